@@ -1,0 +1,147 @@
+#include <qv_util/qv_util.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+struct LevelCase
+{
+    const char* value;
+    int level;
+};
+
+juce::String readLog (const juce::String& name)
+{
+    return qv_util::getLogFolder().getChildFile (name + ".log").loadFileAsString();
+}
+
+// Every event the logger reports, captured through the analytics hook.
+std::vector<juce::StringPairArray> reported;
+void captureEvent (const juce::String& name, const juce::StringPairArray& props)
+{
+    if (name == "pl_error_reported")
+        reported.push_back (props);
+}
+} // namespace
+
+TEST (Logger, levelTextsMapExactlyAndCaseSensitively)
+{
+    const LevelCase cases[] = {
+        { "OFF", 6 }, { "TRACE", 0 }, { "DEBUG", 1 }, { "INFO", 2 }, { "WARN", 3 }, { "ERROR", 4 },
+        { "CRITICAL", 5 }, { "warn", 3 }, { "Warn", 3 }, { "error", 3 }, { "", 3 }, { "WARNING", 3 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        EXPECT_EQ (qv_util::logLevelFromText (c.value), c.level);
+    }
+}
+
+TEST (Logger, defaultLevelWritesErrorsAndBannerButNotWarnings)
+{
+    // QV_LOG_LEVEL is unset in the test environment: the level is error.
+    ASSERT_EQ (std::getenv ("QV_LOG_LEVEL"), nullptr);
+
+    auto logger = qv_util::Logger::create ("LevelTest");
+    qv_util::logDebug ("LoggerTest - a debug line");
+    qv_util::logWarning ("LoggerTest - a warning line");
+    qv_util::logError ("LoggerTest - an error line");
+    qv_util::flushLog();
+
+    const auto text = readLog ("LevelTest");
+    EXPECT_TRUE (text.contains ("Project: Brisquel"));
+    EXPECT_TRUE (text.contains ("Version: 2.0.15"));
+    EXPECT_TRUE (text.contains ("[:error:] LoggerTest - an error line\r\n"));
+    EXPECT_FALSE (text.contains ("a warning line"));
+    EXPECT_FALSE (text.contains ("a debug line"));
+
+    // "[YYYY-MM-DD HH:MM:SS] [:level:] text"
+    const auto firstLine = text.upToFirstOccurrenceOf ("\r\n", false, false);
+    EXPECT_TRUE (firstLine.matchesWildcard ("[*-*-* *:*:*] [:off:] =======================", false)) << firstLine;
+}
+
+TEST (Logger, emptyNameWritesBrisquelLogAndNewerLoggerTakesOver)
+{
+    auto first = qv_util::Logger::create ({});
+    qv_util::logError ("first logger line");
+    {
+        auto second = qv_util::Logger::create ("Second");
+        qv_util::logError ("second logger line");
+    }
+    // With the second logger gone, logging stops; the first is not reinstated.
+    qv_util::logError ("line after the second logger died");
+    qv_util::flushLog();
+
+    EXPECT_TRUE (readLog ("Brisquel").contains ("first logger line"));
+    EXPECT_FALSE (readLog ("Brisquel").contains ("second logger line"));
+    EXPECT_TRUE (readLog ("Second").contains ("second logger line"));
+    EXPECT_FALSE (readLog ("Brisquel").contains ("after the second"));
+    EXPECT_FALSE (readLog ("Second").contains ("after the second"));
+    EXPECT_EQ (qv_util::getLogger(), nullptr);
+}
+
+TEST (Logger, errorsAreReportedOncePerKeyAndBannerNeverCounts)
+{
+    reported.clear();
+    qv_util::setAnalyticsEventSink (&captureEvent);
+    auto logger = qv_util::Logger::create ("ReportTest");
+
+    for (int i = 0; i < 30; ++i)
+        qv_util::logError ("repeated error");
+    qv_util::logError (juce::String::repeatedString ("x", 600));
+
+    ASSERT_EQ (reported.size(), 2u);
+    EXPECT_EQ (reported[0]["level"], "error");
+    EXPECT_EQ (reported[0]["message"], "repeated error");
+    EXPECT_EQ (reported[1]["message"].length(), 500);
+
+    qv_util::setAnalyticsEventSink (nullptr);
+}
+
+TEST (Logger, throwAfterLoggingThrowsWithTheMessage)
+{
+    EXPECT_THROW (qv_util::logError ("Logger - fatal", true), std::runtime_error);
+}
+
+TEST (Logger, manyThreadsWriteWholeLines)
+{
+    auto logger = qv_util::Logger::create ("Threads");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back ([t]
+        {
+            for (int i = 0; i < 200; ++i)
+                qv_util::logAtLevel (qv_util::logLevelOff, "thread " + juce::String (t) + " line " + juce::String (i));
+        });
+    for (auto& th : threads)
+        th.join();
+    qv_util::flushLog();
+
+    juce::StringArray lines;
+    lines.addTokens (readLog ("Threads"), "\r\n", {});
+    lines.removeEmptyStrings();
+    int threadLines = 0;
+    for (const auto& line : lines)
+        if (line.contains (" line "))
+        {
+            ++threadLines;
+            EXPECT_TRUE (line.matchesWildcard ("[*] [:off:] thread ? line *", false)) << line;
+        }
+    EXPECT_EQ (threadLines, 800);
+}
+
+TEST (Logger, unusableLogFolderStillGivesALogger)
+{
+    // A file where the log folder should be: the sink cannot open, the program goes on.
+    auto folder = qv_util::getLogFolder();
+    folder.deleteRecursively();
+    folder.getParentDirectory().createDirectory();
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+
+    auto logger = qv_util::Logger::create ("Broken");
+    ASSERT_NE (logger, nullptr);
+    qv_util::logError ("goes nowhere, but does not crash");
+    folder.deleteFile();
+}

@@ -1,0 +1,39 @@
+#include "TempHome.h"
+
+#include <cstdlib>
+
+namespace qv_test
+{
+static juce::File makeUniqueTempFolder (const juce::String& prefix)
+{
+    auto base = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    auto folder = base.getNonexistentChildFile (prefix + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()), {}, false);
+    folder.createDirectory();
+    return folder;
+}
+
+ScopedTempHome::ScopedTempHome()
+    : folder (makeUniqueTempFolder ("qv_home_"))
+{
+    if (const auto* old = std::getenv ("HOME"))
+        previousHome = old;
+    setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+}
+
+ScopedTempHome::~ScopedTempHome()
+{
+    if (previousHome.isNotEmpty())
+        setenv ("HOME", previousHome.toRawUTF8(), 1);
+    folder.deleteRecursively();
+}
+
+ScopedTempFolder::ScopedTempFolder()
+    : folder (makeUniqueTempFolder ("qv_tmp_"))
+{
+}
+
+ScopedTempFolder::~ScopedTempFolder()
+{
+    folder.deleteRecursively();
+}
+} // namespace qv_test

@@ -1,0 +1,79 @@
+#include "TestAudio.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace qv_test::audio
+{
+juce::AudioBuffer<float> sine (double sampleRate, double seconds, double frequencyHz, float gain, int channels)
+{
+    const auto n = (int) std::llround (sampleRate * seconds);
+    juce::AudioBuffer<float> buffer (channels, n);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < n; ++i)
+            buffer.setSample (ch, i, gain * (float) std::sin (juce::MathConstants<double>::twoPi * frequencyHz * i / sampleRate));
+    return buffer;
+}
+
+juce::AudioBuffer<float> noise (double sampleRate, double seconds, float gain, int channels, juce::int64 seed)
+{
+    const auto n = (int) std::llround (sampleRate * seconds);
+    juce::AudioBuffer<float> buffer (channels, n);
+    juce::Random random (seed);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < n; ++i)
+            buffer.setSample (ch, i, gain * (random.nextFloat() * 2.0f - 1.0f));
+    return buffer;
+}
+
+juce::AudioBuffer<float> silence (double sampleRate, double seconds, int channels)
+{
+    juce::AudioBuffer<float> buffer (channels, (int) std::llround (sampleRate * seconds));
+    buffer.clear();
+    return buffer;
+}
+
+void addClicks (juce::AudioBuffer<float>& buffer, const std::vector<int>& positions, float amplitude)
+{
+    for (auto pos : positions)
+        if (pos >= 0 && pos < buffer.getNumSamples())
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                buffer.setSample (ch, pos, amplitude);
+}
+
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bitsPerSample)
+{
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
+    if (stream == nullptr)
+        return false;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), bitsPerSample, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+juce::AudioBuffer<float> readFile (const juce::File& file, double* sampleRateOut)
+{
+    juce::AudioFormatManager manager;
+    manager.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (file));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
+    if (sampleRateOut != nullptr)
+        *sampleRateOut = reader->sampleRate;
+    return buffer;
+}
+
+bool speak (const juce::String& text, const juce::File& wavFile)
+{
+    juce::ChildProcess process;
+    if (! process.start (juce::StringArray { "espeak-ng", "-w", wavFile.getFullPathName(), text }))
+        return false;
+    process.waitForProcessToFinish (30000);
+    return process.getExitCode() == 0 && wavFile.getSize() > 44;
+}
+} // namespace qv_test::audio

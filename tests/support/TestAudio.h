@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+/** Test signals, generated at test time (no audio fixtures are committed). */
+namespace qv_test::audio
+{
+juce::AudioBuffer<float> sine (double sampleRate, double seconds, double frequencyHz, float gain = 0.5f, int channels = 1);
+juce::AudioBuffer<float> noise (double sampleRate, double seconds, float gain, int channels = 1, juce::int64 seed = 1);
+juce::AudioBuffer<float> silence (double sampleRate, double seconds, int channels = 1);
+
+/** Adds one-sample clicks of the given amplitude at the given sample positions. */
+void addClicks (juce::AudioBuffer<float>& buffer, const std::vector<int>& positions, float amplitude);
+
+/** Writes a buffer as a WAV file (24-bit unless told otherwise). */
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bitsPerSample = 24);
+
+/** Reads a whole audio file; empty buffer on failure. */
+juce::AudioBuffer<float> readFile (const juce::File& file, double* sampleRateOut = nullptr);
+
+/** Speaks the text with espeak-ng into a WAV file (mono, espeak's own rate, 22050 Hz);
+    returns false when espeak-ng is missing or fails. */
+bool speak (const juce::String& text, const juce::File& wavFile);
+} // namespace qv_test::audio
