@@ -27,7 +27,7 @@ function(qv_add_test name)
         set(ARG_TIMEOUT 600)
     endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};QV_PROGRAM_DATA_DIR=${QV_PROGRAM_DATA_DIR}")
+        ENVIRONMENT "QV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
     endif()

@@ -10,6 +10,7 @@
 */
 #pragma once
 
+#include "files/ProductFolders.h"
 #include "logging/Logger.h"
 #include "misc/Throttle.h"
 #include "misc/AnalyticsHook.h"

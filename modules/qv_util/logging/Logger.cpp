@@ -1,5 +1,6 @@
 #include "Logger.h"
 
+#include "../files/ProductFolders.h"
 #include "../misc/AnalyticsHook.h"
 #include "../misc/Throttle.h"
 
@@ -207,10 +208,7 @@ bool isLogLevelEnabled (int level)
 
 juce::File getLogFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Quorvane")
-        .getChildFile ("Brisquel")
-        .getChildFile ("logs");
+    return folders::getLogFolder();
 }
 
 juce::String readLatestLogFile()
@@ -252,8 +250,7 @@ juce::String getDeviceId()
 
     std::call_once (once, []
     {
-        const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                                .getChildFile ("Quorvane").getChildFile ("Brisquel").getChildFile ("sentry");
+        const auto folder = folders::getDeviceIdentityFolder();
         (void) folder.createDirectory();
         const auto file = folder.getChildFile ("device_id");
 
