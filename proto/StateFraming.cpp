@@ -1,0 +1,89 @@
+#include "StateFraming.h"
+
+#include <limits>
+#include <string>
+
+namespace brisquel
+{
+void writePluginStateBlob (const PluginState& state, juce::MemoryBlock& destination)
+{
+    const auto bytes = state.SerializeAsString();
+    juce::MemoryOutputStream out (destination, false);
+    out.writeInt (pluginStateBlobVersion);
+    out.write (bytes.data(), bytes.size());
+    out.flush();
+}
+
+PluginStateBlobContent readPluginStateBlob (const void* data, int sizeInBytes)
+{
+    PluginStateBlobContent content;
+
+    if (data == nullptr || sizeInBytes < 0)
+        sizeInBytes = 0;
+
+    // Reads straight from the host's bytes; a block shorter than 4 bytes reads as version 0.
+    juce::MemoryInputStream in (data, (size_t) sizeInBytes, false);
+    content.version = in.readInt();
+
+    if (content.version > 1)
+    {
+        const auto* payload = static_cast<const char*> (data) + 4;
+        const auto payloadSize = sizeInBytes - 4;
+        content.kind = content.state.ParseFromArray (payloadSize > 0 ? payload : nullptr, payloadSize)
+                           ? PluginStateBlobContent::Kind::message
+                           : PluginStateBlobContent::Kind::unparsable;
+        if (content.kind == PluginStateBlobContent::Kind::unparsable)
+            content.state.Clear();
+        return content;
+    }
+
+    content.kind = PluginStateBlobContent::Kind::olderLayout;
+    content.olderMode = in.readInt();
+    const auto position = (size_t) in.getPosition();
+    if (position < (size_t) sizeInBytes)
+    {
+        content.olderRest = static_cast<const char*> (data) + position;
+        content.olderRestSize = (size_t) sizeInBytes - position;
+    }
+    return content;
+}
+
+bool writeAraArchiveStream (const AraArchive& archive, juce::OutputStream& stream)
+{
+    const auto bytes = archive.SerializeAsString();
+    if (! stream.writeInt (araArchiveStreamVersion))
+        return false;
+    return bytes.empty() || stream.write (bytes.data(), bytes.size());
+}
+
+AraArchiveStreamContent readAraArchiveStream (juce::InputStream& stream)
+{
+    AraArchiveStreamContent content;
+    content.version = stream.readInt();
+
+    if (content.version <= 3)
+    {
+        content.kind = AraArchiveStreamContent::Kind::olderLayout;
+        return content;
+    }
+
+    // The message parser takes at most INT_MAX bytes; a stream that claims more is refused
+    // before anything is allocated for it.
+    const auto remaining = stream.getNumBytesRemaining();
+    if (remaining > (juce::int64) std::numeric_limits<int>::max())
+    {
+        content.kind = AraArchiveStreamContent::Kind::unparsable;
+        return content;
+    }
+
+    juce::MemoryBlock bytes;
+    stream.readIntoMemoryBlock (bytes, -1);
+
+    const auto ok = bytes.getSize() <= (size_t) std::numeric_limits<int>::max()
+                    && content.archive.ParseFromArray (bytes.getData(), (int) bytes.getSize());
+    content.kind = ok ? AraArchiveStreamContent::Kind::message : AraArchiveStreamContent::Kind::unparsable;
+    if (! ok)
+        content.archive.Clear();
+    return content;
+}
+} // namespace brisquel

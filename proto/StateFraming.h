@@ -1,0 +1,69 @@
+#pragma once
+
+#include <proto/brisquel_state.pb.h>
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace brisquel
+{
+/** The version that opens every plug-in state blob this build writes. Blobs with version 1 or
+    lower hold the older stream layout after the version. */
+constexpr int pluginStateBlobVersion = 2;
+
+/** The version that opens every ARA archive stream this build writes. Streams with version 3
+    or lower hold the older stream layout after the version. */
+constexpr int araArchiveStreamVersion = 4;
+
+/** Replaces the block's content with the int32 version (little-endian) followed by the
+    serialised message. */
+void writePluginStateBlob (const PluginState& state, juce::MemoryBlock& destination);
+
+/** What a plug-in state blob holds. */
+struct PluginStateBlobContent
+{
+    enum class Kind
+    {
+        message,      // version above 1 and the rest parsed: `state` is valid
+        unparsable,   // version above 1 but the rest is not a PluginState
+        olderLayout   // version 1 or lower (or fewer than 4 bytes): see `olderMode`
+    };
+
+    Kind kind = Kind::olderLayout;
+    int version = 0;         // 0 when the blob has fewer than 4 bytes
+    PluginState state;
+
+    /** Older layout only: the int32 after the version (0 when missing) and the bytes after
+        it, pointing into the caller's data (not copied). */
+    int olderMode = 0;
+    const void* olderRest = nullptr;
+    size_t olderRestSize = 0;
+};
+
+/** Reads a blob given by a host. Never allocates more than the bytes given and never throws;
+    null data or a negative size read as an empty blob. */
+[[nodiscard]] PluginStateBlobContent readPluginStateBlob (const void* data, int sizeInBytes);
+
+/** Writes the int32 version 4, then the serialised archive in one call. False when the stream
+    refused a write. */
+bool writeAraArchiveStream (const AraArchive& archive, juce::OutputStream& stream);
+
+/** What an ARA archive stream holds. */
+struct AraArchiveStreamContent
+{
+    enum class Kind
+    {
+        message,      // version above 3 and the rest parsed: `archive` is valid
+        unparsable,   // version above 3 but the rest is not an AraArchive (or is too large)
+        olderLayout   // version 3 or lower: the stream stands right after the version
+    };
+
+    Kind kind = Kind::olderLayout;
+    int version = 0;
+    AraArchive archive;
+};
+
+/** Reads the version and, above 3, all remaining bytes of the stream as an AraArchive. */
+[[nodiscard]] AraArchiveStreamContent readAraArchiveStream (juce::InputStream& stream);
+} // namespace brisquel
