@@ -1,5 +1,8 @@
 #include "ProductFolders.h"
 
+#include <climits>
+#include <cstdlib>
+
 #ifndef QV_PROGRAM_DATA_DIR
  #error "QV_PROGRAM_DATA_DIR must be defined by the build"
 #endif
@@ -35,15 +38,30 @@ bool isInside (const juce::File& file, const juce::File& folder)
     if (file == juce::File() || folder == juce::File())
         return false;
 
-    // juce::File normalises "..", and getLinkedTarget resolves a symbolic link, so a path
-    // cannot climb out of the folder by either trick.
+    // Every link on the way is resolved, not only the last component: a linked folder in
+    // the middle of a path must not lead out of the folder. A path that does not exist yet
+    // is judged by its deepest existing ancestor plus the rest of the path (juce::File has
+    // already removed "..").
     const auto resolve = [] (const juce::File& f)
     {
-        auto path = juce::File (f.getFullPathName());
-        return path.isSymbolicLink() ? path.getLinkedTarget() : path;
+        auto existing = juce::File (f.getFullPathName());
+        juce::StringArray rest;
+        while (! existing.exists() && existing.getParentDirectory() != existing)
+        {
+            rest.insert (0, existing.getFileName());
+            existing = existing.getParentDirectory();
+        }
+
+        char resolved[PATH_MAX];
+        auto result = ::realpath (existing.getFullPathName().toRawUTF8(), resolved) != nullptr
+                          ? juce::File (juce::String::fromUTF8 (resolved))
+                          : existing;
+        for (const auto& part : rest)
+            result = result.getChildFile (part);
+        return result;
     };
 
-    auto candidate = resolve (file);
+    const auto candidate = resolve (file);
     const auto root = resolve (folder);
 
     for (auto f = candidate; ; f = f.getParentDirectory())

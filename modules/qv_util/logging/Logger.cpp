@@ -10,6 +10,7 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 
 #include <juce_events/juce_events.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdlib>
 #include <mutex>
@@ -280,7 +281,7 @@ SystemInfo getSystemInfo()
     info.version = "2.0.15";
     info.host = juce::JUCEApplicationBase::isStandaloneApp()
                     ? juce::String ("Standalone")
-                    : juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileNameWithoutExtension();
+                    : juce::String (juce::PluginHostType().getHostDescription());
     info.operatingSystem = juce::SystemStats::getOperatingSystemName();
     info.architecture = "x86_64";
     info.ramMegabytes = juce::SystemStats::getMemorySizeInMegabytes();

@@ -1,0 +1,101 @@
+#include "TextUtilities.h"
+
+#include <cmath>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace qv_util
+{
+double roundToDecimals (double value, int decimals)
+{
+    // Nearest integer with halfway cases to even, as juce::roundToInt does, but without
+    // its 32-bit wrap-around for large values.
+    // Adding 0.0 turns -0 into 0, so that -0.004 writes as "0.00".
+    if (decimals <= 0)
+        return std::nearbyint (value) + 0.0;
+
+    const auto scale = std::pow (10.0, (double) decimals);
+    return std::nearbyint (value * scale) / scale + 0.0;
+}
+
+juce::String formatDecimals (double value, int decimals)
+{
+    decimals = juce::jmax (0, decimals);
+    auto text = juce::String (roundToDecimals (value, decimals));
+    const bool exponentForm = text.containsAnyOf ("eE");
+
+    int digitsAfterPoint = 0;
+    if (! text.containsChar ('.'))
+        text << ".";
+    else
+        digitsAfterPoint = text.length() - text.indexOfChar ('.') - 1;
+
+    while (digitsAfterPoint < decimals)
+    {
+        text << "0";
+        ++digitsAfterPoint;
+    }
+
+    // Dropping the point of "1.23457e+06" would write another number.
+    if (decimals == 0)
+        text = exponentForm ? text.trimCharactersAtEnd (".") : text.removeCharacters (".");
+
+    return text;
+}
+
+juce::String boolToString (bool value)
+{
+    return value ? "true" : "false";
+}
+
+juce::String randomLetters (int count)
+{
+    juce::Random random;
+    random.setSeedRandomly();
+
+    juce::String text;
+    text.preallocateBytes ((size_t) juce::jmax (0, count));
+    for (int i = 0; i < count; ++i)
+    {
+        const bool lowerCase = random.nextBool();
+        const auto letter = random.nextInt (26);
+        text << juce::String::charToString ((juce::juce_wchar) ((lowerCase ? 'a' : 'A') + letter));
+    }
+    return text;
+}
+
+juce::int64 millisecondsToDays (juce::int64 milliseconds)
+{
+    return milliseconds / 86400000;
+}
+
+juce::String getCurrentThreadIdText()
+{
+    return juce::String ((juce::int64) ::syscall (SYS_gettid));
+}
+
+juce::String upToFirstDot (const juce::String& text)
+{
+    return text.upToFirstOccurrenceOf (".", false, false);
+}
+
+const juce::String& getAlphabet()
+{
+    static const juce::String alphabet ("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    return alphabet;
+}
+
+juce::juce_wchar getAlphabetLetter (int index)
+{
+    return juce::isPositiveAndBelow (index, getAlphabet().length()) ? getAlphabet()[index] : 0;
+}
+
+juce::StringPairArray withPrefixedKeys (const juce::StringPairArray& pairs, const juce::String& prefix,
+                                        const juce::String& suffix)
+{
+    juce::StringPairArray result (true);
+    for (int i = 0; i < pairs.size(); ++i)
+        result.set (prefix + pairs.getAllKeys()[i] + suffix, pairs.getAllValues()[i]);
+    return result;
+}
+} // namespace qv_util

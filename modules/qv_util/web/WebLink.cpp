@@ -1,0 +1,53 @@
+#include "WebLink.h"
+
+#include "../logging/Logger.h"
+
+#include <thread>
+
+namespace qv_util
+{
+bool isSecureWebLink (const juce::URL& link)
+{
+    const auto text = link.toString (true);
+
+    if (! text.startsWithIgnoreCase ("https://"))
+        return false;
+
+    // Control characters have no place in an address and could confuse the opener.
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p < 0x20 || *p == 0x7f)
+            return false;
+
+    return link.getDomain().isNotEmpty();
+}
+
+juce::StringArray buildBrowserCommand (const juce::URL& link)
+{
+    if (! isSecureWebLink (link))
+        return {};
+
+    return { "xdg-open", link.toString (true) };
+}
+
+bool openWebLinkInBrowser (const juce::URL& link)
+{
+    const auto command = buildBrowserCommand (link);
+
+    if (command.isEmpty())
+    {
+        logWarning ("openWebLinkInBrowser - refused to open a link that is not an https address");
+        return false;
+    }
+
+    auto process = std::make_shared<juce::ChildProcess>();
+    if (! process->start (command, 0))
+    {
+        logWarning ("openWebLinkInBrowser - could not start xdg-open");
+        return false;
+    }
+
+    // xdg-open returns quickly; waiting for it elsewhere reaps it without holding up the caller.
+    std::thread ([process] { process->waitForProcessToFinish (60000); }).detach();
+    return true;
+}
+} // namespace qv_util
