@@ -1,0 +1,237 @@
+#include "Spool.h"
+
+#include <qv_util/qv_util.h>
+
+namespace qv_instrumentation
+{
+namespace
+{
+    juce::String legalName (const char* text) { return juce::File::createLegalFileName (text); }
+
+    // Each process writes its own file; the id is made once per process.
+    const juce::String& processId()
+    {
+        static const juce::String id = makeUuid (false);
+        return id;
+    }
+
+    // A spool file larger than this is not one we wrote (512 events of a few hundred
+    // bytes each): it is left alone rather than read into memory.
+    constexpr juce::int64 maxSpoolFileBytes = 16 * 1024 * 1024;
+} // namespace
+
+juce::File getSpoolFolder()
+{
+    return qv_util::folders::getUserApplicationData().getChildFile (legalName ("Quorvane")).getChildFile ("instrumentation");
+}
+
+juce::File getDefaultSpoolFile()
+{
+    return getSpoolFolder().getChildFile ("events_" + legalName ("Brisquel") + "_" + processId() + ".jsonl");
+}
+
+juce::String getSpoolFilePattern()
+{
+    return "events_" + legalName ("Brisquel") + "_*.jsonl";
+}
+
+Spool::Spool (juce::File fileIn, int capacityIn)
+    : file (std::move (fileIn)), capacity (juce::jmax (1, capacityIn))
+{
+}
+
+void Spool::enqueue (Event event)
+{
+    const juce::ScopedLock sl (lock);
+    pending.push_back (std::move (event));
+    trimToCapacity();
+}
+
+void Spool::trimToCapacity()
+{
+    while ((int) pending.size() > capacity)
+    {
+        pending.pop_front();
+        ++dropped;
+    }
+}
+
+std::vector<Event> Spool::takeBatch (int n)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (inFlight.empty() && n >= 0)
+    {
+        const auto count = juce::jmin ((size_t) n, pending.size());
+        inFlight.reserve (count);
+
+        for (size_t i = 0; i < count; ++i)
+        {
+            inFlight.push_back (std::move (pending.front()));
+            pending.pop_front();
+        }
+    }
+
+    return inFlight;
+}
+
+bool Spool::completeBatch()
+{
+    {
+        const juce::ScopedLock sl (lock);
+        inFlight.clear();
+    }
+    return persist();
+}
+
+void Spool::requeueBatch()
+{
+    const juce::ScopedLock sl (lock);
+    pending.insert (pending.begin(), std::make_move_iterator (inFlight.begin()), std::make_move_iterator (inFlight.end()));
+    inFlight.clear();
+    trimToCapacity();
+}
+
+juce::String Spool::toTextLocked() const
+{
+    juce::StringArray lines;
+    for (const auto& e : inFlight)
+        lines.add (e.toJsonLine());
+    for (const auto& e : pending)
+        lines.add (e.toJsonLine());
+    return lines.joinIntoString ("\r\n");
+}
+
+juce::String Spool::toText() const
+{
+    const juce::ScopedLock sl (lock);
+    return toTextLocked();
+}
+
+bool Spool::persist()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! pending.empty() || ! inFlight.empty())
+    {
+        const auto folder = file.getParentDirectory();
+        if (! folder.createDirectory())
+        {
+            qv_util::logWarning ("Instrumentation: could not create the spool folder " + folder.getFullPathName());
+            return false;
+        }
+
+        // Written beside the file and renamed over it, so a crash never leaves half a file.
+        juce::TemporaryFile temp (file);
+        const auto text = toTextLocked();
+        if (! temp.getFile().replaceWithText (text, false, false, nullptr) || ! temp.overwriteTargetFileWithTemporary())
+        {
+            qv_util::logWarning ("Instrumentation: could not write the spool file " + file.getFullPathName());
+            return false;
+        }
+        return true;
+    }
+
+    if (file.existsAsFile() && ! file.deleteFile())
+    {
+        qv_util::logWarning ("Instrumentation: could not remove the spool file " + file.getFullPathName());
+        return false;
+    }
+    return true;
+}
+
+int Spool::loadFile (const juce::File& source)
+{
+    if (! source.existsAsFile())
+        return 0;
+
+    if (source.getSize() > maxSpoolFileBytes)
+    {
+        qv_util::logWarning ("Instrumentation: ignored the spool file " + source.getFullPathName() + ", it is too large");
+        return 0;
+    }
+
+    juce::StringArray lines;
+    lines.addLines (source.loadFileAsString());
+
+    std::vector<Event> events;
+    int skipped = 0;
+
+    for (const auto& rawLine : lines)
+    {
+        const auto line = rawLine.trim();
+        if (line.isEmpty())
+            continue;
+
+        if (auto e = Event::fromJsonLine (line))
+            events.push_back (std::move (*e));
+        else
+            ++skipped;
+    }
+
+    if (skipped > 0)
+        qv_util::logWarning ("Instrumentation: skipped " + juce::String (skipped) + " unreadable line(s) in " + source.getFullPathName());
+
+    const juce::ScopedLock sl (lock);
+    for (auto& e : events)
+        pending.push_back (std::move (e));
+    trimToCapacity();
+    return (int) events.size();
+}
+
+int Spool::restore()
+{
+    auto total = loadFile (file);
+
+    const auto folder = file.getParentDirectory();
+    juce::Array<juce::File> adopted;
+
+    for (const auto& other : folder.findChildFiles (juce::File::findFiles, false, getSpoolFilePattern(), juce::File::FollowSymlinks::yes))
+    {
+        if (other == file)
+            continue;
+
+        // Moved away first, so that two starting processes never read the same file.
+        const auto moved = folder.getChildFile ("adopting_" + makeUuid (false) + ".jsonl");
+        if (other.moveFileTo (moved))
+        {
+            total += loadFile (moved);
+            adopted.add (moved);
+        }
+    }
+
+    if (! adopted.isEmpty())
+    {
+        persist();
+        for (const auto& f : adopted)
+            f.deleteFile();
+        qv_util::logInfo ("Instrumentation: adopted " + juce::String (adopted.size()) + " orphaned spool file(s)");
+    }
+
+    return total;
+}
+
+void Spool::deleteFileWhileDiscarding()
+{
+    if (file.existsAsFile() && ! file.deleteFile())
+        qv_util::logWarning ("Instrumentation: could not delete the spool file " + file.getFullPathName() + " while discarding events");
+}
+
+void Spool::discardAll()
+{
+    const juce::ScopedLock sl (lock);
+    pending.clear();
+    inFlight.clear();
+    deleteFileWhileDiscarding();
+}
+
+int Spool::getPendingCount() const { const juce::ScopedLock sl (lock); return (int) pending.size(); }
+int Spool::getInFlightCount() const { const juce::ScopedLock sl (lock); return (int) inFlight.size(); }
+int Spool::getDroppedCount() const { const juce::ScopedLock sl (lock); return dropped; }
+
+int Spool::takeDroppedCount()
+{
+    const juce::ScopedLock sl (lock);
+    return std::exchange (dropped, 0);
+}
+} // namespace qv_instrumentation
