@@ -1,0 +1,17 @@
+/*
+  qv_plugin: the maker's plug-in building blocks.
+
+  BEGIN_JUCE_MODULE_DECLARATION
+    ID:            qv_plugin
+    vendor:        Quorvane
+    name:          Plug-in building blocks
+    dependencies:  juce_core, juce_audio_processors, juce_dsp, qv_util, qv_vt
+  END_JUCE_MODULE_DECLARATION
+*/
+#pragma once
+
+#include "text/ValueToText.h"
+#include "processor/ParameterIds.h"
+#include "processor/ParameterLayoutBuilder.h"
+#include "processor/PluginProcessorBase.h"
+#include "processor/StateManagerBase.h"

@@ -1,0 +1,107 @@
+#include "ValueTreeFile.h"
+
+namespace qv_vt
+{
+namespace
+{
+    juce::ValueTree readTree (const juce::File& file)
+    {
+        juce::FileInputStream stream (file);
+        if (! stream.openedOk())
+            return {};
+        return juce::ValueTree::readFromStream (stream);
+    }
+} // namespace
+
+ValueTreeFile::ValueTreeFile (juce::File fileToUse, juce::ValueTree treeToUse)
+    : file (std::move (fileToUse)), tree (std::move (treeToUse))
+{
+    tree.addListener (this);
+
+    if (file.existsAsFile())
+    {
+        const auto stored = readTree (file);
+        if (stored.isValid())
+        {
+            loadFrom (stored);
+            lastSize = file.getSize();
+        }
+        // Stored even after a failed read, so that a broken file is not re-read until it changes.
+        lastModificationTime = file.getLastModificationTime().toMilliseconds();
+    }
+
+    startTimer (periodMs);
+}
+
+ValueTreeFile::~ValueTreeFile()
+{
+    tree.removeListener (this);
+    stopTimer();
+    timerCallback();
+}
+
+void ValueTreeFile::saveNow()
+{
+    if (! loading)
+        writeFile();
+}
+
+void ValueTreeFile::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) { markDirty(); }
+void ValueTreeFile::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) { markDirty(); }
+void ValueTreeFile::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) { markDirty(); }
+void ValueTreeFile::valueTreeChildOrderChanged (juce::ValueTree&, int, int) { markDirty(); }
+void ValueTreeFile::valueTreeParentChanged (juce::ValueTree&) { markDirty(); }
+
+void ValueTreeFile::markDirty()
+{
+    if (! loading)
+        dirty = true;
+}
+
+void ValueTreeFile::timerCallback()
+{
+    const auto modificationTime = file.getLastModificationTime().toMilliseconds();
+    const auto size = file.getSize();
+    const bool changedOnDisk = ! saving && (modificationTime != lastModificationTime || size != lastSize);
+
+    if (dirty)
+    {
+        if (! loading)
+            writeFile();
+        dirty = false;
+        return;
+    }
+
+    if (file.existsAsFile() && changedOnDisk)
+    {
+        lastModificationTime = modificationTime;
+        lastSize = size;
+        const auto stored = readTree (file);
+        if (stored.isValid())
+            loadFrom (stored);
+    }
+}
+
+void ValueTreeFile::writeFile()
+{
+    juce::FileOutputStream stream (file, 16384);
+    if (! stream.openedOk())
+        return;
+
+    saving = true;
+    stream.setPosition (0);
+    stream.truncate();
+    tree.writeToStream (stream);
+    stream.flush();
+    lastSize = file.getSize();
+    saving = false;
+    lastModificationTime = file.getLastModificationTime().toMilliseconds();
+}
+
+void ValueTreeFile::loadFrom (const juce::ValueTree& source)
+{
+    loading = true;
+    tree.copyPropertiesAndChildrenFrom (source, nullptr);
+    loading = false;
+}
+} // namespace qv_vt
