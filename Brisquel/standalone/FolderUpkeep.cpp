@@ -1,0 +1,44 @@
+#include "FolderUpkeep.h"
+
+#include <qv_util/qv_util.h>
+
+#if BQ_WITH_ANALYSABLE_CACHE
+ #include BQ_ANALYSABLE_HEADER
+#endif
+
+void createRequiredDirectories()
+{
+    namespace folders = qv_util::folders;
+    const juce::File required[] = {
+        folders::getPresetsFolder(),
+        folders::getTemporaryFolder(),
+        folders::getApplicationDataFolder(),
+        folders::getHandOffFolder(),
+        folders::getProjectsFolder(),
+    };
+
+    for (const auto& folder : required)
+        if (! folder.exists() && folder.createDirectory().failed())
+            qv_util::logError ("Failed to create required directory: " + folder.getFullPathName());
+}
+
+void tidyTemporaryFolders()
+{
+    deleteFilesOlderThan (qv_util::folders::getTemporaryFolder(), juce::RelativeTime::minutes (5));
+    deleteFilesOlderThan (qv_util::folders::getHandOffFolder(), juce::RelativeTime::days (1));
+
+#if BQ_WITH_ANALYSABLE_CACHE
+    Analysable::tidyCache (false);
+#endif
+}
+
+void deleteFilesOlderThan (const juce::File& folder, juce::RelativeTime age)
+{
+    if (! folder.exists())
+        return;
+
+    const auto cutoff = juce::Time::getCurrentTime() - age;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::yes))
+        if (file.getLastModificationTime() < cutoff)
+            (void) file.deleteFile();
+}

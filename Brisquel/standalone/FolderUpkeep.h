@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Makes sure the folders the product writes into exist: the presets folder, the product
+    temporary folder, the application-data folder, the inference hand-off folder and the
+    projects folder, in that order. A path that exists as a file counts as existing; each
+    folder that cannot be made is logged and the others are still tried. */
+void createRequiredDirectories();
+
+/** Removes files older than 5 minutes from the product temporary folder and older than a
+    day from the inference hand-off folder, then lets the analysable cache apply its
+    retention rules. Deletion failures are silent. */
+void tidyTemporaryFolders();
+
+/** Deletes the files directly inside `folder` (not its subfolders, hidden files included)
+    last modified longer than `age` ago. */
+void deleteFilesOlderThan (const juce::File& folder, juce::RelativeTime age);
