@@ -1,0 +1,399 @@
+#include "AudioProcessor.h"
+
+#include <proto/StateFraming.h>
+#include <qv_dsp/playback/PlayHeadState.h>
+#include <qv_util/qv_util.h>
+
+namespace
+{
+juce::String flag (bool value)
+{
+    return value ? "true" : "false";
+}
+} // namespace
+
+juce::AudioProcessor::BusesProperties AudioProcessor::productBuses()
+{
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+HostWrapper hostWrapperFromJuce (juce::AudioProcessor::WrapperType type) noexcept
+{
+    switch (type)
+    {
+        case juce::AudioProcessor::wrapperType_VST:         return HostWrapper::vst;
+        case juce::AudioProcessor::wrapperType_VST3:        return HostWrapper::vst3;
+        case juce::AudioProcessor::wrapperType_AudioUnit:   return HostWrapper::audioUnit;
+        case juce::AudioProcessor::wrapperType_AudioUnitv3: return HostWrapper::audioUnitV3;
+        case juce::AudioProcessor::wrapperType_AAX:         return HostWrapper::aax;
+        case juce::AudioProcessor::wrapperType_Standalone:  return HostWrapper::standalone;
+        case juce::AudioProcessor::wrapperType_Unity:       return HostWrapper::unity;
+        case juce::AudioProcessor::wrapperType_LV2:         return HostWrapper::lv2;
+        case juce::AudioProcessor::wrapperType_Undefined:
+        default:                                            return HostWrapper::undefined;
+    }
+}
+
+//==============================================================================
+AudioProcessor::AudioProcessor()
+    : AudioProcessor (std::optional<HostWrapper> {})
+{
+}
+
+AudioProcessor::AudioProcessor (HostWrapper wrapper)
+    : AudioProcessor (std::optional<HostWrapper> { wrapper })
+{
+}
+
+AudioProcessor::AudioProcessor (std::optional<HostWrapper> wrapper)
+    : PluginProcessorBase (productBuses()),
+      PluginModelObject (nullptr),
+      hostWrapper (wrapper.value_or (hostWrapperFromJuce (wrapperType)))
+{
+    auto parameter = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "stateChangeDummy", 1 },
+                                                                  "State Change Dummy", false);
+    stateChangeParameter = parameter.get();
+    addParameter (parameter.release());
+
+    playHeadState = std::make_shared<qv_dsp::PlayHeadState>();
+
+    const auto mode = getPluginMode();
+    logDebug ("AudioProcessor::ctor - wrapperType=" + juce::String ((int) hostWrapper)
+              + " pluginMode=" + juce::String (mode) + " isBoundToARA=" + flag (isBoundToARA()));
+
+    // The standalone and AudioSuite controllers join through setControllerOfMode as soon as
+    // they are made; until then this processor passes silence.
+}
+
+AudioProcessor::~AudioProcessor() = default;
+
+//==============================================================================
+int AudioProcessor::getPluginMode()
+{
+    if (hostWrapper == HostWrapper::audioSuite)
+        return pluginModeAudioSuite;
+    if (hostWrapper == HostWrapper::standalone)
+        return pluginModeStandalone;
+    if (isBoundToARA())
+        return pluginModeAra;
+    return pluginModeTransfer;
+}
+
+AudioProcessor::ControllerSlot* AudioProcessor::slotOfMode (int mode) noexcept
+{
+    switch (mode)
+    {
+        case pluginModeTransfer:   return &transferController;
+        case pluginModeStandalone: return &standaloneController;
+        case pluginModeAudioSuite: return &audioSuiteController;
+        default:                   return nullptr;
+    }
+}
+
+const AudioProcessor::ControllerSlot* AudioProcessor::slotOfMode (int mode) const noexcept
+{
+    return const_cast<AudioProcessor*> (this)->slotOfMode (mode);
+}
+
+bool AudioProcessor::hasControllerOfMode (int mode) const noexcept
+{
+    const auto* slot = slotOfMode (mode);
+    return slot != nullptr && slot->get() != nullptr;
+}
+
+bool AudioProcessor::isUsable (const juce::dsp::ProcessSpec& spec) const noexcept
+{
+    return spec.sampleRate > 1.0 && spec.maximumBlockSize != 0 && spec.numChannels != 0;
+}
+
+void AudioProcessor::setControllerOfMode (int mode, std::shared_ptr<ProcessorController> controller,
+                                          PluginModelObject* controllerNode)
+{
+    auto* slot = slotOfMode (mode);
+    if (slot == nullptr)
+    {
+        jassertfalse; // the ARA controller joins through the ARA binding, not here
+        return;
+    }
+
+    if (controller != nullptr && isUsable (processSpec))
+        controller->prepare (processSpec);
+
+    const auto announce = controller != nullptr || slot->get() != nullptr;
+    slot->set (std::move (controller));
+
+    if (controllerNode != nullptr)
+        setParent (controllerNode);
+
+    if (mode == pluginModeTransfer && announce)
+        broadcast ([] (PluginModelObject* node) { node->transferStateChanged(); });
+}
+
+//==============================================================================
+void AudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const auto mode = getPluginMode();
+    const auto inputChannels = getBusCount (true) > 0 ? getChannelCountOfBus (true, 0) : 0;
+    const auto outputChannels = getBusCount (false) > 0 ? getChannelCountOfBus (false, 0) : 0;
+    logDebug ("AudioProcessor::prepareToPlay - sampleRate=" + juce::String (sampleRate)
+              + " blockSize=" + juce::String (samplesPerBlock)
+              + " inputChannels=" + juce::String (inputChannels)
+              + " outputChannels=" + juce::String (outputChannels)
+              + " pluginMode=" + juce::String (mode)
+              + " isBoundToARA=" + flag (isBoundToARA())
+              + " hasTransferController=" + flag (hasControllerOfMode (pluginModeTransfer))
+              + " hasStandaloneController=" + flag (hasControllerOfMode (pluginModeStandalone)));
+
+    playHeadState->update (juce::nullopt);
+    prepareToPlayForARA (sampleRate, samplesPerBlock, inputChannels, getProcessingPrecision());
+
+    processSpec = { sampleRate, (juce::uint32) juce::jmax (0, samplesPerBlock), (juce::uint32) outputChannels };
+
+    if (auto& standalone = standaloneController.get())
+        standalone->prepare (processSpec);
+
+    if (mode == pluginModeAudioSuite)
+    {
+        if (auto& audioSuite = audioSuiteController.get())
+            audioSuite->prepare (processSpec);
+        if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+            return;
+    }
+
+    if (mode == pluginModeTransfer)
+    {
+        if (auto& transfer = transferController.get())
+        {
+            logDebug ("AudioProcessor::prepareToPlay - preparing existing transfer controller");
+            transfer->prepare (processSpec);
+        }
+        else
+        {
+            // The transfer controller is made here once it exists in this build; until then
+            // the processor passes silence in transfer mode.
+            logDebug ("AudioProcessor::prepareToPlay - no transfer controller yet, passing silence");
+        }
+    }
+
+    const auto rate = getSampleRate();
+    broadcast ([rate] (PluginModelObject* node) { node->sampleRateChanged (rate); });
+}
+
+void AudioProcessor::releaseResources()
+{
+    playHeadState->update (juce::nullopt);
+    releaseResourcesForARA();
+}
+
+void AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const qv_plugin::AudioCallbackSection::ScopedBlock block (audioCallback);
+
+    const auto numSamples = buffer.getNumSamples();
+    for (auto channel = getTotalNumInputChannels(); channel < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    const auto mode = getPluginMode();
+    auto* hostPlayHead = getPlayHead();
+    if (hostPlayHead != nullptr)
+        playHeadState->update (hostPlayHead->getPosition());
+
+    const auto realtime = ! isNonRealtime();
+
+    // No logging here: the audio thread never allocates, locks or logs.
+    switch (mode)
+    {
+        case pluginModeAudioSuite:
+        case pluginModeTransfer:
+            if (auto* controller = slotOfMode (mode)->getForAudioThread())
+                controller->process (buffer, playHeadState, realtime);
+            else
+                buffer.clear();
+            break;
+
+        case pluginModeAra:
+        case pluginModeStandalone:
+        default:
+            if (processBlockForARA (buffer, realtime, hostPlayHead))
+                break;
+            if (auto* controller = standaloneController.getForAudioThread())
+                controller->process (buffer, playHeadState, realtime);
+            else
+                buffer.clear();
+            break;
+    }
+}
+
+void AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+{
+    // the host's audio passes through unchanged
+}
+
+double AudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (hostWrapper == HostWrapper::audioSuite)
+        return input.size() == output.size();
+
+    return (input == juce::AudioChannelSet::mono() && output == juce::AudioChannelSet::mono())
+           || (input == juce::AudioChannelSet::stereo() && output == juce::AudioChannelSet::stereo());
+}
+
+bool AudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+juce::AudioProcessorEditor* AudioProcessor::createEditor()
+{
+    // The product editor hangs here once it exists; until then the host gets JUCE's plain
+    // parameter editor rather than no window at all.
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+//==============================================================================
+void AudioProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    const auto mode = getPluginMode();
+    logDebug ("AudioProcessor::getStateInformation - pluginMode=" + juce::String (mode)
+              + " hasTransferController=" + flag (hasControllerOfMode (pluginModeTransfer)));
+
+    brisquel::PluginState state;
+    state.set_plugin_mode (mode);
+    // In transfer mode the transfer controller adds its state here once it exists.
+    brisquel::writePluginStateBlob (state, destination);
+}
+
+void AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto content = brisquel::readPluginStateBlob (data, sizeInBytes);
+    logDebug ("AudioProcessor::setStateInformation - sizeInBytes=" + juce::String (sizeInBytes)
+              + " version=" + juce::String (content.version)
+              + " currentMode=" + juce::String (getPluginMode())
+              + " isBoundToARA=" + flag (isBoundToARA()));
+
+    using Kind = brisquel::PluginStateBlobContent::Kind;
+    switch (content.kind)
+    {
+        case Kind::unparsable:
+            qv_util::logError ("AudioProcessor::setStateInformation - Failed to parse protobuf state");
+            return;
+
+        case Kind::message:
+            if (content.state.plugin_mode() != pluginModeTransfer)
+                return; // the stored mode decides: only a transfer state carries anything
+            logDebug ("AudioProcessor::setStateInformation - transfer state found, hasTransferState="
+                      + flag (content.state.has_transfer_controller_state()));
+            // Restored into the transfer controller once it exists in this build.
+            return;
+
+        case Kind::olderLayout:
+            if (content.olderMode != pluginModeTransfer)
+                return;
+            logDebug ("AudioProcessor::setStateInformation - older transfer state found, bytes="
+                      + juce::String ((juce::int64) content.olderRestSize));
+            return;
+    }
+}
+
+//==============================================================================
+void AudioProcessor::didBindToARA()
+{
+    logDebug ("AudioProcessor::didBindToARA - binding to ARA. hadTransferController="
+              + flag (hasControllerOfMode (pluginModeTransfer)));
+
+    if (hasControllerOfMode (pluginModeTransfer))
+    {
+        logDebug ("AudioProcessor::didBindToARA - resetting transfer controller that was created before ARA binding");
+        transferController.set (nullptr);
+    }
+
+    const auto& araBinding = getAraBinding();
+    if (araBinding.documentController != nullptr)
+        setParent (araBinding.documentController);
+
+    for (auto* node : { araBinding.playbackRenderer, araBinding.editorRenderer, araBinding.editorView })
+        if (node != nullptr)
+            node->setParent (this);
+
+    logDebug ("AudioProcessor::didBindToARA - ARA binding complete, pluginMode=" + juce::String (getPluginMode()));
+    broadcast ([] (PluginModelObject* node) { node->transferStateChanged(); });
+}
+
+//==============================================================================
+std::shared_ptr<InstanceController> AudioProcessor::getInstanceController()
+{
+    return instanceController;
+}
+
+juce::Array<std::shared_ptr<Analysable>> AudioProcessor::getActiveAnalysables()
+{
+    auto* view = getAraBinding().editorView;
+    if (view == nullptr || askingEditorView)
+        return PluginModelObject::getActiveAnalysables();
+
+    const juce::ScopedValueSetter<bool> asking (askingEditorView, true);
+    return view->getActiveAnalysables();
+}
+
+juce::Array<ActivePlaybackRegion> AudioProcessor::getActivePlaybackRegions()
+{
+    auto* view = getAraBinding().editorView;
+    if (view == nullptr || askingEditorView)
+        return PluginModelObject::getActivePlaybackRegions();
+
+    const juce::ScopedValueSetter<bool> asking (askingEditorView, true);
+    return view->getActivePlaybackRegions();
+}
+
+double AudioProcessor::getSampleRate()
+{
+    return processSpec.sampleRate > 0.0 ? processSpec.sampleRate : PluginModelObject::getSampleRate();
+}
+
+qv_dsp::PlayHeadState* AudioProcessor::getPlayHeadState()
+{
+    return getPluginMode() == pluginModeTransfer ? playHeadState.get() : PluginModelObject::getPlayHeadState();
+}
+
+std::shared_ptr<TransferController> AudioProcessor::getTransferController()
+{
+    // In transfer mode the answer is this processor's own transfer controller, which this
+    // build does not make yet.
+    return getPluginMode() == pluginModeTransfer ? nullptr : PluginModelObject::getTransferController();
+}
+
+void AudioProcessor::parameterChanged (std::shared_ptr<Analysable>, const AnalysableParameter&, const juce::var&,
+                                       ParameterChangeSource source)
+{
+    if (source == ParameterChangeSource::user && hasControllerOfMode (pluginModeTransfer))
+        flipStateChangeParameter();
+}
+
+void AudioProcessor::analysisManagerStateChanged (AnalysisManager*, bool newResultsStored)
+{
+    if (newResultsStored && hasControllerOfMode (pluginModeTransfer))
+        flipStateChangeParameter();
+}
+
+void AudioProcessor::flipStateChangeParameter()
+{
+    // A parameter change makes the host mark its project as changed, so that it stores the
+    // analysis kept in the transfer state.
+    stateChangeParameter->setValueNotifyingHost (stateChangeParameter->get() ? 0.0f : 1.0f);
+}
+
+void AudioProcessor::logDebug (const juce::String& text) const
+{
+    qv_util::logDebug (text);
+}
