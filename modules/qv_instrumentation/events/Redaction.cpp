@@ -61,7 +61,8 @@ juce::String redactFilePaths (const juce::String& textIn)
         const auto c = chars.getUnchecked (i);
         const auto previous = i > 0 ? chars.getUnchecked (i - 1) : (juce::juce_wchar) ' ';
 
-        if (isBoundary (previous) && pathPrefixLength (chars, i) > 0)
+        // "~/" is always a path: the home folder may have been glued to other text.
+        if ((isBoundary (previous) || c == '~') && pathPrefixLength (chars, i) > 0)
         {
             int end = i;
             if (i > 0 && isQuote (previous))
