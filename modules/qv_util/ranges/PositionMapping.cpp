@@ -73,7 +73,8 @@ int logPositionToBin (int position, float width, float log10Highest, float log10
         return 0;
     const auto logFrequency = (double) log10Lowest
                             + (double) position / (double) width * ((double) log10Highest - (double) log10Lowest);
-    const auto bin = std::llround (std::pow (10.0, logFrequency) * (double) fftSize / (double) sampleRate);
-    return (int) juce::jlimit ((long long) 0, (long long) binCount - 1, bin);
+    // Clamped before rounding: positions far outside the axis give huge frequencies.
+    const auto bin = std::pow (10.0, logFrequency) * (double) fftSize / (double) sampleRate;
+    return juce::roundToInt (juce::jlimit (0.0, (double) binCount - 1.0, std::isnan (bin) ? 0.0 : bin));
 }
 } // namespace qv_util
