@@ -104,7 +104,8 @@ void Logger::setup (const juce::String& nameIn)
     {
         // The program must start even when its log folder is unusable: keep a logger
         // without a file sink and say why on the standard error stream.
-        std::fprintf (stderr, "qv_util::Logger::setup - %s\n", e.what());
+        std::fprintf (stderr, "qv_util::Logger::setup - Cannot write the log file %s, logging without a file: %s\n",
+                      file.getFullPathName().toRawUTF8(), e.what());
     }
 
     // Never registered in spdlog's registry: every logger shares one name.

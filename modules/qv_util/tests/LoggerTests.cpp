@@ -145,3 +145,45 @@ TEST (Logger, unusableLogFolderStillGivesALogger)
     qv_util::logError ("goes nowhere, but does not crash");
     folder.deleteFile();
 }
+
+TEST (Logger, deviceIdIsKeptInItsFileAsThirtyTwoHexDigits)
+{
+    const auto id = qv_util::getDeviceId();
+    EXPECT_EQ (id.length(), 32);
+    EXPECT_TRUE (id.containsOnly ("0123456789abcdef")) << id;
+    // Kept for the process, whatever happens to HOME afterwards.
+    EXPECT_EQ (qv_util::getDeviceId(), id);
+}
+
+TEST (Logger, latestLogFileIsTheNewestOfTheFolder)
+{
+    EXPECT_TRUE (qv_util::readLatestLogFile().isEmpty() || qv_util::getLogger() != nullptr);
+
+    auto logger = qv_util::Logger::create ("Newest");
+    qv_util::logError ("the newest line");
+    const auto older = qv_util::getLogFolder().getChildFile ("Older.log");
+    older.replaceWithText ("old");
+    older.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
+
+    EXPECT_TRUE (qv_util::readLatestLogFile().contains ("the newest line"));
+    logger.reset();
+    EXPECT_TRUE (qv_util::readLatestLogFile().isEmpty()); // without a logger
+}
+
+TEST (Logger, everyLevelWritesItsOwnNameAndOffAlwaysPasses)
+{
+    // The analytics side of these lines cannot be checked here: the report budget is
+    // process-wide and earlier tests have spent it.
+    auto logger = qv_util::Logger::create ("AtLevel");
+    qv_util::logAtLevel (qv_util::logLevelWarning, "AtLevel - a warning");
+    qv_util::logAtLevel (qv_util::logLevelOff, "AtLevel - an off-level line");
+    qv_util::logCritical ("AtLevel - a critical line");
+    qv_util::logAlways ("AtLevel - always");
+    qv_util::flushLog();
+
+    const auto text = readLog ("AtLevel");
+    EXPECT_FALSE (text.contains ("a warning"));
+    EXPECT_TRUE (text.contains ("[:off:] AtLevel - an off-level line\r\n"));
+    EXPECT_TRUE (text.contains ("[:critical:] AtLevel - a critical line\r\n"));
+    EXPECT_TRUE (text.contains ("[:off:] AtLevel - always\r\n"));
+}
