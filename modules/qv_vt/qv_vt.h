@@ -20,3 +20,4 @@
 #include "tools/ValueTreeFile.h"
 #include "tools/ValueTreeDebugger.h"
 #include "tools/ValueTreeFunctions.h"
+#include "tools/TreeStreamReader.h"

@@ -1,15 +1,18 @@
 #include "ValueTreeFile.h"
 
+#include "TreeStreamReader.h"
+
 namespace qv_vt
 {
 namespace
 {
+    // Another program may have written the file, so its counts are checked before use.
     juce::ValueTree readTree (const juce::File& file)
     {
-        juce::FileInputStream stream (file);
-        if (! stream.openedOk())
+        juce::MemoryBlock bytes;
+        if (! file.loadFileAsData (bytes))
             return {};
-        return juce::ValueTree::readFromStream (stream);
+        return readTreeFromBytes (bytes.getData(), bytes.getSize());
     }
 } // namespace
 
@@ -84,15 +87,23 @@ void ValueTreeFile::timerCallback()
 
 void ValueTreeFile::writeFile()
 {
-    juce::FileOutputStream stream (file, 16384);
-    if (! stream.openedOk())
-        return;
+    // Written beside the file and then moved over it, so that a failed write keeps the old file.
+    juce::TemporaryFile temporary (file);
+    {
+        juce::FileOutputStream stream (temporary.getFile(), 16384);
+        if (! stream.openedOk())
+            return;
 
-    saving = true;
-    stream.setPosition (0);
-    stream.truncate();
-    tree.writeToStream (stream);
-    stream.flush();
+        saving = true;
+        tree.writeToStream (stream);
+        stream.flush();
+        if (stream.getStatus().failed())
+        {
+            saving = false;
+            return;
+        }
+    }
+    temporary.overwriteTargetFileWithTemporary();
     lastSize = file.getSize();
     saving = false;
     lastModificationTime = file.getLastModificationTime().toMilliseconds();
