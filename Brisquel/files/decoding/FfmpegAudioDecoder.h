@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+/** Decodes a whole compressed audio file (M4A/MP4 with AAC or ALAC, and other containers the
+    JUCE formats cannot read on Linux) through FFmpeg's libraries into float samples at the
+    file's own rate.
+
+    Only local files are opened (FFmpeg's "file" protocol, a fixed list of audio containers),
+    so a name can never make FFmpeg open a network address or follow a playlist. Sizes read
+    from the file are checked against the limits before memory is taken.
+    [any thread; one call holds its own FFmpeg handles] */
+class FfmpegAudioDecoder
+{
+public:
+    struct Limits
+    {
+        double maxSeconds = 7200.0;
+        int maxChannels = 32;
+        /** Samples of all channels together (4 bytes each). */
+        juce::int64 maxTotalSamples = juce::int64 (1) << 30;
+    };
+
+    struct Decoded
+    {
+        juce::AudioBuffer<float> audio;
+        double sampleRate = 0.0;
+        /** Empty on success, else why the file could not be decoded. */
+        juce::String error;
+
+        [[nodiscard]] bool ok() const noexcept { return error.isEmpty(); }
+    };
+
+    [[nodiscard]] static Decoded decodeFile (const juce::File& file, const Limits& limits);
+    [[nodiscard]] static Decoded decodeFile (const juce::File& file) { return decodeFile (file, Limits {}); }
+};

@@ -1,0 +1,120 @@
+#include "WavTranscoder.h"
+
+#include "PrivateFile.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <qv_util/qv_util.h>
+
+#include <limits>
+
+namespace
+{
+bool writeWav24 (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    // The target exists already (created private); the stream writes into it from the start.
+    auto stream = std::make_unique<juce::FileOutputStream> (target);
+
+    if (! stream->openedOk() || ! stream->setPosition (0) || ! stream->truncate().wasOk())
+        return false;
+
+    juce::WavAudioFormat wav;
+    auto* rawStream = stream.get();
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (rawStream, sampleRate, (unsigned int) audio.getNumChannels(), 24, {}, 0));
+
+    if (writer == nullptr)
+        return false;
+
+    stream.release(); // the writer owns the stream now
+
+    if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+        return false;
+
+    const bool flushed = writer->flush() && rawStream->getStatus().wasOk();
+    writer.reset();
+    return flushed;
+}
+} // namespace
+
+bool WavTranscoder::needsTranscoding (const juce::File& file)
+{
+    return ! file.hasFileExtension ("wav;aiff;aif;flac");
+}
+
+FfmpegAudioDecoder::Decoded WavTranscoder::loadWholeFile (const juce::File& file,
+                                                          const FfmpegAudioDecoder::Limits& limits)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr)
+        return FfmpegAudioDecoder::decodeFile (file, limits);
+
+    FfmpegAudioDecoder::Decoded result;
+    const auto rate = reader->sampleRate;
+    const auto length = reader->lengthInSamples;
+    const auto channels = (int) reader->numChannels;
+
+    // Figures from the file's header are checked before the buffer is allocated.
+    if (rate <= 0.0 || length <= 0 || channels <= 0)
+        result.error = "no audio in the file";
+    else if (channels > limits.maxChannels)
+        result.error = "unsupported channel count " + juce::String (channels);
+    else if ((double) length / rate > limits.maxSeconds)
+        result.error = "longer than " + juce::String (limits.maxSeconds, 0) + " seconds";
+    else if (length * channels > limits.maxTotalSamples || length > std::numeric_limits<int>::max())
+        result.error = "too large to decode into memory";
+
+    if (result.error.isNotEmpty())
+        return result;
+
+    result.audio.setSize (channels, (int) length);
+
+    if (! reader->read (&result.audio, 0, (int) length, 0, true, true))
+    {
+        result.audio = {};
+        result.error = "the file could not be read";
+        return result;
+    }
+
+    result.sampleRate = rate;
+    return result;
+}
+
+juce::File WavTranscoder::transcodeToWavIfNeeded (const juce::File& file)
+{
+    return transcodeToWavIfNeeded (file, juce::File::getSpecialLocation (juce::File::tempDirectory));
+}
+
+juce::File WavTranscoder::transcodeToWavIfNeeded (const juce::File& file, const juce::File& temporaryFolder)
+{
+    if (! needsTranscoding (file) || ! file.existsAsFile())
+        return {};
+
+    const auto decoded = loadWholeFile (file, {});
+
+    if (! decoded.ok())
+    {
+        qv_util::logWarning ("WavTranscoder::transcodeToWavIfNeeded - " + file.getFullPathName() + ": " + decoded.error);
+        qv_util::logError ("StandaloneController::transcodeToWavIfNeeded - Failed to load: " + file.getFullPathName());
+        return {};
+    }
+
+    const auto destination = private_file::createTemporary (temporaryFolder, "temp_", ".wav");
+
+    if (destination == juce::File() || ! writeWav24 (destination, decoded.audio, decoded.sampleRate))
+    {
+        qv_util::logError ("StandaloneController::transcodeToWavIfNeeded - Failed to save WAV: "
+                           + (destination == juce::File() ? temporaryFolder.getFullPathName()
+                                                          : destination.getFullPathName()));
+        if (destination != juce::File())
+            destination.deleteFile();
+
+        return {};
+    }
+
+    qv_util::logInfo ("StandaloneController::transcodeToWavIfNeeded - Transcoded to: " + destination.getFullPathName());
+    return destination;
+}

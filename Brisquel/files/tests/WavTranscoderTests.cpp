@@ -1,0 +1,232 @@
+#include "EncodedTestFile.h"
+
+#include <Brisquel/files/decoding/WavTranscoder.h>
+
+#include <support/TempHome.h>
+#include <support/TestAudio.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+bool writeOgg (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
+{
+    juce::OggVorbisAudioFormat ogg;
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+
+    if (! stream->openedOk())
+        return false;
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        ogg.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), 16, {}, 5));
+
+    if (writer == nullptr)
+        return false;
+
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+int modeOf (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 0777) : -1;
+}
+
+juce::MemoryBlock contentOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+class WavTranscoderTest : public ::testing::Test
+{
+protected:
+    /** Transcodes and checks what every good result shares; returns the decoded WAV. */
+    juce::AudioBuffer<float> transcodeGood (const juce::File& input, double expectedRate, int expectedChannels)
+    {
+        const auto before = contentOf (input);
+        const auto wav = WavTranscoder::transcodeToWavIfNeeded (input, temp.get());
+
+        EXPECT_TRUE (wav.existsAsFile());
+        EXPECT_EQ (wav.getParentDirectory(), temp.get());
+        EXPECT_TRUE (wav.getFileName().startsWith ("temp_") && wav.hasFileExtension ("wav"));
+        EXPECT_EQ (modeOf (wav), 0600) << "a transcoded recording is the user's alone";
+        EXPECT_EQ (contentOf (input), before) << "the input is only read";
+
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (wav));
+
+        if (reader == nullptr)
+        {
+            ADD_FAILURE() << "no WAV written";
+            return {};
+        }
+
+        EXPECT_EQ (reader->getFormatName(), "WAV file");
+        EXPECT_EQ (reader->bitsPerSample, 24u);
+        EXPECT_EQ (reader->sampleRate, expectedRate);
+        EXPECT_EQ ((int) reader->numChannels, expectedChannels);
+
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        reader.reset();
+        EXPECT_TRUE (wav.deleteFile());
+        return audio;
+    }
+
+    bool tempIsEmpty() const { return temp.get().findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty(); }
+
+    qv_test::ScopedTempFolder inputs, temp;
+};
+} // namespace
+
+TEST_F (WavTranscoderTest, filesTheAnalysisReadsAreLeftAlone)
+{
+    const auto tone = qv_test::audio::sine (44100.0, 0.2, 440.0);
+
+    for (const auto* name : { "a.wav", "b.WAV", "c.aiff", "d.aif", "e.FLAC" })
+    {
+        SCOPED_TRACE (name);
+        const auto file = inputs.child (name);
+        ASSERT_TRUE (file.replaceWithText ("whatever is inside"));
+        EXPECT_FALSE (WavTranscoder::needsTranscoding (file));
+        EXPECT_EQ (WavTranscoder::transcodeToWavIfNeeded (file, temp.get()), juce::File());
+    }
+
+    EXPECT_EQ (WavTranscoder::transcodeToWavIfNeeded (inputs.child ("missing.mp3"), temp.get()), juce::File());
+    EXPECT_TRUE (tempIsEmpty());
+}
+
+TEST_F (WavTranscoderTest, oggVorbisReadByJuceBecomesA24BitWav)
+{
+    const auto tone = qv_test::audio::sine (44100.0, 1.0, 440.0, 0.5f, 2);
+    const auto ogg = inputs.child ("take.ogg");
+    ASSERT_TRUE (writeOgg (ogg, tone, 44100.0));
+
+    const auto audio = transcodeGood (ogg, 44100.0, 2);
+
+    EXPECT_NEAR (audio.getNumSamples(), tone.getNumSamples(), 2048);
+    EXPECT_NEAR (audio.getRMSLevel (1, 0, audio.getNumSamples()), tone.getRMSLevel (1, 0, tone.getNumSamples()), 0.03);
+}
+
+TEST_F (WavTranscoderTest, aacInM4aAndMp4IsDecodedThroughFfmpeg)
+{
+    const auto tone = qv_test::audio::sine (48000.0, 1.5, 440.0, 0.5f, 2);
+
+    for (const auto* name : { "take.m4a", "clip.mp4" })
+    {
+        SCOPED_TRACE (name);
+        const auto file = inputs.child (name);
+
+        if (! encoded_test_file::writeAac (file, tone, 48000))
+            GTEST_SKIP() << "this FFmpeg cannot encode AAC into " << name;
+
+        const auto audio = transcodeGood (file, 48000.0, 2);
+
+        EXPECT_NEAR (audio.getNumSamples(), tone.getNumSamples(), 2048);
+        EXPECT_NEAR (audio.getRMSLevel (0, 0, audio.getNumSamples()), tone.getRMSLevel (0, 0, tone.getNumSamples()), 0.03);
+    }
+}
+
+TEST_F (WavTranscoderTest, unusableInputsGiveNoFileAndLeaveNothingBehind)
+{
+    const auto tone = qv_test::audio::sine (48000.0, 1.0, 440.0);
+    const auto m4a = inputs.child ("good.m4a");
+    const bool haveAac = encoded_test_file::writeAac (m4a, tone, 48000);
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+    };
+
+    const Case cases[] = {
+        { "text.m4a", [] (const juce::File& f) { return f.replaceWithText ("not audio at all"); } },
+        { "empty.mp3", [] (const juce::File& f) { return f.create().wasOk(); } },
+        { "text.ogg", [] (const juce::File& f) { return f.replaceWithText ("OggS but not really"); } },
+        { "noise.mp4", [] (const juce::File& f)
+          {
+              juce::MemoryBlock junk (64 * 1024);
+              juce::Random random (7);
+              random.fillBitsRandomly (junk.getData(), junk.getSize());
+              return f.replaceWithData (junk.getData(), junk.getSize());
+          } },
+        { "cut.m4a", [&] (const juce::File& f)
+          {
+              juce::MemoryBlock whole;
+              return haveAac && m4a.loadFileAsData (whole) && f.replaceWithData (whole.getData(), whole.getSize() / 2);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = inputs.child (c.name);
+
+        if (! c.make (file))
+            continue; // no encoder for the cut file
+
+        const auto before = contentOf (file);
+        EXPECT_EQ (WavTranscoder::transcodeToWavIfNeeded (file, temp.get()), juce::File());
+        EXPECT_TRUE (tempIsEmpty());
+        EXPECT_EQ (contentOf (file), before);
+    }
+}
+
+TEST_F (WavTranscoderTest, limitsRefuseLongAndWideFilesBeforeDecodingThemWhole)
+{
+    const auto tone = qv_test::audio::sine (48000.0, 2.0, 440.0, 0.5f, 2);
+    const auto ogg = inputs.child ("two seconds.ogg");
+    ASSERT_TRUE (writeOgg (ogg, tone, 48000.0));
+    const auto m4a = inputs.child ("two seconds.m4a");
+    const bool haveAac = encoded_test_file::writeAac (m4a, tone, 48000);
+
+    struct Case
+    {
+        const char* name;
+        double maxSeconds;
+        int maxChannels;
+        const char* error; // empty: decodes
+    };
+
+    const Case cases[] = {
+        { "within", 3.0, 32, "" },
+        { "too long", 1.0, 32, "longer than" },
+        { "too many channels", 3.0, 1, "channel count" },
+    };
+
+    for (const auto& file : { ogg, m4a })
+    {
+        if (file == m4a && ! haveAac)
+            continue;
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (file.getFileName() + ": " + c.name);
+            FfmpegAudioDecoder::Limits limits;
+            limits.maxSeconds = c.maxSeconds;
+            limits.maxChannels = c.maxChannels;
+
+            const auto decoded = WavTranscoder::loadWholeFile (file, limits);
+
+            if (juce::String (c.error).isEmpty())
+            {
+                EXPECT_TRUE (decoded.ok()) << decoded.error;
+                EXPECT_EQ (decoded.sampleRate, 48000.0);
+                EXPECT_EQ (decoded.audio.getNumChannels(), 2);
+            }
+            else
+            {
+                EXPECT_TRUE (decoded.error.contains (c.error)) << decoded.error;
+                EXPECT_EQ (decoded.audio.getNumSamples(), 0);
+            }
+        }
+    }
+}
