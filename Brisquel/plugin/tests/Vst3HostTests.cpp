@@ -1,0 +1,156 @@
+#include <Brisquel/processor/tests/AllocationCounter.h>
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+class Vst3Host : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const juce::File bundle (QV_TEST_VST3_BUNDLE);
+        ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
+
+        format.findAllTypesForFile (descriptions, bundle.getFullPathName());
+        ASSERT_EQ (descriptions.size(), 1);
+        instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance()
+    {
+        juce::String error;
+        auto made = format.createInstanceFromDescription (*descriptions[0], 48000.0, 512, error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+        return made;
+    }
+
+    // The part of the host's state that the plug-in's processor wrote.
+    static juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
+    {
+        juce::MemoryBlock component;
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+            if (auto* child = xml->getChildByName ("IComponent"))
+                component.fromBase64Encoding (child->getAllSubText());
+        return component;
+    }
+
+    static juce::MemoryBlock hostStateWithComponent (const juce::MemoryBlock& component)
+    {
+        juce::XmlElement xml ("VST3PluginState");
+        xml.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (xml, block);
+        return block;
+    }
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+bool startsWith (const juce::MemoryBlock& block, std::initializer_list<int> prefix)
+{
+    if (block.getSize() < prefix.size())
+        return false;
+    size_t i = 0;
+    for (auto v : prefix)
+        if ((juce::uint8) block[i++] != (juce::uint8) v)
+            return false;
+    return true;
+}
+} // namespace
+
+TEST_F (Vst3Host, describesAStereoEffectFromTheMaker)
+{
+    const auto& d = *descriptions[0];
+    EXPECT_EQ (d.name, "Brisquel");
+    EXPECT_EQ (d.manufacturerName, "Quorvane");
+    EXPECT_FALSE (d.isInstrument);
+    EXPECT_EQ (d.numInputChannels, 2);
+    EXPECT_EQ (d.numOutputChannels, 2);
+
+    ASSERT_EQ (instance->getBusCount (true), 1);
+    ASSERT_EQ (instance->getBusCount (false), 1);
+    EXPECT_EQ (instance->getChannelLayoutOfBus (true, 0), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (instance->getChannelLayoutOfBus (false, 0), juce::AudioChannelSet::stereo());
+    EXPECT_FALSE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+}
+
+TEST_F (Vst3Host, exposesOneParameterBesideTheWrappersBypass)
+{
+    juce::StringArray names;
+    for (auto* p : instance->getParameters())
+        if (p != instance->getBypassParameter())
+            names.add (p->getName (100));
+    EXPECT_EQ (names, juce::StringArray ("State Change Dummy"));
+}
+
+TEST_F (Vst3Host, passesSilenceWithoutAControllerAndAllocatesNothingOfItsOwn)
+{
+    instance->setPlayConfigDetails (2, 2, 48000.0, 512);
+    instance->prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (7);
+    float peak = 0.0f;
+    std::size_t allocations = 0;
+    // The hosting side sizes its own channel maps during the first blocks; from then on
+    // nothing on the audio path may allocate, the plug-in included.
+    constexpr int warmUpBlocks = 2;
+    for (int block = 0; block < 20 + warmUpBlocks; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+        {
+            const qv_test::ScopedNoAllocation guard;
+            instance->processBlock (buffer, midi);
+            if (block >= warmUpBlocks)
+                allocations += guard.getCount();
+        }
+        peak = juce::jmax (peak, buffer.getMagnitude (0, 512));
+    }
+    instance->releaseResources();
+
+    EXPECT_EQ (peak, 0.0f);
+    // JUCE 7.0.5's VST3 wrapper copies the input bus's channel map once per block (one small
+    // vector); nothing else on the path may allocate. The processor's own zero is checked
+    // without the wrapper in the processor tests.
+    EXPECT_LE (allocations, 20u);
+}
+
+TEST_F (Vst3Host, stateBlobSurvivesTheHostAndBadBlobsAreHarmless)
+{
+    juce::MemoryBlock hostState;
+    instance->getStateInformation (hostState);
+    const auto component = componentState (hostState);
+    // version 2, then a PluginState holding the transfer mode
+    EXPECT_TRUE (startsWith (component, { 2, 0, 0, 0, 0x08, 0x01 })) << component.toBase64Encoding();
+
+    auto restored = createInstance();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    juce::MemoryBlock again;
+    restored->getStateInformation (again);
+    EXPECT_TRUE (startsWith (componentState (again), { 2, 0, 0, 0, 0x08, 0x01 }));
+
+    // Truncated, garbage and foreign blobs: nothing restored, nothing broken.
+    const juce::MemoryBlock bad[] = {
+        hostStateWithComponent (juce::MemoryBlock ("\x02\x00\x00\x00\xff\xff\xff", 7)),
+        hostStateWithComponent (juce::MemoryBlock ("\x02\x00", 2)),
+        hostStateWithComponent ({}),
+        juce::MemoryBlock ("not a state at all", 18),
+    };
+    for (const auto& blob : bad)
+    {
+        restored->setStateInformation (blob.getData(), (int) blob.getSize());
+        juce::MemoryBlock after;
+        restored->getStateInformation (after);
+        EXPECT_TRUE (startsWith (componentState (after), { 2, 0, 0, 0, 0x08, 0x01 }));
+    }
+}
