@@ -10,9 +10,11 @@ namespace qv_instrumentation
 {
 namespace
 {
-    juce::CriticalSection& trackerLock()
+    // Plain mutexes: every event takes this one, and the framework's lock always enters
+    // the kernel when contended.
+    std::mutex& trackerLock()
     {
-        static juce::CriticalSection lock;
+        static std::mutex lock;
         return lock;
     }
 
@@ -55,7 +57,7 @@ namespace
 
 std::shared_ptr<MixpanelTracker> MixpanelTracker::acquire()
 {
-    const juce::ScopedLock sl (trackerLock());
+    const std::lock_guard<std::mutex> sl (trackerLock());
 
     if (auto living = currentTracker().lock())
         return living;
@@ -89,7 +91,7 @@ void trackEvent (const juce::String& eventName, const juce::StringPairArray& pro
 {
     std::shared_ptr<MixpanelTracker> tracker;
     {
-        const juce::ScopedLock sl (trackerLock());
+        const std::lock_guard<std::mutex> sl (trackerLock());
         tracker = currentTracker().lock();
     }
 

@@ -42,9 +42,19 @@ Spool::Spool (juce::File fileIn, int capacityIn)
 
 void Spool::enqueue (Event event)
 {
-    const juce::ScopedLock sl (lock);
-    pending.push_back (std::move (event));
-    trimToCapacity();
+    auto item = std::make_shared<const Item> (Item { std::move (event), {} });   // allocated outside the lock
+
+    const std::lock_guard<std::mutex> sl (lock);
+    pending.push_back (std::move (item));
+
+    // Inline trim that hands the dropped event back, so that it is freed after the lock.
+    if ((int) pending.size() > capacity)
+    {
+        item = std::move (pending.front());
+        pending.pop_front();
+        ++dropped;
+        trimToCapacity();
+    }
 }
 
 void Spool::trimToCapacity()
@@ -58,27 +68,34 @@ void Spool::trimToCapacity()
 
 std::vector<Event> Spool::takeBatch (int n)
 {
-    const juce::ScopedLock sl (lock);
-
-    if (inFlight.empty() && n >= 0)
+    std::vector<ItemPtr> batch;
     {
-        const auto count = juce::jmin ((size_t) n, pending.size());
-        inFlight.reserve (count);
+        const std::lock_guard<std::mutex> sl (lock);
 
-        for (size_t i = 0; i < count; ++i)
+        if (inFlight.empty() && n >= 0)
         {
-            inFlight.push_back (std::move (pending.front()));
-            pending.pop_front();
+            const auto count = juce::jmin ((size_t) n, pending.size());
+            for (size_t i = 0; i < count; ++i)
+            {
+                inFlight.push_back (std::move (pending.front()));
+                pending.pop_front();
+            }
         }
+
+        batch = inFlight;
     }
 
-    return inFlight;
+    std::vector<Event> copies;
+    copies.reserve (batch.size());
+    for (const auto& item : batch)
+        copies.push_back (item->event);
+    return copies;
 }
 
 bool Spool::completeBatch()
 {
     {
-        const juce::ScopedLock sl (lock);
+        const std::lock_guard<std::mutex> sl (lock);
         inFlight.clear();
     }
     return persist();
@@ -86,33 +103,44 @@ bool Spool::completeBatch()
 
 void Spool::requeueBatch()
 {
-    const juce::ScopedLock sl (lock);
+    const std::lock_guard<std::mutex> sl (lock);
     pending.insert (pending.begin(), std::make_move_iterator (inFlight.begin()), std::make_move_iterator (inFlight.end()));
     inFlight.clear();
     trimToCapacity();
 }
 
-juce::String Spool::toTextLocked() const
+std::vector<Spool::ItemPtr> Spool::snapshot() const
+{
+    const std::lock_guard<std::mutex> sl (lock);
+    std::vector<ItemPtr> items (inFlight.begin(), inFlight.end());
+    items.insert (items.end(), pending.begin(), pending.end());
+    return items;
+}
+
+juce::String Spool::toText (const std::vector<ItemPtr>& items)
 {
     juce::StringArray lines;
-    for (const auto& e : inFlight)
-        lines.add (e.toJsonLine());
-    for (const auto& e : pending)
-        lines.add (e.toJsonLine());
+    for (const auto& item : items)
+    {
+        if (item->line.isEmpty())
+            item->line = item->event.toJsonLine();
+        lines.add (item->line);
+    }
     return lines.joinIntoString ("\r\n");
 }
 
 juce::String Spool::toText() const
 {
-    const juce::ScopedLock sl (lock);
-    return toTextLocked();
+    const std::lock_guard<std::mutex> fileGuard (fileLock);
+    return toText (snapshot());
 }
 
 bool Spool::persist()
 {
-    const juce::ScopedLock sl (lock);
+    const std::lock_guard<std::mutex> fileGuard (fileLock);
+    const auto items = snapshot();
 
-    if (! pending.empty() || ! inFlight.empty())
+    if (! items.empty())
     {
         const auto folder = file.getParentDirectory();
         if (! folder.createDirectory())
@@ -123,8 +151,7 @@ bool Spool::persist()
 
         // Written beside the file and renamed over it, so a crash never leaves half a file.
         juce::TemporaryFile temp (file);
-        const auto text = toTextLocked();
-        if (! temp.getFile().replaceWithText (text, false, false, nullptr) || ! temp.overwriteTargetFileWithTemporary())
+        if (! temp.getFile().replaceWithText (toText (items), false, false, nullptr) || ! temp.overwriteTargetFileWithTemporary())
         {
             qv_util::logWarning ("Instrumentation: could not write the spool file " + file.getFullPathName());
             return false;
@@ -172,11 +199,14 @@ int Spool::loadFile (const juce::File& source)
     if (skipped > 0)
         qv_util::logWarning ("Instrumentation: skipped " + juce::String (skipped) + " unreadable line(s) in " + source.getFullPathName());
 
-    const juce::ScopedLock sl (lock);
+    std::vector<ItemPtr> items;
     for (auto& e : events)
-        pending.push_back (std::move (e));
+        items.push_back (std::make_shared<const Item> (Item { std::move (e), {} }));
+
+    const std::lock_guard<std::mutex> sl (lock);
+    pending.insert (pending.end(), items.begin(), items.end());
     trimToCapacity();
-    return (int) events.size();
+    return (int) items.size();
 }
 
 int Spool::restore()
@@ -219,19 +249,22 @@ void Spool::deleteFileWhileDiscarding()
 
 void Spool::discardAll()
 {
-    const juce::ScopedLock sl (lock);
-    pending.clear();
-    inFlight.clear();
+    const std::lock_guard<std::mutex> fileGuard (fileLock);
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        pending.clear();
+        inFlight.clear();
+    }
     deleteFileWhileDiscarding();
 }
 
-int Spool::getPendingCount() const { const juce::ScopedLock sl (lock); return (int) pending.size(); }
-int Spool::getInFlightCount() const { const juce::ScopedLock sl (lock); return (int) inFlight.size(); }
-int Spool::getDroppedCount() const { const juce::ScopedLock sl (lock); return dropped; }
+int Spool::getPendingCount() const { const std::lock_guard<std::mutex> sl (lock); return (int) pending.size(); }
+int Spool::getInFlightCount() const { const std::lock_guard<std::mutex> sl (lock); return (int) inFlight.size(); }
+int Spool::getDroppedCount() const { const std::lock_guard<std::mutex> sl (lock); return dropped; }
 
 int Spool::takeDroppedCount()
 {
-    const juce::ScopedLock sl (lock);
+    const std::lock_guard<std::mutex> sl (lock);
     return std::exchange (dropped, 0);
 }
 } // namespace qv_instrumentation

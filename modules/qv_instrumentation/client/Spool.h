@@ -3,6 +3,8 @@
 #include "../events/Event.h"
 
 #include <deque>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace qv_instrumentation
@@ -47,15 +49,30 @@ public:
     const juce::File& getFile() const noexcept { return file; }
 
 private:
-    void trimToCapacity();              // lock held by the caller
-    juce::String toTextLocked() const;  // lock held by the caller
-    void deleteFileWhileDiscarding();   // lock held by the caller
+    /** A spooled event. The JSON line is made once, by whoever writes the file first;
+        it is touched only under fileLock. Events are shared between the queue and a
+        file snapshot, so the snapshot never copies them. */
+    struct Item
+    {
+        Event event;
+        mutable juce::String line;
+    };
+    using ItemPtr = std::shared_ptr<const Item>;
+
+    void trimToCapacity();                          // lock held by the caller
+    std::vector<ItemPtr> snapshot() const;          // takes the lock
+    static juce::String toText (const std::vector<ItemPtr>& items);   // fileLock held by the caller
+    void deleteFileWhileDiscarding();
 
     const juce::File file;
     const int capacity;
-    juce::CriticalSection lock;
-    std::deque<Event> pending;
-    std::vector<Event> inFlight;
+    mutable std::mutex lock;   // a plain mutex: the framework's lock inherits priority and always enters the kernel when contended
+    std::deque<ItemPtr> pending;
+    std::vector<ItemPtr> inFlight;
     int dropped = 0;
+
+    // Serialises writers of the file. It is separate from `lock`, so that callers of
+    // enqueue() never wait while the file is written.
+    mutable std::mutex fileLock;
 };
 } // namespace qv_instrumentation
