@@ -1,0 +1,210 @@
+#include "LinearPhaseFilters.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <cmath>
+
+namespace qv_dsp
+{
+double besselI0 (double x) noexcept
+{
+    double sum = 1.0, factor = 1.0;
+    const auto half = x / 2.0;
+    for (int k = 1; k < 50; ++k)
+    {
+        factor *= half / (double) k;
+        const auto term = factor * factor;
+        sum += term;
+        if (term < 1.0e-12)
+            break;
+    }
+    return sum;
+}
+
+double kaiserBeta (double a) noexcept
+{
+    if (a > 50.0)
+        return 0.1102 * (a - 8.7);
+    if (a >= 21.0)
+        return 0.5842 * std::pow (a - 21.0, 0.4) + 0.07886 * (a - 21.0);
+    return 0.0;
+}
+
+int estimateKaiserLength (double sampleRate, double transitionHz, double attenuationDb) noexcept
+{
+    const auto f = (int) std::ceil ((attenuationDb - 8.0) / (2.285 * juce::MathConstants<double>::twoPi * transitionHz / sampleRate));
+    return f % 2 == 0 ? f + 1 : f + 2;
+}
+
+int kaiserFilterLength (double sampleRate, double attenuationDb, double transitionHz, bool makeOdd) noexcept
+{
+    const auto a = juce::jlimit (20.0, 140.0, attenuationDb);
+    const auto tw = juce::jmax (1.0, transitionHz);
+    auto n = (int) std::ceil ((a - 8.0) / (2.285 * juce::MathConstants<double>::twoPi * tw / sampleRate));
+    if (makeOdd && n % 2 == 0)
+        ++n;
+    return juce::jmax (15, n);
+}
+
+void kaiserWindow (float* out, int length, double beta) noexcept
+{
+    if (out == nullptr || length <= 0)
+        return;
+    if (length == 1)
+    {
+        out[0] = 1.0f;
+        return;
+    }
+    const auto denominator = besselI0 (beta);
+    for (int i = 0; i < length; ++i)
+    {
+        const auto v = 2.0 * i / (double) (length - 1) - 1.0;
+        out[i] = (float) (besselI0 (beta * std::sqrt (std::max (0.0, 1.0 - v * v))) / denominator);
+    }
+}
+
+std::vector<float> designKaiserLowPass (int numTaps, double cutoffHz, double sampleRate, double attenuationDb)
+{
+    auto m = numTaps % 2 == 0 ? numTaps + 1 : numTaps;
+    m = juce::jmax (m, 15);
+    const auto half = (m - 1) / 2;
+    const auto wc = cutoffHz / sampleRate * juce::MathConstants<double>::twoPi;
+    const auto beta = kaiserBeta (attenuationDb);
+    const auto i0Beta = besselI0 (beta);
+
+    std::vector<float> taps ((size_t) m);
+    for (int i = -half; i <= half; ++i)
+    {
+        const auto h = i == 0 ? wc / juce::MathConstants<double>::pi
+                              : std::sin (wc * i) / (juce::MathConstants<double>::pi * i);
+        const auto v = 2.0 * (i + half) / (double) (m - 1) - 1.0;
+        const auto w = besselI0 (beta * std::sqrt (std::max (0.0, 1.0 - v * v))) / i0Beta;
+        taps[(size_t) (i + half)] = (float) (w * h);
+    }
+
+    double sum = 0.0;
+    for (auto t : taps)
+        sum += t;
+    if (sum > 0.0)
+    {
+        const auto scale = (float) (1.0 / sum);
+        for (auto& t : taps)
+            t *= scale;
+    }
+    return taps;
+}
+
+void fftConvolveSame (juce::AudioBuffer<float>& buffer, const std::vector<float>& kernel, int fftSizeFactor)
+{
+    const auto n = buffer.getNumSamples();
+    const auto m = (int) kernel.size();
+    if (n <= 0 || m <= 0 || buffer.getNumChannels() <= 0)
+        return;
+
+    const auto tail = m - 1;
+    const auto order = tail > 0 ? juce::jmax (1, (int) std::ceil (std::log2 ((double) juce::jmax (1, fftSizeFactor) * tail))) : 1;
+    const auto p = 1 << order;
+    const auto blockLength = p - tail;
+    jassert (blockLength > 0);
+    const auto halfTail = tail / 2;
+
+    juce::dsp::FFT fft (order);
+    std::vector<float> kernelSpectrum ((size_t) (2 * p), 0.0f);
+    std::copy (kernel.begin(), kernel.end(), kernelSpectrum.begin());
+    fft.performRealOnlyForwardTransform (kernelSpectrum.data(), false);
+
+    std::vector<float> work ((size_t) (2 * p));
+    std::vector<float> tailBuffer ((size_t) juce::jmax (1, tail));
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        auto* x = buffer.getWritePointer (ch);
+        std::fill (tailBuffer.begin(), tailBuffer.end(), 0.0f);
+
+        for (int s = 0; s < n; s += blockLength)
+        {
+            const auto c = juce::jmin (blockLength, n - s);
+            std::fill (work.begin(), work.end(), 0.0f);
+            std::copy (x + s, x + s + c, work.begin());
+
+            fft.performRealOnlyForwardTransform (work.data(), false);
+            for (int k = 0; k < p; ++k)
+            {
+                const auto ar = work[(size_t) (2 * k)], ai = work[(size_t) (2 * k + 1)];
+                const auto br = kernelSpectrum[(size_t) (2 * k)], bi = kernelSpectrum[(size_t) (2 * k + 1)];
+                work[(size_t) (2 * k)] = ar * br - ai * bi;
+                work[(size_t) (2 * k + 1)] = ar * bi + ai * br;
+            }
+            fft.performRealOnlyInverseTransform (work.data());
+
+            for (int j = 0; j < tail; ++j)
+                work[(size_t) j] += tailBuffer[(size_t) j];
+
+            // Outputs move back by the group delay; they only overwrite samples already consumed.
+            for (int j = 0; j < c; ++j)
+            {
+                const auto target = s - halfTail + j;
+                if (target >= 0 && target < n)
+                    x[target] = work[(size_t) j];
+            }
+            for (int j = 0; j < tail; ++j)
+                tailBuffer[(size_t) j] = work[(size_t) (c + j)];
+        }
+
+        for (int k = 0; k < tail; ++k)
+        {
+            const auto target = n - halfTail + k;
+            if (target >= 0 && target < n)
+                x[target] = tailBuffer[(size_t) k];
+        }
+    }
+}
+
+void applyLinearPhaseHighPass (juce::AudioBuffer<float>& buffer, double sampleRate, double cutoffHz,
+                               double transitionHz, double attenuationDb)
+{
+    const auto n = buffer.getNumSamples();
+    if (n < 2 || cutoffHz <= 0.0 || buffer.getNumChannels() <= 0)
+        return;
+    // Outside input can carry a bad rate or transition; a non-finite length would be garbage.
+    if (! (sampleRate > 0.0) || ! (transitionHz > 0.0) || ! std::isfinite (attenuationDb))
+        return;
+
+    auto kernel = designKaiserLowPass (estimateKaiserLength (sampleRate, transitionHz, attenuationDb),
+                                       cutoffHz, sampleRate, attenuationDb);
+    const auto m = (int) kernel.size();
+    for (auto& t : kernel)
+        t = -t;
+    kernel[(size_t) ((m - 1) / 2)] += 1.0f;
+
+    juce::AudioBuffer<float> temp (buffer.getNumChannels(), n + 2 * m);
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const auto* x = buffer.getReadPointer (ch);
+        auto* t = temp.getWritePointer (ch);
+        for (int k = 0; k < m; ++k)
+            t[m - 1 - k] = 2.0f * x[0] - x[juce::jmin (k + 1, n - 1)];
+        std::copy (x, x + n, t + m);
+        for (int k = 0; k < m; ++k)
+            t[m + n + k] = 2.0f * x[n - 1] - x[n - 1 - juce::jmin (k + 1, n - 1)];
+    }
+
+    fftConvolveSame (temp, kernel, 4);
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        buffer.copyFrom (ch, 0, temp, ch, m, n);
+}
+
+void applyLinearPhaseLowPass (juce::AudioBuffer<float>& buffer, double sampleRate, double cutoffHz,
+                              int numTaps, double attenuationDb)
+{
+    if (buffer.getNumSamples() <= 0 || ! (sampleRate > 0.0))
+        return;
+    const auto nyquist = 0.5 * sampleRate;
+    const auto cutoff = juce::jmin (0.95 * nyquist, cutoffHz);
+    if (cutoff >= nyquist - 1.0)
+        return;
+
+    fftConvolveSame (buffer, designKaiserLowPass (numTaps, cutoff, sampleRate, attenuationDb), 16);
+}
+} // namespace qv_dsp

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+namespace qv_dsp
+{
+/** Offline linear-phase filters built from Kaiser-windowed sinc kernels, applied by FFT
+    convolution aligned to the kernel's centre: no delay, no phase distortion. Every channel
+    is filtered on its own with the same kernel. They allocate per call: never on the audio thread.
+*/
+
+/** Removes DC and sub-audio content, in place. The length follows from the transition width
+    and the attenuation; both edges are extended by point reflection so they do not ring.
+    Does nothing for fewer than 2 samples or a cutoff <= 0. */
+void applyLinearPhaseHighPass (juce::AudioBuffer<float>& buffer, double sampleRate, double cutoffHz,
+                               double transitionHz, double attenuationDb);
+
+/** Low-pass with the given length, cutoff limited to 0.95 x Nyquist; zero outside the buffer. */
+void applyLinearPhaseLowPass (juce::AudioBuffer<float>& buffer, double sampleRate, double cutoffHz,
+                              int numTaps, double attenuationDb);
+
+/** Odd-length (at least 15) Kaiser-windowed low-pass normalised to unit DC gain. */
+[[nodiscard]] std::vector<float> designKaiserLowPass (int numTaps, double cutoffHz, double sampleRate, double attenuationDb);
+
+/** Modified Bessel function of the first kind, order 0 (power series). */
+[[nodiscard]] double besselI0 (double x) noexcept;
+
+[[nodiscard]] double kaiserBeta (double attenuationDb) noexcept;
+
+/** The odd kernel length of the high-pass: the smallest odd number above the Kaiser estimate. */
+[[nodiscard]] int estimateKaiserLength (double sampleRate, double transitionHz, double attenuationDb) noexcept;
+
+/** Bounded Kaiser length estimate (attenuation limited to 20..140 dB, transition >= 1 Hz), at least 15. */
+[[nodiscard]] int kaiserFilterLength (double sampleRate, double attenuationDb, double transitionHz, bool makeOdd) noexcept;
+
+/** Convolves every channel in place with the kernel, centred, same length; FFT size at least
+    fftSizeFactor times the kernel's tail. */
+void fftConvolveSame (juce::AudioBuffer<float>& buffer, const std::vector<float>& kernel, int fftSizeFactor);
+
+/** Kaiser window of `length` points. */
+void kaiserWindow (float* out, int length, double beta) noexcept;
+} // namespace qv_dsp

@@ -1,0 +1,268 @@
+#include "LoudnessMeter.h"
+
+#include <ebur128.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv_dsp
+{
+namespace
+{
+    struct StateDeleter
+    {
+        void operator() (ebur128_state* state) const noexcept
+        {
+            if (state != nullptr)
+                ebur128_destroy (&state);
+        }
+    };
+    using State = std::unique_ptr<ebur128_state, StateDeleter>;
+
+    float toLufs (double value) noexcept
+    {
+        if (! std::isfinite (value) || value < (double) LoudnessMeter::noValue)
+            return LoudnessMeter::noValue;
+        return (float) value;
+    }
+
+    // The range's ends, gated and picked as EBU Tech 3342 and the library do.
+    std::pair<double, double> rangeEnds (const std::vector<double>& shortTermEnergies)
+    {
+        constexpr double absoluteGate = -70.0, relativeGate = -20.0, lower = 0.10, upper = 0.95;
+        auto energyOf = [] (double lufs) { return std::pow (10.0, (lufs + 0.691) / 10.0); };
+        auto lufsOf = [] (double energy) { return 10.0 * std::log10 (energy) - 0.691; };
+
+        std::vector<double> aboveAbsolute;
+        for (auto e : shortTermEnergies)
+            if (e >= energyOf (absoluteGate))
+                aboveAbsolute.push_back (e);
+        if (aboveAbsolute.empty())
+            return { 0.0, 0.0 };
+
+        double mean = 0.0;
+        for (auto e : aboveAbsolute)
+            mean += e;
+        mean /= (double) aboveAbsolute.size();
+        const auto relativeThreshold = mean * std::pow (10.0, relativeGate / 10.0);
+
+        std::vector<double> gated;
+        for (auto e : aboveAbsolute)
+            if (e >= relativeThreshold)
+                gated.push_back (e);
+        if (gated.empty())
+            return { 0.0, 0.0 };
+
+        std::sort (gated.begin(), gated.end());
+        const auto last = (double) (gated.size() - 1);
+        const auto lowIndex = (size_t) (last * lower + 0.5);
+        const auto highIndex = (size_t) (last * upper + 0.5);
+        return { lufsOf (gated[lowIndex]), lufsOf (gated[highIndex]) };
+    }
+} // namespace
+
+struct LoudnessMeter::Impl
+{
+    double sampleRate = 0.0;
+    int numChannels = 0;
+    State state;
+    std::vector<float> interleaved;
+    int maxChunk = 0;
+    juce::int64 samplesPerStep = 0;
+    juce::int64 samplesIntoStep = 0;
+    juce::int64 completedSteps = 0;
+    float maxMomentary = noValue, maxShortTerm = noValue;
+    std::vector<double> shortTermEnergies; // one per second after the first 3 s, for the range
+
+    // The last 2 s of every channel, for the per-channel momentary figures.
+    juce::AudioBuffer<float> recent;
+    int recentWrite = 0;
+    juce::int64 recentFilled = 0;
+
+    void create()
+    {
+        state.reset();
+        if (sampleRate <= 0.0 || numChannels <= 0)
+            return;
+        state.reset (ebur128_init ((unsigned int) numChannels, (unsigned long) std::lround (sampleRate),
+                                   EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA));
+        samplesPerStep = (std::lround (sampleRate) + 5) / 10;
+        samplesIntoStep = 0;
+        completedSteps = 0;
+        maxMomentary = maxShortTerm = noValue;
+        shortTermEnergies.clear();
+        recent.setSize (numChannels, (int) juce::jmax ((juce::int64) 1, samplesPerStep * 20));
+        recent.clear();
+        recentWrite = 0;
+        recentFilled = 0;
+    }
+
+    void remember (const float* const* channels, int offset, int count)
+    {
+        const auto capacity = recent.getNumSamples();
+        for (int i = 0; i < count;)
+        {
+            const auto run = juce::jmin (count - i, capacity - recentWrite);
+            for (int ch = 0; ch < numChannels; ++ch)
+                recent.copyFrom (ch, recentWrite, channels[ch] + offset + i, run);
+            recentWrite = (recentWrite + run) % capacity;
+            i += run;
+        }
+        recentFilled = juce::jmin ((juce::int64) capacity, recentFilled + count);
+    }
+
+    void feed (const float* const* channels, int offset, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            for (int ch = 0; ch < numChannels; ++ch)
+                interleaved[(size_t) (i * numChannels + ch)] = channels[ch][offset + i];
+        ebur128_add_frames_float (state.get(), interleaved.data(), (size_t) count);
+    }
+
+    void completeStep()
+    {
+        ++completedSteps;
+        double value = 0.0;
+        if (ebur128_loudness_momentary (state.get(), &value) == EBUR128_SUCCESS)
+            maxMomentary = std::max (maxMomentary, toLufs (value));
+        if (ebur128_loudness_shortterm (state.get(), &value) == EBUR128_SUCCESS)
+        {
+            maxShortTerm = std::max (maxShortTerm, toLufs (value));
+            // A range block every second once the first 3 s window is full.
+            if (completedSteps >= 30 && (completedSteps - 30) % 10 == 0)
+                shortTermEnergies.push_back (std::isfinite (value) ? std::pow (10.0, (value + 0.691) / 10.0) : 0.0);
+        }
+    }
+
+    void process (const float* const* channels, int count)
+    {
+        if (state == nullptr)
+            return;
+        remember (channels, 0, count);
+        for (int done = 0; done < count;)
+        {
+            const auto toBoundary = (int) juce::jmin ((juce::int64) maxChunk, samplesPerStep - samplesIntoStep);
+            const auto run = juce::jmin (count - done, toBoundary);
+            feed (channels, done, run);
+            done += run;
+            samplesIntoStep += run;
+            if (samplesIntoStep == samplesPerStep)
+            {
+                samplesIntoStep = 0;
+                completeStep();
+            }
+        }
+    }
+};
+
+LoudnessMeter::LoudnessMeter() : pimpl (std::make_unique<Impl>()) {}
+LoudnessMeter::~LoudnessMeter() = default;
+
+void LoudnessMeter::reset()
+{
+    pimpl->create();
+}
+
+void LoudnessMeter::prepare (double sampleRate, int numChannels, int maxBlockSize, int /*requestsPerSecond*/)
+{
+    pimpl->sampleRate = sampleRate;
+    pimpl->numChannels = juce::jmax (0, numChannels);
+    pimpl->maxChunk = juce::jlimit (1, 65536, maxBlockSize);
+    pimpl->interleaved.assign ((size_t) pimpl->maxChunk * (size_t) pimpl->numChannels, 0.0f);
+    pimpl->create();
+}
+
+void LoudnessMeter::processBlock (const juce::AudioBuffer<float>& buffer)
+{
+    processBlock (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), buffer.getNumSamples());
+}
+
+void LoudnessMeter::processBlock (const float* const* channels, int numChannels, int numSamples)
+{
+    // The meter counts the channels it was prepared for; a block with fewer would be misread.
+    if (channels == nullptr || numSamples <= 0 || numChannels < pimpl->numChannels)
+        return;
+    pimpl->process (channels, numSamples);
+}
+
+float LoudnessMeter::getIntegratedLoudness() const
+{
+    double value = 0.0;
+    if (pimpl->state == nullptr || ebur128_loudness_global (pimpl->state.get(), &value) != EBUR128_SUCCESS)
+        return noValue;
+    return toLufs (value);
+}
+
+float LoudnessMeter::getMomentaryLoudness() const
+{
+    double value = 0.0;
+    if (pimpl->state == nullptr || ebur128_loudness_momentary (pimpl->state.get(), &value) != EBUR128_SUCCESS)
+        return noValue;
+    return toLufs (value);
+}
+
+float LoudnessMeter::getShortTermLoudness() const
+{
+    double value = 0.0;
+    if (pimpl->state == nullptr || ebur128_loudness_shortterm (pimpl->state.get(), &value) != EBUR128_SUCCESS)
+        return noValue;
+    return toLufs (value);
+}
+
+float LoudnessMeter::getMaximumMomentaryLoudness() const noexcept { return pimpl->maxMomentary; }
+float LoudnessMeter::getMaximumShortTermLoudness() const noexcept { return pimpl->maxShortTerm; }
+
+float LoudnessMeter::getLoudnessRangeStart() const
+{
+    const auto ends = rangeEnds (pimpl->shortTermEnergies);
+    return ends.first == 0.0 && ends.second == 0.0 ? noValue : toLufs (ends.first);
+}
+
+float LoudnessMeter::getLoudnessRangeEnd() const
+{
+    const auto ends = rangeEnds (pimpl->shortTermEnergies);
+    return ends.first == 0.0 && ends.second == 0.0 ? noValue : toLufs (ends.second);
+}
+
+float LoudnessMeter::getReferenceLoudnessRange() const
+{
+    double value = 0.0;
+    if (pimpl->state == nullptr || ebur128_loudness_range (pimpl->state.get(), &value) != EBUR128_SUCCESS || ! std::isfinite (value))
+        return 0.0f;
+    return (float) value;
+}
+
+juce::int64 LoudnessMeter::getNumCompletedSteps() const noexcept { return pimpl->completedSteps; }
+double LoudnessMeter::getSampleRate() const noexcept { return pimpl->sampleRate; }
+int LoudnessMeter::getNumChannels() const noexcept { return pimpl->numChannels; }
+
+std::vector<float> LoudnessMeter::getChannelMomentaryLoudness() const
+{
+    auto& d = *pimpl;
+    std::vector<float> result ((size_t) d.numChannels, noValue);
+    if (d.state == nullptr || d.recentFilled == 0)
+        return result;
+
+    const auto capacity = d.recent.getNumSamples();
+    const auto filled = (int) d.recentFilled;
+    const auto first = (d.recentWrite - filled + capacity) % capacity;
+
+    for (int ch = 0; ch < d.numChannels; ++ch)
+    {
+        // A mono meter of weight 1 per channel: the K-weighted mean square without channel weights.
+        State mono (ebur128_init (1, (unsigned long) std::lround (d.sampleRate), EBUR128_MODE_M));
+        if (mono == nullptr)
+            continue;
+        ebur128_set_channel (mono.get(), 0, EBUR128_CENTER);
+        const auto* samples = d.recent.getReadPointer (ch);
+        const auto firstRun = juce::jmin (filled, capacity - first);
+        ebur128_add_frames_float (mono.get(), samples + first, (size_t) firstRun);
+        if (filled > firstRun)
+            ebur128_add_frames_float (mono.get(), samples, (size_t) (filled - firstRun));
+        double value = 0.0;
+        if (ebur128_loudness_window (mono.get(), 400, &value) == EBUR128_SUCCESS)
+            result[(size_t) ch] = toLufs (value);
+    }
+    return result;
+}
+} // namespace qv_dsp

@@ -1,0 +1,243 @@
+#include "ResamplerWrapper.h"
+
+#include <qv_util/qv_util.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+namespace qv_dsp
+{
+ResamplerWrapper::ResamplerWrapper() = default;
+ResamplerWrapper::~ResamplerWrapper() = default;
+
+void ResamplerWrapper::prepare (double sourceRate, double targetRate, int maxBlockSize, int numChannels)
+{
+    resamplers.clear();
+    maxInputLength = 0;
+    if (! (sourceRate > 0.0 && targetRate > 0.0) || numChannels <= 0 || maxBlockSize < 0)
+    {
+        qv_util::logError ("ResamplerWrapper::prepare - invalid rates or sizes: " + juce::String (sourceRate) + " -> "
+                           + juce::String (targetRate) + ", block " + juce::String (maxBlockSize) + ", channels "
+                           + juce::String (numChannels));
+        return;
+    }
+
+    auto length = maxBlockSize;
+    if (targetOutputLength > 0)
+    {
+        SoxrResampler probe (sourceRate, targetRate, 2 * maxBlockSize);
+        length = juce::jmax (length, probe.getInputRequiredForOutput (targetOutputLength - 1) + 1);
+    }
+    maxInputLength = juce::jmax (length, (int) std::ceil ((double) maxBlockSize * sourceRate / targetRate));
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        resamplers.push_back (std::make_unique<SoxrResampler> (sourceRate, targetRate, maxInputLength));
+}
+
+void ResamplerWrapper::reset()
+{
+    for (auto& r : resamplers)
+        r->clear();
+}
+
+int ResamplerWrapper::getInputRequiredForOutput (int requestedOutput) const
+{
+    if (resamplers.empty())
+    {
+        qv_util::logWarning ("ResamplerWrapper::getInputRequiredForOutput called before prepare() or with channel count zero - "
+                             "returning the requested output size as a fallback");
+        return requestedOutput;
+    }
+    if (targetOutputLength <= 0)
+        return 0;
+    return resamplers.front()->getInputRequiredForOutput (targetOutputLength - 1) + 1;
+}
+
+bool ResamplerWrapper::process (juce::AudioBuffer<float>& buffer)
+{
+    if (resamplers.empty() || maxInputLength <= 0)
+        return false;
+
+    auto n = buffer.getNumSamples();
+    if (targetOutputLength > 0)
+    {
+        const auto needed = resamplers.front()->getInputRequiredForOutput (targetOutputLength - 1) + 1;
+        if (n < needed)
+        {
+            buffer.setSize (buffer.getNumChannels(), needed, true, true, false);
+            n = needed;
+        }
+    }
+
+    if (n > maxInputLength && ! reportedLongBlock)
+    {
+        // Passing it through untouched would play at the wrong rate: resample it in pieces.
+        reportedLongBlock = true;
+        qv_util::logWarning ("ResamplerWrapper::process - block of " + juce::String (n) + " samples is longer than the prepared "
+                             + juce::String (maxInputLength) + "; resampling it in pieces");
+    }
+
+    const auto channels = juce::jmin (buffer.getNumChannels(), (int) resamplers.size());
+    std::vector<std::vector<double>> results ((size_t) channels);
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        auto& resampler = *resamplers[(size_t) ch];
+        auto& result = results[(size_t) ch];
+        const auto* x = buffer.getReadPointer (ch);
+        std::vector<double> piece ((size_t) juce::jmin (n, maxInputLength));
+        double* out = nullptr;
+
+        for (int start = 0; start < n; start += maxInputLength)
+        {
+            const auto count = juce::jmin (maxInputLength, n - start);
+            for (int i = 0; i < count; ++i)
+                piece[(size_t) i] = (double) x[start + i];
+            const auto produced = resampler.process (piece.data(), count, out);
+            result.insert (result.end(), out, out + produced);
+        }
+
+        // A known length is a whole-buffer job: release what the filter still holds, then
+        // start the next call from a clean state.
+        if (targetOutputLength > 0)
+        {
+            if ((int) result.size() < targetOutputLength)
+            {
+                const auto produced = resampler.flush (out);
+                result.insert (result.end(), out, out + produced);
+            }
+            resampler.clear();
+        }
+    }
+
+    int outputLength = 0;
+    for (auto& r : results)
+        if (! r.empty())
+        {
+            outputLength = (int) r.size();
+            break;
+        }
+
+    buffer.setSize (buffer.getNumChannels(), outputLength, true, false, true);
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        auto* y = buffer.getWritePointer (ch);
+        const auto& r = results[(size_t) ch];
+        const auto count = juce::jmin (outputLength, (int) r.size());
+        for (int i = 0; i < count; ++i)
+            y[i] = (float) r[(size_t) i];
+        for (int i = count; i < outputLength; ++i)
+            y[i] = 0.0f;
+    }
+
+    if (targetOutputLength > 0 && outputLength != targetOutputLength)
+    {
+        qv_util::logWarning ("Resampled buffer size mismatch: got " + juce::String (outputLength) + ", expected "
+                             + juce::String (targetOutputLength) + ". Difference: "
+                             + juce::String (std::abs (targetOutputLength - outputLength)));
+        if (outputLength > targetOutputLength)
+            buffer.setSize (buffer.getNumChannels(), targetOutputLength, true, false, true);
+        else
+            qv_util::logError ("Processed samples are less then target size");
+    }
+    return true;
+}
+
+void ResamplerWrapper::resampleBuffer (juce::AudioBuffer<float>& buffer, double sourceRate, double targetRate,
+                                       const std::optional<double>& targetLength)
+{
+    if (sourceRate == targetRate)
+        return;
+    ResamplerWrapper wrapper;
+    wrapper.targetOutputLength = targetLength.has_value() ? (int) *targetLength : 0;
+    wrapper.prepare (sourceRate, targetRate, buffer.getNumSamples(), buffer.getNumChannels());
+    wrapper.process (buffer);
+}
+
+bool ResamplerWrapper::convertFile (const juce::File& input, double targetSampleRate, const juce::File& output)
+{
+    const auto sameFile = input == output;
+    const auto temporary = input.getSiblingFile ("resample_temp.wav");
+    auto source = input;
+    auto restored = false;
+
+    // On every failure after the only copy moved, put the original back.
+    const auto finish = [&] (bool ok) {
+        if (sameFile && temporary.existsAsFile())
+        {
+            if (! ok && ! restored)
+            {
+                output.deleteFile();
+                restored = temporary.moveFileTo (input);
+            }
+            if (temporary.existsAsFile() && (ok || restored))
+                temporary.deleteFile();
+        }
+        return ok;
+    };
+
+    if (sameFile)
+    {
+        temporary.deleteFile();
+        if (! input.copyFileTo (temporary))
+            return false;
+        source = temporary;
+    }
+
+    output.deleteFile();
+    if (! source.existsAsFile() || ! (targetSampleRate > 0.0))
+        return finish (false);
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    auto* format = formats.findFormatForFileExtension (source.getFileExtension());
+    if (format == nullptr)
+        return finish (false);
+    std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (new juce::FileInputStream (source), true));
+    if (reader == nullptr || ! (reader->sampleRate > 0.0) || reader->numChannels == 0 || reader->lengthInSamples < 0
+        || reader->lengthInSamples > std::numeric_limits<int>::max())
+        return finish (false);
+
+    if (juce::roundToInt (reader->sampleRate) == juce::roundToInt (targetSampleRate))
+    {
+        reader.reset();
+        return finish (source.copyFileTo (output));
+    }
+
+    auto stream = std::make_unique<juce::FileOutputStream> (output, 32768);
+    if (! stream->openedOk())
+        return finish (false);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), targetSampleRate, reader->numChannels, 24, {}, 0));
+    if (writer == nullptr)
+    {
+        stream.reset();
+        output.deleteFile();
+        return finish (false);
+    }
+    stream.release(); // owned by the writer
+
+    const auto length = (int) reader->lengthInSamples;
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, length);
+    buffer.clear();
+    auto ok = reader->read (&buffer, 0, length, 0, true, true);
+    if (ok && reader->sampleRate != targetSampleRate)
+    {
+        ResamplerWrapper wrapper;
+        wrapper.targetOutputLength = (int) (targetSampleRate / reader->sampleRate * (double) length);
+        wrapper.prepare (reader->sampleRate, targetSampleRate, buffer.getNumSamples(), buffer.getNumChannels());
+        ok = wrapper.targetOutputLength <= 0 || wrapper.process (buffer);
+        if (wrapper.targetOutputLength <= 0)
+            buffer.setSize (buffer.getNumChannels(), 0);
+    }
+    if (ok)
+        ok = writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    writer.reset();
+    reader.reset();
+
+    if (! ok)
+        output.deleteFile(); // a broken half-written file is worse than none
+    return finish (ok);
+}
+} // namespace qv_dsp

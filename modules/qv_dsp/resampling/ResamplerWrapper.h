@@ -1,0 +1,51 @@
+#pragma once
+
+#include "SoxrResampler.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace qv_dsp
+{
+/** Resamples whole buffers in place, one resampler per channel, optionally to an exact
+    output length. Unusable until prepare; prepare and process allocate. [one thread at a time]
+*/
+class ResamplerWrapper
+{
+public:
+    ResamplerWrapper();
+    ~ResamplerWrapper();
+
+    void prepare (double sourceRate, double targetRate, int maxBlockSize, int numChannels);
+
+    /** Resamples in place; the buffer's length becomes the output length. With a target
+        length the input is padded with zeros so the held-back samples come out, and the
+        result is cut to the target. A block longer than the prepared maximum is resampled
+        in pieces (and reported once). Returns false when nothing could be resampled. */
+    bool process (juce::AudioBuffer<float>& buffer);
+
+    [[nodiscard]] int getInputRequiredForOutput (int requestedOutput) const;
+    void reset();
+
+    [[nodiscard]] int getMaxInputLength() const noexcept { return maxInputLength; }
+
+    static void resampleBuffer (juce::AudioBuffer<float>& buffer, double sourceRate, double targetRate,
+                                const std::optional<double>& targetLength);
+
+    /** Converts an audio file into a 24-bit WAV file at the target rate. Converting a file
+        onto itself goes through "resample_temp.wav" beside it and restores the original when
+        the conversion fails. */
+    static bool convertFile (const juce::File& input, double targetSampleRate, const juce::File& output);
+
+    /** The exact output length wanted from process (0 = none); set before prepare. */
+    int targetOutputLength = 0;
+
+private:
+    std::vector<std::unique_ptr<SoxrResampler>> resamplers;
+    int maxInputLength = 0;
+    bool reportedLongBlock = false;
+};
+} // namespace qv_dsp

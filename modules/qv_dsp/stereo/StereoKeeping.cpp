@@ -1,0 +1,64 @@
+#include "StereoKeeping.h"
+
+#include <cmath>
+
+namespace qv_dsp
+{
+bool isEffectivelyMono (const juce::AudioBuffer<float>& buffer, float thresholdDb)
+{
+    const auto n = buffer.getNumSamples();
+    if (buffer.getNumChannels() < 2 || n <= 0)
+        return true;
+
+    const auto* l = buffer.getReadPointer (0);
+    const auto* r = buffer.getReadPointer (1);
+    double side = 0.0, mid = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto d = (double) l[i] - (double) r[i];
+        const auto m = ((double) l[i] + (double) r[i]) * 0.5;
+        side += d * d;
+        mid += m * m;
+    }
+    return side <= std::pow (10.0, (double) thresholdDb / 10.0) * mid;
+}
+
+void processKeepingStereo (juce::AudioBuffer<float>& buffer, const std::function<void (juce::AudioBuffer<float>&)>& process)
+{
+    if (! process)
+        return;
+
+    if (buffer.getNumChannels() != 2 || isEffectivelyMono (buffer, -40.0f))
+    {
+        process (buffer);
+        return;
+    }
+
+    const auto n = buffer.getNumSamples();
+    juce::AudioBuffer<float> work[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        work[i].setSize (2, n);
+        work[i].copyFrom (0, 0, buffer, i, 0, n);
+        work[i].copyFrom (1, 0, buffer, i, 0, n);
+    }
+
+    process (work[0]);
+    process (work[1]);
+
+    // A process that leaves no channel breaks its contract; keep the input rather than read nothing.
+    jassert (work[0].getNumChannels() > 0 && work[1].getNumChannels() > 0);
+    if (work[0].getNumChannels() == 0 || work[1].getNumChannels() == 0)
+        return;
+
+    const auto length = juce::jmin (work[0].getNumSamples(), work[1].getNumSamples());
+    buffer.setSize (2, length, false, false, false);
+    for (int i = 0; i < 2 && length > 0; ++i)
+    {
+        if (work[i].hasBeenCleared())
+            buffer.clear (i, 0, length);
+        else
+            buffer.copyFrom (i, 0, work[i], 0, 0, length);
+    }
+}
+} // namespace qv_dsp

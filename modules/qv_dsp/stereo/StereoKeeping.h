@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <functional>
+
+namespace qv_dsp
+{
+/** True when the buffer has fewer than two channels or no samples, or when the side energy
+    sum((L - R)^2) is at most 10^(thresholdDb / 10) times the mid energy sum(((L + R) / 2)^2).
+    Channels beyond the second are not looked at. */
+[[nodiscard]] bool isEffectivelyMono (const juce::AudioBuffer<float>& buffer, float thresholdDb);
+
+/** Runs a one-signal process so that a real stereo buffer stays stereo: a mono, dual-mono or
+    non-stereo buffer is processed once in place; otherwise each channel is processed as a
+    dual-mono copy and the first channel of each answer is kept. The process may change the
+    length and must leave at least one channel. */
+void processKeepingStereo (juce::AudioBuffer<float>& buffer, const std::function<void (juce::AudioBuffer<float>&)>& process);
+} // namespace qv_dsp

@@ -1,0 +1,3 @@
+#include <qv_dsp/qv_dsp.h>
+
+#include <gtest/gtest.h>
