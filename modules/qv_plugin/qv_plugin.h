@@ -15,3 +15,4 @@
 #include "processor/ParameterLayoutBuilder.h"
 #include "processor/PluginProcessorBase.h"
 #include "processor/StateManagerBase.h"
+#include "presets/PresetFileManager.h"

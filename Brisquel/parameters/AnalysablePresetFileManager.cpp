@@ -1,0 +1,102 @@
+#include "AnalysablePresetFileManager.h"
+
+#include "DefaultPresetUpdate.h"
+#include "ProductParameters.h"
+
+#include <Brisquel/processing/BreathBelowVoice.h>
+#include <Brisquel/state/ParameterMigration.h>
+
+#include <qv_util/qv_util.h>
+
+AnalysablePresetFileManager::AnalysablePresetFileManager (const std::shared_ptr<AnalysablePresetTarget>& target)
+    : qv_plugin::PresetFileManager (qv_util::folders::getPresetsFolder(), presetExtension, defaultPresetName),
+      analysable (target)
+{
+}
+
+AnalysablePresetFileManager::~AnalysablePresetFileManager() = default;
+
+juce::File AnalysablePresetFileManager::getStartPresetFile() const
+{
+    const auto named = juce::SystemStats::getEnvironmentVariable (startPresetVariable, {}).trim();
+    if (named.isNotEmpty())
+    {
+        // A relative name is taken from the working folder, as a shell would.
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (named);
+        if (file.existsAsFile())
+            return file;
+    }
+    return getDefaultPresetFile();
+}
+
+void AnalysablePresetFileManager::applyStartPreset()
+{
+    const auto file = getStartPresetFile();
+    if (file.existsAsFile())
+    {
+        const auto target = analysable.lock();
+        if (target != nullptr)
+            target->setRecordParameterChangesInUndo (false);
+        loadPreset (file);
+        if (target != nullptr)
+            target->setRecordParameterChangesInUndo (true);
+        return;
+    }
+
+    savePreset (file, true);
+}
+
+void AnalysablePresetFileManager::readFromStream (juce::InputStream& stream)
+{
+    const auto target = analysable.lock();
+    if (target == nullptr)
+        return;
+
+    const auto text = stream.readString();
+    if (text.isEmpty())
+        return;
+
+    auto tree = juce::ValueTree::fromXml (text);
+    if (! tree.isValid())
+    {
+        const auto* fileStream = dynamic_cast<juce::FileInputStream*> (&stream);
+        qv_util::logError ("AnalysablePresetFileManager::readFromStream - the preset is not a valid XML parameter "
+                           "tree, every parameter is reset to its default: "
+                           + (fileStream != nullptr ? fileStream->getFile().getFullPathName() : juce::String ("(stream)")));
+    }
+
+    migrateBreathBelowVoiceMax (tree);
+    lastReadPresetTree = needsPopsMigration (tree) ? tree.createCopy() : juce::ValueTree();
+    migrateParameterTree (tree);
+    migrateSibilanceSensitivityScale (tree);
+
+    target->applyParameterValues (tree);
+    target->setParameterValue (bq_params::presetWasEdited, false, ParameterChangeSource::loaded);
+}
+
+void AnalysablePresetFileManager::presetChanged (const juce::File& presetFile)
+{
+    const auto target = analysable.lock();
+    if (target == nullptr)
+        return;
+
+    target->setParameterValue (bq_params::lastLoadedPresetName, presetFile.getFileNameWithoutExtension(),
+                               ParameterChangeSource::user);
+    target->setParameterValue (bq_params::presetWasEdited, false, ParameterChangeSource::loaded);
+}
+
+void AnalysablePresetFileManager::writeToStream (juce::OutputStream& stream)
+{
+    const auto target = analysable.lock();
+    if (target == nullptr)
+    {
+        stream.writeString ({});
+        return;
+    }
+
+    // Through text and back, so that the revision goes into a tree of its own and never into
+    // the analysis's parameters.
+    auto copy = juce::ValueTree::fromXml (target->getParameterState().createCopy().toXmlString());
+    setFactoryDefaultsRevision (copy);
+    stream.writeString (copy.toXmlString());
+}

@@ -1,0 +1,179 @@
+#include "PresetFileManager.h"
+
+#include <qv_util/qv_util.h>
+
+#include <filesystem>
+
+namespace qv_plugin
+{
+namespace
+{
+constexpr size_t writeBufferSize = 16384;
+}
+
+FileReplaceResult replaceFileThroughTemporary (const juce::File& target,
+                                               const std::function<void (juce::OutputStream&)>& write)
+{
+    const auto temporary = target.getSiblingFile (target.getFileNameWithoutExtension() + ".tmp")
+                               .getNonexistentSibling();
+    bool written = false;
+    {
+        juce::FileOutputStream stream (temporary, writeBufferSize);
+        if (stream.openedOk())
+        {
+            write (stream);
+            stream.flush();
+            written = stream.getStatus().wasOk();
+        }
+    }
+
+    if (! written)
+    {
+        temporary.deleteFile();
+        return FileReplaceResult::writeFailed;
+    }
+
+    // A plain rename within one folder: the target holds either the old or the new bytes.
+    // (juce::File's move falls back to deleting the target and copying, which could lose
+    // the old preset half way.)
+    std::error_code error;
+    std::filesystem::rename (std::filesystem::path (temporary.getFullPathName().toStdString()),
+                             std::filesystem::path (target.getFullPathName().toStdString()), error);
+    if (error)
+    {
+        temporary.deleteFile();
+        return FileReplaceResult::renameFailed;
+    }
+
+    return FileReplaceResult::replaced;
+}
+
+PresetFileManager::PresetFileManager (juce::File folder, juce::String extensionToUse, juce::String defaultName)
+    : presetFolder (std::move (folder)),
+      extension (std::move (extensionToUse)),
+      defaultPresetName (std::move (defaultName))
+{
+}
+
+PresetFileManager::~PresetFileManager() = default;
+
+juce::File PresetFileManager::getDefaultPresetFile() const
+{
+    return presetFolder.getChildFile (defaultPresetName + extension);
+}
+
+juce::Array<juce::File> PresetFileManager::getPresetFiles() const
+{
+    if (! presetFolder.exists())
+        return {};
+
+    // Links are followed, but a link back up the tree must not make the walk endless.
+    return presetFolder.findChildFiles (juce::File::findFiles, true, "*" + extension,
+                                        juce::File::FollowSymlinks::noCycles);
+}
+
+juce::File PresetFileManager::getCurrentPresetFile() const
+{
+    return currentPreset;
+}
+
+void PresetFileManager::loadPreset (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return;
+
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return;
+
+    readFromStream (stream);
+    makeCurrent (file);
+}
+
+bool PresetFileManager::savePreset (const juce::File& file, bool notify)
+{
+    if (file == juce::File())
+        return false;
+
+    if (! file.getParentDirectory().createDirectory())
+    {
+        qv_util::logError ("PresetFileManager::savePreset - could not create the preset folder "
+                           + file.getParentDirectory().getFullPathName());
+        return false;
+    }
+
+    const auto result = replaceFileThroughTemporary (file, [this] (juce::OutputStream& stream) { writeToStream (stream); });
+    if (result != FileReplaceResult::replaced)
+    {
+        qv_util::logError ("PresetFileManager::savePreset - could not write the preset, the previous file is kept: "
+                           + file.getFullPathName());
+        return false;
+    }
+
+    if (notify)
+        makeCurrent (file);
+
+    return true;
+}
+
+void PresetFileManager::loadNextPreset()
+{
+    loadAt (1);
+}
+
+void PresetFileManager::loadPreviousPreset()
+{
+    loadAt (-1);
+}
+
+void PresetFileManager::loadAt (int offsetFromCurrent)
+{
+    const auto files = getPresetFiles();
+    const auto count = files.size();
+    if (count == 0)
+        return;
+
+    const auto index = files.indexOf (currentPreset);
+    const auto target = offsetFromCurrent > 0 ? (index + 1) % count
+                                              : (index > 0 ? index - 1 : count - 1);
+    loadPreset (files.getReference (target));
+}
+
+void PresetFileManager::browsePreset()
+{
+    juce::WeakReference<PresetFileManager> weakThis (this);
+    fileChooser = std::make_unique<juce::FileChooser> ("Load Preset", presetFolder, "*" + extension, true);
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [weakThis] (const juce::FileChooser& chooser)
+                              {
+                                  const auto chosen = chooser.getResult();
+                                  if (chosen == juce::File() || weakThis == nullptr)
+                                      return;
+                                  weakThis->loadPreset (chosen);
+                              });
+}
+
+void PresetFileManager::browseSavePreset()
+{
+    juce::WeakReference<PresetFileManager> weakThis (this);
+    fileChooser = std::make_unique<juce::FileChooser> ("Save Preset", presetFolder, "*" + extension, true);
+    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                              [weakThis] (const juce::FileChooser& chooser)
+                              {
+                                  const auto chosen = chooser.getResult();
+                                  if (chosen == juce::File() || weakThis == nullptr)
+                                      return;
+                                  weakThis->savePreset (chosen.withFileExtension (weakThis->extension), true);
+                              });
+}
+
+void PresetFileManager::presetChanged (const juce::File&)
+{
+}
+
+void PresetFileManager::makeCurrent (const juce::File& file)
+{
+    currentPreset = file;
+    presetChanged (file);
+}
+} // namespace qv_plugin

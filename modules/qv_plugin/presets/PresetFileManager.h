@@ -1,0 +1,97 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace qv_plugin
+{
+/** Keeps parameter presets as files in one folder: lists them, loads and saves one through
+    the two stream operations of a subclass, remembers the current preset and offers file
+    choosers for loading and saving. What a preset holds is the subclass's business.
+
+    A preset file is the UTF-8 text the subclass writes followed by one zero byte; readers
+    take the text up to the first zero byte or the end of the file.
+
+    Saving writes a temporary file beside the preset and renames it over the preset, so a
+    save that fails leaves the previous preset as it was.
+
+    [message thread] No locking; a chooser answer that arrives after the manager is gone does
+    nothing.
+*/
+class PresetFileManager
+{
+public:
+    PresetFileManager (juce::File presetFolder, juce::String extension, juce::String defaultPresetName);
+    virtual ~PresetFileManager();
+
+    /** The default preset's name plus the extension, in the preset folder. */
+    [[nodiscard]] juce::File getDefaultPresetFile() const;
+
+    /** Every file with the extension below the preset folder, subfolders included, in the
+        order of the directory walk; empty when the folder does not exist. */
+    [[nodiscard]] juce::Array<juce::File> getPresetFiles() const;
+
+    /** The preset last loaded, or last saved with notification; empty until then. */
+    [[nodiscard]] juce::File getCurrentPresetFile() const;
+
+    /** Reads an existing file through readFromStream, then makes it the current preset.
+        A missing or unreadable file, or a folder, changes nothing. */
+    void loadPreset (const juce::File& file);
+
+    /** Writes the preset through writeToStream, replacing an existing file; with `notify`
+        the file then becomes the current preset. Returns false, with a log line, when
+        nothing could be written; the previous file is then untouched. */
+    bool savePreset (const juce::File& file, bool notify);
+
+    /** Load the file after / before the current one in the listing, wrapping around; an
+        absent current preset gives the first / the last file. Nothing without files. */
+    void loadNextPreset();
+    void loadPreviousPreset();
+
+    /** Asynchronous choosers: open a preset and load it; pick a file, give it the preset
+        extension and save there with notification. Cancelling does nothing. */
+    void browsePreset();
+    void browseSavePreset();
+
+protected:
+    /** Called after the current preset changed. */
+    virtual void presetChanged (const juce::File& presetFile);
+
+    /** Writes the preset's content. */
+    virtual void writeToStream (juce::OutputStream& stream) = 0;
+
+    /** Reads preset content and applies it. */
+    virtual void readFromStream (juce::InputStream& stream) = 0;
+
+    [[nodiscard]] const juce::File& getPresetFolder() const noexcept { return presetFolder; }
+    [[nodiscard]] const juce::String& getExtension() const noexcept { return extension; }
+
+private:
+    void makeCurrent (const juce::File& file);
+    void loadAt (int offsetFromCurrent);
+
+    const juce::File presetFolder;
+    juce::File currentPreset;
+    const juce::String extension;
+    const juce::String defaultPresetName;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PresetFileManager)
+    JUCE_DECLARE_NON_COPYABLE (PresetFileManager)
+};
+
+enum class FileReplaceResult
+{
+    replaced,
+    writeFailed,  ///< the temporary file could not be opened or written
+    renameFailed  ///< the temporary file could not be renamed over the target
+};
+
+/** Replaces `target` with what `write` puts into a stream: the bytes go to a temporary file
+    beside it (its name without extension + ".tmp", made unique) that is then renamed over
+    the target, so the target is never left half written. The folder must exist. On
+    failure the target is as it was and the temporary file is gone. */
+FileReplaceResult replaceFileThroughTemporary (const juce::File& target,
+                                               const std::function<void (juce::OutputStream&)>& write);
+} // namespace qv_plugin
