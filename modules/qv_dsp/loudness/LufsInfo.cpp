@@ -52,6 +52,14 @@ std::optional<LufsInfo> LufsInfo::fromReader (juce::AudioFormatReader& reader, s
     return LufsInfo (meter);
 }
 
+bool LufsInfo::operator== (const LufsInfo& other) const noexcept
+{
+    return maxShortTermLoudness == other.maxShortTermLoudness && maxMomentaryLoudness == other.maxMomentaryLoudness
+           && integratedLoudness == other.integratedLoudness && loudnessRangeStart == other.loudnessRangeStart
+           && loudnessRangeEnd == other.loudnessRangeEnd && loudnessRange == other.loudnessRange
+           && durationSeconds == other.durationSeconds && channelLoudness == other.channelLoudness;
+}
+
 void LufsInfo::serialise (juce::OutputStream& stream)
 {
     for (auto v : { maxShortTermLoudness, maxMomentaryLoudness, integratedLoudness, loudnessRangeStart, loudnessRangeEnd,

@@ -30,7 +30,7 @@ public:
     /** A count that is negative, implausible or longer than the stream leaves no channel values. */
     void deserialise (juce::InputStream& stream) override;
 
-    bool operator== (const LufsInfo&) const = default;
+    bool operator== (const LufsInfo& other) const noexcept;
 
     static constexpr int maxStoredChannels = 1024;
 
