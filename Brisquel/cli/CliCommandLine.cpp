@@ -1,0 +1,176 @@
+#include "CliCommandLine.h"
+
+#include "AccessiblePathValidator.h"
+#include "CliConsole.h"
+#include "CliExitCode.h"
+#include "CliOutputPlan.h"
+#include "CliParameters.h"
+
+#include <CLI/CLI.hpp>
+
+namespace
+{
+// Relative paths are taken from the current working folder, absolute ones as they are.
+juce::File resolve (const std::string& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str()));
+}
+
+juce::StringArray toStringArray (const std::vector<std::string>& texts)
+{
+    juce::StringArray result;
+
+    for (const auto& text : texts)
+        result.add (juce::String::fromUTF8 (text.c_str()));
+
+    return result;
+}
+
+CliCommandLine::Outcome finish (int code)
+{
+    CliCommandLine::Outcome outcome;
+    outcome.exitCode = code;
+    return outcome;
+}
+} // namespace
+
+CliCommandLine::Outcome CliCommandLine::parseArguments (const juce::StringArray& parameters, CliConsole& console,
+                                                        const PresetEnableCoupling& coupling)
+{
+    CLI::App app ("Brisquel CLI - Headless voice audio processing", "");
+
+    std::string input, output, preset;
+    std::vector<std::string> params;
+    double sampleRate = -1.0;
+    bool exportNoise = false, exportRegions = false, regionsOnly = false, listParams = false, waitForDebugger = false;
+
+    app.add_option ("--input", input, "Input audio file or directory")->check (accessiblePathValidator (false));
+    app.add_option ("--output", output, "Output audio file (.wav) or directory");
+    app.add_option ("--preset", preset, "Absolute path to a .QV preset file")->check (accessiblePathValidator (true));
+    app.add_option ("--param", params, "Parameter override (Key=Value, repeatable)");
+    app.add_option ("--sample-rate", sampleRate, "Output sample rate in Hz")->type_name ("FLOAT");
+    app.add_flag ("--export-noise", exportNoise, "Also export isolated noise alongside processed audio");
+    app.add_flag ("--export-regions", exportRegions,
+                  "Also export detected section regions as JSON alongside processed audio");
+    app.add_flag ("--regions-only", regionsOnly,
+                  "Only detect section regions: export the regions JSON and skip all audio processing and "
+                  "rendering. Implies --export-regions");
+    app.add_flag ("--list-params", listParams, "List available parameters and exit");
+    app.add_flag ("--wait-for-debugger", waitForDebugger, "Pause until a debugger is attached");
+
+    std::string presetPath;
+    std::vector<std::string> presetParams;
+    auto* createPreset = app.add_subcommand ("create-preset", "Create a .QV preset file with the given parameter values");
+    createPreset->add_option ("path", presetPath, "Output path for the .QV preset file")->required()->type_name ("TEXT");
+    createPreset->add_option ("--param", presetParams, "Parameter value (Key=Value, repeatable)");
+
+    std::vector<std::string> arguments { "Brisquel" };
+
+    for (const auto& parameter : parameters)
+        arguments.push_back (parameter.toStdString());
+
+    std::vector<const char*> argv;
+
+    for (const auto& argument : arguments)
+        argv.push_back (argument.c_str());
+
+    try
+    {
+        app.parse ((int) argv.size(), argv.data());
+    }
+    catch (const CLI::ParseError& error)
+    {
+        // CLI11 prints help to standard output and errors to standard error, as it always does.
+        const int code = app.exit (error, console.out(), console.err());
+        return finish (code == 0 ? cliSuccess : cliUsageError);
+    }
+
+    if (*createPreset)
+        return finish (CliPresetFile::createPresetFile (resolve (presetPath), toStringArray (presetParams), console, coupling)
+                           ? cliSuccess
+                           : cliUsageError);
+
+    if (listParams)
+    {
+        CliParameters::printParameterList (console);
+        return finish (cliSuccess);
+    }
+
+    if (input.empty() || output.empty())
+    {
+        console.printError ("Error: --input and --output are required.");
+        return finish (cliUsageError);
+    }
+
+    if (regionsOnly)
+    {
+        if (exportNoise)
+        {
+            console.printError ("Error: --export-noise cannot be combined with --regions-only.");
+            return finish (cliUsageError);
+        }
+
+        exportRegions = true;
+    }
+
+    Outcome outcome;
+    auto& options = outcome.options;
+    options.input = resolve (input);
+    options.output = resolve (output);
+    options.preset = preset.empty() ? juce::File() : resolve (preset);
+    options.sampleRate = sampleRate;
+    options.exportNoise = exportNoise;
+    options.exportRegions = exportRegions;
+    options.regionsOnly = regionsOnly;
+    options.waitForDebugger = waitForDebugger;
+
+    for (const auto& text : toStringArray (params))
+    {
+        const auto checked = CliParameters::checkOverride (text);
+
+        if (checked.error.isNotEmpty())
+        {
+            console.printError (checked.error);
+            return finish (cliUsageError);
+        }
+
+        options.parameterOverrides.emplace_back (checked.key, checked.value);
+    }
+
+    if (! options.input.isDirectory() && ! options.output.hasFileExtension ("wav"))
+    {
+        console.printError ("Error: When input is a file, output must have a .wav extension.");
+        return finish (cliUsageError);
+    }
+
+    options.plan = CliOutputPlan::makeOutputPlan (options.input, options.output, exportNoise, exportRegions);
+
+    if (options.plan.empty())
+    {
+        if (options.input.isDirectory())
+        {
+            const auto listingError = CliOutputPlan::folderListingError (options.input);
+
+            if (listingError.isNotEmpty())
+            {
+                console.printError ("Error: Permission denied: " + options.input.getFullPathName() + " (" + listingError
+                                    + ")." + " Check the permissions of the file or folder.");
+                return finish (cliUsageError);
+            }
+        }
+
+        console.printError ("Error: No supported audio files found in input.");
+        return finish (cliNoSupportedInput);
+    }
+
+    if (const auto collision = CliOutputPlan::findOutputCollision (options.plan); collision.isNotEmpty())
+    {
+        console.printError (collision);
+        return finish (cliUsageError);
+    }
+
+    if (! CliOutputPlan::checkOutputDirectory (options.plan, console))
+        return finish (cliOutputFolderError);
+
+    return outcome;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <utility>
+#include <vector>
+
+/** One input file and what the run writes for it. The noise and regions files are empty
+    (the default juce::File) when that output is not wanted. */
+struct CliPlanEntry
+{
+    juce::File input, output, noise, regions;
+};
+
+/** The command line after a successful validation: everything the run needs. */
+struct CliOptions
+{
+    juce::File input, output;
+    /** Empty when --preset was not given. */
+    juce::File preset;
+    /** (key, value) pairs from --param, in command-line order, duplicates kept. */
+    std::vector<std::pair<juce::String, juce::String>> parameterOverrides;
+    /** -1.0 when not given; only a value above 0 has an effect. */
+    double sampleRate = -1.0;
+    bool exportNoise = false, exportRegions = false, regionsOnly = false, waitForDebugger = false;
+    /** In processing order. */
+    std::vector<CliPlanEntry> plan;
+};

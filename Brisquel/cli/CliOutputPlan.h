@@ -1,0 +1,32 @@
+#pragma once
+
+#include "CliOptions.h"
+
+class CliConsole;
+
+/** Which inputs the command line processes and where each one's outputs go. */
+class CliOutputPlan
+{
+public:
+    /** Whether the extension is one of the JUCE basic formats' (".wav", ".bwf", ".aiff",
+        ".aif", ".flac", ".ogg", ".mp3" on this platform), in any case. */
+    [[nodiscard]] static bool isSupportedInputFile (const juce::File& file);
+
+    /** A folder: every supported file below it (following links, never into a cycle,
+        hidden files included), ordered by path, each mirrored below `output` as a .wav.
+        A file: the one entry (input, output). Noise ("_noise.wav") and regions
+        ("_regions.json") files go beside each output when asked for. */
+    [[nodiscard]] static std::vector<CliPlanEntry> makeOutputPlan (const juce::File& input, const juce::File& output,
+                                                                   bool exportNoise, bool exportRegions);
+
+    /** The system's message when `folder` cannot be listed; empty when it can. */
+    [[nodiscard]] static juce::String folderListingError (const juce::File& folder);
+
+    /** An "Error: ..." line when an output of the plan would replace one of its inputs or
+        another output of the same run; empty when every output is distinct. */
+    [[nodiscard]] static juce::String findOutputCollision (const std::vector<CliPlanEntry>& plan);
+
+    /** Creates every output folder of the plan; prints the error and fails when one cannot be
+        made or written into. */
+    [[nodiscard]] static bool checkOutputDirectory (const std::vector<CliPlanEntry>& plan, CliConsole& console);
+};

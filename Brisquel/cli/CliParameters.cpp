@@ -1,0 +1,129 @@
+#include "CliParameters.h"
+
+#include "CliConsole.h"
+
+#include <Brisquel/parameters/AnalysableParameter.h>
+#include <Brisquel/parameters/ParameterSection.h>
+
+const AnalysableParameter* CliParameters::findParameter (const juce::String& key)
+{
+    for (const auto* parameter : AnalysableParameter::getAll())
+        if (parameter->getId().toString() == key)
+            return parameter;
+
+    return nullptr;
+}
+
+bool CliParameters::isAdjustableViaCli (const AnalysableParameter& parameter)
+{
+    if (parameter.category == ParameterCategory::Analysis || parameter.getId().toString() == "EnablePops")
+        return true;
+
+    for (const auto* section : ParameterSection::getAll())
+        if (section->getEnableParameter().get() == &parameter)
+            return true;
+
+    return false;
+}
+
+juce::var CliParameters::parameterValueFromText (const AnalysableParameter& parameter, const juce::String& text)
+{
+    if (const auto choice = parameter.asChoice())
+    {
+        const int index = choice->choices.indexOf (text, false);
+
+        if (index >= 0)
+            return index;
+    }
+
+    return text;
+}
+
+CliParameters::Override CliParameters::checkOverride (const juce::String& text)
+{
+    Override result;
+    const int equals = text.indexOfChar ('=');
+
+    if (equals < 0)
+    {
+        result.error = "Error: Invalid --param format '" + text + "'. Expected Key=Value.";
+        return result;
+    }
+
+    result.key = text.substring (0, equals);
+    result.value = text.substring (equals + 1);
+    result.parameter = findParameter (result.key);
+
+    if (result.parameter == nullptr)
+        result.error = "Error: Unknown parameter '" + result.key
+                       + "'. Run with --list-params to see the available parameters.";
+    else if (! isAdjustableViaCli (*result.parameter))
+        result.error = "Error: Parameter '" + result.key
+                       + "' is not adjustable via the CLI. Run with --list-params to see the available parameters.";
+
+    return result;
+}
+
+juce::String CliParameters::defaultText (const AnalysableParameter& parameter)
+{
+    const auto& value = parameter.getDefaultValue();
+
+    if (const auto choice = parameter.asChoice())
+    {
+        const int index = (int) value;
+
+        if (! value.isVoid() && juce::isPositiveAndBelow (index, choice->choices.size()))
+            return choice->choices[index];
+    }
+
+    return value.toString();
+}
+
+juce::String CliParameters::hintText (const AnalysableParameter& parameter)
+{
+    if (const auto floating = parameter.asFloat())
+        return "Range: " + juce::String (floating->range.start, 1) + " .. " + juce::String (floating->range.end, 1);
+
+    if (const auto integer = parameter.asInt())
+        return "Range: " + juce::String (integer->range.start) + " .. " + juce::String (integer->range.end);
+
+    if (const auto choice = parameter.asChoice())
+        return "Values: " + choice->choices.joinIntoString (", ");
+
+    if (const auto stringChoice = parameter.asStringChoice())
+        return stringChoice->choices.isEmpty() ? juce::String() : "Values: " + stringChoice->choices.joinIntoString (", ");
+
+    if (parameter.asBool())
+        return "Values: 0, 1";
+
+    return {};
+}
+
+void CliParameters::printParameterList (CliConsole& console)
+{
+    console.printMessage ("Available parameters (--param Key=Value):\n");
+
+    for (const auto* parameter : AnalysableParameter::getAll())
+    {
+        if (! isAdjustableViaCli (*parameter))
+            continue;
+
+        auto heading = "  " + parameter->getId().toString();
+
+        if (parameter->section != nullptr)
+            heading << "  Section: " << parameter->section->getName();
+
+        console.printMessage (heading);
+
+        auto defaults = "    Default: " + defaultText (*parameter);
+        const auto hint = hintText (*parameter);
+
+        if (hint.isNotEmpty())
+            defaults << "  " << hint;
+
+        console.printMessage (defaults);
+
+        if (parameter->description.isNotEmpty())
+            console.printMessage ("    " + parameter->description);
+    }
+}

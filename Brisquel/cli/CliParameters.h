@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class AnalysableParameter;
+class CliConsole;
+
+/** The product's parameters as the command line sees them: lookup by identifier, which ones
+    a user may set, how a value text becomes a value, and the --list-params text.
+    Reads only the parameter registry, which is fixed after start-up. */
+class CliParameters
+{
+public:
+    /** The parameter whose identifier equals `key` exactly (case matters), or null. */
+    [[nodiscard]] static const AnalysableParameter* findParameter (const juce::String& key);
+
+    /** Category Analysis, "EnablePops", or a section's enable switch. */
+    [[nodiscard]] static bool isAdjustableViaCli (const AnalysableParameter& parameter);
+
+    /** A choice text (exact match) becomes its index; anything else stays text. */
+    [[nodiscard]] static juce::var parameterValueFromText (const AnalysableParameter& parameter, const juce::String& text);
+
+    /** One checked "Key=Value" text. */
+    struct Override
+    {
+        /** Empty when the text is good; else the whole "Error: ..." line. */
+        juce::String error;
+        juce::String key, value;
+        const AnalysableParameter* parameter = nullptr;
+    };
+
+    /** Splits at the first "=" and checks that the key names an adjustable parameter. */
+    [[nodiscard]] static Override checkOverride (const juce::String& text);
+
+    /** The default as text (a choice's text for a choice parameter) and the range or values hint. */
+    [[nodiscard]] static juce::String defaultText (const AnalysableParameter& parameter);
+    [[nodiscard]] static juce::String hintText (const AnalysableParameter& parameter);
+
+    /** Prints the --list-params text. */
+    static void printParameterList (CliConsole& console);
+};

@@ -1,0 +1,100 @@
+#include "CliPresetFile.h"
+
+#include "CliConsole.h"
+#include "CliParameters.h"
+
+#include <Brisquel/parameters/AnalysableParameter.h>
+
+juce::ValueTree CliPresetFile::parseParameterOverrides (const juce::StringArray& texts, juce::String& error,
+                                                        const PresetEnableCoupling& coupling)
+{
+    juce::ValueTree tree ("Analysable");
+
+    for (const auto* parameter : AnalysableParameter::getAll())
+        tree.setProperty (parameter->getId(), parameter->getDefaultValue(), nullptr);
+
+    // Without "EnablePops" the reference reads as an older preset, so the coupling lets the
+    // pops switch follow the low-end switch unless the user set it.
+    auto reference = tree.createCopy();
+    reference.removeProperty ("EnablePops", nullptr);
+
+    juce::StringArray setKeys;
+
+    for (const auto& text : texts)
+    {
+        const auto checked = CliParameters::checkOverride (text);
+
+        if (checked.error.isNotEmpty())
+        {
+            error = checked.error;
+            return {};
+        }
+
+        tree.setProperty (checked.parameter->getId(),
+                          CliParameters::parameterValueFromText (*checked.parameter, checked.value), nullptr);
+        setKeys.add (checked.key);
+    }
+
+    if (coupling)
+        coupling (tree, setKeys, reference);
+
+    return tree;
+}
+
+juce::File CliPresetFile::targetFileFor (const juce::File& path)
+{
+    return path.hasFileExtension ("QV") ? path : path.withFileExtension ("QV");
+}
+
+bool CliPresetFile::createPresetFile (const juce::File& path, const juce::StringArray& texts, CliConsole& console,
+                                      const PresetEnableCoupling& coupling)
+{
+    juce::String error;
+    const auto tree = parseParameterOverrides (texts, error, coupling);
+
+    if (! tree.isValid())
+    {
+        console.printError (error);
+        return false;
+    }
+
+    const auto target = targetFileFor (path);
+    const auto xml = tree.createXml();
+
+    if (xml == nullptr)
+    {
+        console.printError ("Error: Could not open preset file for writing: " + target.getFullPathName());
+        return false;
+    }
+
+    juce::TemporaryFile temporary (target);
+
+    {
+        juce::FileOutputStream stream (temporary.getFile(), 16384);
+
+        if (! stream.openedOk() || target.isDirectory())
+        {
+            console.printError ("Error: Could not open preset file for writing: " + target.getFullPathName());
+            return false;
+        }
+
+        // The default XML format, then one zero byte: writeString adds the terminator.
+        stream.writeString (xml->toString());
+        stream.flush();
+
+        if (! stream.getStatus().wasOk())
+        {
+            console.printError ("Error: Could not write preset file: " + target.getFullPathName());
+            return false;
+        }
+    }
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+    {
+        console.printError ("Error: Could not write preset file: " + target.getFullPathName());
+        return false;
+    }
+
+    console.printMessage ("Created preset: " + target.getFullPathName());
+    return true;
+}

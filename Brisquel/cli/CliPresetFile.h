@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <functional>
+
+class CliConsole;
+
+/** Reconciles the pops switch with the low-end settings of a preset tree:
+    (tree, keys set explicitly, reference tree) -> whether the tree changed.
+    The preset layer provides it; without one the tree is left as written. */
+using PresetEnableCoupling = std::function<bool (juce::ValueTree&, const juce::StringArray&, const juce::ValueTree&)>;
+
+/** The create-preset subcommand: a preset file (".QV") of every parameter at its default,
+    with the given overrides, written as the product's preset format (the tree's XML text
+    and one zero byte). */
+class CliPresetFile
+{
+public:
+    /** The preset tree, or an invalid tree with `error` set to the "Error: ..." line. */
+    [[nodiscard]] static juce::ValueTree parseParameterOverrides (const juce::StringArray& texts, juce::String& error,
+                                                                  const PresetEnableCoupling& coupling);
+
+    /** The path with the extension ".QV" (kept when it has it in any case). */
+    [[nodiscard]] static juce::File targetFileFor (const juce::File& path);
+
+    /** Writes the preset and prints "Created preset: " + path; on failure prints the error.
+        An existing preset is replaced through a temporary file, so a failed write keeps it. */
+    [[nodiscard]] static bool createPresetFile (const juce::File& path, const juce::StringArray& texts,
+                                                CliConsole& console, const PresetEnableCoupling& coupling);
+};

@@ -1,0 +1,210 @@
+#include "CliRun.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include "CliExitCode.h"
+
+CliRun::CliRun (std::vector<CliPlanEntry> planToRun, double sampleRateOptionToUse, CliConsole& consoleToUse,
+                CliFileProcessor& processorToUse, std::function<void (int)> onFinishedToUse, int stallLimit)
+    : plan (std::move (planToRun)),
+      sampleRateOption (sampleRateOptionToUse),
+      console (consoleToUse),
+      processor (processorToUse),
+      onFinished (std::move (onFinishedToUse)),
+      stallLimitMs (stallLimit)
+{
+}
+
+CliRun::~CliRun()
+{
+    stopTimer();
+}
+
+void CliRun::start()
+{
+    currentIndex = -1;
+    processFiles();
+}
+
+void CliRun::processFiles()
+{
+    const int total = (int) plan.size();
+
+    for (;;)
+    {
+        ++currentIndex;
+
+        if (currentIndex >= total)
+        {
+            endRun();
+            return;
+        }
+
+        const auto& entry = plan[(size_t) currentIndex];
+        const auto prefix = total >= 2 ? "[" + juce::String (currentIndex + 1) + "/" + juce::String (total) + "] "
+                                       : juce::String();
+        double outputSampleRate = 0.0;
+
+        if (! checkInput (entry, outputSampleRate))
+            continue;
+
+        console.printPart (prefix + "Processing " + entry.input.getFileName() + "...");
+        startTime = lastProgressTime = juce::Time::getMillisecondCounterHiRes();
+
+        const int thisFile = ++generation;
+        std::weak_ptr<bool> runAlive = alive;
+
+        CliFileProcessor::Callbacks callbacks;
+        callbacks.progressed = [this, runAlive, thisFile]
+        {
+            if (! runAlive.expired() && thisFile == generation)
+                lastProgressTime = juce::Time::getMillisecondCounterHiRes();
+        };
+        callbacks.finished = [this, runAlive, thisFile] (CliFileResult result)
+        {
+            if (! runAlive.expired())
+                fileFinished (thisFile, std::move (result));
+        };
+
+        inStart = true;
+        resultDuringStart.reset();
+        processor.startFile (entry, outputSampleRate, std::move (callbacks));
+        inStart = false;
+
+        if (! resultDuringStart.has_value())
+        {
+            startTimer (juce::jlimit (1, 1000, stallLimitMs / 4));
+            return; // waits for the processor
+        }
+
+        // Finished inside startFile: report and go on in this same pass, without recursion.
+        report (*resultDuringStart);
+        resultDuringStart.reset();
+    }
+}
+
+bool CliRun::checkInput (const CliPlanEntry& entry, double& outputSampleRate)
+{
+    const int total = (int) plan.size();
+    const auto prefix = total >= 2 ? "[" + juce::String (currentIndex + 1) + "/" + juce::String (total) + "] "
+                                   : juce::String();
+    const auto name = entry.input.getFileName();
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (entry.input));
+
+    bool readable = reader != nullptr && reader->sampleRate > 0.0 && reader->lengthInSamples > 0
+                    && reader->numChannels > 0;
+
+    // A cut-off WAV or AIFF file still names its full length in its header; the reader would
+    // make up the missing part as silence.
+    if (readable && (reader->getFormatName() == "WAV file" || reader->getFormatName() == "AIFF file")
+        && reader->bitsPerSample > 0)
+    {
+        const auto claimedBytes = reader->lengthInSamples * (juce::int64) reader->numChannels
+                                  * (juce::int64) (reader->bitsPerSample / 8);
+        readable = claimedBytes <= entry.input.getSize();
+    }
+
+    if (! readable)
+    {
+        console.printError (prefix + "FAILED - Cannot read: " + name);
+        ++failures;
+        return false;
+    }
+
+    if ((double) reader->lengthInSamples / reader->sampleRate > maxSeconds)
+    {
+        console.printError (prefix + "FAILED - Exceeds 2 hour limit: " + name);
+        ++failures;
+        return false;
+    }
+
+    outputSampleRate = sampleRateOption > 0.0 ? sampleRateOption : reader->sampleRate;
+    return true;
+}
+
+void CliRun::fileFinished (int fileGeneration, CliFileResult result)
+{
+    if (finished || fileGeneration != generation)
+        return;
+
+    ++generation; // later calls for this file are ignored
+
+    if (inStart)
+    {
+        resultDuringStart = std::move (result);
+        return;
+    }
+
+    stopTimer();
+    report (result);
+    processFiles();
+}
+
+void CliRun::report (const CliFileResult& result)
+{
+    const auto& entry = plan[(size_t) currentIndex];
+
+    switch (result.kind)
+    {
+        case CliFileResult::Kind::done:
+        {
+            const double seconds = (juce::Time::getMillisecondCounterHiRes() - startTime) / 1000.0;
+            console.printMessage (" done (" + juce::String (seconds, 1) + "s)");
+            ++successes;
+            return;
+        }
+        case CliFileResult::Kind::couldNotCreateAnalysable:
+            console.printError (" FAILED (could not create analysable)");
+            break;
+        case CliFileResult::Kind::analysisFailed:
+            console.printError ("FAILED (analysis error) - " + entry.input.getFileName());
+            break;
+        case CliFileResult::Kind::couldNotWrite:
+            console.printMessage (" FAILED (could not write " + result.file.getFullPathName() + ")");
+            break;
+        case CliFileResult::Kind::regionsExportError:
+            console.printMessage (" FAILED (regions export error)");
+            break;
+    }
+
+    ++failures;
+}
+
+void CliRun::endRun()
+{
+    stopTimer();
+    finished = true;
+    const int total = (int) plan.size();
+
+    if (total >= 2)
+        console.printMessage ("Completed: " + juce::String (successes) + "/" + juce::String (total) + " succeeded, "
+                              + juce::String (failures) + " failed.");
+
+    const int code = failures == 0 ? cliSuccess : (successes == 0 ? cliAllFailed : cliSomeFailed);
+
+    if (onFinished)
+        onFinished (code);
+}
+
+void CliRun::timerCallback()
+{
+    if (finished || currentIndex < 0 || currentIndex >= (int) plan.size())
+    {
+        stopTimer();
+        return;
+    }
+
+    if (juce::Time::getMillisecondCounterHiRes() - lastProgressTime < (double) stallLimitMs)
+        return;
+
+    stopTimer();
+    ++generation; // a late result of the abandoned file is ignored
+    processor.abandonFile();
+    console.printError ("FAILED (no progress for " + juce::String (stallLimitMs / 1000) + " s) - "
+                        + plan[(size_t) currentIndex].input.getFileName());
+    ++failures;
+    processFiles();
+}
