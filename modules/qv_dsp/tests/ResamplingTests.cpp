@@ -1,0 +1,277 @@
+#include <qv_dsp/qv_dsp.h>
+
+#include <gtest/gtest.h>
+
+#include <support/TempHome.h>
+#include <support/TestAudio.h>
+
+#include <cmath>
+
+namespace
+{
+struct LengthCase
+{
+    const char* name;
+    double from, to;
+    int inputLength, targetLength;
+};
+
+class ExactOutputLength : public ::testing::TestWithParam<LengthCase>
+{
+};
+
+TEST_P (ExactOutputLength, resampledBufferHasTheTargetLengthAndTheSameTone)
+{
+    const auto c = GetParam();
+    auto buffer = qv_test::audio::sine (c.from, c.inputLength / c.from, 440.0, 0.5f, 2);
+    ASSERT_EQ (buffer.getNumSamples(), c.inputLength);
+    qv_dsp::ResamplerWrapper::resampleBuffer (buffer, c.from, c.to, (double) c.targetLength);
+    ASSERT_EQ (buffer.getNumSamples(), c.targetLength);
+    ASSERT_EQ (buffer.getNumChannels(), 2);
+
+    // Away from the edges the output is the same tone at the new rate, in time with the input.
+    const auto reference = qv_test::audio::sine (c.to, c.targetLength / c.to, 440.0, 0.5f, 1);
+    const auto margin = (int) (0.05 * c.to);
+    for (int i = margin; i < c.targetLength - margin; ++i)
+        ASSERT_NEAR (buffer.getSample (1, i), reference.getSample (0, i), 2.0e-3f) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, ExactOutputLength,
+                          ::testing::Values (LengthCase { "48k to 44k1", 48000.0, 44100.0, 96000, 88200 },
+                                             LengthCase { "44k1 to 48k", 44100.0, 48000.0, 44100, 48000 },
+                                             LengthCase { "48k to 16k", 48000.0, 16000.0, 48000, 16000 },
+                                             LengthCase { "22k05 to 44k1", 22050.0, 44100.0, 22050, 44100 },
+                                             LengthCase { "short", 48000.0, 44100.0, 4800, 4410 }),
+                          [] (const auto& info) {
+                              return juce::String (info.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789").toStdString();
+                          });
+
+TEST (ResamplerWrapper, equalRatesAndUnpreparedWrappersChangeNothing)
+{
+    auto buffer = qv_test::audio::noise (48000.0, 0.1, 0.5f, 2);
+    const auto original = buffer;
+    qv_dsp::ResamplerWrapper::resampleBuffer (buffer, 48000.0, 48000.0, 1000.0);
+    ASSERT_EQ (buffer.getNumSamples(), original.getNumSamples());
+    EXPECT_EQ (0, std::memcmp (buffer.getReadPointer (1), original.getReadPointer (1), sizeof (float) * (size_t) buffer.getNumSamples()));
+
+    qv_dsp::ResamplerWrapper unprepared;
+    EXPECT_EQ (unprepared.getInputRequiredForOutput (1234), 1234);
+    EXPECT_FALSE (unprepared.process (buffer));
+    EXPECT_EQ (buffer.getNumSamples(), original.getNumSamples());
+
+    qv_dsp::ResamplerWrapper prepared;
+    prepared.prepare (48000.0, 44100.0, 512, 2);
+    EXPECT_EQ (prepared.getInputRequiredForOutput (1234), 0);
+}
+
+TEST (ResamplerWrapper, blockByBlockWithoutTargetEqualsOnePass)
+{
+    // The ARA reader's use: no target length, one block after another.
+    const auto input = qv_test::audio::noise (48000.0, 1.0, 0.5f, 1, 5);
+    qv_dsp::ResamplerWrapper whole;
+    whole.prepare (48000.0, 44100.0, input.getNumSamples(), 1);
+    auto wholeBuffer = input;
+    ASSERT_TRUE (whole.process (wholeBuffer));
+
+    qv_dsp::ResamplerWrapper blocks;
+    blocks.prepare (48000.0, 44100.0, 1000, 1);
+    std::vector<float> joined;
+    for (int start = 0; start < input.getNumSamples(); start += 1000)
+    {
+        juce::AudioBuffer<float> block (1, 1000);
+        block.copyFrom (0, 0, input, 0, start, 1000);
+        ASSERT_TRUE (blocks.process (block));
+        joined.insert (joined.end(), block.getReadPointer (0), block.getReadPointer (0) + block.getNumSamples());
+    }
+    ASSERT_EQ ((int) joined.size(), wholeBuffer.getNumSamples());
+    for (size_t i = 0; i < joined.size(); ++i)
+        ASSERT_NEAR (joined[i], wholeBuffer.getSample (0, (int) i), 1.0e-6f) << i;
+}
+
+TEST (ResamplerWrapper, overLongBlockIsResampledNotPassedThrough)
+{
+    const auto input = qv_test::audio::noise (48000.0, 0.5, 0.5f, 1, 8);
+    qv_dsp::ResamplerWrapper reference;
+    reference.prepare (48000.0, 44100.0, input.getNumSamples(), 1);
+    auto expected = input;
+    ASSERT_TRUE (reference.process (expected));
+
+    qv_dsp::ResamplerWrapper small;
+    small.prepare (48000.0, 44100.0, 1000, 1);
+    ASSERT_LT (small.getMaxInputLength(), input.getNumSamples());
+    auto buffer = input;
+    ASSERT_TRUE (small.process (buffer));
+    ASSERT_EQ (buffer.getNumSamples(), expected.getNumSamples());
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        ASSERT_NEAR (buffer.getSample (0, i), expected.getSample (0, i), 1.0e-6f) << i;
+}
+
+struct Feeding
+{
+    const char* name;
+    std::vector<int> inputBlocks; // cycled; the output block is fixed
+    int outputBlock;
+};
+
+class StreamingInvariance : public ::testing::TestWithParam<Feeding>
+{
+};
+
+// However the stream is cut, the delivered samples are those of one whole-buffer pass.
+TEST_P (StreamingInvariance, deliveredStreamEqualsTheWholeBufferResult)
+{
+    const auto f = GetParam();
+    const auto input = qv_test::audio::noise (48000.0, 2.0, 0.5f, 2, 13);
+    qv_dsp::ResamplerWrapper whole;
+    whole.prepare (48000.0, 44100.0, input.getNumSamples(), 2);
+    auto expected = input;
+    ASSERT_TRUE (whole.process (expected));
+
+    qv_dsp::StreamingResampler streaming;
+    const int maxBlock = 1024;
+    streaming.prepare (48000.0, 44100.0, maxBlock, 2);
+
+    std::vector<std::vector<float>> delivered (2);
+    juce::AudioBuffer<float> out (2, f.outputBlock);
+    int position = 0;
+    size_t blockIndex = 0;
+    while (position < input.getNumSamples())
+    {
+        const auto wanted = f.inputBlocks[blockIndex++ % f.inputBlocks.size()];
+        const auto count = juce::jmin (wanted, input.getNumSamples() - position);
+        juce::AudioBuffer<float> in (2, count);
+        for (int ch = 0; ch < 2; ++ch)
+            if (count > 0)
+                in.copyFrom (ch, 0, input, ch, position, count);
+        position += count;
+        if (streaming.process (in, out))
+            for (int ch = 0; ch < 2; ++ch)
+                delivered[(size_t) ch].insert (delivered[(size_t) ch].end(), out.getReadPointer (ch), out.getReadPointer (ch) + f.outputBlock);
+        else
+            for (int ch = 0; ch < 2; ++ch)
+                ASSERT_EQ (out.getMagnitude (ch, 0, f.outputBlock), 0.0f);
+    }
+
+    ASSERT_GT (delivered[0].size(), (size_t) (expected.getNumSamples() / 2));
+    for (int ch = 0; ch < 2; ++ch)
+        for (size_t i = 0; i < delivered[(size_t) ch].size() && i < (size_t) expected.getNumSamples(); ++i)
+            ASSERT_NEAR (delivered[(size_t) ch][i], expected.getSample (ch, (int) i), 1.0e-6f) << ch << " " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Feedings, StreamingInvariance,
+                          ::testing::Values (Feeding { "steady", { 557 }, 512 }, Feeding { "uneven", { 13, 1024, 300, 700 }, 512 },
+                                             Feeding { "with empty blocks", { 0, 600, 0, 555 }, 480 },
+                                             Feeding { "one sample", { 1 }, 64 }),
+                          [] (const auto& info) {
+                              return juce::String (info.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyz").toStdString();
+                          });
+
+TEST (StreamingResampler, unpreparedAndInvalidUse)
+{
+    qv_dsp::StreamingResampler resampler;
+    juce::AudioBuffer<float> in (2, 100), out (2, 100);
+    out.clear();
+    out.setSample (0, 0, 0.5f);
+    EXPECT_FALSE (resampler.process (in, out));
+    EXPECT_EQ (out.getSample (0, 0), 0.5f); // untouched
+    resampler.reset();                      // nothing to do before prepare
+    EXPECT_EQ (resampler.getInputLatency(), 0);
+
+    try
+    {
+        resampler.prepare (48000.0, 44100.0, 512, 0);
+        FAIL() << "expected invalid_argument";
+    }
+    catch (const std::invalid_argument& e)
+    {
+        EXPECT_STREQ (e.what(), "Invalid number of channels or buffer size");
+    }
+    EXPECT_THROW (resampler.prepare (0.0, 44100.0, 512, 2), std::invalid_argument);
+
+    resampler.prepare (48000.0, 44100.0, 512, 2);
+    EXPECT_GT (resampler.getInputLatency(), 0);
+    EXPECT_EQ (resampler.getOutputLatency(), (int) std::nearbyint (resampler.getInputLatency() * 44100.0 / 48000.0));
+    EXPECT_DOUBLE_EQ (resampler.getInputNeededForOutput (441.0), 480.0);
+}
+
+TEST (AudioRingBuffer, wrapsAndReportsWhatIsReady)
+{
+    EXPECT_THROW (qv_dsp::AudioRingBuffer (0, 10), std::invalid_argument);
+    EXPECT_THROW (qv_dsp::AudioRingBuffer (2, 0), std::invalid_argument);
+
+    qv_dsp::AudioRingBuffer ring (1, 8);
+    std::vector<float> values { 1, 2, 3, 4, 5, 6 };
+    const float* channels[] = { values.data() };
+    ring.write (channels, 1, 6);
+    EXPECT_EQ (ring.getNumReady(), 6);
+    juce::AudioBuffer<float> out (1, 4);
+    ring.read (out, 4);
+    EXPECT_EQ (out.getSample (0, 3), 4.0f);
+    ring.write (channels, 1, 6); // wraps, fills the ring exactly
+    EXPECT_EQ (ring.getNumReady(), 8);
+    EXPECT_TRUE (ring.hasAtLeast (8));
+    juce::AudioBuffer<float> all (1, 8);
+    ring.read (all, 8);
+    const float expected[] = { 5, 6, 1, 2, 3, 4, 5, 6 };
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (all.getSample (0, i), expected[i]) << i;
+    EXPECT_EQ (ring.getNumReady(), 0);
+}
+
+class ConvertFile : public qv_test::TempHomeTest
+{
+};
+
+TEST_F (ConvertFile, convertsCopiesAndRefuses)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("convert");
+    folder.createDirectory();
+    const auto input = folder.getChildFile ("in.wav");
+    ASSERT_TRUE (qv_test::audio::writeWav (input, qv_test::audio::sine (48000.0, 1.0, 440.0, 0.5f, 2), 48000.0));
+
+    const auto converted = folder.getChildFile ("out.wav");
+    ASSERT_TRUE (qv_dsp::ResamplerWrapper::convertFile (input, 44100.0, converted));
+    double rate = 0.0;
+    const auto result = qv_test::audio::readFile (converted, &rate);
+    EXPECT_EQ (rate, 44100.0);
+    EXPECT_EQ (result.getNumSamples(), 44100);
+    EXPECT_EQ (result.getNumChannels(), 2);
+
+    // The same nearest integer rate: a byte-for-byte copy.
+    const auto copied = folder.getChildFile ("copy.wav");
+    ASSERT_TRUE (qv_dsp::ResamplerWrapper::convertFile (input, 48000.3, copied));
+    juce::MemoryBlock a, b;
+    input.loadFileAsData (a);
+    copied.loadFileAsData (b);
+    EXPECT_TRUE (a == b);
+
+    const auto missing = folder.getChildFile ("missing.wav");
+    const auto noOutput = folder.getChildFile ("none.wav");
+    EXPECT_FALSE (qv_dsp::ResamplerWrapper::convertFile (missing, 44100.0, noOutput));
+    EXPECT_FALSE (noOutput.exists());
+    const auto text = folder.getChildFile ("notes.txt");
+    text.replaceWithText ("not audio");
+    EXPECT_FALSE (qv_dsp::ResamplerWrapper::convertFile (text, 44100.0, noOutput));
+    EXPECT_FALSE (noOutput.exists());
+}
+
+TEST_F (ConvertFile, ontoItselfNeverLosesTheOnlyCopy)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("self");
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("take.wav");
+    ASSERT_TRUE (qv_test::audio::writeWav (file, qv_test::audio::sine (48000.0, 0.5, 440.0), 48000.0));
+    ASSERT_TRUE (qv_dsp::ResamplerWrapper::convertFile (file, 44100.0, file));
+    double rate = 0.0;
+    EXPECT_EQ (qv_test::audio::readFile (file, &rate).getNumSamples(), 22050);
+    EXPECT_EQ (rate, 44100.0);
+    EXPECT_FALSE (folder.getChildFile ("resample_temp.wav").exists());
+
+    // A conversion that fails after the file was moved aside puts the original back.
+    const auto damaged = folder.getChildFile ("damaged.wav");
+    damaged.replaceWithText ("RIFF but not really a wave file");
+    ASSERT_FALSE (qv_dsp::ResamplerWrapper::convertFile (damaged, 44100.0, damaged));
+    EXPECT_EQ (damaged.loadFileAsString(), "RIFF but not really a wave file");
+    EXPECT_FALSE (folder.getChildFile ("resample_temp.wav").exists());
+}
+} // namespace
