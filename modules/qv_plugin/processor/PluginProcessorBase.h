@@ -19,6 +19,9 @@ public:
 
     const juce::String getName() const override;
 
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
     /** Stores the rate, the block size and the channel count of the first input bus, then
         calls prepare(). */
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
