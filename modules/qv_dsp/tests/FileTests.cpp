@@ -1,0 +1,385 @@
+#include <qv_dsp/qv_dsp.h>
+
+#include <gtest/gtest.h>
+
+#include <support/TempHome.h>
+#include <support/TestAudio.h>
+
+namespace
+{
+class AudioFiles : public qv_test::TempHomeTest
+{
+protected:
+    juce::File folder() const { return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("audio"); }
+};
+
+TEST_F (AudioFiles, saveAndLoadRoundTripInEveryFormat)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+        int bits;
+        float tolerance;
+        const char* expectedFormat;
+    };
+    const Case cases[] = {
+        { "wav 16", "a.wav", 16, 1.0f / 16384.0f, "WAV file" },
+        { "wav 24", "b.wav", 24, 1.0e-6f, "WAV file" },
+        { "wav 32", "c.wav", 32, 0.0f, "WAV file" },
+        { "flac 24", "d.flac", 24, 1.0e-6f, "FLAC file" },
+        { "FLAC in capitals", "e.FLAC", 16, 1.0f / 16384.0f, "FLAC file" },
+        { "other extension is WAV", "f.aiff", 24, 1.0e-6f, "WAV file" },
+    };
+    const auto audio = qv_test::audio::noise (44100.0, 0.5, 0.5f, 2, 3);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder().getChildFile (c.fileName);
+        ASSERT_TRUE (qv_dsp::saveAudioFile (file, audio, 44100.0, {}, c.bits));
+
+        // The data, not the name, tells the format.
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        for (auto* format : formats)
+        {
+            std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (new juce::FileInputStream (file), true));
+            if (reader != nullptr)
+            {
+                EXPECT_EQ (reader->getFormatName(), juce::String (c.expectedFormat));
+                break;
+            }
+        }
+
+        juce::AudioBuffer<float> loaded;
+        double rate = 0.0;
+        if (juce::String (c.fileName).endsWith (".aiff"))
+            continue; // the loader goes by extension, and this is WAV data under an AIFF name
+        ASSERT_TRUE (qv_dsp::loadAudioFile (file, loaded, rate, true));
+        EXPECT_EQ (rate, 44100.0);
+        ASSERT_EQ (loaded.getNumChannels(), 2);
+        ASSERT_EQ (loaded.getNumSamples(), audio.getNumSamples());
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_NEAR (loaded.getSample (ch, i), audio.getSample (ch, i), c.tolerance) << ch << " " << i;
+    }
+}
+
+TEST_F (AudioFiles, loadingReusesTheBufferAndFollowsTheFileShape)
+{
+    const auto file = folder().getChildFile ("mono.wav");
+    ASSERT_TRUE (qv_dsp::saveAudioFile (file, qv_test::audio::sine (48000.0, 0.25, 440.0), 48000.0, {}, 24));
+
+    juce::AudioBuffer<float> sameShape (1, 12000);
+    const auto* memory = sameShape.getReadPointer (0);
+    double rate = 0.0;
+    ASSERT_TRUE (qv_dsp::loadAudioFile (file, sameShape, rate, true));
+    EXPECT_EQ (sameShape.getReadPointer (0), memory);
+
+    juce::AudioBuffer<float> stereo (2, 100);
+    ASSERT_TRUE (qv_dsp::loadAudioFile (file, stereo, rate, true));
+    EXPECT_EQ (stereo.getNumChannels(), 1);
+    EXPECT_EQ (stereo.getNumSamples(), 12000);
+
+    juce::AudioBuffer<float> untouched (2, 7);
+    EXPECT_FALSE (qv_dsp::loadAudioFile (folder().getChildFile ("missing.wav"), untouched, rate, false));
+    EXPECT_EQ (untouched.getNumSamples(), 7);
+
+    const auto text = folder().getChildFile ("text.wav");
+    text.replaceWithText ("hello");
+    EXPECT_FALSE (qv_dsp::loadAudioFile (text, untouched, rate, false));
+}
+
+TEST_F (AudioFiles, failedSavesKeepTheOldFile)
+{
+    const auto file = folder().getChildFile ("keep.wav");
+    const auto original = qv_test::audio::noise (48000.0, 0.5, 0.5f, 2);
+    ASSERT_TRUE (qv_dsp::saveAudioFile (file, original, 48000.0, {}, 24));
+    const auto sizeBefore = file.getSize();
+
+    struct Case
+    {
+        const char* name;
+        juce::AudioBuffer<float> buffer;
+        int bits;
+    };
+    const Case cases[] = {
+        { "empty buffer", juce::AudioBuffer<float> (2, 0), 24 },
+        { "no channels", juce::AudioBuffer<float> (0, 100), 24 },
+        { "bad depth", original, 0 },
+        { "depth the format cannot write", original, 12 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_FALSE (qv_dsp::saveAudioFile (file, c.buffer, 48000.0, {}, c.bits));
+        EXPECT_EQ (file.getSize(), sizeBefore);
+    }
+    EXPECT_FALSE (qv_dsp::saveAudioFile (juce::File(), original, 48000.0, {}, 24));
+
+    // No temporary files are left beside it.
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
+
+    // A shorter buffer replaces the file completely.
+    ASSERT_TRUE (qv_dsp::saveAudioFile (file, qv_test::audio::noise (48000.0, 0.1, 0.5f, 2), 48000.0, {}, 24));
+    EXPECT_LT (file.getSize(), sizeBefore);
+    EXPECT_EQ (qv_test::audio::readFile (file).getNumSamples(), 4800);
+}
+
+TEST_F (AudioFiles, savingCreatesTheFolderChainAndTheDiskCheckUsesTheNearestAncestor)
+{
+    const auto deep = folder().getChildFile ("a/b/c/out.wav");
+    EXPECT_TRUE (qv_dsp::hasEnoughDiskSpace (deep, 48000, 2, 24, 0));
+    EXPECT_FALSE (qv_dsp::hasEnoughDiskSpace (deep, 48000, 2, 24, 1 << 30)); // a petabyte of reserve
+    ASSERT_TRUE (qv_dsp::saveAudioFile (deep, qv_test::audio::sine (48000.0, 0.1, 440.0), 48000.0, {}, 16));
+    EXPECT_TRUE (deep.existsAsFile());
+}
+
+// ---- WAV writer for existing files --------------------------------------------------------
+
+struct WavLayout
+{
+    int formatTag = 1, channels = 2, bits = 24, rate = 48000, frames = 96000;
+    int subFormat = 0;           // for the extensible header
+    bool junkBeforeFmt = false;  // an odd-sized chunk before "fmt "
+    bool dataBeforeFmt = false;
+    int declaredFrames = -1;     // data chunk size in frames; -1 = frames
+};
+
+// Hand-made files, byte by byte, so that each header feature is exactly what the case says.
+juce::MemoryBlock makeWav (const WavLayout& l)
+{
+    juce::MemoryOutputStream out;
+    const auto blockAlign = l.bits / 8 * l.channels;
+    const auto dataBytes = l.frames * blockAlign;
+
+    juce::MemoryOutputStream fmt;
+    fmt.writeShort ((short) l.formatTag);
+    fmt.writeShort ((short) l.channels);
+    fmt.writeInt (l.rate);
+    fmt.writeInt (l.rate * blockAlign);
+    fmt.writeShort ((short) blockAlign);
+    fmt.writeShort ((short) l.bits);
+    if (l.formatTag == 65534)
+    {
+        fmt.writeShort (22);
+        fmt.writeShort ((short) l.bits);
+        fmt.writeInt (3);
+        fmt.writeShort ((short) l.subFormat);
+        const uint8_t guidRest[14] = { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
+        fmt.write (guidRest, 14);
+    }
+
+    juce::MemoryOutputStream body;
+    auto writeChunk = [&] (const char* id, const void* data, size_t size, size_t declared) {
+        body.write (id, 4);
+        body.writeInt ((int) declared);
+        body.write (data, size);
+        if (size % 2 == 1)
+            body.writeByte (0);
+    };
+    juce::MemoryBlock frames ((size_t) dataBytes);
+    auto* bytes = static_cast<uint8_t*> (frames.getData());
+    for (int i = 0; i < dataBytes; ++i)
+        bytes[i] = (uint8_t) (i * 7 + 3);
+
+    const auto declaredBytes = (size_t) ((l.declaredFrames < 0 ? l.frames : l.declaredFrames) * blockAlign);
+    if (l.junkBeforeFmt)
+        writeChunk ("JUNK", "abc", 3, 3);
+    if (l.dataBeforeFmt)
+        writeChunk ("data", frames.getData(), frames.getSize(), declaredBytes);
+    writeChunk ("fmt ", fmt.getData(), fmt.getDataSize(), fmt.getDataSize());
+    writeChunk ("LIST", "info", 4, 4);
+    if (! l.dataBeforeFmt)
+        writeChunk ("data", frames.getData(), frames.getSize(), declaredBytes);
+
+    out.write ("RIFF", 4);
+    out.writeInt ((int) body.getDataSize() + 4);
+    out.write ("WAVE", 4);
+    out.write (body.getData(), body.getDataSize());
+    return out.getMemoryBlock();
+}
+
+class WavWriter : public AudioFiles
+{
+protected:
+    juce::File write (const juce::MemoryBlock& data, const char* name = "target.wav")
+    {
+        folder().createDirectory();
+        const auto file = folder().getChildFile (name);
+        file.replaceWithData (data.getData(), data.getSize());
+        return file;
+    }
+
+    static juce::int64 dataOffsetOf (const juce::MemoryBlock& data)
+    {
+        const auto* bytes = static_cast<const char*> (data.getData());
+        for (size_t i = 12; i + 8 <= data.getSize(); ++i)
+            if (std::memcmp (bytes + i, "data", 4) == 0)
+                return (juce::int64) i + 8;
+        return -1;
+    }
+};
+
+TEST_F (WavWriter, overwritesExactlyTheRangeInTheFilesOwnFormat)
+{
+    struct Case
+    {
+        const char* name;
+        WavLayout layout;
+        std::function<void (const uint8_t* frame, float value)> check; // first channel of a frame
+    };
+    // The low bits are cut, not rounded: negative values land up to one step lower.
+    auto int16At = [] (const uint8_t* p) { return (int16_t) (p[0] | (p[1] << 8)); };
+    auto int24At = [] (const uint8_t* p) { return (int32_t) ((p[0] << 8) | (p[1] << 16) | (p[2] << 24)) >> 8; };
+    auto floatAt = [] (const uint8_t* p) { float f; std::memcpy (&f, p, 4); return f; };
+    auto int32At = [] (const uint8_t* p) { int32_t v; std::memcpy (&v, p, 4); return v; };
+
+    const Case cases[] = {
+        { "16-bit", { 1, 2, 16 }, [&] (const uint8_t* p, float v) { EXPECT_NEAR (int16At (p), v * 32767.0f, 2.0f); } },
+        { "24-bit", { 1, 2, 24 }, [&] (const uint8_t* p, float v) { EXPECT_NEAR (int24At (p), v * 8388607.0f, 2.0f); } },
+        { "32-bit integer", { 1, 2, 32 }, [&] (const uint8_t* p, float v) { EXPECT_NEAR ((double) int32At (p), v * 2147483647.0, 256.0); } },
+        { "32-bit float", { 3, 2, 32 }, [&] (const uint8_t* p, float v) { EXPECT_EQ (floatAt (p), v); } },
+        { "extensible float", { 65534, 2, 32, 48000, 96000, 3 }, [&] (const uint8_t* p, float v) { EXPECT_EQ (floatAt (p), v); } },
+        { "extensible 24-bit", { 65534, 2, 24, 48000, 96000, 1 }, [&] (const uint8_t* p, float v) { EXPECT_NEAR (int24At (p), v * 8388607.0f, 2.0f); } },
+        { "chunk of odd size before fmt", [] { WavLayout l; l.junkBeforeFmt = true; return l; }(),
+          [&] (const uint8_t* p, float v) { EXPECT_NEAR (int24At (p), v * 8388607.0f, 2.0f); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto original = makeWav (c.layout);
+        const auto file = write (original);
+        auto writer = qv_dsp::WavAudioFormatWriter::openExisting (file, 48000, 1000);
+        ASSERT_NE (writer, nullptr);
+
+        juce::AudioBuffer<float> chunk (2, 1000);
+        for (int i = 0; i < 1000; ++i)
+        {
+            chunk.setSample (0, i, 0.5f * std::sin ((float) i * 0.01f));
+            chunk.setSample (1, i, -0.25f);
+        }
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (chunk, 0, 1000));
+        writer.reset();
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (file.loadFileAsData (after));
+        ASSERT_EQ (after.getSize(), original.getSize());
+        const auto offset = dataOffsetOf (original);
+        const auto blockAlign = c.layout.bits / 8 * c.layout.channels;
+        const auto first = offset + 48000 * blockAlign, last = first + 1000 * blockAlign;
+        const auto* a = static_cast<const uint8_t*> (original.getData());
+        const auto* b = static_cast<const uint8_t*> (after.getData());
+        for (juce::int64 i = 0; i < (juce::int64) after.getSize(); ++i)
+            if (i < first || i >= last)
+                ASSERT_EQ (a[i], b[i]) << "byte " << i << " outside the range changed";
+        for (int i = 0; i < 1000; i += 97)
+            c.check (b + first + i * blockAlign, chunk.getSample (0, i));
+    }
+}
+
+TEST_F (WavWriter, refusesFilesItCannotWriteSafely)
+{
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock data;
+        juce::int64 start, length;
+    };
+    auto bytes = [] (const char* text) { return juce::MemoryBlock (text, strlen (text)); };
+    auto withId = [] (WavLayout l, const char* id) {
+        auto block = makeWav (l);
+        std::memcpy (block.getData(), id, 4);
+        return block;
+    };
+    const Case cases[] = {
+        { "not RIFF", bytes ("RIFX....WAVEfmt "), 0, 10 },
+        { "64-bit RIFF variant", withId ({}, "RF64"), 0, 10 },
+        { "not WAVE", bytes ("RIFF....AVI LIST"), 0, 10 },
+        { "no data chunk", bytes ("RIFF\x04\0\0\0WAVE"), 0, 10 },
+        { "data before fmt", [] { WavLayout l; l.dataBeforeFmt = true; return makeWav (l); }(), 0, 10 },
+        { "data shorter than the range", [] { WavLayout l; l.frames = 1000; return makeWav (l); }(), 500, 600 },
+        { "declared size shorter than the range", [] { WavLayout l; l.declaredFrames = 100; return makeWav (l); }(), 0, 200 },
+        { "compressed samples", [] { WavLayout l; l.formatTag = 2; return makeWav (l); }(), 0, 10 },
+        { "extensible with an unknown sub-format", [] { WavLayout l; l.formatTag = 65534; l.subFormat = 2; return makeWav (l); }(), 0, 10 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = write (c.data);
+        EXPECT_EQ (qv_dsp::WavAudioFormatWriter::openExisting (file, c.start, c.length), nullptr);
+        juce::MemoryBlock after;
+        file.loadFileAsData (after);
+        EXPECT_TRUE (after == c.data);
+    }
+    EXPECT_EQ (qv_dsp::WavAudioFormatWriter::openExisting (folder().getChildFile ("nothing.wav"), 0, 10), nullptr);
+}
+
+TEST_F (WavWriter, writesAreCutAtTheLimitAndMissingChannelsAreRefused)
+{
+    const auto file = write (makeWav ({}));
+    auto writer = qv_dsp::WavAudioFormatWriter::openExisting (file, 0, 100);
+    ASSERT_NE (writer, nullptr);
+    juce::AudioBuffer<float> block (2, 150);
+    block.clear();
+    EXPECT_TRUE (writer->writeFromAudioSampleBuffer (block, 0, 150));
+    EXPECT_FALSE (writer->writeFromAudioSampleBuffer (block, 0, 1));
+    EXPECT_TRUE (writer->setWritePosition (10));
+    EXPECT_FALSE (writer->setWritePosition (101));
+    EXPECT_FALSE (writer->setWritePosition (-1));
+    EXPECT_EQ (writer->getByteOffset (2), dataOffsetOf (makeWav ({})) + 2 * 6);
+
+    // One array for a two-channel file: refused, nothing written.
+    const float mono[4] = { 0.5f, 0.5f, 0.5f, 0.5f };
+    const float* arrays[] = { mono, nullptr };
+    EXPECT_FALSE (writer->writeFloats (arrays, 4));
+
+    // An 8-bit file opens, but nothing can be written into it.
+    const auto eight = write ([] { WavLayout l; l.bits = 8; return makeWav (l); }(), "eight.wav");
+    auto eightWriter = qv_dsp::WavAudioFormatWriter::openExisting (eight, 0, 10);
+    ASSERT_NE (eightWriter, nullptr);
+    EXPECT_FALSE (eightWriter->writeFromAudioSampleBuffer (block, 0, 10));
+}
+
+TEST_F (WavWriter, floatsIntoAnIntegerFileAreConverted)
+{
+    const auto file = write (makeWav ({ 1, 1, 32, 48000, 100 }));
+    auto writer = qv_dsp::WavAudioFormatWriter::openExisting (file, 0, 3);
+    ASSERT_NE (writer, nullptr);
+    const float values[3] = { 1.0f, -1.0f, 0.5f };
+    const float* arrays[] = { values, nullptr };
+    ASSERT_TRUE (writer->writeFloats (arrays, 3));
+    writer.reset();
+
+    juce::MemoryBlock after;
+    file.loadFileAsData (after);
+    int32_t stored[3];
+    std::memcpy (stored, static_cast<const char*> (after.getData()) + dataOffsetOf (after), sizeof (stored));
+    EXPECT_EQ (stored[0], 2147483647);
+    EXPECT_EQ (stored[1], -2147483647 - 1);
+    EXPECT_EQ (stored[2], 1073741824);
+}
+
+TEST_F (WavWriter, newFileIsSilenceWithTheCanonicalHeader)
+{
+    folder().createDirectory();
+    const auto file = folder().getChildFile ("new.wav");
+    {
+        qv_dsp::WavAudioFormatWriter writer (file, 44100.0, 2, 16, 0, 1000);
+        ASSERT_TRUE (writer.isOpen());
+        juce::AudioBuffer<float> block (2, 10);
+        block.clear();
+        block.setSample (0, 5, 0.5f);
+        ASSERT_TRUE (writer.writeFromAudioSampleBuffer (block, 0, 10));
+    }
+    EXPECT_EQ (file.getSize(), 44 + 4000);
+    double rate = 0.0;
+    const auto loaded = qv_test::audio::readFile (file, &rate);
+    EXPECT_EQ (rate, 44100.0);
+    ASSERT_EQ (loaded.getNumSamples(), 1000);
+    EXPECT_NEAR (loaded.getSample (0, 5), 0.5f, 1.0e-4f);
+    EXPECT_EQ (loaded.getMagnitude (0, 10, 990), 0.0f);
+}
+} // namespace
