@@ -74,6 +74,11 @@ struct LoudnessMeter::Impl
     float maxMomentary = noValue, maxShortTerm = noValue;
     std::vector<double> shortTermEnergies; // one per second after the first 3 s, for the range
 
+    // The K-weighted energy of each of the last 30 steps: the 400 ms and 3 s windows are
+    // their means, so a step costs one 100 ms sum instead of a 3 s one.
+    double stepEnergies[30] = {};
+    int nextStep = 0;
+
     // The last 2 s of every channel, for the per-channel momentary figures.
     juce::AudioBuffer<float> recent;
     int recentWrite = 0;
@@ -91,6 +96,8 @@ struct LoudnessMeter::Impl
         completedSteps = 0;
         maxMomentary = maxShortTerm = noValue;
         shortTermEnergies.clear();
+        std::fill (std::begin (stepEnergies), std::end (stepEnergies), 0.0);
+        nextStep = 0;
         recent.setSize (numChannels, (int) juce::jmax ((juce::int64) 1, samplesPerStep * 20));
         recent.clear();
         recentWrite = 0;
@@ -119,19 +126,40 @@ struct LoudnessMeter::Impl
         ebur128_add_frames_float (state.get(), interleaved.data(), (size_t) count);
     }
 
+    static double energyOf (double lufs) noexcept
+    {
+        return std::isfinite (lufs) ? std::pow (10.0, (lufs + 0.691) / 10.0) : 0.0;
+    }
+
+    static float lufsOf (double energy) noexcept
+    {
+        return energy > 0.0 ? toLufs (10.0 * std::log10 (energy) - 0.691) : noValue;
+    }
+
+    double meanOfLastSteps (int count) const noexcept
+    {
+        double sum = 0.0;
+        for (int i = 1; i <= count; ++i)
+            sum += stepEnergies[(nextStep - i + 30) % 30];
+        return sum / count;
+    }
+
     void completeStep()
     {
         ++completedSteps;
         double value = 0.0;
-        if (ebur128_loudness_momentary (state.get(), &value) == EBUR128_SUCCESS)
-            maxMomentary = std::max (maxMomentary, toLufs (value));
-        if (ebur128_loudness_shortterm (state.get(), &value) == EBUR128_SUCCESS)
-        {
-            maxShortTerm = std::max (maxShortTerm, toLufs (value));
-            // A range block every second once the first 3 s window is full.
-            if (completedSteps >= 30 && (completedSteps - 30) % 10 == 0)
-                shortTermEnergies.push_back (std::isfinite (value) ? std::pow (10.0, (value + 0.691) / 10.0) : 0.0);
-        }
+        if (ebur128_loudness_window (state.get(), 100, &value) != EBUR128_SUCCESS)
+            return;
+        stepEnergies[nextStep] = energyOf (value);
+        nextStep = (nextStep + 1) % 30;
+
+        // Windows not yet full count the missing steps as silence, as the meter's own do.
+        maxMomentary = std::max (maxMomentary, lufsOf (meanOfLastSteps (4)));
+        const auto shortTerm = meanOfLastSteps (30);
+        maxShortTerm = std::max (maxShortTerm, lufsOf (shortTerm));
+        // A range block every second once the first 3 s window is full.
+        if (completedSteps >= 30 && (completedSteps - 30) % 10 == 0)
+            shortTermEnergies.push_back (shortTerm);
     }
 
     void process (const float* const* channels, int count)

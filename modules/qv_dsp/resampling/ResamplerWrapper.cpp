@@ -8,6 +8,11 @@
 
 namespace qv_dsp
 {
+namespace
+{
+    constexpr int pieceLength = 1 << 16;
+} // namespace
+
 ResamplerWrapper::ResamplerWrapper() = default;
 ResamplerWrapper::~ResamplerWrapper() = default;
 
@@ -31,8 +36,9 @@ void ResamplerWrapper::prepare (double sourceRate, double targetRate, int maxBlo
     }
     maxInputLength = juce::jmax (length, (int) std::ceil ((double) maxBlockSize * sourceRate / targetRate));
 
+    // The resamplers are fed in pieces, so their output buffers stay small even for a whole file.
     for (int ch = 0; ch < numChannels; ++ch)
-        resamplers.push_back (std::make_unique<SoxrResampler> (sourceRate, targetRate, maxInputLength));
+        resamplers.push_back (std::make_unique<SoxrResampler> (sourceRate, targetRate, juce::jmin (maxInputLength, pieceLength)));
 }
 
 void ResamplerWrapper::reset()
@@ -85,12 +91,14 @@ bool ResamplerWrapper::process (juce::AudioBuffer<float>& buffer)
         auto& resampler = *resamplers[(size_t) ch];
         auto& result = results[(size_t) ch];
         const auto* x = buffer.getReadPointer (ch);
-        std::vector<double> piece ((size_t) juce::jmin (n, maxInputLength));
+        const auto step = resampler.getMaxInputLength();
+        std::vector<double> piece ((size_t) juce::jmin (n, step));
+        result.reserve ((size_t) resampler.getMaxOutLen (n));
         double* out = nullptr;
 
-        for (int start = 0; start < n; start += maxInputLength)
+        for (int start = 0; start < n; start += step)
         {
-            const auto count = juce::jmin (maxInputLength, n - start);
+            const auto count = juce::jmin (step, n - start);
             for (int i = 0; i < count; ++i)
                 piece[(size_t) i] = (double) x[start + i];
             const auto produced = resampler.process (piece.data(), count, out);
