@@ -143,6 +143,12 @@ TEST_F (DefaultPresetUpdateTest, answeringIsStoredInTheSettingsFile)
     juce::PropertiesFile reread (home().getChildFile ("test.settings"), {});
     EXPECT_EQ (reread.getIntValue ("defaultPresetUpdateAnsweredRevision"), 2);
     EXPECT_TRUE (markDefaultPresetUpdateAnswered (*settings)); // nothing left to save
+
+    // A settings file that cannot be written is reported.
+    const auto blocked = home().getChildFile ("plain");
+    ASSERT_TRUE (blocked.replaceWithText ("a file where a folder should be"));
+    juce::PropertiesFile unwritable (blocked.getChildFile ("test.settings"), {});
+    EXPECT_FALSE (markDefaultPresetUpdateAnswered (unwritable));
 }
 
 TEST_F (DefaultPresetUpdateTest, updateKeepsTheOldPresetAndWritesExactlyTheFactoryDefaults)

@@ -1,4 +1,5 @@
 #include <qv_plugin/qv_plugin.h>
+#include <qv_util/qv_util.h>
 
 #include <support/TempHome.h>
 
@@ -146,6 +147,8 @@ TEST_F (PresetFileManagerTest, savingCreatesMissingFolders)
 
 TEST_F (PresetFileManagerTest, aSaveThatCannotWriteKeepsWhatWasThereAndSaysSo)
 {
+    qv_test::ScopedTempHome home;
+    const auto logger = qv_util::Logger::create ("preset_file_tests");
     const auto notAFolder = write ("plain", "a file where a folder should be");
     const auto blockedByFolder = folder.getChildFile ("Taken.QV");
     ASSERT_TRUE (blockedByFolder.getChildFile ("inside").create().wasOk());
@@ -163,6 +166,13 @@ TEST_F (PresetFileManagerTest, aSaveThatCannotWriteKeepsWhatWasThereAndSaysSo)
         EXPECT_TRUE (presets.changes.isEmpty());
         EXPECT_EQ (presets.getCurrentPresetFile(), juce::File());
     }
+
+    qv_util::flushLog();
+    const auto log = qv_util::readLatestLogFile();
+    EXPECT_TRUE (log.contains ("PresetFileManager::savePreset - could not create the preset folder "
+                               + notAFolder.getFullPathName())) << log;
+    EXPECT_TRUE (log.contains ("PresetFileManager::savePreset - could not write the preset, the previous file is kept: "
+                               + blockedByFolder.getFullPathName())) << log;
 
     EXPECT_EQ (notAFolder.loadFileAsString(), "a file where a folder should be");
     EXPECT_TRUE (blockedByFolder.getChildFile ("inside").existsAsFile());
