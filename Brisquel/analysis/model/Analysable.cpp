@@ -1,0 +1,478 @@
+#include "Analysable.h"
+
+#include "ActivePlaybackRegionMapping.h"
+#include "AnalysableReaderWrapper.h"
+#include "ProcessedFileCopier.h"
+
+#include <algorithm>
+#include <functional>
+#include <Brisquel/analysis/scheduler/AnalysisManager.h>
+
+#include <Brisquel/parameters/AnalysablePresetFileManager.h>
+#include <Brisquel/parameters/ProductParameters.h>
+
+#include <qv_dsp/playback/PlayHeadState.h>
+#include <qv_util/qv_util.h>
+
+#include <limits>
+#include <mutex>
+
+namespace
+{
+constexpr int chunkSeconds = 30;
+constexpr double placeholderSeconds = 0.01;
+
+} // namespace
+
+//==============================================================================
+Analysable::Analysable (const juce::String& newId, PluginModelObject* parentNode, const juce::File& folder)
+    : PluginModelObject (parentNode),
+      parameterState (createDefaultParameterState()),
+      cacheFolder (folder != juce::File() ? folder
+                                          : qv_util::folders::getAnalysableCacheFolder().getChildFile (qv_util::randomLetters (16))),
+      id (newId)
+{
+    registerCacheFolder();
+    ensureAnalysisFolder();
+
+    auto& main = editedList (SectionRegionLane::Main);
+    main.insert (SectionRegionList::makeNode (SectionRegion (&bq_sections::dynamics), { 0.0, placeholderSeconds }));
+    detectedList (SectionRegionLane::Main) = main;
+
+    processedFileCopier = std::make_unique<ProcessedFileCopier> (processedFileLock, processedFileCopyPending);
+    startTimerHz (3);
+}
+
+std::shared_ptr<Analysable> Analysable::create (const juce::String& newId, PluginModelObject* parent, const juce::File& file,
+                                                juce::InputStream* legacyStream, const juce::File& folder)
+{
+    std::shared_ptr<Analysable> analysable (new Analysable (newId, parent, folder));
+    analysable->presetFileManager = std::make_shared<AnalysablePresetFileManager> (analysable);
+    analysable->dryFile = file;
+    analysable->dryFileInfo = qv_util::readAudioFileInfo (file);
+
+    if (legacyStream != nullptr)
+    {
+        analysable->deserialise (*legacyStream);
+        return analysable;
+    }
+
+    if (! file.existsAsFile())
+        qv_util::logError ("Analysable::create - Dry audio file does not exist! This is required when not loading the analysable "
+                           "from a previous state. File: " + file.getFullPathName());
+
+    const auto info = qv_util::readAudioFileInfo (file);
+    if (! info.isValid())
+        qv_util::logError ("Analysable::create - Dry audio file does not contain valid audio content! This is required when not "
+                           "loading the analysable from a previous state. File info: " + info.toString());
+
+    analysable->initialiseState();
+    return analysable;
+}
+
+std::shared_ptr<Analysable> Analysable::clone()
+{
+    const auto newId = id + "_cloned_" + juce::Uuid().toString();
+    std::shared_ptr<Analysable> copy (new Analysable (newId, getParent(), {}));
+    copy->dryFile = dryFile;
+    copy->presetFileManager = std::make_shared<AnalysablePresetFileManager> (copy);
+    copy->dryFileInfo = dryFileInfo;
+
+    // The stored form and its reading belong to the persistence code; until it copies the
+    // cached results, the copy starts its own analysis of the same audio.
+    wasSaved = true;
+    markCacheAsUsed();
+    copy->parameterState = copyParameterState (parameterState);
+    copy->restoredFromState = true;
+    copy->initialiseState();
+    return copy;
+}
+
+Analysable::~Analysable()
+{
+    processedFileCopier = nullptr;
+
+    if (getAnalysisManager() != nullptr)
+        removeFromAnalysisQueue();
+
+    qv_util::logInfo ("Analysable::~Analysable");
+
+    const bool emptyFolder = cacheFolder.isDirectory()
+                          && cacheFolder.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty();
+    if ((! restoredFromState && ! wasSaved) || emptyFolder)
+    {
+        unregisterCacheFolder();
+        // Only ever a folder of the product's own cache roots: never delete what a caller named elsewhere.
+        if (isAcceptableCacheFolder (cacheFolder))
+        {
+            qv_util::logInfo ("Analysable::~Analysable - deleting cached files for unsaved analysable. Processed file: "
+                              + cacheFolder.getFullPathName());
+            cacheFolder.deleteRecursively();
+        }
+        else
+        {
+            qv_util::logError ("Analysable::~Analysable - Not deleting a cache folder outside the cache roots: "
+                               + cacheFolder.getFullPathName());
+        }
+    }
+    unregisterCacheFolder();
+    stopTimer();
+}
+
+//==============================================================================
+double Analysable::getLengthInSeconds() const noexcept
+{
+    return sampleRate > 0.0 ? static_cast<double> (lengthInSamples) / sampleRate : 0.0;
+}
+
+juce::Array<std::shared_ptr<AnalysableChunk>> Analysable::getChunks() const
+{
+    const juce::ScopedLock sl (chunksLock);
+    return chunks;
+}
+
+std::pair<std::shared_ptr<AnalysableChunk>, std::shared_ptr<AnalysableChunk>>
+    Analysable::getAdjacentChunks (const std::shared_ptr<AnalysableChunk>& chunk) const
+{
+    const auto all = getChunks();
+    const auto index = all.indexOf (chunk);
+    if (chunk == nullptr || index < 0)
+        return {};
+    return { index > 0 ? all[index - 1] : nullptr, index + 1 < all.size() ? all[index + 1] : nullptr };
+}
+
+bool Analysable::setFormat (juce::int64 length, double newSampleRate, juce::uint32 newNumChannels)
+{
+    const bool changed = length != lengthInSamples || ! std::equal_to<double>() (newSampleRate, sampleRate)
+                      || newNumChannels != numChannels;
+    lengthInSamples = length;
+    sampleRate = newSampleRate;
+    numChannels = newNumChannels;
+    return changed;
+}
+
+void Analysable::createChunks()
+{
+    auto self = shared_from_this();
+    juce::Array<std::shared_ptr<AnalysableChunk>> made;
+
+    const auto chunkLength = static_cast<juce::int64> (sampleRate) * chunkSeconds;
+    if (chunkLength > 0)
+    {
+        made.ensureStorageAllocated (static_cast<int> (lengthInSamples / chunkLength + 1));
+        for (auto remaining = lengthInSamples; remaining > 0;)
+        {
+            const auto length = juce::jmin (remaining, chunkLength);
+            made.add (AnalysableChunk::create (self, lengthInSamples - remaining, length));
+            remaining -= length;
+        }
+    }
+
+    // Readers on other threads take copies; they never see a half-built array.
+    const juce::ScopedLock sl (chunksLock);
+    chunks.swapWith (made);
+}
+
+void Analysable::initialiseState()
+{
+    const auto reader = createDryAudioFormatReader();
+    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->sampleRate < 1.0 || reader->numChannels == 0)
+        return;
+
+    qv_util::logInfo ("Analysable::setAudioReader - initialising state.");
+    const bool formatChanged = setFormat (reader->lengthInSamples, reader->sampleRate, reader->numChannels);
+
+    initialiseSectionRegions();
+    createChunks();
+    initProcessedFileAsync();
+    if (! restoredFromState)
+        loadStartPreset();
+
+    queueChunks (getChunks());
+    notifyAllChunksAudioContentChanged();
+
+    static qv_util::Throttle throttle (50, 0);
+    if (throttle.shouldSend ({}))
+    {
+        juce::StringPairArray properties;
+        properties.set ("length_sec", juce::String (getLengthInSeconds()));
+        properties.set ("channel_count", juce::String (static_cast<int> (numChannels)));
+        qv_util::forwardAnalyticsEvent ("pl_analysable_added", properties);
+    }
+
+    if (formatChanged)
+        notifyFormatChanged();
+}
+
+void Analysable::setDryAudioFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return;
+    dryFile = file;
+    dryAudioFileWasExternallyModified();
+}
+
+void Analysable::dryAudioFileWasExternallyModified()
+{
+    const auto info = qv_util::readAudioFileInfo (dryFile);
+    if (info.sampleRate == dryFileInfo.sampleRate && info.numChannels == dryFileInfo.numChannels
+        && info.lengthInSamples == dryFileInfo.lengthInSamples && info.bitsPerSample == dryFileInfo.bitsPerSample)
+        return;
+
+    const bool oldWasValid = dryFileInfo.isValid();
+    dryFileInfo = info;
+
+    const auto newChannels = static_cast<juce::uint32> (info.numChannels.value_or (0));
+    const auto newLength = static_cast<juce::int64> (info.lengthInSamples.value_or (0));
+    const auto newRate = info.sampleRate.value_or (0.0);
+    const bool sameFormat = newChannels == numChannels && newLength == lengthInSamples && std::equal_to<double>() (newRate, sampleRate);
+
+    if (oldWasValid || ! sameFormat)
+    {
+        plosiveDetectionCache = nullptr;
+        plosiveCoveredRanges.clear();
+        detectedList (SectionRegionLane::Plosive).clear();
+
+        auto& plosives = editedList (SectionRegionLane::Plosive);
+        if (newLength == lengthInSamples)
+        {
+            plosives.forEachNode ([] (SectionRegionList::Node& node)
+            {
+                if (node.value.isPlosive() && ! static_cast<bool> (node.value.getDataProperty ("PlosiveUserAdded", false)))
+                    node.value = SectionRegion (&bq_sections::dynamics);
+            });
+            plosives.mergeAdjacentIf ([] (const SectionRegionList::Node& a, const SectionRegionList::Node& b)
+            {
+                return a.value.section == &bq_sections::dynamics && b.value.section == &bq_sections::dynamics;
+            });
+        }
+        else
+        {
+            plosives.clear();
+        }
+
+        if (! sameFormat)
+            return;
+    }
+
+    for (auto& chunk : getChunks())
+        chunk->updateGuiDataFromCache (true);
+}
+
+void Analysable::setID (const juce::String& newId)
+{
+    if (newId == id)
+        return;
+    qv_util::logInfo ("Analysable::setID - old ID: " + id + " new ID: " + newId);
+    id = newId;
+}
+
+//==============================================================================
+void Analysable::queueChunks (const juce::Array<std::shared_ptr<AnalysableChunk>>& chunksToQueue)
+{
+    if (auto* manager = getAnalysisManager())
+        manager->queueChunks (chunksToQueue);
+}
+
+void Analysable::queueChunksInRange (std::optional<juce::Range<double>> range)
+{
+    auto* manager = getAnalysisManager();
+    if (manager == nullptr)
+        return;
+
+    const auto all = getChunks();
+    if (! range.has_value())
+    {
+        manager->queueChunks (all);
+        return;
+    }
+
+    for (auto& chunk : all)
+    {
+        const auto r = chunk->getTimeRange (true);
+        if (r.getEnd() > range->getStart() && range->getEnd() > r.getStart())
+            manager->queueChunks ({ chunk });
+    }
+}
+
+void Analysable::removeFromAnalysisQueue()
+{
+    auto* manager = getAnalysisManager();
+    if (manager == nullptr)
+        return;
+
+    for (auto& chunk : getChunks())
+        if (manager->removeFromQueueOrCancelAnalysis (chunk))
+            chunksRemovedFromQueue.push_back ({ chunk, chunk->analysisGeneration.load() });
+}
+
+void Analysable::queueForAnalysis()
+{
+    auto removed = std::exchange (chunksRemovedFromQueue, {});
+    auto* manager = getAnalysisManager();
+    if (manager == nullptr)
+        return;
+
+    const auto current = getChunks();
+    juce::Array<std::shared_ptr<AnalysableChunk>> batch;
+    for (auto& entry : removed)
+        if (current.contains (entry.chunk) && entry.chunk->analysisGeneration.load() == entry.generation
+            && ! manager->isQueued (entry.chunk) && ! batch.contains (entry.chunk))
+            batch.add (entry.chunk);
+
+    manager->queueChunks (batch);
+}
+
+//==============================================================================
+void Analysable::notifyChunkAudioContentChanged (const std::shared_ptr<AnalysableChunk>& chunk)
+{
+    broadcast ([chunk] (PluginModelObject* node) { node->chunkAudioContentChanged (chunk); });
+}
+
+void Analysable::notifyAllChunksAudioContentChanged()
+{
+    for (auto& chunk : getChunks())
+        notifyChunkAudioContentChanged (chunk);
+}
+
+void Analysable::notifyChunkGuiContentChanged (const std::shared_ptr<AnalysableChunk>& chunk)
+{
+    broadcast ([chunk] (PluginModelObject* node) { node->chunkGuiContentChanged (chunk); });
+}
+
+void Analysable::notifySectionRegionsChanged (juce::Range<double> range)
+{
+    broadcast ([this, range] (PluginModelObject* node) { node->sectionRegionsChanged (this, range); });
+}
+
+void Analysable::notifyParameterChanged (const AnalysableParameter& parameter, ParameterChangeSource source)
+{
+    auto self = shared_from_this();
+    const auto value = getParameterValue (parameter);
+    broadcast ([&] (PluginModelObject* node) { node->parameterChanged (self, parameter, value, source); });
+}
+
+void Analysable::notifyFormatChanged()
+{
+    auto self = shared_from_this();
+    broadcast ([self] (PluginModelObject* node) { node->formatChanged (self); });
+}
+
+//==============================================================================
+void Analysable::timerCallback()
+{
+    auto* state = getPlayHeadState();
+    if (state == nullptr)
+        return;
+
+    const auto position = state->getTimeInSamples().value_or (0);
+    if (static_cast<double> (std::abs (position - lastPlayheadPosition)) < getSampleRate())
+        return;
+
+    updatePlayheads();
+}
+
+void Analysable::updatePlayheads()
+{
+    auto* state = getPlayHeadState();
+    if (state == nullptr)
+        return;
+
+    const auto hostPosition = state->getTimeInSamples().value_or (0);
+    lastPlayheadPosition = hostPosition;
+
+    const auto regions = getActivePlaybackRegionsOf (shared_from_this());
+    const auto hostRate = getSampleRate();
+
+    juce::Array<Playhead> list;
+    if (sampleRate > 0.0 && hostRate > 0.0)
+    {
+        const auto r = sampleRate / hostRate;
+        for (const auto& region : regions)
+        {
+            const auto start = region.timelineStartSample;
+            const auto end = region.timelineEndSample;
+            if (end <= start || region.timeRatio <= 0.0)
+                continue;
+
+            const auto c = juce::jlimit (start, end, hostPosition);
+            list.add ({ static_cast<juce::int64> (r * static_cast<double> (c - start) / region.timeRatio) + region.analysableStartSample,
+                        static_cast<juce::int64> (static_cast<double> (std::abs (c - hostPosition)) * r / region.timeRatio) });
+        }
+    }
+
+    if (list == playheads)
+        return;
+
+    playheads = list;
+    if (auto* manager = getAnalysisManager())
+        manager->reorderAnalysisQueue();
+}
+
+void Analysable::setPlayheads (const juce::Array<Playhead>& list)
+{
+    if (list == playheads)
+        return;
+    playheads = list;
+    if (auto* manager = getAnalysisManager())
+        manager->reorderAnalysisQueue();
+}
+
+juce::int64 Analysable::getDistanceToPlayheads (juce::int64 samplePosition) const
+{
+    auto best = std::numeric_limits<juce::int64>::max();
+    for (const auto& p : playheads)
+        best = juce::jmin (best, std::abs (samplePosition - p.position) + p.penalty);
+    return best;
+}
+
+juce::int64 Analysable::toFilePosition (const ActivePlaybackRegion& region, juce::int64 hostPosition)
+{
+    return ::toFilePosition (region, hostPosition, sampleRate, getSampleRate());
+}
+
+juce::int64 Analysable::toHostPosition (const ActivePlaybackRegion& region, juce::int64 filePosition)
+{
+    const auto hostRate = getSampleRate();
+    if (sampleRate <= 0.0)
+        return region.timelineStartSample;
+    return static_cast<juce::int64> (static_cast<double> (filePosition - region.analysableStartSample) * hostRate / sampleRate
+                                     * region.timeRatio)
+         + region.timelineStartSample;
+}
+
+juce::Range<juce::int64> Analysable::toHostRange (const ActivePlaybackRegion& region, juce::Range<juce::int64> fileRange)
+{
+    if (fileRange.isEmpty())
+        fileRange = juce::Range<juce::int64> (0, std::max<juce::int64> (lengthInSamples, 0));
+
+    const auto start = toHostPosition (region, fileRange.getStart());
+    return { start, juce::jmax (start, toHostPosition (region, fileRange.getEnd())) };
+}
+
+juce::Range<double> Analysable::getFileExtentInHostSeconds (const ActivePlaybackRegion& region)
+{
+    const auto hostRate = getSampleRate();
+    if (sampleRate <= 0.0 || hostRate <= 0.0)
+        return {};
+
+    const auto ratio = hostRate / sampleRate;
+    const auto start = region.timelineStartSample
+                     - static_cast<juce::int64> (ratio * static_cast<double> (region.analysableStartSample) * region.timeRatio);
+    const auto end = juce::jmax (start, static_cast<juce::int64> (static_cast<double> (std::max<juce::int64> (lengthInSamples, 0)
+                                                                                       - region.analysableStartSample)
+                                                                  * ratio * region.timeRatio)
+                                            + region.timelineStartSample);
+    return { static_cast<double> (start) / hostRate, static_cast<double> (end) / hostRate };
+}
+
+//==============================================================================
+void Analysable::serialise (juce::OutputStream&)
+{
+    qv_util::logError ("Analysable::serialise - The older stream form is not written by this build.");
+}
+
+void Analysable::deserialise (juce::InputStream&)
+{
+    qv_util::logError ("Analysable::deserialise - The older stream form cannot be read by this build.");
+}

@@ -1,0 +1,263 @@
+#pragma once
+
+#include "AnalysableChunk.h"
+#include "LevellingTarget.h"
+#include "SectionRegionLane.h"
+
+#include <Brisquel/analysis/regions/SectionRegionList.h>
+#include <Brisquel/parameters/AnalysablePresetTarget.h>
+#include <Brisquel/processor/ModelTypes.h>
+#include <Brisquel/processor/PluginModelObject.h>
+
+#include <qv_dsp/loudness/LufsInfo.h>
+#include <qv_util/audio/AudioFileReport.h>
+#include <qv_util/misc/Serialisable.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AnalysableParameter;
+class ParameterSection;
+class AnalysablePresetFileManager;
+class ProcessedFileCopier;
+
+/** The analysis of one audio file (the dry file): its format, its 30-second chunks, its
+    parameters, its two region lanes, the processed audio file that fills up chunk by chunk
+    and the cache folder holding all of its files.
+
+    Always owned by a std::shared_ptr (the factories guarantee it): several operations take
+    a shared or weak reference to it. Hangs in the model tree under its controller and asks
+    the tree for the sample rate, the playheads, the AnalysisManager and the undo manager.
+    Everything runs on the message thread except the processed-file copy (its own thread)
+    and getChunks(), which any thread may call.
+*/
+class Analysable : public PluginModelObject,
+                   public qv_util::Serialisable,
+                   public AnalysablePresetTarget,
+                   private juce::Timer,
+                   public std::enable_shared_from_this<Analysable>
+{
+public:
+    using LevellingTarget = AnalysableLevellingTarget;
+
+    struct Playhead
+    {
+        juce::int64 position = 0; // file samples
+        juce::int64 penalty = 0;  // how far the host playhead lies outside the region, file samples
+        bool operator== (const Playhead&) const = default;
+    };
+
+    //==============================================================================
+    /** A new analysis of the dry file. With a stream, restored from the older stream form
+        instead. An empty cache folder makes the analysis choose its own. Always returns an
+        analysis; a missing or unusable dry file is logged and leaves it without chunks. */
+    [[nodiscard]] static std::shared_ptr<Analysable> create (const juce::String& id, PluginModelObject* parent,
+                                                             const juce::File& dryFile, juce::InputStream* legacyStream,
+                                                             const juce::File& cacheFolder);
+    /** A copy of this analysis with its own cache folder. */
+    [[nodiscard]] std::shared_ptr<Analysable> clone();
+
+    ~Analysable() override;
+
+    //==============================================================================
+    // Format and chunks
+    [[nodiscard]] juce::int64 getLengthInSamples() const noexcept { return lengthInSamples; }
+    [[nodiscard]] double getLengthInSeconds() const noexcept;
+    [[nodiscard]] double getFileSampleRate() const noexcept { return sampleRate; }
+    [[nodiscard]] juce::uint32 getNumChannels() const noexcept { return numChannels; }
+    [[nodiscard]] const juce::File& getDryFile() const noexcept { return dryFile; }
+    [[nodiscard]] const qv_util::AudioFileReport& getDryFileInfo() const noexcept { return dryFileInfo; }
+    /** A copy of the chunk array. [any thread] */
+    [[nodiscard]] juce::Array<std::shared_ptr<AnalysableChunk>> getChunks() const;
+    /** {previous, next}; each empty at the ends or for a chunk of another analysis. */
+    [[nodiscard]] std::pair<std::shared_ptr<AnalysableChunk>, std::shared_ptr<AnalysableChunk>>
+        getAdjacentChunks (const std::shared_ptr<AnalysableChunk>& chunk) const;
+    bool setFormat (juce::int64 length, double newSampleRate, juce::uint32 newNumChannels);
+    void createChunks();
+    void initialiseState();
+    void setDryAudioFile (const juce::File& file);
+    void dryAudioFileWasExternallyModified();
+
+    [[nodiscard]] const juce::String& getId() const noexcept { return id; }
+    void setID (const juce::String& newId);
+
+    [[nodiscard]] std::optional<qv_dsp::LufsInfo> getLufsInfo() const { return lufsInfo; }
+    void setLufsInfo (std::optional<qv_dsp::LufsInfo> info) { lufsInfo = std::move (info); }
+
+    //==============================================================================
+    // Analysis queue (nothing happens without an AnalysisManager in the tree)
+    void queueChunks (const juce::Array<std::shared_ptr<AnalysableChunk>>& chunksToQueue);
+    void queueChunksInRange (std::optional<juce::Range<double>> range);
+    void removeFromAnalysisQueue();
+    void queueForAnalysis();
+
+    //==============================================================================
+    // Notifications to the whole tree [message thread]
+    void notifyChunkAudioContentChanged (const std::shared_ptr<AnalysableChunk>& chunk);
+    void notifyAllChunksAudioContentChanged();
+    void notifyChunkGuiContentChanged (const std::shared_ptr<AnalysableChunk>& chunk);
+    void notifySectionRegionsChanged (juce::Range<double> range);
+    void notifyParameterChanged (const AnalysableParameter& parameter, ParameterChangeSource source);
+    void notifyFormatChanged();
+
+    //==============================================================================
+    // Playheads and timeline mapping
+    void setPlayheads (const juce::Array<Playhead>& list);
+    void updatePlayheads();
+    [[nodiscard]] const juce::Array<Playhead>& getPlayheads() const noexcept { return playheads; }
+    [[nodiscard]] juce::int64 getDistanceToPlayheads (juce::int64 samplePosition) const;
+    [[nodiscard]] juce::int64 toFilePosition (const ActivePlaybackRegion& region, juce::int64 hostPosition);
+    [[nodiscard]] juce::int64 toHostPosition (const ActivePlaybackRegion& region, juce::int64 filePosition);
+    [[nodiscard]] juce::Range<juce::int64> toHostRange (const ActivePlaybackRegion& region, juce::Range<juce::int64> fileRange);
+    [[nodiscard]] juce::Range<double> getFileExtentInHostSeconds (const ActivePlaybackRegion& region);
+
+    //==============================================================================
+    // Processed file and readers
+    [[nodiscard]] juce::File getProcessedFile() const;
+    [[nodiscard]] juce::File getPlaybackFile() const;
+    [[nodiscard]] bool processedFileMatchesFormat (const juce::File& file) const;
+    /** Copies the dry audio into the processed file on the calling thread. */
+    void initProcessedFile();
+    /** Starts the background copy. [message thread] */
+    void initProcessedFileAsync();
+    void stopProcessedFileCopier();
+    [[nodiscard]] std::shared_ptr<juce::AudioFormatReader> createDryAudioFormatReader() const;
+    [[nodiscard]] std::shared_ptr<juce::AudioFormatReader> createPlaybackAudioFormatReader() const;
+
+    /** Held while the processed file is copied or written (re-entrant). */
+    juce::CriticalSection processedFileLock;
+    std::atomic<bool> processedFileCopyPending { false };
+
+    //==============================================================================
+    // Cache folder
+    [[nodiscard]] const juce::File& getCacheFolder() const noexcept { return cacheFolder; }
+    [[nodiscard]] juce::File getAnalysisFolder() const;
+    void ensureAnalysisFolder();
+    void markCacheAsUsed();
+    /** Moves the analysis to another folder, which must lie inside one of the product's
+        cache roots; any other folder is refused with a log line. */
+    void setCacheFolder (const juce::File& folder);
+    /** True for a folder inside the analysable or transfer cache root. */
+    [[nodiscard]] static bool isAcceptableCacheFolder (const juce::File& folder);
+
+    static void tidyCache (const juce::File& analysableCacheRoot, const juce::File& transferCacheRoot,
+                           int analysisRetentionDays, int cacheRetentionDays, bool deleteAll);
+    static void tidyCacheUsingSettings (bool deleteAll);
+    static void clearAnalysisFolder (const juce::File& folder);
+    [[nodiscard]] static juce::Time getLastUsedTime (const juce::File& folder);
+    /** Whether a living analysis uses the folder (or a folder inside it). [any thread] */
+    [[nodiscard]] static bool isCacheFolderInUse (const juce::File& folder);
+
+    [[nodiscard]] bool isRestoredFromState() const noexcept { return restoredFromState; }
+    [[nodiscard]] bool isSaved() const noexcept { return wasSaved; }
+    void markAsSaved() noexcept { wasSaved = true; }
+    void markAsRestored() noexcept { restoredFromState = true; }
+
+    //==============================================================================
+    // Parameters
+    [[nodiscard]] juce::var getParameterValue (const AnalysableParameter& parameter) const;
+    [[nodiscard]] static juce::var getParameterValue (const juce::ValueTree& tree, const AnalysableParameter& parameter);
+    void setParameterValue (const AnalysableParameter& parameter, const juce::var& value, ParameterChangeSource source) override;
+    void applyParameterValues (const juce::ValueTree& tree) override;
+    void setRecordParameterChangesInUndo (bool shouldRecord) override { recordParameterChangesInUndo = shouldRecord; }
+    void applyAllParameterValues();
+    [[nodiscard]] static juce::ValueTree createDefaultParameterState();
+    [[nodiscard]] static juce::ValueTree copyParameterState (const juce::ValueTree& tree);
+    /** The live tree (a shared reference). */
+    [[nodiscard]] juce::ValueTree getParameterState() const override { return parameterState; }
+    [[nodiscard]] int getSibilanceDetectionMethod() const;
+    [[nodiscard]] static int getSibilanceDetectionMethod (const juce::ValueTree& tree);
+    void requestSibilanceRedetection();
+    bool flagSibilanceRegionRebuild();
+    void writeCurrentSibilanceDetectionMethodIfAllRegionsAreOld();
+    void loadStartPreset();
+    [[nodiscard]] static bool isShortTermLoudnessMode (int mode) noexcept;
+    [[nodiscard]] ParameterChangeSource getLastParameterChangeSource() const noexcept { return lastParameterChangeSource; }
+    [[nodiscard]] std::shared_ptr<AnalysablePresetFileManager> getPresetFileManager() const { return presetFileManager; }
+
+    //==============================================================================
+    // Region lanes
+    void initialiseSectionRegions();
+    bool setEditedSectionRegions (SectionRegionList list, SectionRegionLane lane);
+    void setSectionRegion (SectionRegionList::NodePtr node, SectionRegionLane lane);
+    void removeSectionRegion (const SectionRegionList::Node& node, SectionRegionLane lane);
+    void restoreDetectedSections (const juce::Array<const ParameterSection*>& sections);
+    void restoreDetectedSections (const ParameterSection& section);
+    void commitEditedSectionRegions (SectionRegionList list, juce::Range<double> range, SectionRegionLane lane);
+    bool updateDetectedSections (const SectionRegionList& expected, const SectionRegionList& regions,
+                                 juce::Range<double> range, int mode);
+    void mergeDetectedPlosives (const SectionRegionList& regions, juce::Range<double> range);
+    void rebuildDetectedLanes (bool main, bool plosive);
+
+    [[nodiscard]] const SectionRegionList& getEditedRegions (SectionRegionLane lane) const noexcept;
+    [[nodiscard]] const SectionRegionList& getDetectedRegions (SectionRegionLane lane) const noexcept;
+    [[nodiscard]] const juce::Array<juce::Range<double>>& getPlosiveCoveredRanges() const noexcept { return plosiveCoveredRanges; }
+    [[nodiscard]] std::shared_ptr<plosive::DetectionCache> getPlosiveDetectionCache() const { return plosiveDetectionCache; }
+
+    /** Set by the scheduler when inference failed on a chunk of this analysis. */
+    std::atomic<bool> inferenceFailed { false };
+    /** Set by the command line for a run that only needs the regions. */
+    std::atomic<bool> regionsOnly { false };
+
+    //==============================================================================
+    // The older stream form is read and written by the persistence code; here it only logs.
+    void serialise (juce::OutputStream& stream) override;
+    void deserialise (juce::InputStream& stream) override;
+
+private:
+    friend class ParameterChangeAction;
+    friend class SectionRegionChangeAction;
+
+    Analysable (const juce::String& id, PluginModelObject* parent, const juce::File& cacheFolder);
+
+    void timerCallback() override;
+    void registerCacheFolder();
+    void unregisterCacheFolder();
+    void parameterChangePerformed (const AnalysableParameter& parameter, ParameterChangeSource source);
+    [[nodiscard]] SectionRegionList& editedList (SectionRegionLane lane) noexcept;
+    [[nodiscard]] SectionRegionList& detectedList (SectionRegionLane lane) noexcept;
+
+    juce::ValueTree parameterState;
+    juce::File cacheFolder;
+    qv_util::AudioFileReport dryFileInfo;
+    juce::File dryFile;
+    juce::int64 lengthInSamples = 0;
+    juce::uint32 numChannels = 0;
+    double sampleRate = 0.0;
+    bool restoredFromState = false;
+    bool wasSaved = false;
+    bool recordParameterChangesInUndo = true;
+    ParameterChangeSource lastParameterChangeSource = ParameterChangeSource::loaded;
+    std::map<const AnalysableParameter*, juce::var> gestureStartValues;
+    juce::Array<Playhead> playheads;
+    juce::int64 lastPlayheadPosition = 0;
+    mutable juce::CriticalSection chunksLock; // guards `chunks`: the scheduler reads it from other threads
+    juce::Array<std::shared_ptr<AnalysableChunk>> chunks;
+
+    struct RemovedChunk
+    {
+        std::shared_ptr<AnalysableChunk> chunk;
+        juce::int32 generation = 0;
+    };
+    std::vector<RemovedChunk> chunksRemovedFromQueue;
+
+    juce::String id;
+    SectionRegionList editedRegions[2];
+    juce::Array<juce::Range<double>> plosiveCoveredRanges;
+    SectionRegionList detectedRegions[2];
+    std::shared_ptr<plosive::DetectionCache> plosiveDetectionCache;
+    std::shared_ptr<AnalysablePresetFileManager> presetFileManager;
+    std::optional<qv_dsp::LufsInfo> lufsInfo;
+    std::unique_ptr<ProcessedFileCopier> processedFileCopier;
+    juce::File registeredCacheFolder;
+
+    JUCE_DECLARE_NON_COPYABLE (Analysable)
+};

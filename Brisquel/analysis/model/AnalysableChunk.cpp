@@ -1,0 +1,576 @@
+#include "AnalysableChunk.h"
+
+#include "Analysable.h"
+
+#include <algorithm>
+#include <Brisquel/analysis/scheduler/AnalysisManager.h>
+
+#include <proto/brisquel_state.pb.h>
+
+#include <qv_dsp/files/AudioFileFunctions.h>
+#include <qv_util/qv_util.h>
+
+#include <limits>
+
+namespace
+{
+std::shared_ptr<juce::ThreadPool> getLoadingPool()
+{
+    static juce::SpinLock lock;
+    static std::weak_ptr<juce::ThreadPool> shared;
+
+    const juce::SpinLock::ScopedLockType guard (lock);
+    auto pool = shared.lock();
+    if (pool == nullptr)
+    {
+        pool = std::make_shared<juce::ThreadPool>();
+        shared = pool;
+    }
+    return pool;
+}
+
+juce::AudioBuffer<float> readRange (juce::AudioFormatReader& reader, juce::int64 start, juce::int64 length)
+{
+    if (length <= 0 || length > std::numeric_limits<int>::max())
+        return {};
+
+    juce::AudioBuffer<float> buffer (static_cast<int> (reader.numChannels), static_cast<int> (length));
+    if (! reader.read (&buffer, 0, static_cast<int> (length), start, true, reader.numChannels > 1))
+    {
+        qv_util::logError ("AnalysableChunk::loadAudioContent() - Failed to read audio data from format reader.");
+        return {};
+    }
+    return buffer;
+}
+} // namespace
+
+//==============================================================================
+class AnalysableChunk::GuiUpdater : public juce::AsyncUpdater
+{
+public:
+    explicit GuiUpdater (AnalysableChunk& c) : chunk (c) {}
+    ~GuiUpdater() override { cancelPendingUpdate(); }
+
+    void handleAsyncUpdate() override
+    {
+        if (auto owner = chunk.analysable.lock())
+            owner->notifyChunkGuiContentChanged (chunk.shared_from_this());
+    }
+
+private:
+    AnalysableChunk& chunk;
+};
+
+//==============================================================================
+AnalysableChunk::AnalysisData::AnalysisData (const juce::File& folder)
+    : cache (folder),
+      analysisFolder (folder),
+      previousTailOverlap (folder),
+      nextHeadOverlap (folder)
+{
+}
+
+juce::AudioBuffer<float> AnalysableChunk::AnalysisData::getDryAudio() const
+{
+    if (dryFile == juce::File() || sampleRate <= 0.0)
+    {
+        qv_util::logError ("AnalysisData::getDryAudio - No dry audio file or invalid sample rate.");
+        return {};
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (dryFile));
+    if (reader == nullptr || reader->numChannels == 0)
+        return {};
+
+    const auto first = static_cast<juce::int64> (sampleRate * range.getStart());
+    const auto last = static_cast<juce::int64> (sampleRate * range.getEnd());
+    const auto n = last - first;
+    if (n < 1 || n > std::numeric_limits<int>::max())
+        return {};
+
+    juce::AudioBuffer<float> audio (static_cast<int> (reader->numChannels), static_cast<int> (n));
+    reader->read (&audio, 0, static_cast<int> (n), first, true, reader->numChannels > 1);
+    return audio;
+}
+
+//==============================================================================
+AnalysableChunk::CacheGuard::CacheGuard (juce::CriticalSection& l, ChunkAnalysisCache& c)
+    : lock (&l), cache (&c)
+{
+    lock->enter();
+}
+
+AnalysableChunk::CacheGuard::CacheGuard (CacheGuard&& other) noexcept
+    : lock (std::exchange (other.lock, nullptr)), cache (std::exchange (other.cache, nullptr))
+{
+}
+
+AnalysableChunk::CacheGuard::~CacheGuard()
+{
+    if (lock != nullptr)
+        lock->exit();
+}
+
+//==============================================================================
+std::shared_ptr<AnalysableChunk> AnalysableChunk::create (const std::shared_ptr<Analysable>& owner,
+                                                          juce::int64 start, juce::int64 length)
+{
+    // The constructor is private; make_shared cannot reach it.
+    return std::shared_ptr<AnalysableChunk> (new AnalysableChunk (owner, start, length));
+}
+
+AnalysableChunk::AnalysableChunk (const std::shared_ptr<Analysable>& owner, juce::int64 start, juce::int64 length)
+    : analysable (owner),
+      loadingPool (getLoadingPool()),
+      cache (owner != nullptr ? owner->getAnalysisFolder() : juce::File()),
+      startSample (start),
+      numSamples (length)
+{
+    if (owner != nullptr)
+    {
+        numChannels = static_cast<juce::int32> (owner->getNumChannels());
+        const auto r = getSampleRange (true);
+        const auto ov = static_cast<juce::int64> (getOverlapSamples());
+        const auto e = juce::jmin (ov, numSamples);
+        const auto end = juce::jmax (startSample, startSample + numSamples);
+
+        if (startSample > 0)
+            cache.headOverlap.setRange ({ r.getStart(), juce::jmax (r.getStart(), startSample + e) });
+        if (end < owner->getLengthInSamples())
+            cache.tailOverlap.setRange ({ end - e, juce::jmax (end - e, r.getEnd()) });
+    }
+
+    guiUpdater = std::make_unique<GuiUpdater> (*this);
+}
+
+AnalysableChunk::~AnalysableChunk()
+{
+    guiUpdater = nullptr;
+}
+
+//==============================================================================
+juce::Range<juce::int64> AnalysableChunk::getSampleRange (bool withOverlap) const
+{
+    juce::Range<juce::int64> range (startSample, juce::jmax (startSample, startSample + numSamples));
+
+    if (withOverlap)
+    {
+        if (auto owner = analysable.lock())
+        {
+            const auto ov = static_cast<juce::int64> (getOverlapSamples());
+            const auto start = std::max<juce::int64> (0, startSample - ov);
+            const auto end = juce::jmin (owner->getLengthInSamples(), startSample + numSamples + ov);
+            range = { start, juce::jmax (start, end) };
+        }
+    }
+    return range;
+}
+
+juce::Range<double> AnalysableChunk::getTimeRange (bool withOverlap) const
+{
+    auto owner = analysable.lock();
+    if (owner == nullptr || owner->getFileSampleRate() <= 0.0)
+        return {};
+
+    const auto samples = getSampleRange (withOverlap);
+    const auto rate = owner->getFileSampleRate();
+    const auto start = static_cast<double> (samples.getStart()) / rate;
+    return { start, juce::jmax (start, static_cast<double> (samples.getEnd()) / rate) };
+}
+
+juce::int64 AnalysableChunk::getNumSamples (bool withOverlap) const
+{
+    return getSampleRange (withOverlap).getLength();
+}
+
+juce::int32 AnalysableChunk::getOverlapSamples() const
+{
+    if (auto owner = analysable.lock())
+        return static_cast<juce::int32> (std::nearbyint (owner->getFileSampleRate()));
+    return 0;
+}
+
+juce::int64 AnalysableChunk::getPlayheadDistance() const
+{
+    if (auto owner = analysable.lock())
+        return owner->getDistanceToPlayheads (startSample + numSamples / 2);
+    return std::numeric_limits<juce::int64>::max();
+}
+
+juce::int32 AnalysableChunk::getChunkIndex() const
+{
+    if (auto owner = analysable.lock())
+    {
+        const auto all = owner->getChunks();
+        for (int i = 0; i < all.size(); ++i)
+            if (all.getReference (i).get() == this)
+                return i;
+    }
+    return -1;
+}
+
+bool AnalysableChunk::isFirstChunk() const
+{
+    if (auto owner = analysable.lock())
+    {
+        const auto all = owner->getChunks();
+        return ! all.isEmpty() && all.getFirst().get() == this;
+    }
+    return false;
+}
+
+bool AnalysableChunk::isLastChunk() const
+{
+    if (auto owner = analysable.lock())
+    {
+        const auto all = owner->getChunks();
+        return ! all.isEmpty() && all.getLast().get() == this;
+    }
+    return false;
+}
+
+//==============================================================================
+AnalysableChunk::CacheGuard AnalysableChunk::lockAnalysisCache()
+{
+    return CacheGuard (lock, cache);
+}
+
+ChunkAnalysisCache AnalysableChunk::getAnalysisCache() const
+{
+    const juce::ScopedLock sl (lock);
+    return cache;
+}
+
+juce::AudioBuffer<float> AnalysableChunk::loadAudioContent (const juce::File& file) const
+{
+    if (! file.existsAsFile())
+        return {};
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels < 1)
+        return {};
+
+    const auto range = getSampleRange (true);
+    return readRange (*reader, range.getStart(), range.getLength());
+}
+
+juce::AudioBuffer<float> AnalysableChunk::loadAudio (ChunkAudioKind kind) const
+{
+    auto owner = analysable.lock();
+    if (owner == nullptr)
+        return {};
+
+    switch (kind)
+    {
+        case ChunkAudioKind::dry:
+            return loadAudioContent (owner->getDryFile());
+        case ChunkAudioKind::processed:
+            return loadAudioContent (owner->getPlaybackFile());
+        case ChunkAudioKind::cleanedVoice:
+        {
+            juce::File file;
+            {
+                const juce::ScopedLock sl (lock);
+                file = cache.cleanedVoiceFile;
+            }
+            juce::AudioBuffer<float> audio;
+            double rate = 0.0;
+            if (file.existsAsFile() && qv_dsp::loadAudioFile (file, audio, rate, true))
+                return audio;
+            return {};
+        }
+    }
+    return {};
+}
+
+//==============================================================================
+std::shared_ptr<AnalysableChunk::AnalysisData> AnalysableChunk::createAnalysisData()
+{
+    auto owner = analysable.lock();
+    if (owner == nullptr)
+        return nullptr;
+
+    auto data = std::make_shared<AnalysisData> (owner->getAnalysisFolder());
+    data->parameters = Analysable::copyParameterState (owner->getParameterState());
+    data->sampleRate = owner->getFileSampleRate();
+    data->regions = owner->getEditedRegions (SectionRegionLane::Main);
+    data->regionsBefore = owner->getEditedRegions (SectionRegionLane::Main);
+    data->plosiveRegions = owner->getEditedRegions (SectionRegionLane::Plosive);
+    data->plosiveDetectedRanges = owner->getPlosiveCoveredRanges();
+    data->lengthInSeconds = owner->getLengthInSeconds();
+    data->plosiveDetectionCache = owner->getPlosiveDetectionCache();
+    data->lufsInfo = owner->getLufsInfo();
+    data->dryFile = owner->getDryFile();
+    data->regionsOnly = owner->regionsOnly.load();
+
+    if (! data->dryFile.existsAsFile())
+        return nullptr;
+
+    data->cache = getAnalysisCache();
+    data->previousTailOverlap = getNeighbourOverlapData (true);
+    data->nextHeadOverlap = getNeighbourOverlapData (false);
+    data->range = getTimeRange (true);
+    data->analysisGeneration = analysisGeneration.load();
+    data->rangeWithoutOverlap = getTimeRange (false);
+
+    const auto length = getNumSamples (true);
+    if (numChannels <= 0 || length <= 0 || length > std::numeric_limits<int>::max())
+    {
+        qv_util::logDebug ("AnalysableChunk::createAnalysisData - Buffer dimensions are empty for chunk at "
+                           + juce::String (startSample) + " in analysable " + owner->getId());
+        return nullptr;
+    }
+
+    data->buffer.setSize (numChannels, static_cast<int> (length), false, false, true);
+    return data;
+}
+
+AnalysisOverlapData AnalysableChunk::getNeighbourOverlapData (bool previous) const
+{
+    auto owner = analysable.lock();
+    if (owner == nullptr)
+        return AnalysisOverlapData (juce::File());
+
+    const auto all = owner->getChunks();
+    const auto i = getChunkIndex();
+
+    if (previous && i > 0)
+        return all.getReference (i - 1)->getAnalysisCache().tailOverlap;
+    if (! previous && i >= 0 && i < all.size() - 1)
+        return all.getReference (i + 1)->getAnalysisCache().headOverlap;
+
+    return AnalysisOverlapData (owner->getAnalysisFolder());
+}
+
+void AnalysableChunk::applyInferenceResult (AnalysisData& data)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        cache.takeInferenceResults (data.cache);
+    }
+
+    if (auto owner = analysable.lock())
+        if (! owner->getLufsInfo().has_value())
+            owner->setLufsInfo (data.lufsInfo);
+}
+
+void AnalysableChunk::applyAlgorithmicResult (AnalysisData& data)
+{
+    auto owner = analysable.lock();
+    if (owner == nullptr)
+        return;
+
+    if (! owner->getLufsInfo().has_value())
+        owner->setLufsInfo (data.lufsInfo);
+
+    const int mode = data.cache.needsRegionDetection ? 1 : (data.cache.sibilanceRebuildRequested ? 2 : 0);
+    const bool accepted = owner->updateDetectedSections (data.regionsBefore, data.regions, getTimeRange (true), mode);
+    if (! accepted)
+        owner->queueChunks ({ shared_from_this() });
+
+    // Plosive results are merged by the plosive step's own code once it exists; a snapshot
+    // never carries one before that.
+
+    {
+        const juce::ScopedLock sl (lock);
+        cache.takeAlgorithmicResults (data.cache);
+        if (! accepted)
+        {
+            cache.needsRegionDetection = data.cache.needsRegionDetection;
+            cache.sibilanceRebuildRequested = data.cache.sibilanceRebuildRequested;
+        }
+        if (data.levellingTarget.has_value())
+            levellingTarget = data.levellingTarget;
+        strengthDisplayCurve.clearQuick();
+    }
+}
+
+//==============================================================================
+void AnalysableChunk::queueForAnalysis()
+{
+    if (auto owner = analysable.lock())
+        owner->queueChunks ({ shared_from_this() });
+}
+
+bool AnalysableChunk::isQueuedForAnalysis() const
+{
+    auto owner = analysable.lock();
+    if (owner == nullptr)
+        return false;
+
+    auto* manager = owner->getAnalysisManager();
+    return manager != nullptr && manager->isQueued (std::const_pointer_cast<AnalysableChunk> (shared_from_this()));
+}
+
+SectionRegionList AnalysableChunk::getSectionRegions() const
+{
+    SectionRegionList result;
+    auto owner = analysable.lock();
+    if (owner == nullptr)
+        return result;
+
+    const auto range = getTimeRange (true);
+    std::vector<SectionRegionList::NodePtr> copies;
+    owner->getEditedRegions (SectionRegionLane::Main).forEachNode ([&] (const SectionRegionList::Node& node)
+    {
+        if (node.getStart() < range.getEnd() && node.getEnd() > range.getStart())
+            copies.push_back (node.clone());
+    });
+    for (auto& node : copies)
+        result.appendUnchecked (std::move (node));
+    return result;
+}
+
+juce::Range<juce::int64> AnalysableChunk::getPlaybackSampleRange (const ActivePlaybackRegion& region, bool withOverlap) const
+{
+    auto owner = analysable.lock();
+    if (owner == nullptr)
+        return {};
+
+    const auto samples = getSampleRange (withOverlap);
+    const auto regionRange = juce::Range<juce::int64> (region.timelineStartSample,
+                                                       juce::jmax (region.timelineStartSample, region.timelineEndSample));
+    const auto start = regionRange.clipValue (owner->toHostPosition (region, samples.getStart()));
+    const auto end = regionRange.clipValue (owner->toHostPosition (region, samples.getEnd()));
+    return { start, juce::jmax (start, end) };
+}
+
+juce::Range<double> AnalysableChunk::getPlaybackTimeRange (const ActivePlaybackRegion& region) const
+{
+    auto owner = analysable.lock();
+    if (owner == nullptr)
+        return {};
+
+    const auto rate = owner->getSampleRate();
+    if (rate <= 0.0)
+        return {};
+
+    const auto host = getPlaybackSampleRange (region, true);
+    return { static_cast<double> (host.getStart()) / rate, static_cast<double> (host.getEnd()) / rate };
+}
+
+juce::int64 AnalysableChunk::toChunkSample (const ActivePlaybackRegion& region, juce::int64 hostPosition, bool withOverlap) const
+{
+    auto owner = analysable.lock();
+    if (owner == nullptr)
+        return 0;
+    return owner->toFilePosition (region, hostPosition) - getSampleRange (withOverlap).getStart();
+}
+
+std::optional<AnalysableLevellingTarget> AnalysableChunk::getLevellingTarget() const
+{
+    const juce::ScopedLock sl (lock);
+    return levellingTarget;
+}
+
+//==============================================================================
+void AnalysableChunk::toProto (brisquel::AnalysableChunkState& message) const
+{
+    {
+        const juce::ScopedLock sl (lock);
+        cache.toProto (*message.mutable_analysis_cache());
+    }
+    message.set_queued_for_analysis (isQueuedForAnalysis());
+}
+
+void AnalysableChunk::fromProto (const brisquel::AnalysableChunkState& message)
+{
+    {
+        // Parse into a copy first: a malformed stored lane must not leave the chunk half read.
+        auto restored = getAnalysisCache();
+        restored.fromProto (message.analysis_cache());
+        const juce::ScopedLock sl (lock);
+        cache = restored;
+        levellingTarget.reset();
+    }
+
+    if (! message.queued_for_analysis())
+        return;
+
+    auto owner = analysable.lock();
+    auto* manager = owner != nullptr ? owner->getAnalysisManager() : nullptr;
+    if (manager == nullptr)
+    {
+        qv_util::logError ("AnalysableChunk::fromProto() - Cannot queue chunk marked for analysis, as AnalysisManager is nullptr.");
+        return;
+    }
+    manager->queueChunks ({ shared_from_this() });
+}
+
+void AnalysableChunk::serialise (juce::OutputStream& stream)
+{
+    stream.writeInt (2);
+    {
+        const juce::ScopedLock sl (lock);
+        cache.serialise (stream);
+    }
+    stream.writeBool (isQueuedForAnalysis());
+}
+
+void AnalysableChunk::deserialise (juce::InputStream& stream)
+{
+    const auto version = stream.readInt();
+    {
+        auto restored = getAnalysisCache();
+        restored.deserialise (stream);
+        if (version != 2)
+            if (auto owner = analysable.lock())
+            {
+                const auto target = owner->getCacheFolder().getChildFile (qv_util::names::analysisSubfolder);
+                ChunkAnalysisCache::moveToCacheFolder (restored.cleanedVoiceFile, target);
+                ChunkAnalysisCache::moveToCacheFolder (restored.bandwidthExtensionFile, target);
+                ChunkAnalysisCache::moveToCacheFolder (restored.headOverlap.file, target);
+                ChunkAnalysisCache::moveToCacheFolder (restored.tailOverlap.file, target);
+            }
+        const juce::ScopedLock sl (lock);
+        cache = restored;
+        levellingTarget.reset();
+    }
+
+    if (! stream.readBool())
+        return;
+
+    auto owner = analysable.lock();
+    auto* manager = owner != nullptr ? owner->getAnalysisManager() : nullptr;
+    if (manager == nullptr)
+    {
+        qv_util::logError ("AnalysableChunk::deserialise() - Cannot queue chunk marked for analysis, as AnalysisManager is nullptr.");
+        return;
+    }
+    manager->queueChunks ({ shared_from_this() });
+}
+
+//==============================================================================
+void AnalysableChunk::updateGuiDataFromCache (bool async)
+{
+    std::weak_ptr<AnalysableChunk> weak = weak_from_this();
+
+    if (async)
+    {
+        loadingPool->addJob ([weak]
+        {
+            if (auto chunk = weak.lock())
+            {
+                chunk->refreshGuiData();
+                // The chunk (and with it the pool) must never die on a pool thread: hand this
+                // reference to the message thread, in case it is the last one.
+                juce::MessageManager::callAsync ([last = std::move (chunk)] {});
+            }
+        });
+        return;
+    }
+
+    if (auto chunk = weak.lock())
+        chunk->refreshGuiData();
+}
+
+void AnalysableChunk::refreshGuiData()
+{
+    // The display data (peaks, frame energies, spectrum) is rebuilt here by the display code;
+    // the tree hears about it on the message thread either way.
+    guiUpdater->triggerAsyncUpdate();
+}

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "ChunkAnalysisCache.h"
+#include "LevellingTarget.h"
+
+#include <Brisquel/analysis/regions/SectionRegionList.h>
+#include <Brisquel/processor/ModelTypes.h>
+
+#include <qv_dsp/loudness/LufsInfo.h>
+#include <qv_util/misc/Serialisable.h>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class Analysable;
+
+namespace brisquel
+{
+class AnalysableChunkState;
+}
+
+namespace plosive
+{
+class DetectionCache;
+class BlockDetection;
+} // namespace plosive
+
+/** Which audio loadAudio() reads. */
+enum class ChunkAudioKind : int
+{
+    dry = 0,
+    processed = 1,   // the analysable's playback file
+    cleanedVoice = 2 // the cache's isolated voice
+};
+
+/** One piece of an Analysable (30 s of its dry audio, the last piece shorter): the unit of
+    analysis, with its results and cache files. Always lives in a std::shared_ptr (create());
+    refers to its Analysable weakly, so it may outlive it: every operation then gives its
+    neutral result.
+
+    The cache, the display curves and the levelling target are guarded by the chunk's lock:
+    the scheduler and the views use them on the message thread, the loading pool refreshes
+    display data on its threads. */
+class AnalysableChunk : public qv_util::Serialisable,
+                        public std::enable_shared_from_this<AnalysableChunk>
+{
+public:
+    /** Everything one analysis step of the chunk reads, copied on the message thread so that
+        the step can run on its own thread; the step writes its results into it. */
+    struct AnalysisData
+    {
+        explicit AnalysisData (const juce::File& analysisFolder);
+
+        /** The dry audio of `range`, read from `dryFile`; empty on failure. */
+        [[nodiscard]] juce::AudioBuffer<float> getDryAudio() const;
+
+        juce::AudioBuffer<float> buffer;
+        juce::ValueTree parameters;
+        juce::File dryFile;
+        double sampleRate = 0.0;
+        juce::Range<double> range;
+        juce::Range<double> rangeWithoutOverlap;
+        ChunkAnalysisCache cache;
+        std::optional<AnalysableLevellingTarget> levellingTarget;
+        std::optional<qv_dsp::LufsInfo> lufsInfo;
+        SectionRegionList regions;
+        SectionRegionList regionsBefore;
+        SectionRegionList plosiveRegions;
+        juce::Array<juce::Range<double>> plosiveDetectedRanges;
+        double lengthInSeconds = 0.0;
+        std::shared_ptr<plosive::DetectionCache> plosiveDetectionCache;
+        std::shared_ptr<plosive::BlockDetection> plosiveDetection;
+        juce::File analysisFolder;
+        AnalysisOverlapData previousTailOverlap;
+        AnalysisOverlapData nextHeadOverlap;
+        juce::int32 analysisGeneration = 0;
+        bool regionsOnly = false;
+    };
+
+    /** Holds the chunk's lock while it lives; gives access to the cache. Movable. */
+    class CacheGuard
+    {
+    public:
+        CacheGuard (juce::CriticalSection& lock, ChunkAnalysisCache& cache);
+        CacheGuard (CacheGuard&& other) noexcept;
+        CacheGuard& operator= (CacheGuard&&) = delete;
+        CacheGuard (const CacheGuard&) = delete;
+        ~CacheGuard();
+
+        ChunkAnalysisCache* operator->() const noexcept { return cache; }
+        ChunkAnalysisCache& operator*() const noexcept { return *cache; }
+
+    private:
+        juce::CriticalSection* lock;
+        ChunkAnalysisCache* cache;
+    };
+
+    [[nodiscard]] static std::shared_ptr<AnalysableChunk> create (const std::shared_ptr<Analysable>& analysable,
+                                                                  juce::int64 startSample, juce::int64 numSamples);
+    ~AnalysableChunk() override;
+
+    [[nodiscard]] juce::Range<juce::int64> getSampleRange (bool withOverlap) const;
+    [[nodiscard]] juce::Range<double> getTimeRange (bool withOverlap) const;
+    [[nodiscard]] juce::int64 getNumSamples (bool withOverlap) const;
+    /** One second of samples (the analysable's rate rounded); 0 without the analysable. */
+    [[nodiscard]] juce::int32 getOverlapSamples() const;
+    /** The scheduler's sort key: distance of the chunk's centre to the nearest playhead. */
+    [[nodiscard]] juce::int64 getPlayheadDistance() const;
+    [[nodiscard]] juce::int32 getChunkIndex() const;
+    [[nodiscard]] bool isFirstChunk() const;
+    [[nodiscard]] bool isLastChunk() const;
+    [[nodiscard]] std::shared_ptr<Analysable> getAnalysable() const { return analysable.lock(); }
+
+    [[nodiscard]] CacheGuard lockAnalysisCache();
+    /** A copy taken under the lock. */
+    [[nodiscard]] ChunkAnalysisCache getAnalysisCache() const;
+
+    /** The chunk's samples with overlap, read from the file; empty on failure. */
+    [[nodiscard]] juce::AudioBuffer<float> loadAudioContent (const juce::File& file) const;
+    [[nodiscard]] juce::AudioBuffer<float> loadAudio (ChunkAudioKind kind) const;
+
+    /** Null when the analysable is gone, its dry file is missing or the buffer would be empty.
+        [message thread] */
+    [[nodiscard]] std::shared_ptr<AnalysisData> createAnalysisData();
+    [[nodiscard]] AnalysisOverlapData getNeighbourOverlapData (bool previous) const;
+    /** [message thread] */
+    void applyInferenceResult (AnalysisData& data);
+    /** [message thread] */
+    void applyAlgorithmicResult (AnalysisData& data);
+
+    void queueForAnalysis();
+    [[nodiscard]] bool isQueuedForAnalysis() const;
+
+    /** The Main lane's edited regions that overlap the chunk's range with overlap. */
+    [[nodiscard]] SectionRegionList getSectionRegions() const;
+
+    /** Host samples of the chunk through a playback region, clamped to the region. */
+    [[nodiscard]] juce::Range<juce::int64> getPlaybackSampleRange (const ActivePlaybackRegion& region, bool withOverlap) const;
+    [[nodiscard]] juce::Range<double> getPlaybackTimeRange (const ActivePlaybackRegion& region) const;
+    [[nodiscard]] juce::int64 toChunkSample (const ActivePlaybackRegion& region, juce::int64 hostPosition, bool withOverlap) const;
+
+    [[nodiscard]] std::optional<AnalysableLevellingTarget> getLevellingTarget() const;
+
+    void toProto (brisquel::AnalysableChunkState& message) const;
+    /** A malformed label lane in the stored cache raises std::runtime_error. */
+    void fromProto (const brisquel::AnalysableChunkState& message);
+
+    void serialise (juce::OutputStream& stream) override;
+    void deserialise (juce::InputStream& stream) override;
+
+    /** Refreshes the display data from the cache (on the loading pool when async) and then
+        tells the tree on the message thread. */
+    void updateGuiDataFromCache (bool async);
+
+    /** Incremented by the scheduler each time it queues the chunk; results of older runs
+        are dropped. */
+    std::atomic<juce::int32> analysisGeneration { 0 };
+
+private:
+    class GuiUpdater;
+
+    AnalysableChunk (const std::shared_ptr<Analysable>& analysable, juce::int64 startSample, juce::int64 numSamples);
+    void refreshGuiData();
+
+    std::weak_ptr<Analysable> analysable;
+    std::shared_ptr<juce::ThreadPool> loadingPool;
+    juce::CriticalSection lock;
+    ChunkAnalysisCache cache;
+    const juce::int64 startSample;
+    const juce::int64 numSamples;
+    juce::int32 numChannels = 0;
+    juce::Array<float> rideDisplayCurve;
+    float rideDisplayInputs[3] {};
+    std::optional<AnalysableLevellingTarget> levellingTarget;
+    juce::Array<float> strengthDisplayCurve;
+    std::unique_ptr<GuiUpdater> guiUpdater;
+
+    JUCE_DECLARE_NON_COPYABLE (AnalysableChunk)
+};

@@ -1,0 +1,337 @@
+// The analysable's cache folder, its tidying and its processed audio file.
+#include "Analysable.h"
+
+#include "AnalysableReaderWrapper.h"
+#include "ProcessedFileCopier.h"
+
+#include <functional>
+#include <Brisquel/parameters/ProductParameters.h>
+#include <Brisquel/settings/ApplicationSettings.h>
+
+#include <qv_util/qv_util.h>
+
+#include <mutex>
+#include <set>
+
+namespace
+{
+constexpr const char* lastUsedName = "last_used";
+constexpr const char* processedName = "processed_audio.wav";
+
+// The cache folders of the analyses alive in this process; tidying never touches them.
+std::mutex liveFoldersLock;
+std::multiset<juce::String>& liveFolders()
+{
+    static std::multiset<juce::String> folders;
+    return folders;
+}
+
+bool isOlderThan (const juce::File& folder, int days, juce::Time now)
+{
+    return Analysable::getLastUsedTime (folder) < now - juce::RelativeTime::days (days);
+}
+} // namespace
+
+//==============================================================================
+void Analysable::registerCacheFolder()
+{
+    const std::lock_guard<std::mutex> guard (liveFoldersLock);
+    registeredCacheFolder = cacheFolder;
+    liveFolders().insert (cacheFolder.getFullPathName());
+}
+
+void Analysable::unregisterCacheFolder()
+{
+    const std::lock_guard<std::mutex> guard (liveFoldersLock);
+    if (registeredCacheFolder == juce::File())
+        return;
+    auto& folders = liveFolders();
+    if (auto it = folders.find (registeredCacheFolder.getFullPathName()); it != folders.end())
+        folders.erase (it);
+    registeredCacheFolder = juce::File();
+}
+
+bool Analysable::isCacheFolderInUse (const juce::File& folder)
+{
+    const std::lock_guard<std::mutex> guard (liveFoldersLock);
+    for (const auto& path : liveFolders())
+    {
+        const juce::File live (path);
+        if (live == folder || live.isAChildOf (folder))
+            return true;
+    }
+    return false;
+}
+
+bool Analysable::isAcceptableCacheFolder (const juce::File& folder)
+{
+    const auto analysableRoot = qv_util::folders::getAnalysableCacheFolder();
+    const auto transferRoot = qv_util::folders::getTransferCacheFolder();
+    return (folder != analysableRoot && qv_util::folders::isInside (folder, analysableRoot))
+        || (folder != transferRoot && qv_util::folders::isInside (folder, transferRoot));
+}
+
+//==============================================================================
+juce::File Analysable::getAnalysisFolder() const
+{
+    return cacheFolder.getChildFile (qv_util::names::analysisSubfolder);
+}
+
+void Analysable::ensureAnalysisFolder()
+{
+    const auto folder = getAnalysisFolder();
+    if (! folder.createDirectory() && ! folder.isDirectory())
+        qv_util::logError ("Could not create analysable analysis cache dir: " + folder.getFullPathName());
+}
+
+void Analysable::markCacheAsUsed()
+{
+    const auto marker = cacheFolder.getChildFile (lastUsedName);
+    if (! marker.existsAsFile() && ! marker.create())
+    {
+        qv_util::logWarning ("Analysable::markCacheAsUsed - Could not create " + marker.getFullPathName());
+        return;
+    }
+    marker.setLastModificationTime (juce::Time::getCurrentTime());
+}
+
+juce::Time Analysable::getLastUsedTime (const juce::File& folder)
+{
+    juce::Time latest;
+    bool found = false;
+    for (const auto* name : { lastUsedName, processedName })
+    {
+        const auto file = folder.getChildFile (name);
+        if (! file.existsAsFile())
+            continue;
+        const auto t = juce::jmax (file.getLastAccessTime(), file.getLastModificationTime());
+        latest = found ? juce::jmax (latest, t) : t;
+        found = true;
+    }
+    return found ? latest : folder.getLastModificationTime();
+}
+
+void Analysable::setCacheFolder (const juce::File& folder)
+{
+    if (folder == cacheFolder)
+        return;
+
+    // This deletes files below the new folder, so it must be one of the product's own.
+    if (! isAcceptableCacheFolder (folder))
+    {
+        qv_util::logError ("Analysable::setCacheFolder - Refusing a cache folder outside the cache roots: " + folder.getFullPathName());
+        return;
+    }
+
+    stopProcessedFileCopier();
+    unregisterCacheFolder();
+    cacheFolder = folder;
+    registerCacheFolder();
+
+    if (! processedFileMatchesFormat (folder.getChildFile (processedName)))
+        initProcessedFileAsync();
+
+    const auto analysisFolder = folder.getChildFile (qv_util::names::analysisSubfolder);
+    if (analysisFolder.isDirectory())
+        for (const auto& file : analysisFolder.findChildFiles (juce::File::findFiles, true, "*.wav"))
+            if (! processedFileMatchesFormat (file))
+                file.deleteFile();
+
+    queueChunks (getChunks());
+}
+
+void Analysable::clearAnalysisFolder (const juce::File& folder)
+{
+    for (const auto& entry : folder.getChildFile (qv_util::names::analysisSubfolder)
+                                 .findChildFiles (juce::File::findFilesAndDirectories, false))
+        if (! entry.getFileName().startsWith (qv_util::names::overlapFilePrefix))
+            entry.deleteRecursively();
+}
+
+void Analysable::tidyCache (const juce::File& analysableCacheRoot, const juce::File& transferCacheRoot,
+                            int analysisRetentionDays, int cacheRetentionDays, bool deleteAll)
+{
+    const auto now = juce::Time::getCurrentTime();
+
+    // A linked child could lead out of the root; a folder in use belongs to a living analysis.
+    const auto mayTouch = [] (const juce::File& folder, const juce::File& root)
+    {
+        if (! qv_util::folders::isInside (folder, root) || folder.isSymbolicLink())
+            return false;
+        if (isCacheFolderInUse (folder))
+        {
+            qv_util::logDebug ("Analysable::tidyCache - Keeping the cache of a living analysis: " + folder.getFullPathName());
+            return false;
+        }
+        return true;
+    };
+
+    for (const auto& folder : analysableCacheRoot.findChildFiles (juce::File::findDirectories, false))
+    {
+        if (! mayTouch (folder, analysableCacheRoot))
+            continue;
+
+        if (deleteAll || (cacheRetentionDays > 0 && isOlderThan (folder, cacheRetentionDays, now)))
+        {
+            qv_util::logInfo ("Analysable::tidyCache - Deleting entire analysable cache folder: " + folder.getFullPathName());
+            folder.deleteRecursively();
+        }
+        else if (analysisRetentionDays > 0 && isOlderThan (folder, analysisRetentionDays, now))
+        {
+            qv_util::logInfo ("Analysable::tidyCache - Deleting (analysis only) cache for analysable: " + folder.getFullPathName());
+            clearAnalysisFolder (folder);
+        }
+    }
+
+    for (const auto& transfer : transferCacheRoot.findChildFiles (juce::File::findDirectories, false))
+    {
+        if (transfer.isSymbolicLink() || ! qv_util::folders::isInside (transfer, transferCacheRoot))
+            continue;
+
+        auto candidates = transfer.findChildFiles (juce::File::findDirectories, false, "analysable_*");
+        candidates.add (transfer);
+
+        for (const auto& folder : candidates)
+        {
+            if (! mayTouch (folder, transferCacheRoot))
+                continue;
+
+            if (cacheRetentionDays > 0 && isOlderThan (folder, cacheRetentionDays, now))
+            {
+                qv_util::logInfo ("Analysable::tidyCache - Deleting analysis and processed audio of transfer cache: " + folder.getFullPathName());
+                folder.getChildFile (qv_util::names::analysisSubfolder).deleteRecursively();
+                folder.getChildFile (processedName).deleteFile();
+            }
+            else if (analysisRetentionDays > 0 && isOlderThan (folder, analysisRetentionDays, now))
+            {
+                qv_util::logInfo ("Analysable::tidyCache - Deleting (analysis only) transfer cache: " + folder.getFullPathName());
+                clearAnalysisFolder (folder);
+            }
+        }
+    }
+}
+
+void Analysable::tidyCacheUsingSettings (bool deleteAll)
+{
+    const auto settings = ApplicationSettings::getInstance();
+    const auto analysisDays = settings->getIntValue (SettingsKeys::analysisCacheRetentionDays, SettingsDefaults::analysisCacheRetentionDays);
+    const auto cacheDays = settings->getIntValue (SettingsKeys::cacheRetentionDays, SettingsDefaults::cacheRetentionDays);
+    tidyCache (qv_util::folders::getAnalysableCacheFolder(), qv_util::folders::getTransferCacheFolder(), analysisDays, cacheDays, deleteAll);
+}
+
+//==============================================================================
+juce::File Analysable::getProcessedFile() const
+{
+    return cacheFolder.getChildFile (processedName);
+}
+
+juce::File Analysable::getPlaybackFile() const
+{
+    const auto processed = getProcessedFile();
+    return processed.existsAsFile() ? processed : dryFile;
+}
+
+bool Analysable::processedFileMatchesFormat (const juce::File& file) const
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    return reader != nullptr && reader->lengthInSamples == lengthInSamples && reader->numChannels == numChannels
+        && std::equal_to<double>() (reader->sampleRate, sampleRate);
+}
+
+void Analysable::initProcessedFile()
+{
+    if (getChunks().isEmpty())
+    {
+        qv_util::logError ("Analysable::initProcessedFile: No chunks to init audio data.");
+        return;
+    }
+
+    const juce::ScopedLock sl (processedFileLock);
+    ensureAnalysisFolder();
+    if (copyDryToProcessedFile (dryFile, getProcessedFile(), {}))
+    {
+        processedFileCopyPending = false;
+        for (auto& chunk : getChunks())
+            chunk->updateGuiDataFromCache (true);
+    }
+}
+
+void Analysable::initProcessedFileAsync()
+{
+    if (getChunks().isEmpty())
+    {
+        qv_util::logError ("Analysable::initProcessedFileAsync: No chunks to init audio data.");
+        return;
+    }
+
+    processedFileCopier->stopThread (5000);
+    processedFileCopyPending = false;
+    processedFileCopyPending = true;
+
+    ensureAnalysisFolder();
+    const auto processed = getProcessedFile();
+    if (processed.exists() && ! processed.deleteFile())
+        qv_util::logError ("Analysable::initProcessedFileAsync - Could not delete the old processed file: " + processed.getFullPathName());
+
+    processedFileCopier->stopThread (5000);
+    processedFileCopier->prepare (dryFile, processed, weak_from_this());
+    processedFileCopier->startThread();
+}
+
+void Analysable::stopProcessedFileCopier()
+{
+    if (processedFileCopier != nullptr)
+        processedFileCopier->stopThread (5000);
+    processedFileCopyPending = false;
+}
+
+std::shared_ptr<juce::AudioFormatReader> Analysable::createDryAudioFormatReader() const
+{
+    if (dryFile == juce::File())
+    {
+        qv_util::logDebug ("Analysable::createDryAudioFormatReader - No dry audio file set.");
+        return nullptr;
+    }
+    if (! dryFile.existsAsFile())
+    {
+        qv_util::logDebug ("Analysable::createDryAudioFormatReader - Dry audio file does not exist: " + dryFile.getFullPathName());
+        return nullptr;
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    auto wrapper = std::make_shared<AnalysableReaderWrapper> (formats.createReaderFor (dryFile));
+    if (! wrapper->isValid())
+    {
+        qv_util::logError ("Analysable::createDryAudioFormatReader - Failed to create reader for file: " + dryFile.getFullPathName());
+        return nullptr;
+    }
+
+    if (auto* inner = wrapper->getWrappedReader())
+        wrapper->lengthInSamples = getPlausibleLength (*inner, dryFile);
+    if (wrapper->lengthInSamples <= 0)
+    {
+        qv_util::logError ("Analysable::createDryAudioFormatReader - The file holds no audio frames: " + dryFile.getFullPathName());
+        return nullptr;
+    }
+    return wrapper;
+}
+
+std::shared_ptr<juce::AudioFormatReader> Analysable::createPlaybackAudioFormatReader() const
+{
+    if (static_cast<bool> (getParameterValue (bq_params::bypass)))
+        return createDryAudioFormatReader();
+
+    const auto processed = getProcessedFile();
+    if (processed.existsAsFile())
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        return std::make_shared<AnalysableReaderWrapper> (formats.createReaderFor (processed));
+    }
+
+    qv_util::logDebug ("Analysable::createPlaybackAudioFormatReader() - No processed audio file found, returning dry reader.");
+    return createDryAudioFormatReader();
+}

@@ -1,0 +1,100 @@
+#include "AnalysisOverlapData.h"
+
+#include <proto/brisquel_state.pb.h>
+
+#include <qv_dsp/files/AudioFileFunctions.h>
+#include <qv_util/files/ProductFolders.h>
+#include <qv_util/qv_util.h>
+#include <qv_util/text/TextUtilities.h>
+
+namespace
+{
+// Processed audio may lie above full scale until the output stage; integer files would clip it.
+constexpr int overlapBitsPerSample = 32;
+} // namespace
+
+AnalysisOverlapData::AnalysisOverlapData (const juce::File& folderToUse)
+    : file (makeFileIn (folderToUse)),
+      folder (folderToUse)
+{
+}
+
+juce::File AnalysisOverlapData::makeFileIn (const juce::File& folder)
+{
+    if (! folder.isDirectory())
+        return {};
+    return folder.getChildFile (juce::String (qv_util::names::overlapFilePrefix) + qv_util::randomLetters (16) + ".wav");
+}
+
+void AnalysisOverlapData::setContent (const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    if (file == juce::File())
+        return;
+
+    if (! qv_dsp::saveAudioFile (file, audio, sampleRate, juce::StringPairArray (false), overlapBitsPerSample))
+        qv_util::logError ("AnalysisOverlapData::setContent - Failed to save audio file");
+}
+
+std::unique_ptr<juce::AudioBuffer<float>> AnalysisOverlapData::getContent() const
+{
+    if (! file.existsAsFile())
+        return nullptr;
+
+    auto buffer = std::make_unique<juce::AudioBuffer<float>>();
+    double sampleRate = 0.0;
+    if (! qv_dsp::loadAudioFile (file, *buffer, sampleRate, false))
+        return nullptr;
+    return buffer;
+}
+
+void AnalysisOverlapData::toProto (brisquel::AnalysisOverlapData& message) const
+{
+    message.set_start_sample (startSample);
+    message.set_end_sample (endSample);
+    if (file != juce::File())
+        message.set_cache_file (file.getFullPathName().toStdString());
+    else
+        message.clear_cache_file();
+}
+
+void AnalysisOverlapData::fromProto (const brisquel::AnalysisOverlapData& message)
+{
+    startSample = message.start_sample();
+    endSample = juce::jmax (message.start_sample(), message.end_sample());
+    acceptStoredFile (juce::String::fromUTF8 (message.cache_file().data(), static_cast<int> (message.cache_file().size())));
+}
+
+void AnalysisOverlapData::acceptStoredFile (const juce::String& path)
+{
+    if (path.isEmpty())
+    {
+        file = juce::File();
+        return;
+    }
+
+    const auto stored = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    if (stored != juce::File() && folder != juce::File() && qv_util::folders::isInside (stored, folder))
+    {
+        file = stored;
+        return;
+    }
+
+    qv_util::logError ("AnalysisOverlapData::fromProto - Refusing overlap file outside the analysis folder: " + path);
+    file = makeFileIn (folder);
+}
+
+void AnalysisOverlapData::serialise (juce::OutputStream& stream)
+{
+    stream.writeInt64 (startSample);
+    stream.writeInt64 (endSample);
+    stream.writeString (file.getFullPathName());
+}
+
+void AnalysisOverlapData::deserialise (juce::InputStream& stream)
+{
+    const auto start = stream.readInt64();
+    const auto end = stream.readInt64();
+    startSample = start;
+    endSample = juce::jmax (start, end);
+    acceptStoredFile (stream.readString());
+}

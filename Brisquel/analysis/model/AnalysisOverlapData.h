@@ -1,0 +1,59 @@
+#pragma once
+
+#include <qv_util/misc/Serialisable.h>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <memory>
+
+namespace brisquel
+{
+class AnalysisOverlapData;
+}
+
+/** The zone that a chunk shares with one neighbour: its span of dry-file samples and the
+    file holding the processed audio of that span. A range of [0, 0] means no neighbour on
+    that side; a file that does not exist means the audio was not written yet.
+    A value type with no lock: the owner's lock guards it. */
+class AnalysisOverlapData : public qv_util::Serialisable
+{
+public:
+    /** Range [0, 0]; the file is "overlap_" + 16 random letters + ".wav" in `folder` when it
+        is an existing folder, else empty. */
+    explicit AnalysisOverlapData (const juce::File& folder);
+
+    AnalysisOverlapData (const AnalysisOverlapData&) = default;
+    AnalysisOverlapData& operator= (const AnalysisOverlapData&) = default;
+    ~AnalysisOverlapData() override = default;
+
+    /** Writes the audio as a 32-bit float WAV (so that raised levels survive unclipped);
+        nothing without a file. */
+    void setContent (const juce::AudioBuffer<float>& audio, double sampleRate);
+    /** The whole file, or null when it cannot be loaded (missing, empty, unreadable). */
+    [[nodiscard]] std::unique_ptr<juce::AudioBuffer<float>> getContent() const;
+
+    void toProto (brisquel::AnalysisOverlapData& message) const;
+    /** A stored file that does not lie inside this record's folder is refused with a log
+        line and replaced by a fresh name in the folder; nothing is done to the stored path. */
+    void fromProto (const brisquel::AnalysisOverlapData& message);
+
+    void serialise (juce::OutputStream& stream) override;
+    void deserialise (juce::InputStream& stream) override;
+
+    [[nodiscard]] juce::Range<juce::int64> getRange() const noexcept { return { startSample, endSample }; }
+    void setRange (juce::Range<juce::int64> range) noexcept
+    {
+        startSample = range.getStart();
+        endSample = range.getEnd();
+    }
+
+    juce::int64 startSample = 0;
+    juce::int64 endSample = 0; // exclusive
+    juce::File file;
+
+private:
+    void acceptStoredFile (const juce::String& path);
+    [[nodiscard]] static juce::File makeFileIn (const juce::File& folder);
+
+    juce::File folder; // where this record's file belongs
+};

@@ -1,0 +1,251 @@
+#include "ChunkAnalysisCache.h"
+
+#include <proto/brisquel_state.pb.h>
+
+#include <qv_sedtools/lanes/LabelLane.h>
+#include <qv_util/files/ProductFolders.h>
+#include <qv_util/qv_util.h>
+
+namespace
+{
+template <typename Repeated>
+void fill (juce::Array<float>& target, const Repeated& values)
+{
+    target.clearQuick();
+    target.ensureStorageAllocated (values.size());
+    for (auto v : values)
+        target.add (v);
+}
+
+template <typename Repeated>
+void store (Repeated* target, const juce::Array<float>& values)
+{
+    target->Clear();
+    target->Reserve (values.size());
+    for (auto v : values)
+        target->Add (v);
+}
+
+std::string pathOf (const juce::File& file)
+{
+    return file == juce::File() ? std::string() : file.getFullPathName().toStdString();
+}
+
+bool isInsideCacheRoots (const juce::File& file)
+{
+    return qv_util::folders::isInside (file, qv_util::folders::getAnalysableCacheFolder())
+        || qv_util::folders::isInside (file, qv_util::folders::getTransferCacheFolder());
+}
+} // namespace
+
+ChunkAnalysisCache::ChunkAnalysisCache (const juce::File& folder)
+    : headOverlap (folder),
+      tailOverlap (folder),
+      analysisFolder (folder)
+{
+}
+
+ChunkAnalysisCache::ChunkAnalysisCache (const ChunkAnalysisCache& other) = default;
+
+ChunkAnalysisCache& ChunkAnalysisCache::operator= (const ChunkAnalysisCache& other)
+{
+    if (this == &other)
+        return *this;
+
+    rideCurveDb = other.rideCurveDb;
+    rideUserEditsDb = other.rideUserEditsDb;
+    mouthNoiseChangeDb = other.mouthNoiseChangeDb;
+    levelChangeDb = other.levelChangeDb;
+    mouthNoiseStrengthEdits = other.mouthNoiseStrengthEdits;
+    cleanedVoiceFile = other.cleanedVoiceFile;
+    bandwidthExtensionFile = other.bandwidthExtensionFile;
+    bandwidthExtensionMissing = other.bandwidthExtensionMissing;
+    headOverlap = other.headOverlap;
+    tailOverlap = other.tailOverlap;
+    pitchValues = other.pitchValues;
+    inferenceLabels = other.inferenceLabels;
+    levellingGainDb = other.levellingGainDb;
+    needsRegionDetection = other.needsRegionDetection;
+    sibilanceRebuildRequested = other.sibilanceRebuildRequested;
+    dryDisplayVersion = other.dryDisplayVersion;
+    cleanedDisplayVersion = other.cleanedDisplayVersion;
+    processedDisplayVersion = other.processedDisplayVersion;
+    cleanedVoiceFileSignature = other.cleanedVoiceFileSignature;
+    dryFrameEnergies = other.dryFrameEnergies;
+    cleanedFrameEnergies = other.cleanedFrameEnergies;
+    processedFrameLevels = other.processedFrameLevels;
+    processedPeaks = other.processedPeaks;
+    dryPeaks = other.dryPeaks;
+    noiseGainEditsDb = other.noiseGainEditsDb;
+    strengthEdits = other.strengthEdits;
+    analysisFolder = other.analysisFolder;
+    return *this;
+}
+
+ChunkAnalysisCache::~ChunkAnalysisCache() = default;
+
+void ChunkAnalysisCache::takeInferenceResults (const ChunkAnalysisCache& from)
+{
+    pitchValues = from.pitchValues;
+    cleanedVoiceFile = from.cleanedVoiceFile;
+    bandwidthExtensionFile = from.bandwidthExtensionFile;
+    inferenceLabels = from.inferenceLabels;
+    bandwidthExtensionMissing = from.bandwidthExtensionMissing;
+}
+
+void ChunkAnalysisCache::takeAlgorithmicResults (const ChunkAnalysisCache& from)
+{
+    rideCurveDb = from.rideCurveDb;
+    mouthNoiseChangeDb = from.mouthNoiseChangeDb;
+    levelChangeDb = from.levelChangeDb;
+    headOverlap.setRange (from.headOverlap.getRange());
+    headOverlap.file = from.headOverlap.file;
+    tailOverlap.setRange (from.tailOverlap.getRange());
+    tailOverlap.file = from.tailOverlap.file;
+    levellingGainDb = from.levellingGainDb;
+
+    needsRegionDetection = false;
+    sibilanceRebuildRequested = false;
+
+    // Edits made while the run was in flight survive; only missing or mismatched lists are sized.
+    if (rideUserEditsDb.isEmpty())
+        rideUserEditsDb.insertMultiple (0, 0.0f, rideCurveDb.size());
+
+    if (mouthNoiseStrengthEdits.size() > mouthNoiseChangeDb.size())
+        mouthNoiseStrengthEdits.removeRange (mouthNoiseChangeDb.size(), mouthNoiseStrengthEdits.size() - mouthNoiseChangeDb.size());
+    else if (mouthNoiseStrengthEdits.size() < mouthNoiseChangeDb.size())
+        mouthNoiseStrengthEdits.insertMultiple (-1, 0.0f, mouthNoiseChangeDb.size() - mouthNoiseStrengthEdits.size());
+}
+
+void ChunkAnalysisCache::toProto (brisquel::ChunkAnalysisCache& message) const
+{
+    store (message.mutable_ride_gain_db(), rideCurveDb);
+    store (message.mutable_ride_user_edits_db(), rideUserEditsDb);
+    message.set_cleaned_voice_file (pathOf (cleanedVoiceFile));
+    message.set_bandwidth_extension_file (pathOf (bandwidthExtensionFile));
+    headOverlap.toProto (*message.mutable_head_overlap());
+    tailOverlap.toProto (*message.mutable_tail_overlap());
+    store (message.mutable_pitch_values(), pitchValues);
+
+    if (inferenceLabels != nullptr)
+        message.set_inference_label_lane_json (inferenceLabels->toJson (true).toStdString());
+    else
+        message.clear_inference_label_lane_json();
+
+    message.set_levelling_gain_db (levellingGainDb);
+    message.set_regions_need_detection (needsRegionDetection);
+    store (message.mutable_mouth_noise_gain_db(), mouthNoiseChangeDb);
+    store (message.mutable_mouth_noise_strength_edits(), mouthNoiseStrengthEdits);
+    store (message.mutable_tone_gain_db(), levelChangeDb);
+    store (message.mutable_noise_room_edits(), noiseGainEditsDb);
+    store (message.mutable_tone_strength_edits(), strengthEdits);
+}
+
+juce::File ChunkAnalysisCache::acceptStoredResultFile (const std::string& stored, const char* what) const
+{
+    if (stored.empty())
+        return {};
+
+    const auto path = juce::String::fromUTF8 (stored.data(), static_cast<int> (stored.size()));
+    if (juce::File::isAbsolutePath (path) && qv_util::folders::isInside (juce::File (path), analysisFolder))
+        return juce::File (path);
+
+    qv_util::logError ("ChunkAnalysisCache::fromProto - Refusing " + juce::String (what)
+                       + " outside the analysis folder " + analysisFolder.getFullPathName() + ": " + path);
+    return {};
+}
+
+void ChunkAnalysisCache::fromProto (const brisquel::ChunkAnalysisCache& message)
+{
+    fill (rideCurveDb, message.ride_gain_db());
+    fill (rideUserEditsDb, message.ride_user_edits_db());
+    cleanedVoiceFile = acceptStoredResultFile (message.cleaned_voice_file(), "cleaned voice file");
+    bandwidthExtensionFile = acceptStoredResultFile (message.bandwidth_extension_file(), "bandwidth extension file");
+    headOverlap.fromProto (message.head_overlap());
+    tailOverlap.fromProto (message.tail_overlap());
+    fill (pitchValues, message.pitch_values());
+
+    if (message.has_inference_label_lane_json())
+    {
+        const auto& json = message.inference_label_lane_json();
+        inferenceLabels = qv_sedtools::LabelLane::fromJsonString (juce::String::fromUTF8 (json.data(), static_cast<int> (json.size())), {});
+    }
+    else
+    {
+        inferenceLabels = nullptr;
+    }
+
+    levellingGainDb = message.levelling_gain_db();
+    needsRegionDetection = message.regions_need_detection();
+    fill (mouthNoiseChangeDb, message.mouth_noise_gain_db());
+    fill (mouthNoiseStrengthEdits, message.mouth_noise_strength_edits());
+    fill (levelChangeDb, message.tone_gain_db());
+    fill (noiseGainEditsDb, message.noise_room_edits());
+    fill (strengthEdits, message.tone_strength_edits());
+}
+
+void ChunkAnalysisCache::moveToCacheFolder (juce::File& file, const juce::File& targetFolder)
+{
+    if (qv_util::folders::isInside (file, targetFolder))
+    {
+        qv_util::logDebug ("ChunkAnalysisCache::moveToCacheFolder() - File already in target folder, no need to move. Path: "
+                           + file.getFullPathName());
+        return;
+    }
+
+    if (! file.existsAsFile())
+    {
+        qv_util::logWarning ("ChunkAnalysisCache::moveToCacheFolder() - File does not exist, cannot move. Path: "
+                             + file.getFullPathName());
+        return;
+    }
+
+    // The path comes from a stored state: only the product's own cache files may be moved.
+    if (! isInsideCacheRoots (file))
+    {
+        qv_util::logError ("ChunkAnalysisCache::moveToCacheFolder() - Refusing to move a file outside the cache folders. Path: "
+                           + file.getFullPathName());
+        file = juce::File();
+        return;
+    }
+
+    const auto target = targetFolder.getChildFile (file.getFileName());
+    target.deleteRecursively (false);
+    file.moveFileTo (target);
+    file = target;
+}
+
+void ChunkAnalysisCache::serialise (juce::OutputStream& stream)
+{
+    brisquel::ChunkAnalysisCache message;
+    toProto (message);
+    const auto bytes = message.SerializeAsString();
+    stream.writeInt (static_cast<int> (bytes.size()));
+    stream.write (bytes.data(), bytes.size());
+}
+
+void ChunkAnalysisCache::deserialise (juce::InputStream& stream)
+{
+    const auto size = stream.readInt();
+    const auto remaining = stream.getNumBytesRemaining();
+    if (size < 0 || (remaining >= 0 && size > remaining))
+    {
+        qv_util::logError ("ChunkAnalysisCache::deserialise - Stored size " + juce::String (size) + " does not fit the stream.");
+        return;
+    }
+
+    std::string bytes (static_cast<size_t> (size), '\0');
+    if (stream.read (bytes.data(), size) != size)
+    {
+        qv_util::logError ("ChunkAnalysisCache::deserialise - The stream ended early.");
+        return;
+    }
+
+    brisquel::ChunkAnalysisCache message;
+    if (! message.ParseFromString (bytes))
+    {
+        qv_util::logError ("ChunkAnalysisCache::deserialise - The stored cache could not be parsed.");
+        return;
+    }
+    fromProto (message);
+}

@@ -1,0 +1,171 @@
+#include "ProcessedFileCopier.h"
+
+#include "Analysable.h"
+#include "AnalysableReaderWrapper.h"
+
+#include <algorithm>
+#include <qv_dsp/files/AudioFileFunctions.h>
+#include <qv_util/qv_util.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <limits>
+#include <mutex>
+
+namespace
+{
+constexpr int copyBlockSize = 65536;
+
+void warnAboutDiskSpaceOnce()
+{
+    static std::once_flag once;
+    std::call_once (once, []
+    {
+        juce::MessageManager::callAsync ([]
+        {
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Not Enough Disk Space",
+                                                    "Brisquel does not have enough disk space to process your audio. "
+                                                    "Please free up disk space and restart your DAW.");
+        });
+    });
+}
+} // namespace
+
+bool copyDryToProcessedFile (const juce::File& dryFile, const juce::File& processedFile,
+                             const std::function<bool()>& shouldStop)
+{
+    const juce::String prefix ("Analysable::initProcessedFile - ");
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (dryFile));
+    if (reader == nullptr)
+    {
+        qv_util::logError (prefix + "Could not create dry audio format reader.");
+        return false;
+    }
+
+    auto* wavFormat = formats.findFormatForFileExtension ("wav");
+    if (wavFormat == nullptr)
+        return false;
+
+    if (processedFile.exists() && ! processedFile.hasWriteAccess())
+        qv_util::logError (prefix + "No write access to file: " + processedFile.getFullPathName());
+
+    const auto length = getPlausibleLength (*reader, dryFile);
+    const auto numChannels = static_cast<int> (reader->numChannels);
+
+    if (length > std::numeric_limits<int>::max()
+        || ! qv_dsp::hasEnoughDiskSpace (processedFile, static_cast<int> (length), numChannels, processedFileBitsPerSample, 1024))
+    {
+        qv_util::logError (prefix + "Not enough disk space to save processed audio file: " + processedFile.getFullPathName());
+        warnAboutDiskSpaceOnce();
+        return false;
+    }
+
+    const auto partial = processedFile.getSiblingFile (processedFile.getFileName() + ".partial");
+    partial.deleteFile();
+
+    auto stream = std::make_unique<juce::FileOutputStream> (partial, 16384);
+    if (stream->failedToOpen())
+    {
+        qv_util::logError (prefix + "Failed to create output stream for file: " + partial.getFullPathName()
+                           + " - error: " + stream->getStatus().getErrorMessage());
+        return false;
+    }
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wavFormat->createWriterFor (stream.get(), reader->sampleRate, static_cast<unsigned int> (numChannels),
+                                    processedFileBitsPerSample, {}, 0));
+    if (writer == nullptr)
+    {
+        qv_util::logError (prefix + "Failed to create writer for file: " + partial.getFullPathName() + " - File Debug Info:\n"
+                           + qv_util::PathReport::build (partial).toString (1));
+        stream = nullptr;
+        partial.deleteFile();
+        return false;
+    }
+    stream.release(); // the writer owns the stream now
+
+    juce::AudioBuffer<float> buffer (juce::jmax (1, numChannels), copyBlockSize);
+    for (juce::int64 position = 0; position < length; position += copyBlockSize)
+    {
+        const auto n = static_cast<int> (std::min<juce::int64> (length - position, copyBlockSize));
+
+        if (shouldStop && shouldStop())
+        {
+            writer = nullptr;
+            partial.deleteFile();
+            return false;
+        }
+
+        const bool ok = reader->read (&buffer, 0, n, position, true, numChannels > 1)
+                     && writer->writeFromAudioSampleBuffer (buffer, 0, n);
+        if (! ok)
+        {
+            qv_util::logError (prefix + "Failed to copy the dry audio into: " + partial.getFullPathName());
+            writer = nullptr;
+            partial.deleteFile();
+            return false;
+        }
+    }
+
+    writer = nullptr; // completes the header
+
+    if (! partial.moveFileTo (processedFile))
+    {
+        qv_util::logError (prefix + "Could not move the copied audio to: " + processedFile.getFullPathName());
+        partial.deleteFile();
+        return false;
+    }
+    return true;
+}
+
+//==============================================================================
+ProcessedFileCopier::ProcessedFileCopier (juce::CriticalSection& lock, std::atomic<bool>& pending)
+    : juce::Thread ("Brisquel processed file copy"),
+      processedFileLock (&lock),
+      processedFileCopyPending (&pending)
+{
+}
+
+ProcessedFileCopier::~ProcessedFileCopier()
+{
+    stopThread (5000);
+}
+
+void ProcessedFileCopier::prepare (const juce::File& dry, const juce::File& processed, std::weak_ptr<Analysable> owner)
+{
+    jassert (! isThreadRunning()); // stop the copier before giving it new files
+    dryFile = dry;
+    processedFile = processed;
+    analysable = std::move (owner);
+}
+
+void ProcessedFileCopier::run()
+{
+    while (! threadShouldExit())
+    {
+        if (! processedFileLock->tryEnter())
+        {
+            wait (10);
+            continue;
+        }
+
+        if (processedFileCopyPending->load()
+            && copyDryToProcessedFile (dryFile, processedFile, [this] { return threadShouldExit(); }))
+        {
+            processedFileCopyPending->store (false);
+            juce::MessageManager::callAsync ([weak = analysable]
+            {
+                if (auto owner = weak.lock())
+                    for (auto& chunk : owner->getChunks())
+                        chunk->updateGuiDataFromCache (true);
+            });
+        }
+
+        processedFileLock->exit();
+        return;
+    }
+}

@@ -1,0 +1,128 @@
+#include "Analysable.h"
+#include "ParameterChangeAction.h"
+#include "SectionRegionChangeAction.h"
+
+#include <functional>
+#include <Brisquel/parameters/ProductParameters.h>
+
+#include <qv_util/qv_util.h>
+
+//==============================================================================
+ParameterChangeAction::ParameterChangeAction (std::weak_ptr<Analysable> owner, const AnalysableParameter& p,
+                                              juce::ValueTree tree, const juce::var& value, ParameterChangeSource s)
+    : oldValue (tree.getProperty (p.getId(), p.getDefaultValue())),
+      newValue (value),
+      state (std::move (tree)),
+      analysable (std::move (owner)),
+      source (s),
+      parameter (&p)
+{
+}
+
+bool ParameterChangeAction::perform()
+{
+    auto owner = analysable.lock();
+    if (owner == nullptr)
+        return false;
+
+    state.setProperty (parameter->getId(), newValue, nullptr);
+
+    if (source == ParameterChangeSource::user && ! analyticsSent && *parameter != bq_params::lastLoadedPresetName
+        && *parameter != bq_params::presetWasEdited)
+    {
+        static qv_util::Throttle throttle (50, 2000.0);
+        const auto key = parameter->getId().toString();
+        if (throttle.shouldSend (key))
+        {
+            juce::StringPairArray properties;
+            properties.set ("id", key);
+            qv_util::forwardAnalyticsEvent ("parameter_changed", properties);
+        }
+    }
+    analyticsSent = true;
+
+    owner->parameterChangePerformed (*parameter, source);
+    return true;
+}
+
+bool ParameterChangeAction::undo()
+{
+    auto owner = analysable.lock();
+    if (owner == nullptr)
+        return false;
+
+    state.setProperty (parameter->getId(), oldValue, nullptr);
+    owner->parameterChangePerformed (*parameter, source);
+    return true;
+}
+
+juce::UndoableAction* ParameterChangeAction::createCoalescedAction (juce::UndoableAction* nextAction)
+{
+    auto* next = dynamic_cast<ParameterChangeAction*> (nextAction);
+    if (next == nullptr || next->parameter != parameter || next->source != source)
+        return nullptr;
+
+    auto mine = analysable.lock();
+    auto theirs = next->analysable.lock();
+    if (mine == nullptr || mine != theirs)
+        return nullptr;
+
+    auto* combined = new ParameterChangeAction (analysable, *parameter, state, next->newValue, source);
+    combined->oldValue = oldValue;
+    return combined;
+}
+
+//==============================================================================
+SectionRegionChangeAction::SectionRegionChangeAction (std::weak_ptr<Analysable> owner, SectionRegionList b, SectionRegionList a,
+                                                      juce::Range<double> r, SectionRegionLane l)
+    : analysable (std::move (owner)),
+      before (std::move (b)),
+      after (std::move (a)),
+      range (r),
+      lane (l)
+{
+}
+
+SectionRegionChangeAction::SectionRegionChangeAction (std::weak_ptr<Analysable> owner, SectionRegionList a,
+                                                      juce::Range<double> r, SectionRegionLane l)
+    : analysable (std::move (owner)),
+      after (std::move (a)),
+      range (r),
+      lane (l)
+{
+    if (auto locked = analysable.lock())
+        before = locked->getEditedRegions (lane);
+}
+
+bool SectionRegionChangeAction::apply (const SectionRegionList& list)
+{
+    auto owner = analysable.lock();
+    if (owner == nullptr)
+        return false;
+
+    owner->editedList (lane) = list;
+    owner->queueChunksInRange (range);
+    owner->notifySectionRegionsChanged (range);
+    return true;
+}
+
+bool SectionRegionChangeAction::perform() { return apply (after); }
+bool SectionRegionChangeAction::undo() { return apply (before); }
+
+juce::UndoableAction* SectionRegionChangeAction::createCoalescedAction (juce::UndoableAction* nextAction)
+{
+    auto mine = analysable.lock();
+    auto* next = dynamic_cast<SectionRegionChangeAction*> (nextAction);
+    if (mine == nullptr || next == nullptr || next->lane != lane || next->analysable.lock() != mine)
+        return nullptr;
+
+    juce::Range<double> combined;
+    if (std::equal_to<double>() (range.getStart(), range.getEnd()))
+        combined = next->range;
+    else if (std::equal_to<double>() (next->range.getStart(), next->range.getEnd()))
+        combined = range;
+    else
+        combined = range.getUnionWith (next->range);
+
+    return new SectionRegionChangeAction (analysable, before, next->after, combined, lane);
+}
