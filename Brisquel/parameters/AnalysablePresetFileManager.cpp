@@ -18,7 +18,7 @@ AnalysablePresetFileManager::~AnalysablePresetFileManager() = default;
 
 juce::File AnalysablePresetFileManager::getStartPresetFile() const
 {
-    const auto named = juce::SystemStats::getEnvironmentVariable (startPresetVariable, {}).trim();
+    const auto named = juce::SystemStats::getEnvironmentVariable (startPresetVariable, {});
     if (named.isNotEmpty())
     {
         // A relative name is taken from the working folder, as a shell would.
