@@ -1,0 +1,49 @@
+#pragma once
+
+#include "DemucsBackend.h"
+
+#include <onnxruntime_cxx_api.h>
+
+#include <memory>
+#include <string>
+
+namespace qv_ml
+{
+/** The separation model on ONNX Runtime: the segment goes in both as audio [2, L] and as its
+    complex spectrum [2, 2049, F, 2]; the voice is the waveform output plus the inverse of the
+    spectral output. Runs on DirectML when allowed, with enough video memory and (when asked)
+    after a self-check against the CPU; otherwise, and for good after a DirectML failure, on the
+    CPU. [worker thread] */
+class DemucsBackendOnnx : public DemucsBackend
+{
+public:
+    DemucsBackendOnnx();
+    ~DemucsBackendOnnx() override;
+
+    void setup (const DemucsConfig& config) override;
+    std::vector<float> runInference (const std::vector<float>& segment) override;
+    int getSegmentLength() override { return segmentSamples; }
+    int getNumChannels() override { return config.numChannels; }
+    int getNumSources() override { return config.numSources; }
+    juce::String getBackendName() override;
+
+    /** Padded length P and frame count F of the spectral input for a segment of L samples. */
+    static int paddedLength (int segmentLength);
+    static int spectralFrames (int segmentLength);
+
+private:
+    std::unique_ptr<Ort::Session> loadModel (bool forGpu);
+    std::vector<float> runSpectralInference (Ort::Session& session, const std::vector<float>& segment);
+    bool runDirectMLSelfCheck();
+    bool hasEnoughVideoMemory();
+    void fallBackToCpu (const juce::String& reason);
+
+    DemucsConfig config;
+    int segmentSamples = 0;
+    std::unique_ptr<Ort::Env> env;
+    std::unique_ptr<Ort::Session> session;
+    std::vector<std::string> inputNames, outputNames;
+    bool initialised = false;
+    bool usingGpu = false;
+};
+} // namespace qv_ml

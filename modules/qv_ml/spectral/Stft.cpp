@@ -1,0 +1,111 @@
+#include "Stft.h"
+
+#include <unsupported/Eigen/FFT>
+#include <cmath>
+
+namespace qv_ml
+{
+Stft::Stft (int length)
+    : numSamples (std::max (0, length)),
+      frameCount (numSamples / hopSize + 1),
+      signal (2, numSamples),
+      window ((size_t) fftSize),
+      envelope ((size_t) (frameCount + 3) * hopSize, 0.0f),
+      centred ((size_t) numSamples + fftSize, 0.0f),
+      overlapAdd ((size_t) numSamples + fftSize, 0.0f),
+      frameBuffer ((size_t) fftSize, 0.0f),
+      frames ((size_t) frameCount, std::vector<std::complex<float>> ((size_t) bins)),
+      spectrum (2, bins, frameCount)
+{
+    signal.setZero();
+    spectrum.setZero();
+
+    for (int i = 0; i < fftSize; ++i)
+        window[(size_t) i] = (1.0f - std::cos ((float) i * 6.2831855f * (1.0f / 4096.0f))) * 0.5f;
+
+    for (int j = 0; j < frameCount; ++j)
+        for (int k = 0; k < fftSize; ++k)
+            envelope[(size_t) (j * hopSize + k)] += window[(size_t) k] * window[(size_t) k];
+}
+
+template <typename Fft>
+void Stft::analyseChannel (Fft& fft)
+{
+    constexpr float scale = 1.0f / 64.0f; // 1 / sqrt (4096)
+
+    for (int j = 0; j < frameCount; ++j)
+    {
+        const auto* frameStart = centred.data() + (size_t) j * hopSize;
+
+        for (int k = 0; k < fftSize; ++k)
+            frameBuffer[(size_t) k] = window[(size_t) k] * frameStart[k];
+
+        auto& bins_ = frames[(size_t) j];
+        fft.fwd (bins_.data(), frameBuffer.data(), fftSize);
+
+        for (auto& b : bins_)
+            b *= scale;
+    }
+}
+
+template <typename Fft>
+void Stft::overlapAddChannel (Fft& fft)
+{
+    std::fill (overlapAdd.begin(), overlapAdd.end(), 0.0f);
+    constexpr float inverseScale = 1.0f / 4096.0f; // the unscaled inverse leaves this out
+
+    for (int j = 0; j < frameCount; ++j)
+    {
+        auto& bins_ = frames[(size_t) j];
+
+        for (auto& b : bins_)
+            b *= 64.0f;
+
+        fft.inv (frameBuffer.data(), bins_.data(), fftSize);
+
+        for (int k = 0; k < fftSize; ++k)
+        {
+            const auto p = (size_t) (j * hopSize + k);
+            overlapAdd[p] += (window[(size_t) k] * frameBuffer[(size_t) k] * inverseScale) / (envelope[p] + 1e-8f);
+        }
+    }
+}
+
+void Stft::forward()
+{
+    Eigen::FFT<float> fft;
+    fft.SetFlag (Eigen::FFT<float>::HalfSpectrum);
+    fft.SetFlag (Eigen::FFT<float>::Unscaled);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int t = 0; t < numSamples; ++t)
+            centred[(size_t) (margin + t)] = signal (c, t);
+
+        analyseChannel (fft);
+
+        for (int j = 0; j < frameCount; ++j)
+            for (int b = 0; b < bins; ++b)
+                spectrum (c, b, j) = frames[(size_t) j][(size_t) b];
+    }
+}
+
+void Stft::inverse()
+{
+    Eigen::FFT<float> fft;
+    fft.SetFlag (Eigen::FFT<float>::HalfSpectrum);
+    fft.SetFlag (Eigen::FFT<float>::Unscaled);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int j = 0; j < frameCount; ++j)
+            for (int b = 0; b < bins; ++b)
+                frames[(size_t) j][(size_t) b] = spectrum (c, b, j);
+
+        overlapAddChannel (fft);
+
+        for (int t = 0; t < numSamples; ++t)
+            signal (c, t) = overlapAdd[(size_t) (margin + t)];
+    }
+}
+} // namespace qv_ml

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <unsupported/Eigen/CXX11/Tensor>
+#include <complex>
+#include <vector>
+
+namespace qv_ml
+{
+/** Stereo short-time Fourier transform with fixed parameters and its exact inverse:
+    FFT size 4096, hop 1024, 2049 bins, periodic Hann window, spectra scaled by 1/sqrt(4096).
+    Frames are centred: frame j covers samples j*1024 - 2048 ... j*1024 + 2047, zero outside.
+
+    Layouts (Eigen, column-major, first index fastest):
+      signal   (channel, sample)       2 x numSamples
+      spectrum (channel, bin, frame)   2 x 2049 x frameCount
+
+    Every buffer is allocated by the constructor; forward() and inverse() allocate only the
+    FFT plan of the call. [worker thread] */
+class Stft
+{
+public:
+    static constexpr int fftSize = 4096;
+    static constexpr int hopSize = 1024;
+    static constexpr int bins = fftSize / 2 + 1;
+    static constexpr int margin = fftSize / 2;
+
+    explicit Stft (int numSamples);
+
+    /** signal -> spectrum, both channels. */
+    void forward();
+
+    /** spectrum -> signal, both channels; exactly numSamples samples per channel. */
+    void inverse();
+
+    const int numSamples;
+    const int frameCount;
+    const int binCount = bins;
+    const int centreMargin = margin;
+
+    Eigen::Tensor<float, 2> signal;
+    std::vector<float> window;
+    std::vector<float> envelope;
+    std::vector<float> centred;
+    std::vector<float> overlapAdd;
+    std::vector<float> frameBuffer;
+    std::vector<std::vector<std::complex<float>>> frames;
+    Eigen::Tensor<std::complex<float>, 3> spectrum;
+
+private:
+    template <typename Fft>
+    void analyseChannel (Fft& fft);
+
+    template <typename Fft>
+    void overlapAddChannel (Fft& fft);
+};
+} // namespace qv_ml
