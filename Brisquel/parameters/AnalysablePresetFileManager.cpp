@@ -8,6 +8,11 @@
 
 #include <qv_util/qv_util.h>
 
+namespace
+{
+const juce::Identifier parameterTreeType ("Analysable");
+}
+
 AnalysablePresetFileManager::AnalysablePresetFileManager (const std::shared_ptr<AnalysablePresetTarget>& target)
     : qv_plugin::PresetFileManager (qv_util::folders::getPresetsFolder(), presetExtension, defaultPresetName),
       analysable (target)
@@ -57,12 +62,17 @@ void AnalysablePresetFileManager::readFromStream (juce::InputStream& stream)
         return;
 
     auto tree = juce::ValueTree::fromXml (text);
-    if (! tree.isValid())
+    if (! tree.hasType (parameterTreeType))
     {
+        // Applying goes on all the same (what the tree lacks takes its default), but never
+        // without a line saying so.
         const auto* fileStream = dynamic_cast<juce::FileInputStream*> (&stream);
-        qv_util::logError ("AnalysablePresetFileManager::readFromStream - the preset is not a valid XML parameter "
-                           "tree, every parameter is reset to its default: "
-                           + (fileStream != nullptr ? fileStream->getFile().getFullPathName() : juce::String ("(stream)")));
+        const auto path = fileStream != nullptr ? fileStream->getFile().getFullPathName() : juce::String ("(stream)");
+        qv_util::logError (tree.isValid()
+                               ? "AnalysablePresetFileManager::readFromStream - the preset holds a " + tree.getType().toString()
+                                     + " tree, not a parameter tree; parameters it lacks are reset to their defaults: " + path
+                               : "AnalysablePresetFileManager::readFromStream - the preset is not a valid XML parameter "
+                                 "tree, every parameter is reset to its default: " + path);
     }
 
     migrateBreathBelowVoiceMax (tree);

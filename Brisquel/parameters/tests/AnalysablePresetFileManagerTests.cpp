@@ -260,6 +260,7 @@ TEST_F (AnalysablePresetFileManagerTest, presetsWithoutUsableTextAreHandledWitho
         { "only the zero byte", bytes ("", 1), false, false },
         { "text that is not XML", bytes ("this is no preset", 17), true, true },
         { "XML cut short", bytes ("<?xml version=\"1.0\"?>\r\n<Analysable GateMode=\"1\" Ride", 52), true, true },
+        { "XML of something else", bytes ("<PROPERTIES><VALUE name=\"a\" val=\"1\"/></PROPERTIES>", 50), true, true },
     };
 
     for (const auto& c : cases)
@@ -280,7 +281,9 @@ TEST_F (AnalysablePresetFileManagerTest, presetsWithoutUsableTextAreHandledWitho
         EXPECT_EQ (target->get (bq_params::lastLoadedPresetName).toString(), file.getFileNameWithoutExtension());
         EXPECT_FALSE (static_cast<bool> (target->get (bq_params::presetWasEdited)));
         // A reset never happens without a line in the log naming the file.
-        EXPECT_EQ (logText().contains ("reset to its default: " + file.getFullPathName()), c.logged);
+        const auto log = logText();
+        EXPECT_EQ (log.contains ("AnalysablePresetFileManager::readFromStream - ") && log.contains (file.getFullPathName()),
+                   c.logged) << log;
     }
 }
 
