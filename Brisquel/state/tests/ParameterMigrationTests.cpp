@@ -154,11 +154,11 @@ TEST (ParameterMigration, sibilanceSensitivityMovesToTheCurrentScale)
     const Case cases[] = {
         { "middle: threshold 6 dB", 0.5, 10.0 / 13.0 * 0.5 },
         { "least sensitive: threshold 16 dB", 0.0, 0.0 },
-        { "threshold 3 dB joins both pieces", 0.65, 0.5 },
+        { "threshold 3 dB joins both branches", 0.65, 0.5 },
         { "most sensitive: threshold -4 dB", 1.0, 1.0 },
         { "below the range clamps", -1.0, 0.0 },
         { "above the range clamps", 1.5, 1.0 },
-        { "lower piece", 0.8, 0.5 + 3.0 / 7.0 * 0.5 },
+        { "lower branch", 0.8, 0.5 + 3.0 / 7.0 * 0.5 },
     };
 
     for (const auto& c : cases)
