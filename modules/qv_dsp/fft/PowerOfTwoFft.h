@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace qv_dsp
@@ -27,5 +28,10 @@ private:
     int size = 0;
     std::vector<float> twiddleReal, twiddleImag; // 3n/4 entries, exp(-2 pi i k / n)
     std::vector<float> scratchReal, scratchImag;
+
+    // The same twiddles laid out per radix-4 level (w^k, w^2k, w^3k for k < n/4, each run
+    // contiguous), so the passes read them in order; levelOffsets[log4 of n] finds a level.
+    std::vector<float> levelTwiddles;
+    std::vector<std::size_t> levelOffsets;
 };
 } // namespace qv_dsp
