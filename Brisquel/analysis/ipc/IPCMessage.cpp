@@ -1,0 +1,170 @@
+#include "IPCMessage.h"
+#include "PayloadReader.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <qv_util/qv_util.h>
+
+IPCMessage::IPCMessage (const juce::String& typeName, const juce::String& messageId, double rate)
+    : type (typeName), id (messageId.isEmpty() ? makeId() : messageId), sampleRate (rate)
+{
+}
+
+juce::String IPCMessage::makeId()
+{
+    return juce::Uuid().toString(); // undashed, lowercase hexadecimal
+}
+
+bool IPCMessage::isValidSampleRate (double rate) noexcept
+{
+    return std::isfinite (rate) && rate >= 1.0 && rate <= 1.0e6;
+}
+
+juce::MemoryBlock IPCMessage::toMemoryBlock() const
+{
+    juce::MemoryOutputStream out;
+    out.writeString (type);
+    out.writeString (id);
+    out.writeDouble (sampleRate);
+    writeBuffer (out, buffer, sampleRate);
+    return out.getMemoryBlock();
+}
+
+void IPCMessage::writeBuffer (juce::MemoryOutputStream& out, const juce::AudioBuffer<float>& audio, double rate)
+{
+    const auto written = serialise (audio, rate);
+    out.writeBool (written.hasBuffer);
+
+    if (written.hasBuffer)
+        out.writeString (written.path);
+}
+
+IPCMessage::SerialisedBuffer IPCMessage::serialise (const juce::AudioBuffer<float>& audio, double rate)
+{
+    if (audio.getNumChannels() == 0 || audio.getNumSamples() == 0)
+        return {};
+
+    const auto folder = qv_util::folders::getHandOffFolder();
+    folder.createDirectory();
+    const auto file = folder.getNonexistentChildFile (qv_util::randomLetters (16), ".wav", false);
+
+    bool saved = false;
+
+    if (isValidSampleRate (rate))
+    {
+        if (auto stream = std::make_unique<juce::FileOutputStream> (file); stream->openedOk())
+        {
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                wav.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), 24, {}, 0));
+
+            if (writer != nullptr)
+            {
+                stream.release(); // the writer owns it now
+                saved = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+                writer.reset();
+            }
+        }
+    }
+
+    if (! saved)
+    {
+        qv_util::logError ("IPCMessage::serialise - failed to save audio buffer to temp file: " + file.getFullPathName());
+        file.deleteFile();
+        return {};
+    }
+
+    return { true, file.getFullPathName() };
+}
+
+bool IPCMessage::deserialize (juce::InputStream& in, juce::AudioBuffer<float>& out, double expectedSampleRate)
+{
+    out.setSize (0, 0);
+    const auto hasBuffer = ipc_payload::readBool (in);
+
+    if (! hasBuffer.has_value())
+        return false;
+
+    if (! *hasBuffer)
+        return true;
+
+    const auto path = ipc_payload::readString (in);
+
+    if (! path.has_value())
+        return false;
+
+    if (path->isEmpty())
+    {
+        qv_util::logWarning ("IPCMessage::deserialize - buffer flag set but file path empty");
+        return true;
+    }
+
+    // Only files of the hand-off folder are read or deleted: the path comes from the other
+    // process and could name any file of the user.
+    if (! juce::File::isAbsolutePath (*path)
+        || ! qv_util::folders::isInside (juce::File (*path), qv_util::folders::getHandOffFolder())
+        || juce::File (*path) == qv_util::folders::getHandOffFolder())
+    {
+        qv_util::logError ("IPCMessage::deserialize - audio file outside the hand-off folder, ignored: " + *path);
+        return true;
+    }
+
+    const juce::File file (*path);
+
+    if (! file.existsAsFile())
+    {
+        qv_util::logError ("IPCMessage::deserialize - audio file missing: " + *path);
+        return true;
+    }
+
+    double fileRate = 0.0;
+    bool loaded = false;
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+
+        // The length comes from the file: refuse what cannot be a buffer before allocating.
+        if (reader != nullptr && reader->numChannels > 0 && reader->numChannels <= 64 && reader->lengthInSamples > 0
+            && reader->lengthInSamples <= std::numeric_limits<int>::max())
+        {
+            fileRate = reader->sampleRate;
+            out.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+            loaded = reader->read (&out, 0, (int) reader->lengthInSamples, 0, true, true);
+        }
+    }
+
+    if (! loaded)
+    {
+        out.setSize (0, 0);
+        qv_util::logError ("IPCMessage::deserialize - failed to load audio file: " + *path);
+        file.deleteFile();
+        return true;
+    }
+
+    if (std::abs (fileRate - expectedSampleRate) > 1.0 || ! std::isfinite (expectedSampleRate))
+        qv_util::logWarning ("IPCMessage::deserialize - sample rate mismatch. Expected: " + juce::String (expectedSampleRate, 2)
+                             + " Hz, Got: " + juce::String (fileRate, 2) + " Hz");
+
+    if (! file.deleteFile())
+        qv_util::logWarning ("IPCMessage::deserialize - failed to delete temp audio file: " + *path);
+
+    return true;
+}
+
+IPCMessage::Header IPCMessage::readHeader (juce::InputStream& in)
+{
+    Header header;
+    const auto type = ipc_payload::readString (in);
+    const auto id = type ? ipc_payload::readString (in) : std::nullopt;
+    const auto rate = id ? ipc_payload::readDouble (in) : std::nullopt;
+
+    header.type = type.value_or (juce::String());
+    header.id = id.value_or (juce::String());
+    header.sampleRate = rate.value_or (0.0);
+    header.complete = rate.has_value();
+    return header;
+}
+
+void IPCMessage::logCutShort (const juce::String& typeName)
+{
+    qv_util::logError ("IPCMessage - frame cut short, message dropped: " + typeName);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <Brisquel/analysis/ipc/InferenceStep.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+/** Base of the four messages that cross the pipe between the product and the inference
+    worker. A payload starts with the type name, the id (32 lowercase hex digits), the sample
+    rate and the main buffer; derived messages append their fields.
+
+    Wire format (little-endian; a String is UTF-8 plus a zero byte; a bool is one byte):
+      String type, String id, double sampleRate, bool hasBuffer [+ String wavPath], ...
+
+    Audio never travels inside a payload: the sender writes each buffer as a 24-bit WAV file
+    into the hand-off folder and sends its path; the receiver loads the file and deletes it.
+    A receiver loads and deletes only files inside the hand-off folder. */
+class IPCMessage
+{
+public:
+    /** The pipe frames' magic number (JUCE's default). */
+    static constexpr juce::uint32 frameMagic = 0xf2b49e2c;
+
+    IPCMessage (const juce::String& type, const juce::String& id, double sampleRate);
+    virtual ~IPCMessage() = default;
+
+    virtual juce::MemoryBlock toMemoryBlock() const;
+
+    struct SerialisedBuffer
+    {
+        bool hasBuffer = false;
+        juce::String path;
+    };
+
+    /** Writes a buffer with at least one channel and one sample to a new WAV file in the
+        hand-off folder. */
+    static SerialisedBuffer serialise (const juce::AudioBuffer<float>& buffer, double sampleRate);
+
+    /** Reads the buffer fields, loads the named file into `out` and deletes it. Returns false
+        when the payload ended before the fields did (a frame cut short). */
+    static bool deserialize (juce::InputStream& in, juce::AudioBuffer<float>& out, double expectedSampleRate);
+
+    /** A new id: 32 lowercase hexadecimal digits. */
+    static juce::String makeId();
+
+    /** A usable audio rate: finite and within 1 Hz ... 1 MHz. */
+    [[nodiscard]] static bool isValidSampleRate (double sampleRate) noexcept;
+
+    juce::String type;
+    juce::String id;
+    double sampleRate = 0.0;
+    juce::AudioBuffer<float> buffer;
+
+protected:
+    /** The head of a payload. `complete` is false when the payload ended inside it. */
+    struct Header
+    {
+        juce::String type, id;
+        double sampleRate = 0.0;
+        bool complete = false;
+    };
+
+    static Header readHeader (juce::InputStream& in);
+    static void writeBuffer (juce::MemoryOutputStream& out, const juce::AudioBuffer<float>& buffer, double sampleRate);
+    static void logCutShort (const juce::String& type);
+};

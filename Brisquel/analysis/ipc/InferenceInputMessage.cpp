@@ -1,0 +1,85 @@
+#include "InferenceInputMessage.h"
+#include "PayloadReader.h"
+
+InferenceInputMessage::InferenceInputMessage (double rate, const juce::String& messageId)
+    : IPCMessage (typeName, messageId, rate)
+{
+}
+
+juce::MemoryBlock InferenceInputMessage::toMemoryBlock() const
+{
+    juce::MemoryOutputStream out;
+    out << IPCMessage::toMemoryBlock();
+    out.writeInt (steps.size());
+
+    for (auto step : steps)
+        out.writeInt ((juce::int32) step);
+
+    return out.getMemoryBlock();
+}
+
+std::unique_ptr<InferenceInputMessage> InferenceInputMessage::fromMemoryBlock (const juce::MemoryBlock& block)
+{
+    juce::MemoryInputStream in (block, false);
+    const auto header = readHeader (in);
+
+    if (header.type != typeName)
+        return {};
+
+    if (! header.complete)
+    {
+        logCutShort (typeName);
+        return {};
+    }
+
+    auto message = std::make_unique<InferenceInputMessage> (header.sampleRate, header.id);
+
+    if (! deserialize (in, message->buffer, header.sampleRate))
+    {
+        logCutShort (typeName);
+        return {};
+    }
+
+    const auto count = ipc_payload::readCount (in, 4);
+
+    if (! count.has_value())
+    {
+        logCutShort (typeName);
+        return {};
+    }
+
+    message->steps.ensureStorageAllocated (*count);
+
+    for (int i = 0; i < *count; ++i)
+        message->steps.add ((InferenceStep) in.readInt());
+
+    return message;
+}
+
+juce::String InferenceInputMessage::toString() const
+{
+    juce::String text;
+    text << "InferenceInputMessage {\n"
+         << "  ID: " << id << "\n"
+         << "  Type: " << type << "\n"
+         << "  Sample Rate: " << juce::String (sampleRate, 1) << " Hz\n";
+
+    if (buffer.getNumSamples() == 0)
+        text << "  Buffer: Empty\n";
+    else
+        text << "  Buffer: " << buffer.getNumChannels() << " channels, " << buffer.getNumSamples() << " samples\n";
+
+    if (steps.isEmpty())
+    {
+        text << "  Inference Steps: None\n";
+    }
+    else
+    {
+        juce::StringArray names;
+        for (auto step : steps)
+            names.add (inferenceStepName (step));
+        text << "  Inference Steps: [" << names.joinIntoString (", ") << "]\n";
+    }
+
+    return text + "}";
+}

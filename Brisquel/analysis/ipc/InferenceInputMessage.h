@@ -1,0 +1,23 @@
+#pragma once
+
+#include <Brisquel/analysis/ipc/IPCMessage.h>
+#include <memory>
+
+/** A request: audio and the steps to run on it, in order. Payload after the base block:
+    int32 count n, then n int32 step values. */
+class InferenceInputMessage : public IPCMessage
+{
+public:
+    static constexpr const char* typeName = "InferenceInputMessage";
+
+    explicit InferenceInputMessage (double sampleRate, const juce::String& id = {});
+
+    juce::MemoryBlock toMemoryBlock() const override;
+
+    /** Null when the payload is another type, or is cut short (logged). */
+    static std::unique_ptr<InferenceInputMessage> fromMemoryBlock (const juce::MemoryBlock& block);
+
+    juce::String toString() const;
+
+    juce::Array<InferenceStep> steps;
+};

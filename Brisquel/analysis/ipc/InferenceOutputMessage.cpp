@@ -1,0 +1,158 @@
+#include "InferenceOutputMessage.h"
+#include "PayloadReader.h"
+
+#include <qv_sedtools/qv_sedtools.h>
+#include <qv_util/qv_util.h>
+
+InferenceOutputMessage::InferenceOutputMessage (const juce::String& messageId,
+                                                double rate,
+                                                const juce::String& errorText,
+                                                const juce::String& warningText,
+                                                std::shared_ptr<qv_sedtools::LabelLane> lane,
+                                                const juce::Array<float>& pitchValues)
+    : IPCMessage (typeName, messageId, rate),
+      error (errorText),
+      warning (warningText),
+      labels (std::move (lane)),
+      pitch (pitchValues)
+{
+}
+
+juce::MemoryBlock InferenceOutputMessage::toMemoryBlock() const
+{
+    juce::MemoryOutputStream out;
+    out << IPCMessage::toMemoryBlock();
+    out.writeString (error);
+    out.writeString (warning);
+    out.writeBool (labels != nullptr);
+
+    if (labels != nullptr)
+        out.writeString (labels->toJson (true));
+
+    out.writeInt (pitch.size());
+
+    for (auto v : pitch)
+        out.writeFloat (v);
+
+    writeBuffer (out, isolationBuffer, sampleRate);
+    writeBuffer (out, bandwidthBuffer, sampleRate);
+    return out.getMemoryBlock();
+}
+
+std::unique_ptr<InferenceOutputMessage> InferenceOutputMessage::fromMemoryBlock (const juce::MemoryBlock& block)
+{
+    juce::MemoryInputStream in (block, false);
+    const auto header = readHeader (in);
+
+    if (header.type != typeName)
+        return {};
+
+    const auto cutShort = []
+    {
+        logCutShort (typeName);
+        return std::unique_ptr<InferenceOutputMessage>();
+    };
+
+    if (! header.complete)
+        return cutShort();
+
+    auto message = std::make_unique<InferenceOutputMessage> (header.id, header.sampleRate, juce::String(), juce::String(),
+                                                             nullptr, juce::Array<float>());
+
+    if (! deserialize (in, message->buffer, header.sampleRate))
+        return cutShort();
+
+    const auto error = ipc_payload::readString (in);
+    const auto warning = error ? ipc_payload::readString (in) : std::nullopt;
+    const auto hasLabels = warning ? ipc_payload::readBool (in) : std::nullopt;
+
+    if (! hasLabels.has_value())
+        return cutShort();
+
+    message->error = *error;
+    message->warning = *warning;
+
+    if (*hasLabels)
+    {
+        const auto json = ipc_payload::readString (in);
+
+        if (! json.has_value())
+            return cutShort();
+
+        try
+        {
+            message->labels = qv_sedtools::LabelLane::fromJsonString (*json, "Dynamics");
+        }
+        catch (const std::exception& e)
+        {
+            qv_util::logError ("Failed to deserialize LabelLane from JSON: " + juce::String (e.what()));
+            message->labels.reset();
+        }
+    }
+
+    const auto count = ipc_payload::readCount (in, 4);
+
+    if (! count.has_value())
+        return cutShort();
+
+    message->pitch.ensureStorageAllocated (*count);
+
+    for (int i = 0; i < *count; ++i)
+        message->pitch.add (in.readFloat());
+
+    if (! deserialize (in, message->isolationBuffer, header.sampleRate)
+        || ! deserialize (in, message->bandwidthBuffer, header.sampleRate))
+        return cutShort();
+
+    return message;
+}
+
+juce::String InferenceOutputMessage::toString() const
+{
+    const auto bufferLine = [] (const char* name, const juce::AudioBuffer<float>& b)
+    {
+        return b.getNumSamples() > 0 ? juce::String ("  ") + name + ": " + juce::String (b.getNumChannels()) + " channels, "
+                                           + juce::String (b.getNumSamples()) + " samples\n"
+                                     : juce::String();
+    };
+
+    juce::String text;
+    text << "InferenceOutputMessage {\n"
+         << "  ID: " << id << "\n"
+         << "  Type: " << type << "\n"
+         << "  Sample Rate: " << juce::String (sampleRate, 1) << " Hz\n";
+    text << (error.isNotEmpty() ? "  Error: " + error + "\n" : juce::String ("  Status: Success\n"));
+
+    if (warning.isNotEmpty())
+        text << "  Warning: " << warning << "\n";
+
+    text << bufferLine ("Main Buffer", buffer) << bufferLine ("Isolation Buffer", isolationBuffer)
+         << bufferLine ("Bandwidth Buffer", bandwidthBuffer);
+    text << (labels != nullptr ? "  Detection Results: Available (LabelLane)\n" : "  Detection Results: None\n");
+
+    if (pitch.isEmpty())
+    {
+        text << "  Pitch Results: None\n";
+    }
+    else
+    {
+        text << "  Pitch Results: " << pitch.size() << " values [";
+
+        if (pitch.size() > 5)
+        {
+            text << juce::String (pitch[0], 2) << ", " << juce::String (pitch[1], 2) << ", ..., "
+                 << juce::String (pitch.getLast(), 2);
+        }
+        else
+        {
+            juce::StringArray values;
+            for (auto v : pitch)
+                values.add (juce::String (v, 2));
+            text << values.joinIntoString (", ");
+        }
+
+        text << "]\n";
+    }
+
+    return text + "}";
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <Brisquel/analysis/ipc/IPCMessage.h>
+#include <memory>
+
+namespace qv_sedtools
+{
+class LabelLane;
+}
+
+/** The worker's answer, under the request's id. Payload after the base block: String error,
+    String warning, bool hasLabels [+ String lane JSON on one line], int32 n + n floats of
+    pitch, then the isolation buffer and the bandwidth buffer. */
+class InferenceOutputMessage : public IPCMessage
+{
+public:
+    static constexpr const char* typeName = "InferenceOutputMessage";
+
+    InferenceOutputMessage (const juce::String& id,
+                            double sampleRate,
+                            const juce::String& error,
+                            const juce::String& warning,
+                            std::shared_ptr<qv_sedtools::LabelLane> labels,
+                            const juce::Array<float>& pitch);
+
+    juce::MemoryBlock toMemoryBlock() const override;
+
+    /** Null when the payload is another type, or is cut short (logged). */
+    static std::unique_ptr<InferenceOutputMessage> fromMemoryBlock (const juce::MemoryBlock& block);
+
+    juce::String toString() const;
+
+    juce::String error;
+    juce::String warning;
+    std::shared_ptr<qv_sedtools::LabelLane> labels;
+    juce::Array<float> pitch;
+    juce::AudioBuffer<float> isolationBuffer;
+    juce::AudioBuffer<float> bandwidthBuffer;
+};

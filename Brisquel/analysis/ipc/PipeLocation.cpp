@@ -1,0 +1,64 @@
+#include "PipeLocation.h"
+
+#include <qv_util/qv_util.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pipe_location
+{
+juce::File getPipeFolder()
+{
+    return qv_util::folders::getApplicationDataFolder().getChildFile ("pipes");
+}
+
+bool isValidPipeName (const juce::String& name)
+{
+    return name.isNotEmpty() && name.length() <= 100 && ! name.startsWithChar ('.')
+           && name.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.");
+}
+
+bool ensurePrivatePipeFolder()
+{
+    const auto folder = getPipeFolder();
+    folder.getParentDirectory().createDirectory();
+    const auto path = folder.getFullPathName();
+
+    if (::mkdir (path.toRawUTF8(), 0700) != 0 && errno != EEXIST)
+    {
+        qv_util::logError ("pipe_location::ensurePrivatePipeFolder - cannot create " + path);
+        return false;
+    }
+
+    struct stat info {};
+
+    // lstat: a symbolic link planted in place of the folder is refused, not followed.
+    if (::lstat (path.toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode) || info.st_uid != ::geteuid())
+    {
+        qv_util::logError ("pipe_location::ensurePrivatePipeFolder - not a folder of this user: " + path);
+        return false;
+    }
+
+    if ((info.st_mode & 0077) != 0 && ::chmod (path.toRawUTF8(), 0700) != 0)
+    {
+        qv_util::logError ("pipe_location::ensurePrivatePipeFolder - cannot make private: " + path);
+        return false;
+    }
+
+    return true;
+}
+
+juce::String getPipePath (const juce::String& name)
+{
+    if (! isValidPipeName (name))
+    {
+        qv_util::logError ("pipe_location::getPipePath - invalid pipe name: " + name);
+        return {};
+    }
+
+    if (! ensurePrivatePipeFolder())
+        return {};
+
+    return getPipeFolder().getChildFile (name).getFullPathName();
+}
+} // namespace pipe_location

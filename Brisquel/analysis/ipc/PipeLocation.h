@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Where both ends of the pipe find it. A pipe name becomes a path in a folder that only the
+    user can enter (mode 0700), never in a shared world-writable place such as /tmp, so that
+    no other user can open, replace or listen on the pipe. */
+namespace pipe_location
+{
+/** <user application data>/Quorvane/Brisquel/pipes */
+juce::File getPipeFolder();
+
+/** Letters, digits, '_', '-' and '.', 1 to 100 of them, not starting with '.': a name that
+    cannot leave the pipe folder. */
+[[nodiscard]] bool isValidPipeName (const juce::String& name);
+
+/** Creates the folder when missing and makes sure it is a real folder of this user with no
+    access for others. False when that cannot be ensured. */
+[[nodiscard]] bool ensurePrivatePipeFolder();
+
+/** The absolute path JUCE's NamedPipe uses for `name` (it appends "_in" and "_out");
+    empty when the name is invalid or the folder is not private. */
+juce::String getPipePath (const juce::String& name);
+} // namespace pipe_location
