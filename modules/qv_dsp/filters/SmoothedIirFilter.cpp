@@ -4,14 +4,45 @@
 
 namespace qv_dsp
 {
+namespace
+{
+    // The same formulas as makeCoefficients, written into an existing set: the set keeps its
+    // storage, so a block never allocates.
+    void assignCoefficients (juce::dsp::IIR::Coefficients<float>& target, double sr, int kind, float f, float qValue, float g)
+    {
+        using A = juce::dsp::IIR::ArrayCoefficients<float>;
+        switch (kind)
+        {
+            case SmoothedIirFilter::notch: target = A::makeNotch (sr, f, qValue); break;
+            case SmoothedIirFilter::firstOrderLowPass: target = A::makeFirstOrderLowPass (sr, f); break;
+            case SmoothedIirFilter::firstOrderHighPass: target = A::makeFirstOrderHighPass (sr, f); break;
+            case SmoothedIirFilter::highPass: target = A::makeHighPass (sr, f, qValue); break;
+            case SmoothedIirFilter::lowShelf: target = A::makeLowShelf (sr, f, qValue, g); break;
+            case SmoothedIirFilter::highShelf: target = A::makeHighShelf (sr, f, qValue, g); break;
+            case SmoothedIirFilter::peak: target = A::makePeakFilter (sr, f, qValue, g); break;
+            case SmoothedIirFilter::allPass: target = A::makeAllPass (sr, f, qValue); break;
+            case SmoothedIirFilter::lowPass:
+            default: target = A::makeLowPass (sr, f, qValue); break;
+        }
+    }
+
+    juce::dsp::IIR::Coefficients<float>::Ptr freshCoefficients()
+    {
+        // A second-order set first, so the storage is large enough for every kind.
+        juce::dsp::IIR::Coefficients<float>::Ptr set (new juce::dsp::IIR::Coefficients<float>());
+        *set = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (48000.0, 1000.0f, 1.0f);
+        return set;
+    }
+} // namespace
+
 SmoothedIirFilter::SmoothedIirFilter()
-    : coefficients (new juce::dsp::IIR::Coefficients<float>())
+    : coefficients (freshCoefficients())
 {
 }
 
 SmoothedIirFilter::SmoothedIirFilter (int newType, float frequencyHz, float newQ, float newGain)
     : frequency (frequencyHz), q (newQ), gain (newGain), type (newType),
-      coefficients (new juce::dsp::IIR::Coefficients<float>())
+      coefficients (freshCoefficients())
 {
 }
 
@@ -81,11 +112,10 @@ void SmoothedIirFilter::updateCoefficients (int numSamples)
 
     if (needsUpdate)
     {
-        auto fresh = makeCoefficients ((float) sampleRate, type, frequency.getCurrentValue(), q.getCurrentValue(),
-                                       gain.getCurrentValue());
-        // Copy into the shared set so every channel filter sees the change; a changed order
-        // makes JUCE's filters reset their state on their next block.
-        *coefficients = *fresh;
+        // Into the shared set, so every channel filter sees the change; a changed order makes
+        // the filters reset their state on their next block.
+        assignCoefficients (*coefficients, (double) (float) sampleRate, type, frequency.getCurrentValue(), q.getCurrentValue(),
+                            gain.getCurrentValue());
         needsUpdate = false;
     }
 }
