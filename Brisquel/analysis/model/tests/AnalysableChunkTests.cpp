@@ -1,1 +1,123 @@
+#include "AnalysisTestSupport.h"
+
+#include <Brisquel/analysis/scheduler/AnalysisManager.h>
+
+#include <proto/brisquel_state.pb.h>
+
+#include <support/TempHome.h>
+
 #include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace analysis_test;
+
+class AnalysableChunkTest : public qv_test::TempHomeTest
+{
+protected:
+    std::shared_ptr<Analysable> make (TestController& controller, double rate, juce::int64 length)
+    {
+        auto analysable = Analysable::create ("c", &controller, home().getChildFile ("none.wav"), nullptr, {});
+        analysable->setFormat (length, rate, 1);
+        analysable->createChunks();
+        return analysable;
+    }
+};
+
+TEST_F (AnalysableChunkTest, rangesAndOverlapsReachOneSecondIntoTheNeighbours)
+{
+    struct Case
+    {
+        const char* name;
+        double rate;
+        juce::int64 length;
+        int chunk;
+        juce::Range<juce::int64> withOverlap, head, tail;
+    };
+    const Case cases[] = {
+        { "only chunk", 48000.0, 480000, 0, { 0, 480000 }, {}, {} },
+        { "middle chunk", 44100.0, 44100 * 90, 1, { 1278900, 2690100 }, { 1278900, 1367100 }, { 2601900, 2690100 } },
+        { "short last chunk", 48000.0, 1440000 + 24000, 1, { 1392000, 1464000 }, { 1392000, 1464000 }, {} },
+        { "half a hertz rounds to even", 44100.5, 44100 * 40, 1, { 1323000 - 44100, 44100 * 40 }, { 1278900, 1323000 + 44100 }, {} },
+    };
+
+    TestController controller;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto analysable = make (controller, c.rate, c.length);
+        auto chunk = analysable->getChunks()[c.chunk];
+        ASSERT_NE (chunk, nullptr);
+        EXPECT_EQ (chunk->getSampleRange (true), c.withOverlap);
+        const auto cache = chunk->getAnalysisCache();
+        EXPECT_EQ (cache.headOverlap.getRange(), c.head);
+        EXPECT_EQ (cache.tailOverlap.getRange(), c.tail);
+        EXPECT_EQ (chunk->getChunkIndex(), c.chunk);
+    }
+}
+
+TEST_F (AnalysableChunkTest, aChunkWhoseAnalysableIsGoneGivesNeutralResults)
+{
+    TestController controller;
+    auto analysable = make (controller, 48000.0, 480000);
+    auto chunk = analysable->getChunks()[0];
+    analysable = nullptr;
+
+    EXPECT_EQ (chunk->getPlayheadDistance(), std::numeric_limits<juce::int64>::max());
+    EXPECT_EQ (chunk->createAnalysisData(), nullptr);
+    EXPECT_EQ (chunk->getTimeRange (true), juce::Range<double>());
+    EXPECT_EQ (chunk->getChunkIndex(), -1);
+    EXPECT_FALSE (chunk->isQueuedForAnalysis());
+    EXPECT_EQ (chunk->loadAudio (ChunkAudioKind::dry).getNumSamples(), 0);
+}
+
+TEST_F (AnalysableChunkTest, aRestoredChunkMarkedForAnalysisIsQueuedOnlyWithAManager)
+{
+    brisquel::AnalysableChunkState state;
+    state.set_queued_for_analysis (true);
+
+    TestController controller;
+    auto queued = make (controller, 48000.0, 480000);
+    auto chunk = queued->getChunks()[0];
+    controller.getAnalysisManager()->removeFromQueueOrCancelAnalysis (chunk);
+    chunk->fromProto (state);
+    EXPECT_TRUE (chunk->isQueuedForAnalysis());
+
+    auto orphan = Analysable::create ("o", nullptr, home().getChildFile ("none.wav"), nullptr, {});
+    orphan->setFormat (480000, 48000.0, 1);
+    orphan->createChunks();
+    auto lonely = orphan->getChunks()[0];
+    lonely->fromProto (state); // logs, queues nothing
+    EXPECT_FALSE (lonely->isQueuedForAnalysis());
+}
+
+TEST_F (AnalysableChunkTest, chunkDataIsReadSafelyWhileAnotherThreadReplacesIt)
+{
+    TestController controller;
+    auto analysable = make (controller, 48000.0, 48000 * 200);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> reads { 0 };
+    std::thread reader ([&]
+    {
+        while (! stop)
+        {
+            for (auto& chunk : analysable->getChunks())
+            {
+                const auto cache = chunk->getAnalysisCache();
+                reads += cache.rideCurveDb.size() >= 0 ? 1 : 0;
+            }
+        }
+    });
+
+    for (int round = 0; round < 50; ++round)
+    {
+        analysable->createChunks();
+        for (auto& chunk : analysable->getChunks())
+            chunk->lockAnalysisCache()->rideCurveDb.insertMultiple (0, 1.0f, 100);
+    }
+    stop = true;
+    reader.join();
+    EXPECT_GT (reads.load(), 0);
+    EXPECT_EQ (analysable->getChunks().size(), 7);
+}
