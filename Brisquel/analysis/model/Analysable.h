@@ -42,7 +42,7 @@ class ProcessedFileCopier;
 class Analysable : public PluginModelObject,
                    public qv_util::Serialisable,
                    public AnalysablePresetTarget,
-                   private juce::Timer,
+                   public juce::Timer,
                    public std::enable_shared_from_this<Analysable>
 {
 public:
