@@ -6,6 +6,84 @@
 
 namespace qv_dsp
 {
+namespace
+{
+    // The passes over whole arrays, built for the baseline and for AVX2, chosen at load time.
+    __attribute__ ((target_clones ("avx2", "default")))
+    void multiplyByTwiddles (int count, float* __restrict re, float* __restrict im, const float* __restrict wr,
+                             const float* __restrict wi, float sign) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const auto xr = re[i], xi = im[i], tr = wr[i], ti = sign * wi[i];
+            re[i] = xr * tr - xi * ti;
+            im[i] = xr * ti + xi * tr;
+        }
+    }
+
+    __attribute__ ((target_clones ("avx2", "default")))
+    void butterfly3 (int p, float* __restrict re, float* __restrict im, float sn) noexcept
+    {
+        float* __restrict r0 = re;
+        float* __restrict r1 = re + p;
+        float* __restrict r2 = re + 2 * p;
+        float* __restrict i0 = im;
+        float* __restrict i1 = im + p;
+        float* __restrict i2 = im + 2 * p;
+        for (int i = 0; i < p; ++i)
+        {
+            const auto x0r = r0[i], x0i = i0[i], x1r = r1[i], x1i = i1[i], x2r = r2[i], x2i = i2[i];
+            const auto sr = x1r + x2r, si = x1i + x2i;
+            const auto dr = x1r - x2r, di = x1i - x2i;
+            const auto mr = x0r - 0.5f * sr, mi = x0i - 0.5f * si;
+            // X1 = m - i sin60 d, X2 = m + i sin60 d (forward; sn negative for the inverse)
+            r0[i] = x0r + sr;
+            i0[i] = x0i + si;
+            r1[i] = mr + sn * di;
+            i1[i] = mi - sn * dr;
+            r2[i] = mr - sn * di;
+            i2[i] = mi + sn * dr;
+        }
+    }
+
+    __attribute__ ((target_clones ("avx2", "default")))
+    void butterfly5 (int p, float* __restrict re, float* __restrict im, float s1, float s2) noexcept
+    {
+        constexpr float c1 = 0.309017f, c2 = -0.809017f;
+        float* __restrict r0 = re;
+        float* __restrict r1 = re + p;
+        float* __restrict r2 = re + 2 * p;
+        float* __restrict r3 = re + 3 * p;
+        float* __restrict r4 = re + 4 * p;
+        float* __restrict i0 = im;
+        float* __restrict i1 = im + p;
+        float* __restrict i2 = im + 2 * p;
+        float* __restrict i3 = im + 3 * p;
+        float* __restrict i4 = im + 4 * p;
+        for (int i = 0; i < p; ++i)
+        {
+            const auto x0r = r0[i], x0i = i0[i];
+            const auto a1r = r1[i] + r4[i], a1i = i1[i] + i4[i], b1r = r1[i] - r4[i], b1i = i1[i] - i4[i];
+            const auto a2r = r2[i] + r3[i], a2i = i2[i] + i3[i], b2r = r2[i] - r3[i], b2i = i2[i] - i3[i];
+            const auto m1r = x0r + c1 * a1r + c2 * a2r, m1i = x0i + c1 * a1i + c2 * a2i;
+            const auto m2r = x0r + c2 * a1r + c1 * a2r, m2i = x0i + c2 * a1i + c1 * a2i;
+            // forward: X1 = m1 - i (s1 b1 + s2 b2), X2 = m2 - i (s2 b1 - s1 b2)
+            const auto n1r = s1 * b1r + s2 * b2r, n1i = s1 * b1i + s2 * b2i;
+            const auto n2r = s2 * b1r - s1 * b2r, n2i = s2 * b1i - s1 * b2i;
+            r0[i] = x0r + a1r + a2r;
+            i0[i] = x0i + a1i + a2i;
+            r1[i] = m1r + n1i;
+            i1[i] = m1i - n1r;
+            r4[i] = m1r - n1i;
+            i4[i] = m1i + n1r;
+            r2[i] = m2r + n2i;
+            i2[i] = m2i - n2r;
+            r3[i] = m2r - n2i;
+            i3[i] = m2i + n2r;
+        }
+    }
+} // namespace
+
 void MixedRadixFft::setSize (int newSize)
 {
     jassert (newSize >= 0);
@@ -138,19 +216,8 @@ void MixedRadixFft::runStep (int stepIndex, const float* inR, const float* inI, 
 
         case StepKind::twiddle:
             for (int s = 1; s < outerSize; ++s)
-            {
-                const auto* wr = twiddleReal.data() + innerSize * (s - 1);
-                const auto* wi = twiddleImag.data() + innerSize * (s - 1);
-                auto* re = outR + s * innerSize;
-                auto* im = outI + s * innerSize;
-                for (int i = 0; i < innerSize; ++i)
-                {
-                    const auto sign = isInverse ? -1.0f : 1.0f;
-                    const auto xr = re[i], xi = im[i], tr = wr[i], ti = sign * wi[i];
-                    re[i] = xr * tr - xi * ti;
-                    im[i] = xr * ti + xi * tr;
-                }
-            }
+                multiplyByTwiddles (innerSize, outR + s * innerSize, outI + s * innerSize, twiddleReal.data() + innerSize * (s - 1),
+                                    twiddleImag.data() + innerSize * (s - 1), isInverse ? -1.0f : 1.0f);
             break;
 
         case StepKind::outer3: outer3<isInverse> (outR, outI); break;
@@ -163,65 +230,14 @@ template <bool isInverse>
 void MixedRadixFft::outer3 (float* re, float* im) noexcept
 {
     constexpr float sin60 = 0.8660254f;
-    const auto sn = isInverse ? -sin60 : sin60;
-    const auto p = innerSize;
-
-    for (int i = 0; i < p; ++i)
-    {
-        const auto x0r = re[i], x0i = im[i];
-        const auto x1r = re[i + p], x1i = im[i + p];
-        const auto x2r = re[i + 2 * p], x2i = im[i + 2 * p];
-
-        const auto sr = x1r + x2r, si = x1i + x2i;
-        const auto dr = x1r - x2r, di = x1i - x2i;
-        const auto mr = x0r - 0.5f * sr, mi = x0i - 0.5f * si;
-
-        // X1 = m - i sin60 d, X2 = m + i sin60 d (forward)
-        re[i] = x0r + sr;
-        im[i] = x0i + si;
-        re[i + p] = mr + sn * di;
-        im[i + p] = mi - sn * dr;
-        re[i + 2 * p] = mr - sn * di;
-        im[i + 2 * p] = mi + sn * dr;
-    }
+    butterfly3 (innerSize, re, im, isInverse ? -sin60 : sin60);
 }
 
 template <bool isInverse>
 void MixedRadixFft::outer5 (float* re, float* im) noexcept
 {
-    constexpr float c1 = 0.309017f, c2 = -0.809017f, s1f = 0.9510565f, s2f = 0.5877852f;
-    const auto s1 = isInverse ? -s1f : s1f;
-    const auto s2 = isInverse ? -s2f : s2f;
-    const auto p = innerSize;
-
-    for (int i = 0; i < p; ++i)
-    {
-        const auto x0r = re[i], x0i = im[i];
-        const auto x1r = re[i + p], x1i = im[i + p];
-        const auto x2r = re[i + 2 * p], x2i = im[i + 2 * p];
-        const auto x3r = re[i + 3 * p], x3i = im[i + 3 * p];
-        const auto x4r = re[i + 4 * p], x4i = im[i + 4 * p];
-
-        const auto a1r = x1r + x4r, a1i = x1i + x4i, b1r = x1r - x4r, b1i = x1i - x4i;
-        const auto a2r = x2r + x3r, a2i = x2i + x3i, b2r = x2r - x3r, b2i = x2i - x3i;
-
-        const auto m1r = x0r + c1 * a1r + c2 * a2r, m1i = x0i + c1 * a1i + c2 * a2i;
-        const auto m2r = x0r + c2 * a1r + c1 * a2r, m2i = x0i + c2 * a1i + c1 * a2i;
-        // forward: X1 = m1 - i (s1 b1 + s2 b2), X2 = m2 - i (s2 b1 - s1 b2)
-        const auto n1r = s1 * b1r + s2 * b2r, n1i = s1 * b1i + s2 * b2i;
-        const auto n2r = s2 * b1r - s1 * b2r, n2i = s2 * b1i - s1 * b2i;
-
-        re[i] = x0r + a1r + a2r;
-        im[i] = x0i + a1i + a2i;
-        re[i + p] = m1r + n1i;
-        im[i + p] = m1i - n1r;
-        re[i + 4 * p] = m1r - n1i;
-        im[i + 4 * p] = m1i + n1r;
-        re[i + 2 * p] = m2r + n2i;
-        im[i + 2 * p] = m2i - n2r;
-        re[i + 3 * p] = m2r - n2i;
-        im[i + 3 * p] = m2i + n2r;
-    }
+    constexpr float sin72 = 0.9510565f, sin144 = 0.5877852f;
+    butterfly5 (innerSize, re, im, isInverse ? -sin72 : sin72, isInverse ? -sin144 : sin144);
 }
 
 template <bool isInverse>
