@@ -104,6 +104,13 @@ bool saveAudioFile (const juce::File& file, const juce::AudioBuffer<float>& buff
         return false;
     }
 
+    // A header with a rate of 0 (or a damaged one) would be written without complaint.
+    if (! isPlausibleRate (sampleRate))
+    {
+        qv_util::logError ("Saving audio file failed - invalid sample rate: " + juce::String (sampleRate));
+        return false;
+    }
+
     const auto folder = file.getParentDirectory().createDirectory();
     if (folder.failed())
     {

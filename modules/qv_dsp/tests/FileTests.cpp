@@ -102,17 +102,19 @@ TEST_F (AudioFiles, failedSavesKeepTheOldFile)
         const char* name;
         juce::AudioBuffer<float> buffer;
         int bits;
+        double rate = 48000.0;
     };
     const Case cases[] = {
         { "empty buffer", juce::AudioBuffer<float> (2, 0), 24 },
         { "no channels", juce::AudioBuffer<float> (0, 100), 24 },
         { "bad depth", original, 0 },
         { "depth the format cannot write", original, 12 },
+        { "no sample rate", original, 24, 0.0 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_FALSE (qv_dsp::saveAudioFile (file, c.buffer, 48000.0, {}, c.bits));
+        EXPECT_FALSE (qv_dsp::saveAudioFile (file, c.buffer, c.rate, {}, c.bits));
         EXPECT_EQ (file.getSize(), sizeBefore);
     }
     EXPECT_FALSE (qv_dsp::saveAudioFile (juce::File(), original, 48000.0, {}, 24));
