@@ -1,0 +1,204 @@
+#include "InferenceIPCConnection.h"
+
+#include <Brisquel/analysis/ipc/ExitProcessMessage.h>
+#include <Brisquel/analysis/ipc/HeartbeatMessage.h>
+#include <Brisquel/analysis/ipc/InferenceInputMessage.h>
+#include <Brisquel/analysis/ipc/InferenceOutputMessage.h>
+#include <Brisquel/analysis/ipc/PipeLocation.h>
+
+#include <qv_sedtools/qv_sedtools.h>
+#include <qv_util/qv_util.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+InferenceIPCConnection::InferenceIPCConnection (const juce::String& name)
+    : juce::InterprocessConnection (true, IPCMessage::frameMagic),
+      pipeName (name),
+      lastActivityMs (juce::Time::getMillisecondCounterHiRes())
+{
+}
+
+InferenceIPCConnection::~InferenceIPCConnection()
+{
+    disconnect (-1, Notify::yes);
+}
+
+void InferenceIPCConnection::markActivity() noexcept
+{
+    lastActivityMs.store (juce::Time::getMillisecondCounterHiRes());
+}
+
+bool InferenceIPCConnection::openPipe()
+{
+    pipePath = pipe_location::getPipePath (pipeName);
+
+    if (pipePath.isEmpty())
+        return false;
+
+    const auto created = createPipe (pipePath, -1, false);
+
+    if (created)
+        markActivity();
+
+    return created;
+}
+
+bool InferenceIPCConnection::isIdleFor (double milliseconds) const noexcept
+{
+    return juce::Time::getMillisecondCounterHiRes() - lastActivityMs.load() > milliseconds;
+}
+
+bool InferenceIPCConnection::hasClient() const
+{
+    if (pipePath.isEmpty())
+        return false;
+
+    // The replies' FIFO opens for writing without blocking only while a reader holds it:
+    // that reader is the client.
+    const auto fd = ::open ((pipePath + "_out").toRawUTF8(), O_WRONLY | O_NONBLOCK);
+
+    if (fd < 0)
+        return false;
+
+    ::close (fd);
+    return true;
+}
+
+void InferenceIPCConnection::connectionMade()
+{
+    qv_util::logInfo ("IPC Connection established");
+    markActivity();
+}
+
+void InferenceIPCConnection::connectionLost()
+{
+    qv_util::logInfo ("IPC Connection lost");
+}
+
+void InferenceIPCConnection::messageReceived (const juce::MemoryBlock& payload)
+{
+    markActivity();
+    qv_util::logInfo ("Received IPC message, size: " + juce::String ((juce::uint64) payload.getSize()));
+
+    if (auto request = InferenceInputMessage::fromMemoryBlock (payload))
+    {
+        handleRequest (*request);
+    }
+    else if (auto heartbeat = HeartbeatMessage::fromMemoryBlock (payload))
+    {
+        qv_util::logInfo ("Heartbeat received from host: " + heartbeat->id);
+    }
+    else if (auto exitRequest = ExitProcessMessage::fromMemoryBlock (payload))
+    {
+        qv_util::logInfo ("Exit request received from host: " + exitRequest->id);
+        qv_util::logInfo ("Shutting down inference utility");
+        exitRequested = true;
+    }
+    else if (auto output = InferenceOutputMessage::fromMemoryBlock (payload))
+    {
+        qv_util::logInfo ("InferenceOutputMessage received");
+        qv_util::logDebug ("  ID: " + output->id);
+        qv_util::logDebug ("  Type: " + output->type);
+        qv_util::logDebug ("  Error: " + output->error);
+        qv_util::logDebug ("  Buffer channels: " + juce::String (output->buffer.getNumChannels()));
+        qv_util::logDebug ("  Buffer samples: " + juce::String (output->buffer.getNumSamples()));
+    }
+    else
+    {
+        qv_util::logInfo ("Unknown message type received");
+    }
+}
+
+void InferenceIPCConnection::handleRequest (InferenceInputMessage& request)
+{
+    qv_util::logInfo ("InferenceInputMessage received:");
+    qv_util::logDebug (request.toString());
+
+    juce::String error, warning;
+    juce::Array<float> pitch;
+    juce::AudioBuffer<float> isolation, bandwidth;
+    std::shared_ptr<qv_sedtools::LabelLane> labels;
+    const auto steps = request.steps;
+
+    // The rate comes from the other process: 0, negative or not a number is an error reply.
+    if (! IPCMessage::isValidSampleRate (request.sampleRate))
+        error = juce::String (InferencePipeline::failurePrefix) + "Invalid sample rate: " + juce::String (request.sampleRate);
+    else
+        pipeline.runInferencePipeline (request.buffer, isolation, bandwidth, labels, pitch, request.sampleRate, steps, error, warning);
+
+    InferenceOutputMessage reply (request.id, request.sampleRate, error, warning, labels, pitch);
+    reply.buffer = std::move (request.buffer);
+    reply.isolationBuffer = std::move (isolation);
+    reply.bandwidthBuffer = std::move (bandwidth);
+
+    const auto payload = reply.toMemoryBlock();
+    qv_util::logInfo ("Sending response message, size: " + juce::String ((juce::uint64) payload.getSize()));
+    qv_util::logDebug (reply.toString());
+
+    // Without a reader the send would wait for one for ever: a client that died before its
+    // answer must not hold the worker.
+    if (hasClient() && sendMessage (payload))
+    {
+        markActivity();
+        qv_util::logInfo ("Sent response message");
+        return;
+    }
+
+    qv_util::logWarning ("Could not send the response: the plug-in has disconnected - shutting down inference utility");
+    exitRequested = true;
+
+    // Reading the unsent payload back takes its audio files off the hand-off folder.
+    juce::ignoreUnused (InferenceOutputMessage::fromMemoryBlock (payload));
+}
+
+void convertToOriginalLayout (const juce::AudioBuffer<float>& processed, juce::AudioBuffer<float>& out, int channels)
+{
+    const auto p = processed.getNumChannels();
+    const auto n = processed.getNumSamples();
+    qv_util::logDebug ("Converting processed buffer:");
+    qv_util::logDebug ("  Processed channels: " + juce::String (p));
+    qv_util::logDebug ("  Original channels: " + juce::String (channels));
+    qv_util::logDebug ("  Samples: " + juce::String (n));
+
+    channels = juce::jmax (0, channels);
+
+    if (out.getNumChannels() != channels || out.getNumSamples() != n)
+        out.setSize (channels, n, false, false, false);
+
+    out.clear();
+
+    if (p < 2)
+    {
+        qv_util::logWarning ("Warning: Processed buffer has insufficient channels, returning silence");
+        return;
+    }
+
+    const auto copyChannel = [&] (int from, int to)
+    {
+        if (processed.hasBeenCleared())
+            out.clear (to, 0, n);
+        else
+            out.copyFrom (to, 0, processed, from, 0, n);
+    };
+
+    if (channels == 1)
+    {
+        for (int i = 0; i < n; ++i)
+            out.setSample (0, i, (processed.getSample (0, i) + processed.getSample (1, i)) * 0.5f);
+        qv_util::logDebug ("Converted to mono by mixing vocals L+R");
+    }
+    else if (channels == 2)
+    {
+        copyChannel (0, 0);
+        copyChannel (1, 1);
+        qv_util::logDebug ("Converted to stereo using vocals L+R");
+    }
+    else
+    {
+        const auto copied = juce::jmin (p, channels);
+        for (int c = 0; c < copied; ++c)
+            copyChannel (c, c);
+        qv_util::logDebug ("Converted to multi-channel, copied " + juce::String (copied) + " channels");
+    }
+}

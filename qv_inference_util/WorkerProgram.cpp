@@ -1,0 +1,171 @@
+#include "WorkerProgram.h"
+#include "CrashReporting.h"
+#include "InferenceIPCConnection.h"
+
+#include <Brisquel/analysis/ipc/PipeLocation.h>
+#include <CLI/CLI.hpp>
+#include <juce_events/juce_events.h>
+#include <qv_util/qv_util.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+/** Modification time in milliseconds. JUCE reads whole seconds here, which would make a
+    signal file written in the worker's first second look older than the worker. */
+juce::int64 modificationTimeMs (const juce::File& file)
+{
+    struct stat info {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return 0;
+
+    return (juce::int64) info.st_mtim.tv_sec * 1000 + info.st_mtim.tv_nsec / 1000000;
+}
+
+constexpr int dispatchSliceMs = 100;
+constexpr double idleTimeoutMs = 60000.0;
+
+// ONNX Runtime is the worker's only runtime library beside it. There is no DirectML on this
+// platform, so its library is not looked for.
+const char* const requiredLibraries[] = { "libonnxruntime.so.1" };
+} // namespace
+
+int runInferenceUtility (int argc, char** argv)
+{
+    const auto startTime = juce::Time::getCurrentTime();
+    crash_reporting::CrashReportingGuard crashReporting;
+
+    CLI::App app ("Brisquel Inference Utility", "");
+    std::string pipeOption;
+    // "--pipe=" parses as an empty name, which the checks below turn into code 5.
+    app.add_option ("--pipe", pipeOption, "Start IPC server with specified pipe name")->expected (0, 1);
+
+    try
+    {
+        app.parse (argc, argv);
+    }
+    catch (const CLI::ParseError& e)
+    {
+        return app.exit (e, std::cout, std::cerr);
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto logger = qv_util::Logger::create ("qv_inference_util");
+
+    const auto workerFolder = qv_util::folders::getProgramDataFolder();
+
+    if (! workerFolder.exists())
+    {
+        qv_util::logError ("Inference folder does not exist: " + workerFolder.getFullPathName());
+        return 3;
+    }
+
+    for (const auto* library : requiredLibraries)
+    {
+        const auto file = workerFolder.getChildFile (library);
+
+        if (! file.existsAsFile())
+        {
+            qv_util::logError ("Required file not found: " + file.getFullPathName());
+            return 4;
+        }
+    }
+
+    const auto environmentName = juce::SystemStats::getEnvironmentVariable ("QV_PIPE_NAME", {});
+    const bool nameFromEnvironment = environmentName.isNotEmpty();
+    const auto pipeName = nameFromEnvironment ? environmentName : juce::String (pipeOption);
+
+    if (pipeName.isEmpty())
+    {
+        qv_util::logError ("No arguments provided. Use --pipe for IPC mode or provide an audio file path with inference flags.");
+        return 5;
+    }
+
+    // The name becomes a file name in the pipe folder: one that could leave it is refused.
+    if (! pipe_location::isValidPipeName (pipeName))
+    {
+        qv_util::logError ("Invalid pipe name: " + pipeName);
+        return 5;
+    }
+
+    qv_util::logInfo ("Starting IPC server with pipe: " + pipeName);
+    qv_util::logInfo ("CWD: " + juce::File::getCurrentWorkingDirectory().getFullPathName());
+
+    auto connection = std::make_unique<InferenceIPCConnection> (pipeName);
+
+    if (! connection->openPipe())
+    {
+        qv_util::logError ("Failed to create pipe: " + pipeName);
+        connection.reset();
+        return 6;
+    }
+
+    qv_util::logInfo ("Listening for messages on pipe: " + pipeName);
+    const auto signalFile = workerFolder.getChildFile ("shutdown.signal");
+    bool staleSignalReported = false;
+    bool clientSeen = false;
+
+    for (;;)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (dispatchSliceMs);
+
+        if (qv_util::isLogLevelEnabled (qv_util::logLevelInfo))
+            qv_util::flushLog();
+
+        if (connection->shouldExit())
+        {
+            qv_util::logInfo ("Exit signal received - shutting down inference utility");
+            break;
+        }
+
+        if (! nameFromEnvironment)
+        {
+            if (connection->isIdleFor (idleTimeoutMs))
+            {
+                qv_util::logWarning ("No IPC messages received for " + juce::String ((int) idleTimeoutMs)
+                                     + "ms - shutting down inference utility");
+                break;
+            }
+
+            // The client owns this worker: once it has been there and is gone, nobody will
+            // send another request.
+            const bool clientThere = connection->hasClient();
+
+            if (clientThere)
+                clientSeen = true;
+            else if (clientSeen)
+            {
+                qv_util::logWarning ("IPC client has gone - shutting down inference utility");
+                break;
+            }
+        }
+
+        if (signalFile.existsAsFile())
+        {
+            const juce::Time modified (modificationTimeMs (signalFile));
+
+            if (modified.toMilliseconds() >= startTime.toMilliseconds())
+            {
+                qv_util::logInfo ("Shutdown signal file detected - shutting down inference utility");
+                signalFile.deleteFile();
+                break;
+            }
+
+            if (! staleSignalReported)
+            {
+                staleSignalReported = true;
+                const auto text = "Ignoring stale shutdown signal file from " + modified.toString (true, true, true, false)
+                                  + ": " + signalFile.getFullPathName();
+
+                if (signalFile.deleteFile())
+                    qv_util::logWarning (text + " (deleted)");
+                else
+                    qv_util::logError (text + " (could not delete it)");
+            }
+        }
+    }
+
+    connection.reset();
+    return 0;
+}

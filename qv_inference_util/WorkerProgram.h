@@ -1,0 +1,10 @@
+#pragma once
+
+/** The worker's entry point: checks its folder and libraries, serves the named pipe and runs
+    the message loop in 100 ms slices until an exit request, a failed reply, the client going
+    away, an idle time-out or the shutdown signal file ends it.
+
+    Exit codes: 0 after the loop, 3 no worker folder, 4 a library missing, 5 no pipe name
+    (or one that cannot name a pipe), 6 the pipe could not be created, CLI11's own for
+    command-line errors and help. */
+int runInferenceUtility (int argc, char** argv);

@@ -1,0 +1,6 @@
+#include "WorkerProgram.h"
+
+int main (int argc, char** argv)
+{
+    return runInferenceUtility (argc, argv);
+}
