@@ -1,0 +1,109 @@
+// Model loading of every stand-in model, and the separation STFT at its segment sizes.
+#include <ModelMaker.h>
+#include <qv_ml/qv_ml.h>
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+#include <random>
+
+namespace
+{
+void loadModel (benchmark::State& state, const std::string& bytes, bool enciphered)
+{
+    const auto folder = juce::File::createTempFile ("qv_worker_bench");
+    folder.createDirectory();
+    const auto plain = folder.getChildFile ("model.onnx");
+    plain.replaceWithData (bytes.data(), bytes.size());
+    const auto file = enciphered ? folder.getChildFile ("model.enc") : plain;
+
+    if (enciphered && ! qv_ml::ModelEncryption::encryptFile (plain, file))
+    {
+        state.SkipWithError ("could not encipher the model");
+        return;
+    }
+
+    Ort::Env env (ORT_LOGGING_LEVEL_ERROR, "worker-benchmarks");
+    const auto options = qv_ml::createSessionOptions ({});
+
+    for (auto _ : state)
+    {
+        auto session = qv_ml::loadEncryptedONNXModel (file.getFullPathName(), env, options);
+        if (session == nullptr)
+            state.SkipWithError ("the model did not load");
+        benchmark::DoNotOptimize (session);
+    }
+
+    state.counters["bytes"] = (double) bytes.size();
+    folder.deleteRecursively();
+}
+
+void registerModelBenchmarks()
+{
+    for (const auto& model : qv_model_maker::makeAllModels())
+        for (bool enciphered : { false, true })
+            benchmark::RegisterBenchmark (("LoadModel/" + model.relativePath + (enciphered ? "/enciphered" : "/plain")).c_str(),
+                                          [bytes = model.bytes, enciphered] (benchmark::State& s) { loadModel (s, bytes, enciphered); })
+                ->Unit (benchmark::kMillisecond);
+}
+
+void fillNoise (qv_ml::Stft& stft)
+{
+    std::mt19937 random (1);
+    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+    for (Eigen::Index t = 0; t < stft.signal.dimension (1); ++t)
+        for (int c = 0; c < 2; ++c)
+            stft.signal (c, t) = uniform (random);
+}
+
+void reportRealTime (benchmark::State& state, int samples)
+{
+    // Seconds of stereo audio at 44100 Hz transformed per second.
+    state.counters["x_real_time"] = benchmark::Counter ((double) samples / 44100.0 * (double) state.iterations(),
+                                                        benchmark::Counter::kIsRate);
+}
+
+void StftForward (benchmark::State& state)
+{
+    const auto n = (int) state.range (0);
+    qv_ml::Stft stft (n);
+    fillNoise (stft);
+
+    for (auto _ : state)
+    {
+        stft.forward();
+        benchmark::DoNotOptimize (stft.spectrum.data());
+    }
+
+    reportRealTime (state, n);
+}
+
+void StftInverse (benchmark::State& state)
+{
+    const auto n = (int) state.range (0);
+    qv_ml::Stft stft (n);
+    fillNoise (stft);
+    stft.forward();
+
+    for (auto _ : state)
+    {
+        stft.inverse();
+        benchmark::DoNotOptimize (stft.signal.data());
+    }
+
+    reportRealTime (state, n);
+}
+
+// 264600: the separation segment (6 s at 44100 Hz); 268288: the same reflect-padded.
+BENCHMARK (StftForward)->Arg (264600)->Arg (268288)->Unit (benchmark::kMillisecond);
+BENCHMARK (StftInverse)->Arg (264600)->Arg (268288)->Unit (benchmark::kMillisecond);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    registerModelBenchmarks();
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
