@@ -2,9 +2,7 @@
 
 #include <qv_util/qv_util.h>
 
-#if BQ_WITH_ANALYSABLE_CACHE
- #include BQ_ANALYSABLE_HEADER
-#endif
+#include <Brisquel/analysis/model/Analysable.h>
 
 void createRequiredDirectories()
 {
@@ -27,9 +25,8 @@ void tidyTemporaryFolders()
     deleteFilesOlderThan (qv_util::folders::getTemporaryFolder(), juce::RelativeTime::minutes (5));
     deleteFilesOlderThan (qv_util::folders::getHandOffFolder(), juce::RelativeTime::days (1));
 
-#if BQ_WITH_ANALYSABLE_CACHE
-    Analysable::tidyCache (false);
-#endif
+    // The analysable caches follow their own retention settings.
+    Analysable::tidyCacheUsingSettings (false);
 }
 
 void deleteFilesOlderThan (const juce::File& folder, juce::RelativeTime age)
