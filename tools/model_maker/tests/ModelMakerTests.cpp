@@ -77,6 +77,66 @@ TEST (StandInModels, everyFileIsWrittenWithTheWorkersNames)
     }
 }
 
+TEST (StandInModels, everyModelLoadsWithTheTensorContractOfItsStep)
+{
+    // name: shape, with symbolic dimensions by name.
+    struct Case
+    {
+        const char* file;
+        std::vector<std::string> inputs, outputs;
+    } cases[] = {
+        { "593.ort", { "x_in: 2x264600", "xt_in: 2x2049x263x2" }, { "x_out: 2x264600", "xt_out: 2x2049x263x2" } },
+        { "605/1.onnx", { "x: 1x882000" }, { "y: 1x882000" } },
+        { "605/2.onnx", { "x: 1xsamples" }, { "z: 1x1024xframes" } },
+        { "605/3.onnx", { "latent: 1x1024xframes" }, { "y: 1xsamples" } },
+        { "605/4.onnx", { "x: 1x264600", "cutoff: 1" }, { "y: 1x264600" } },
+        { "605/5.onnx", { "z: 1x1024xframes" }, { "latent: 1x1024xframes" } },
+        { "482.onnx", { "audio: 1xsamples" }, { "logits: 1x3xframes" } },
+        { "826.onnx", { "frames: batchx1024" }, { "probabilities: batchx360" } },
+        { "mouth_noise.onnx", { "audio: 1x16000" }, { "logits: 1x50" } },
+        { "spectrogram_stage.onnx", { "mix: 1x2x264600" },
+          { "spec: 1x4x2048x259", "mix_out: 1x2x264600", "mean: 1x1x1x1", "std: 1x1x1x1", "mean_t: 1x1x1", "std_t: 1x1x1" } },
+        { "separation_network.onnx", { "spec: 1x4x2048x259", "mix: 1x2x264600" }, { "spec_out: 1x4x2048x259", "wave_out: 1x2x264600" } },
+        { "inverse_spectrogram_stage.onnx",
+          { "mix: 1x2x264600", "spec_out: 1x4x2048x259", "wave_out: 1x2x264600", "mean: 1x1x1x1", "std: 1x1x1x1", "mean_t: 1x1x1", "std_t: 1x1x1" },
+          { "voice: 1x2x264600" } },
+    };
+
+    const auto describe = [] (const std::string& name, const Ort::ConstTensorTypeAndShapeInfo& info)
+    {
+        const auto shape = info.GetShape();
+        std::vector<const char*> symbols (shape.size());
+        info.GetSymbolicDimensions (symbols.data(), symbols.size());
+        std::string text = name + ": ";
+        for (size_t d = 0; d < shape.size(); ++d)
+            text += (d > 0 ? "x" : "") + (shape[d] < 0 ? std::string (symbols[d]) : std::to_string (shape[d]));
+        return text;
+    };
+
+    const auto models = qv_model_maker::makeAllModels();
+    ASSERT_EQ (models.size(), std::size (cases));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        const auto model = std::find_if (models.begin(), models.end(), [&] (auto& m) { return m.relativePath == c.file; });
+        ASSERT_NE (model, models.end());
+        ModelRun run (model->bytes);
+        Ort::AllocatorWithDefaultOptions allocator;
+        std::vector<std::string> inputs, outputs;
+
+        for (size_t i = 0; i < run.session->GetInputCount(); ++i)
+            inputs.push_back (describe (run.session->GetInputNameAllocated (i, allocator).get(),
+                                        run.session->GetInputTypeInfo (i).GetTensorTypeAndShapeInfo()));
+        for (size_t i = 0; i < run.session->GetOutputCount(); ++i)
+            outputs.push_back (describe (run.session->GetOutputNameAllocated (i, allocator).get(),
+                                         run.session->GetOutputTypeInfo (i).GetTensorTypeAndShapeInfo()));
+
+        EXPECT_EQ (inputs, c.inputs);
+        EXPECT_EQ (outputs, c.outputs);
+    }
+}
+
 TEST (StandInModels, separationThroughTheSpectralPathsGivesTheSegmentBack)
 {
     // What the separation back-end does with the model: pad, transform, run, add the waveform
