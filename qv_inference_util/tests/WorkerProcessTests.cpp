@@ -165,11 +165,13 @@ TEST_F (WorkerProcessTest, answersRequestsUnderTheirIdsAndEndsOnAnExitRequest)
         juce::Array<InferenceStep> steps;
         double rate;
         const char* error;
+        bool audioFileLost = false;
     } cases[] = {
         { "isolation, detection, pitch", { InferenceStep::Isolation, InferenceStep::Detection, InferenceStep::Pitch }, 44100.0, "" },
         { "no steps", {}, 44100.0, "Inference failed with exception: No inference steps specified in the input message" },
         { "rate of 0", { InferenceStep::Isolation }, 0.0, "Inference failed with exception: Invalid sample rate: 0" },
         { "rate NaN", { InferenceStep::Isolation }, std::nan (""), "Inference failed with exception: Invalid sample rate" },
+        { "audio file gone", { InferenceStep::Detection }, 44100.0, "Inference failed with exception: Input buffer is empty", true },
     };
 
     for (const auto& c : cases)
@@ -178,7 +180,13 @@ TEST_F (WorkerProcessTest, answersRequestsUnderTheirIdsAndEndsOnAnExitRequest)
         InferenceInputMessage request (c.rate);
         request.buffer = qv_test::audio::sine (44100.0, 0.5, 220.0, 0.5f, 2);
         request.steps = c.steps;
-        ASSERT_TRUE (client.sendMessage (request.toMemoryBlock()));
+        const auto payload = request.toMemoryBlock();
+
+        if (c.audioFileLost)
+            for (auto& f : handOffFiles())
+                f.deleteFile();
+
+        ASSERT_TRUE (client.sendMessage (payload));
 
         // The heartbeat before got no answer: the first frame is this request's.
         const auto frame = client.nextFrame (20000);
