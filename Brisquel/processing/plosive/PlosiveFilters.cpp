@@ -1,0 +1,345 @@
+#include "PlosiveFilters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace plosive
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+// The bilinear transform is taken at a nominal rate of 2 (fs2 = 4).
+double warped (double frequency, double sampleRate) { return 4.0 * std::tan (pi * frequency / sampleRate); }
+
+Complex bilinear (Complex p) { return (4.0 + p) / (4.0 - p); }
+
+Complex productOfFourMinus (const std::vector<Complex>& poles)
+{
+    Complex product (1.0, 0.0);
+    for (const auto& p : poles)
+        product *= (4.0 - p);
+    return product;
+}
+
+inline double clampedRead (const std::vector<double>& x, long long j)
+{
+    const auto n = static_cast<long long> (x.size());
+    return x[static_cast<size_t> (std::clamp (j, 0LL, n - 1))];
+}
+} // namespace
+
+std::vector<Complex> butterworthPrototypePoles (int order)
+{
+    std::vector<Complex> poles;
+    for (int m = 1 - order; m <= order - 1; m += 2)
+        poles.push_back (-std::exp (Complex (0.0, pi * m / (2.0 * order))));
+    return poles;
+}
+
+Sections designLowpassFilter (int order, double cutoffHz, double sampleRate)
+{
+    const auto wc = warped (cutoffHz, sampleRate);
+    auto poles = butterworthPrototypePoles (order);
+    for (auto& p : poles)
+        p *= wc;
+
+    auto gain = std::pow (wc, order);
+    gain *= (1.0 / productOfFourMinus (poles)).real();
+
+    for (auto& p : poles)
+        p = bilinear (p);
+
+    return polesToSections (poles, gain, 1.0, 2.0, 1.0);
+}
+
+Sections designHighpassFilter (int order, double cutoffHz, double sampleRate)
+{
+    const auto wc = warped (cutoffHz, sampleRate);
+    auto poles = butterworthPrototypePoles (order);
+    for (auto& p : poles)
+        p = wc / p;
+
+    const auto gain = (std::pow (Complex (4.0, 0.0), order) / productOfFourMinus (poles)).real();
+
+    for (auto& p : poles)
+        p = bilinear (p);
+
+    return polesToSections (poles, gain, 1.0, -2.0, 1.0);
+}
+
+Sections designBandFilter (int order, double lowHz, double highHz, double sampleRate)
+{
+    const auto w1 = warped (lowHz, sampleRate);
+    const auto w2 = warped (highHz, sampleRate);
+    const auto bw = w2 - w1;
+    const auto w0 = std::sqrt (w1 * w2);
+
+    std::vector<Complex> poles;
+    for (const auto& prototype : butterworthPrototypePoles (order))
+    {
+        const auto q = prototype * bw / 2.0;
+        const auto r = std::sqrt (q * q - w0 * w0);
+        poles.push_back (q + r);
+        poles.push_back (q - r);
+    }
+
+    const auto gain = std::pow (bw, order) * (std::pow (Complex (4.0, 0.0), order) / productOfFourMinus (poles)).real();
+
+    for (auto& p : poles)
+        p = bilinear (p);
+
+    return polesToSections (poles, gain, 1.0, 0.0, -1.0);
+}
+
+Sections designBandOrLowpass (double lowHz, double highHz, double sampleRate)
+{
+    const auto high = std::min (highHz, 0.5 * sampleRate - 200.0);
+    if (lowHz <= 0.0)
+        return designLowpassFilter (4, high, sampleRate);
+    return designBandFilter (4, lowHz, high, sampleRate);
+}
+
+Sections polesToSections (const std::vector<Complex>& poles, double gain, double b0, double b1, double b2)
+{
+    std::vector<Complex> kept;
+    for (const auto& p : poles)
+        if (p.imag() >= 0.0)
+            kept.push_back (p);
+
+    std::stable_sort (kept.begin(), kept.end(), [] (const Complex& a, const Complex& b) { return std::abs (a) < std::abs (b); });
+
+    Sections sections;
+    for (const auto& p : kept)
+        sections.push_back ({ b0, b1, b2, -2.0 * p.real(), p.real() * p.real() + p.imag() * p.imag() });
+
+    if (! sections.empty())
+        for (int i = 0; i < 3; ++i)
+            sections.front()[static_cast<size_t> (i)] *= gain;
+
+    return sections;
+}
+
+double sosFilterSample (const Sections& sections, SectionStates& states, double v) noexcept
+{
+    for (size_t i = 0; i < sections.size(); ++i)
+    {
+        const auto& c = sections[i];
+        auto& s = states[i];
+        const auto y = c[0] * v + s[0];
+        s[0] = c[1] * v - c[3] * y + s[1];
+        s[1] = c[2] * v - c[4] * y;
+        v = y;
+    }
+    return v;
+}
+
+void sosFilter (const Sections& sections, SectionStates& states, std::vector<double>& x)
+{
+    if (states.size() != sections.size())
+        states.resize (sections.size(), { 0.0, 0.0 });
+
+    for (auto& v : x)
+        v = sosFilterSample (sections, states, v);
+}
+
+std::vector<double> sosFiltFilt (const Sections& sections, const std::vector<double>& x)
+{
+    const auto n = x.size();
+    if (sections.empty() || n == 0)
+        return x;
+
+    const auto zeroB2 = std::count_if (sections.begin(), sections.end(), [] (const Section& s) { return s[2] == 0.0; });
+    const auto zeroA2 = std::count_if (sections.begin(), sections.end(), [] (const Section& s) { return s[4] == 0.0; });
+    const auto taps = static_cast<size_t> (2 * sections.size() + 1 - static_cast<size_t> (std::min (zeroB2, zeroA2)));
+    const auto pad = std::min (n - 1, 3 * taps);
+
+    std::vector<double> e;
+    e.reserve (n + 2 * pad);
+    for (size_t i = pad; i >= 1; --i)
+        e.push_back (2.0 * x[0] - x[i]);
+    e.insert (e.end(), x.begin(), x.end());
+    for (size_t i = 1; i <= pad; ++i)
+        e.push_back (2.0 * x[n - 1] - x[n - 1 - i]);
+
+    // Steady-state states for a unit step, each section seeing the DC gain of those before it.
+    SectionStates steady (sections.size());
+    auto scale = 1.0;
+    for (size_t i = 0; i < sections.size(); ++i)
+    {
+        const auto& [b0, b1, b2, a1, a2] = sections[i];
+        const auto l = b2 - a2 * b0;
+        const auto z0 = (b1 - a1 * b0 + l) / (1.0 + a1 + a2);
+        const auto z1 = l - z0 * a2;
+        steady[i] = { z0 * scale, z1 * scale };
+        scale *= (b0 + b1 + b2) / (1.0 + a1 + a2);
+    }
+
+    const auto runPass = [&]
+    {
+        auto states = steady;
+        for (auto& s : states)
+        {
+            s[0] *= e[0];
+            s[1] *= e[0];
+        }
+        sosFilter (sections, states, e);
+        std::reverse (e.begin(), e.end());
+    };
+
+    runPass();
+    runPass();
+
+    return { e.begin() + static_cast<std::ptrdiff_t> (pad), e.begin() + static_cast<std::ptrdiff_t> (pad + n) };
+}
+
+std::vector<double> frameLevels (const Sections& sections, const float* samples, size_t frames, int hopSize)
+{
+    std::vector<double> levels (frames, 0.0);
+    if (hopSize < 1)
+        return levels;
+
+    SectionStates states (sections.size(), { 0.0, 0.0 });
+    for (size_t k = 0; k < frames; ++k)
+    {
+        auto sum = 0.0;
+        const auto* frame = samples + k * static_cast<size_t> (hopSize);
+        for (int i = 0; i < hopSize; ++i)
+        {
+            const auto y = sosFilterSample (sections, states, static_cast<double> (frame[i]));
+            sum += y * y;
+        }
+        levels[k] = 10.0 * std::log10 (sum / hopSize + 1.0e-14);
+    }
+    return levels;
+}
+
+std::vector<double> movingAverage (const std::vector<double>& x, int width)
+{
+    std::vector<double> out (x.size(), 0.0);
+    if (x.empty())
+        return out;
+
+    const auto w = static_cast<long long> (std::max (1, width));
+    const auto half = w / 2;
+
+    auto sum = 0.0;
+    for (long long j = -half; j < -half + w; ++j)
+        sum += clampedRead (x, j);
+
+    for (long long k = 0; k < static_cast<long long> (x.size()); ++k)
+    {
+        out[static_cast<size_t> (k)] = sum / static_cast<double> (w);
+        sum += clampedRead (x, k - half + w) - clampedRead (x, k - half);
+    }
+    return out;
+}
+
+size_t mirrorIndex (long long j, size_t n) noexcept
+{
+    const auto period = 2 * static_cast<long long> (n);
+    auto m = j % period;
+    if (m < 0)
+        m += period;
+    return m < static_cast<long long> (n) ? static_cast<size_t> (m) : static_cast<size_t> (period - 1 - m);
+}
+
+std::vector<double> movingMaximum (const std::vector<double>& x, int width, bool mirrored)
+{
+    const auto n = x.size();
+    std::vector<double> out (n, 0.0);
+    const auto h = static_cast<long long> (std::max (0, width / 2));
+
+    for (long long k = 0; k < static_cast<long long> (n); ++k)
+    {
+        auto best = -std::numeric_limits<double>::infinity();
+        for (auto j = k - h; j <= k + h; ++j)
+            best = std::max (best, mirrored ? x[mirrorIndex (j, n)] : clampedRead (x, j));
+        out[static_cast<size_t> (k)] = best;
+    }
+    return out;
+}
+
+std::vector<double> movingMedian (const std::vector<double>& x, int width)
+{
+    const auto n = x.size();
+    std::vector<double> out (n, 0.0);
+    const auto w = std::max (1, width);
+    const auto h = static_cast<long long> (w / 2);
+    std::vector<double> window (static_cast<size_t> (w));
+
+    for (long long k = 0; k < static_cast<long long> (n); ++k)
+    {
+        for (long long i = 0; i < w; ++i)
+            window[static_cast<size_t> (i)] = clampedRead (x, k - h + i);
+        std::nth_element (window.begin(), window.begin() + h, window.end());
+        out[static_cast<size_t> (k)] = window[static_cast<size_t> (h)];
+    }
+    return out;
+}
+
+std::vector<double> gaussianSmooth (const std::vector<double>& x, double sigma)
+{
+    const auto n = x.size();
+    std::vector<double> out (n, 0.0);
+    if (n == 0)
+        return out;
+
+    const auto r = static_cast<long long> (std::floor (4.0 * sigma + 0.5));
+    std::vector<double> weights;
+    for (auto j = -r; j <= r; ++j)
+        weights.push_back (std::exp (-0.5 * static_cast<double> (j * j) / (sigma * sigma)));
+    const auto total = std::accumulate (weights.begin(), weights.end(), 0.0);
+    for (auto& w : weights)
+        w /= total;
+
+    for (long long k = 0; k < static_cast<long long> (n); ++k)
+    {
+        auto sum = 0.0;
+        for (auto j = -r; j <= r; ++j)
+            sum += x[mirrorIndex (k + j, n)] * weights[static_cast<size_t> (j + r)];
+        out[static_cast<size_t> (k)] = sum;
+    }
+    return out;
+}
+
+double percentile (std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0.0;
+
+    std::sort (values.begin(), values.end());
+    const auto n = values.size();
+    const auto pos = p / 100.0 * static_cast<double> (n - 1);
+    const auto i = static_cast<size_t> (std::clamp (std::floor (pos), 0.0, static_cast<double> (n - 1)));
+    const auto next = std::min (i + 1, n - 1);
+    return values[i] + (values[next] - values[i]) * (pos - static_cast<double> (i));
+}
+
+std::vector<double> lowpassKernel (double cutoffHz, double sampleRate, int halfWidth, int length)
+{
+    const auto sections = designLowpassFilter (4, cutoffHz, sampleRate);
+    std::vector<double> h (static_cast<size_t> (std::max (0, halfWidth + length)), 0.0);
+    if (! h.empty())
+        h[0] = 1.0;
+    SectionStates states (sections.size(), { 0.0, 0.0 });
+    sosFilter (sections, states, h);
+
+    std::vector<double> r (static_cast<size_t> (std::max (0, halfWidth) + 1), 0.0);
+    for (size_t m = 0; m < r.size(); ++m)
+        for (size_t j = 0; j < static_cast<size_t> (std::max (0, length)) && j + m < h.size(); ++j)
+            r[m] += h[j] * h[j + m];
+
+    std::vector<double> kernel;
+    for (auto m = static_cast<long long> (r.size()) - 1; m >= 1; --m)
+        kernel.push_back (r[static_cast<size_t> (m)]);
+    kernel.insert (kernel.end(), r.begin(), r.end());
+
+    const auto total = std::accumulate (kernel.begin(), kernel.end(), 0.0);
+    if (total != 0.0)
+        for (auto& v : kernel)
+            v /= total;
+    return kernel;
+}
+} // namespace plosive

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <complex>
+#include <vector>
+
+/** The plosive engine's own small signal toolkit: Butterworth designs as second-order
+    sections, causal and zero-phase filtering, frame levels and window operations on series.
+    Plain arrays and 64-bit arithmetic; no JUCE, no logging, no exceptions of its own.
+*/
+namespace plosive
+{
+/** b0, b1, b2, a1, a2 of (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2). */
+using Section = std::array<double, 5>;
+/** Gain sits in the first section's numerator; empty = identity. */
+using Sections = std::vector<Section>;
+/** Two transposed direct form II states per section. */
+using SectionStates = std::vector<std::array<double, 2>>;
+using Complex = std::complex<double>;
+
+[[nodiscard]] std::vector<Complex> butterworthPrototypePoles (int order);
+
+[[nodiscard]] Sections designLowpassFilter (int order, double cutoffHz, double sampleRate);
+[[nodiscard]] Sections designHighpassFilter (int order, double cutoffHz, double sampleRate);
+/** A band-pass of twice the prototype order. */
+[[nodiscard]] Sections designBandFilter (int order, double lowHz, double highHz, double sampleRate);
+/** Order 4: a low-pass at highHz when lowHz <= 0, else a band-pass; highHz limited to
+    0.5 x sampleRate - 200. */
+[[nodiscard]] Sections designBandOrLowpass (double lowHz, double highHz, double sampleRate);
+
+/** One section per pole of non-negative imaginary part, by ascending magnitude. */
+[[nodiscard]] Sections polesToSections (const std::vector<Complex>& poles, double gain, double b0, double b1, double b2);
+
+/** Filters x in place, continuing from (and updating) the states; states are resized to
+    the section count when they do not fit. */
+void sosFilter (const Sections& sections, SectionStates& states, std::vector<double>& x);
+/** One sample through the cascade. */
+[[nodiscard]] double sosFilterSample (const Sections& sections, SectionStates& states, double x) noexcept;
+
+/** Zero-phase (forward-backward) filtering with odd-extension padding and steady-state
+    starts; same length as x. */
+[[nodiscard]] std::vector<double> sosFiltFilt (const Sections& sections, const std::vector<double>& x);
+
+/** Causal filtering frame by frame; 10 log10 (mean square + 1e-14) per frame. */
+[[nodiscard]] std::vector<double> frameLevels (const Sections& sections, const float* samples, size_t frames, int hopSize);
+
+/** Mean of width values starting floor(width / 2) before each index; ends repeated. */
+[[nodiscard]] std::vector<double> movingAverage (const std::vector<double>& x, int width);
+/** Maximum over +- floor(width / 2); mirrored (edge sample repeated) or clamped ends. */
+[[nodiscard]] std::vector<double> movingMaximum (const std::vector<double>& x, int width, bool mirrored);
+/** The element at position floor(width / 2) of the sorted window; ends repeated. */
+[[nodiscard]] std::vector<double> movingMedian (const std::vector<double>& x, int width);
+/** Gaussian of radius floor(4 sigma + 0.5), mirrored ends. */
+[[nodiscard]] std::vector<double> gaussianSmooth (const std::vector<double>& x, double sigma);
+
+/** Linear interpolation between sorted values; 0 for none. */
+[[nodiscard]] double percentile (std::vector<double> values, double p);
+
+/** Autocorrelation kernel of the order-4 low-pass impulse response, normalised to sum 1. */
+[[nodiscard]] std::vector<double> lowpassKernel (double cutoffHz, double sampleRate, int halfWidth, int length);
+
+/** Index j mirrored into [0, n): ... x1 x0 | x0 x1 ... */
+[[nodiscard]] size_t mirrorIndex (long long j, size_t n) noexcept;
+} // namespace plosive

@@ -1,0 +1,329 @@
+#include "SignalAnalysis.h"
+
+#include "PlosiveFilters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plosive
+{
+namespace
+{
+struct BandEdges
+{
+    double low, high; // low <= 0: a low-pass at high
+};
+
+constexpr std::array<BandEdges, 5> nominalBands { { { 0.0, 80.0 }, { 80.0, 250.0 }, { 250.0, 1000.0 }, { 1000.0, 4000.0 }, { 4000.0, 11000.0 } } };
+
+double median (std::vector<double> values)
+{
+    if (values.empty())
+        return std::nan ("");
+    const auto n = values.size();
+    std::sort (values.begin(), values.end());
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+inline double at (const std::vector<double>& s, long long k)
+{
+    return s[static_cast<size_t> (std::clamp (k, 0LL, static_cast<long long> (s.size()) - 1))];
+}
+
+// Mean over [k + lo, k + hi), ends repeated; summed in frame order so that a frame's value
+// never depends on where a block of frames starts.
+inline double meanOver (const std::vector<double>& s, long long k, int lo, int hi, double offset)
+{
+    auto sum = 0.0;
+    for (auto j = k + lo; j < k + hi; ++j)
+        sum += at (s, j) - offset;
+    return sum / static_cast<double> (hi - lo);
+}
+
+inline double maxAround (const std::vector<double>& s, long long k)
+{
+    auto best = at (s, k - 4);
+    for (auto j = k - 3; j <= k + 4; ++j)
+        best = std::max (best, at (s, j));
+    return best;
+}
+
+constexpr std::array<std::array<int, 2>, 9> bandWindows { { { -20, -12 }, { -12, -6 }, { -6, -2 }, { -2, 0 }, { 0, 2 }, { 2, 6 }, { 6, 12 }, { 12, 20 }, { 20, 30 } } };
+constexpr std::array<std::array<int, 2>, 3> riseWindows { { { -6, -2 }, { -2, 2 }, { 2, 6 } } };
+constexpr std::array<std::array<int, 2>, 5> envelopeWindows { { { -6, -2 }, { -2, 0 }, { 0, 2 }, { 2, 4 }, { 4, 8 } } };
+
+std::vector<double> riseOf (const std::vector<double>& s)
+{
+    std::vector<double> r (s.size(), 0.0);
+    for (size_t k = 0; k < s.size(); ++k)
+        r[k] = std::max (0.0, s[k] - s[k < 2 ? 0 : k - 2]);
+    return r;
+}
+} // namespace
+
+int frameHopSize (double sampleRate) noexcept
+{
+    if (! std::isfinite (sampleRate) || sampleRate <= 0.0 || sampleRate > 1.0e8)
+        return 0;
+    return static_cast<int> (std::nearbyint (sampleRate * 0.005));
+}
+
+std::vector<double> bandLevel (const std::vector<double>& y, double sampleRate, int hopSize, size_t frames)
+{
+    const auto w = std::max (1, static_cast<int> (std::floor (sampleRate * 0.005)));
+    std::vector<double> squared (y.size());
+    for (size_t i = 0; i < y.size(); ++i)
+        squared[i] = y[i] * y[i];
+    const auto ms = movingAverage (squared, w);
+
+    std::vector<double> levels (frames, 1.0e-14);
+    for (size_t k = 0; k < frames; ++k)
+    {
+        const auto c = static_cast<size_t> (hopSize / 2) + k * static_cast<size_t> (hopSize);
+        if (c < ms.size())
+            levels[k] = ms[c];
+    }
+    for (auto& v : levels)
+        v = 10.0 * std::log10 (std::max (1.0e-14, v));
+    return levels;
+}
+
+WindowMeasurements analyseWindow (const std::vector<double>& x, double sampleRate, int hopSize, size_t frames)
+{
+    WindowMeasurements m;
+    const auto edgeLimit = 0.5 * sampleRate - 200.0;
+
+    for (size_t b = 0; b < nominalBands.size(); ++b)
+    {
+        const auto low = nominalBands[b].low;
+        const auto high = std::min (nominalBands[b].high, edgeLimit);
+        // At rates where the edge limit falls below a band, the band holds nothing: its
+        // design would be inverted (or reach the Nyquist frequency) and give garbage.
+        if (high <= low || high <= 0.0)
+        {
+            m.bandLevelDb[b] = bandLevel ({}, sampleRate, hopSize, frames);
+            continue;
+        }
+        const auto sections = low <= 0.0 ? designLowpassFilter (4, high, sampleRate) : designBandFilter (4, low, high, sampleRate);
+        m.bandLevelDb[b] = bandLevel (sosFiltFilt (sections, x), sampleRate, hopSize, frames);
+    }
+
+    // Onset contrast of the 2 to 8 kHz envelope over its local median.
+    m.onsetContrastDb.assign (frames, 0.0);
+    {
+        const auto high = std::min (8000.0, edgeLimit);
+        std::vector<double> p;
+        if (high > 2000.0)
+            p = sosFiltFilt (designBandFilter (4, 2000.0, high, sampleRate), x);
+        else
+            p.assign (x.size(), 0.0);
+        for (auto& v : p)
+            v = v * v;
+
+        const auto step = static_cast<size_t> (std::max (1, static_cast<int> (std::floor (sampleRate * 0.001))));
+        const auto mean = movingAverage (p, static_cast<int> (step));
+        std::vector<double> envelope;
+        for (size_t i = 0; i * step < x.size(); ++i)
+            envelope.push_back (10.0 * std::log10 (mean[i * step] + 1.0e-14));
+
+        if (! envelope.empty())
+        {
+            const auto fast = movingMaximum (envelope, 11, true);
+            const auto slow = movingMedian (envelope, 61);
+            std::vector<double> u (envelope.size());
+            for (size_t i = 0; i < u.size(); ++i)
+                u[i] = fast[i] - slow[i];
+
+            for (size_t k = 0; k < frames; ++k)
+            {
+                const auto position = static_cast<double> (k * static_cast<size_t> (hopSize)) / static_cast<double> (step);
+                const auto i = static_cast<size_t> (std::floor (position));
+                if (i + 1 >= u.size())
+                    m.onsetContrastDb[k] = u.back();
+                else
+                    m.onsetContrastDb[k] = u[i] + (u[i + 1] - u[i]) * (position - static_cast<double> (i));
+            }
+        }
+    }
+
+    // Low-frequency asymmetry: |mean| / RMS below 120 Hz over 15 ms around each frame centre.
+    m.lowAsymmetry.assign (frames, 0.0);
+    {
+        const auto z = sosFiltFilt (designLowpassFilter (2, 120.0, sampleRate), x);
+        const auto w = std::max (1, static_cast<int> (std::floor (sampleRate * 0.015)));
+        std::vector<double> squared (z.size());
+        for (size_t i = 0; i < z.size(); ++i)
+            squared[i] = z[i] * z[i];
+        const auto mean = movingAverage (z, w);
+        const auto power = movingAverage (squared, w);
+        for (size_t k = 0; k < frames; ++k)
+        {
+            const auto c = k * static_cast<size_t> (hopSize) + static_cast<size_t> (hopSize / 2);
+            if (c < z.size())
+                m.lowAsymmetry[k] = std::abs (mean[c]) / (std::sqrt (std::max (0.0, power[c])) + 1.0e-9);
+        }
+    }
+
+    return m;
+}
+
+std::vector<double> windowMean (const std::vector<double>& series, int lo, int hi)
+{
+    const auto n = series.size();
+    std::vector<double> out (n, 0.0);
+    if (n == 0 || hi <= lo)
+        return out;
+
+    constexpr size_t extension = 40;
+    std::vector<double> prefix (n + 2 * extension + 1, 0.0);
+    for (size_t i = 0; i < n + 2 * extension; ++i)
+    {
+        const auto j = static_cast<long long> (i) - static_cast<long long> (extension);
+        prefix[i + 1] = prefix[i] + at (series, j);
+    }
+
+    for (size_t j = 0; j < n; ++j)
+    {
+        const auto a = std::clamp (static_cast<long long> (j) + lo + static_cast<long long> (extension), 0LL, static_cast<long long> (prefix.size() - 1));
+        const auto b = std::clamp (static_cast<long long> (j) + hi + static_cast<long long> (extension), 0LL, static_cast<long long> (prefix.size() - 1));
+        out[j] = (prefix[static_cast<size_t> (b)] - prefix[static_cast<size_t> (a)]) / static_cast<double> (hi - lo);
+    }
+    return out;
+}
+
+void SignalAnalysis::clear()
+{
+    for (auto& b : bandLevelDb)
+        b.clear();
+    onsetContrastDb.clear();
+    lowAsymmetry.clear();
+    totalLevelDb.clear();
+    lowLevelDb.clear();
+    for (auto& r : rise)
+        r.clear();
+    referenceLevelDb = 0.0;
+    bandMedianDb = {};
+    frameCount = 0;
+}
+
+bool SignalAnalysis::prepare (const float* samples, size_t numSamples, double sampleRate, const std::function<bool()>& shouldCancel)
+{
+    clear();
+    const auto hop = frameHopSize (sampleRate);
+    if (hop < 1 || samples == nullptr)
+        return true;
+
+    const auto hopSize = static_cast<size_t> (hop);
+    frameCount = numSamples / hopSize;
+    if (frameCount == 0)
+        return true;
+
+    const auto segment = (static_cast<size_t> (std::floor (60.0 * sampleRate)) / hopSize) * hopSize;
+    const auto margin = (static_cast<size_t> (std::floor (sampleRate)) / hopSize) * hopSize;
+    const auto framedSamples = frameCount * hopSize;
+
+    std::vector<double> window;
+    for (size_t s = 0; s == 0 || s < framedSamples; s += std::max (segment, hopSize))
+    {
+        if (shouldCancel && shouldCancel())
+        {
+            clear();
+            return false;
+        }
+
+        const auto windowStart = s > margin ? s - margin : 0;
+        const auto windowEnd = std::min (s + segment + margin, numSamples);
+        window.assign (samples + windowStart, samples + windowEnd);
+
+        const auto m = analyseWindow (window, sampleRate, hop, window.size() / hopSize);
+
+        const auto first = (s - windowStart) / hopSize;
+        const auto last = (std::min (framedSamples, s + segment) - windowStart) / hopSize;
+        const auto append = [&] (std::vector<double>& to, const std::vector<double>& from)
+        {
+            for (auto k = first; k < last && k < from.size(); ++k)
+                to.push_back (from[k]);
+        };
+        for (size_t b = 0; b < 5; ++b)
+            append (bandLevelDb[b], m.bandLevelDb[b]);
+        append (onsetContrastDb, m.onsetContrastDb);
+        append (lowAsymmetry, m.lowAsymmetry);
+    }
+
+    const auto fit = [this] (std::vector<double>& v)
+    {
+        const auto last = v.empty() ? 0.0 : v.back();
+        v.resize (static_cast<size_t> (frameCount), last);
+    };
+    for (auto& b : bandLevelDb)
+        fit (b);
+    fit (onsetContrastDb);
+    fit (lowAsymmetry);
+
+    const auto n = static_cast<size_t> (frameCount);
+    totalLevelDb.resize (n);
+    lowLevelDb.resize (n);
+    for (size_t k = 0; k < n; ++k)
+    {
+        auto total = 0.0;
+        for (size_t b = 0; b < 5; ++b)
+            total += std::pow (10.0, bandLevelDb[b][k] / 10.0);
+        totalLevelDb[k] = 10.0 * std::log10 (total);
+        lowLevelDb[k] = 10.0 * std::log10 (std::pow (10.0, bandLevelDb[0][k] / 10.0) + std::pow (10.0, bandLevelDb[1][k] / 10.0));
+    }
+
+    referenceLevelDb = percentile (totalLevelDb, 95.0);
+
+    std::vector<size_t> active;
+    for (size_t k = 0; k < n; ++k)
+        if (totalLevelDb[k] > referenceLevelDb - 30.0)
+            active.push_back (k);
+    if (active.empty())
+        for (size_t k = 0; k < n; ++k)
+            active.push_back (k);
+
+    for (size_t b = 0; b < 5; ++b)
+    {
+        std::vector<double> values;
+        values.reserve (active.size());
+        for (const auto k : active)
+            values.push_back (bandLevelDb[b][k]);
+        bandMedianDb[b] = median (std::move (values));
+    }
+
+    rise[0] = riseOf (lowLevelDb);
+    rise[1] = riseOf (totalLevelDb);
+    rise[2] = riseOf (bandLevelDb[3]);
+    return true;
+}
+
+void SignalAnalysis::computeFeatures (uint64_t firstFrame, uint64_t endFrame, float* out) const
+{
+    endFrame = std::min (endFrame, frameCount);
+    for (auto frame = firstFrame; frame < endFrame; ++frame)
+    {
+        const auto k = static_cast<long long> (frame);
+        auto* f = out + (frame - firstFrame) * static_cast<uint64_t> (featuresPerFrame);
+        int i = 0;
+
+        for (size_t b = 0; b < 5; ++b)
+            for (const auto& w : bandWindows)
+                f[i++] = static_cast<float> (meanOver (bandLevelDb[b], k, w[0], w[1], referenceLevelDb));
+
+        for (const auto& series : rise)
+            for (const auto& w : riseWindows)
+                f[i++] = static_cast<float> (meanOver (series, k, w[0], w[1], 0.0));
+
+        for (const auto* series : { &onsetContrastDb, &lowAsymmetry })
+        {
+            for (const auto& w : envelopeWindows)
+                f[i++] = static_cast<float> (meanOver (*series, k, w[0], w[1], 0.0));
+            f[i++] = static_cast<float> (maxAround (*series, k));
+        }
+
+        for (size_t b = 0; b < 5; ++b)
+            for (const auto& w : bandWindows)
+                f[i++] = static_cast<float> (meanOver (bandLevelDb[b], k, w[0], w[1], bandMedianDb[b]));
+    }
+}
+} // namespace plosive

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+/** A second-order Butterworth high-pass whose cutoff may change at every sample, run forwards
+    and then backwards over the buffer so that the result has no phase shift. One cutoff per
+    sample; a curve of any other length leaves the buffer as it is. The curve is taken over
+    (and left empty). Works in place, without a second buffer. [processing thread]
+*/
+void applyZeroPhaseTimeVaryingHighPass (juce::AudioBuffer<float>& buffer, double sampleRate, juce::Array<float> cutoffHz);
