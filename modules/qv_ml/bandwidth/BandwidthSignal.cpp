@@ -1,0 +1,558 @@
+#include "BandwidthSignal.h"
+
+#include "../spectral/BandFrameSpectrum.h"
+
+#include <unsupported/Eigen/FFT>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <stdexcept>
+#include <string>
+
+namespace qv_ml::bwe
+{
+namespace
+{
+    constexpr double pi = 3.14159265358979323846;
+
+    std::vector<float> periodicHann (int size)
+    {
+        std::vector<float> w ((size_t) size);
+
+        for (int i = 0; i < size; ++i)
+            w[(size_t) i] = (float) (0.5 - 0.5 * std::cos (2.0 * pi * i / size));
+
+        return w;
+    }
+
+    /** Mirrors an index into 0 .. count - 1 (-1 -> 0, count -> count - 1), clamped for tiny counts. */
+    int mirror (int index, int count)
+    {
+        if (index < 0)
+            index = -index - 1;
+        if (index >= count)
+            index = 2 * count - index - 1;
+        return std::clamp (index, 0, count - 1);
+    }
+} // namespace
+
+std::vector<float> processInOverlappingWindows (const std::vector<float>& signal, int a, int b,
+                                                const std::function<std::vector<float> (const std::vector<float>&)>& fn)
+{
+    const int n = (int) signal.size();
+    std::vector<float> output ((size_t) n, 0.0f);
+
+    if (a <= 0)
+        return output;
+
+    b = std::clamp (b, 0, a - 1);
+    const int step = a - b;
+
+    std::vector<int> starts;
+    for (int s = 0; s + a < n; s += step)
+        starts.push_back (s);
+    starts.push_back (std::max (n - a, 0));
+
+    const int count = (int) starts.size();
+    std::vector<int> fadeStarts ((size_t) count);
+
+    for (int w = 0; w < count; ++w)
+        fadeStarts[(size_t) w] = w == 0 ? 0 : (w == count - 1 ? starts[(size_t) w - 1] + a - b : starts[(size_t) w]);
+
+    const float rampLength = (float) std::max (b - 1, 1);
+    std::vector<float> buffer ((size_t) a);
+
+    for (int w = 0; w < count; ++w)
+    {
+        const int start = starts[(size_t) w];
+        const int valid = std::min (n - start, a);
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
+        std::copy (signal.begin() + start, signal.begin() + start + valid, buffer.begin());
+
+        const auto y = fn (buffer);
+
+        if ((int) y.size() < a)
+            throw std::runtime_error ("processInOverlappingWindows: a window gave " + std::to_string (y.size()) + " values instead of "
+                                      + std::to_string (a));
+
+        const bool first = w == 0, last = w == count - 1;
+        const int m = fadeStarts[(size_t) w] - start;
+        const int o = last ? valid : fadeStarts[(size_t) w + 1] - start;
+        const int end = std::min (o + b, valid);
+
+        for (int i = std::max (m, 0); i < end; ++i)
+        {
+            float weight = 1.0f;
+
+            if (! first && i < m + b)
+                weight *= (float) (i - m) / rampLength;
+            if (! last && i >= o)
+                weight *= 1.0f - (float) (i - o) / rampLength;
+
+            output[(size_t) (start + i)] += weight * y[(size_t) i];
+        }
+    }
+
+    return output;
+}
+
+std::vector<float> applySpectralGain (const std::vector<float>& signal, int fftSize, const std::function<float (double hz)>& gain)
+{
+    const int length = (int) signal.size();
+
+    if (length == 0)
+        return {};
+
+    // A longer signal than the transform would wrap around: widen the transform instead.
+    const int N = std::max (fftSize, length + (length & 1));
+    std::vector<float> time ((size_t) N, 0.0f);
+    std::copy (signal.begin(), signal.end(), time.begin());
+
+    Eigen::FFT<float> fft;
+    fft.SetFlag (Eigen::FFT<float>::HalfSpectrum);
+    std::vector<std::complex<float>> spectrum;
+    fft.fwd (spectrum, time);
+
+    for (size_t i = 0; i < spectrum.size(); ++i)
+        spectrum[i] *= gain ((double) i * sampleRate / N);
+
+    fft.inv (time, spectrum, N);
+    time.resize ((size_t) length);
+    return time;
+}
+
+int nextFftSize (int n)
+{
+    int candidate = std::max (n, 1);
+    candidate += candidate & 1;
+
+    for (;; candidate += 2)
+    {
+        int rest = candidate;
+
+        for (int p : { 2, 3, 5 })
+            while (rest % p == 0)
+                rest /= p;
+
+        if (rest == 1)
+            return candidate;
+    }
+}
+
+std::vector<float> crossoverLowpass (const std::vector<float>& signal, float cutoffHz)
+{
+    const double logCutoff = std::log2 ((double) cutoffHz);
+    return applySpectralGain (signal, nextFftSize ((int) signal.size() + 22050),
+                              [logCutoff] (double f)
+                              {
+                                  const double t = std::clamp (4.0 * (logCutoff - std::log2 (std::max (f, 1.0))), 0.0, 1.0);
+                                  return (float) (0.5 - 0.5 * std::cos (pi * t));
+                              });
+}
+
+std::vector<float> crossoverHighpass (const std::vector<float>& signal, float cutoffHz)
+{
+    auto low = crossoverLowpass (signal, cutoffHz);
+
+    for (size_t i = 0; i < low.size(); ++i)
+        low[i] = signal[i] - low[i];
+
+    return low;
+}
+
+std::vector<float> levelCap (const std::vector<float>& a, const std::vector<float>& b, float cutoffHz, float capDb,
+                             const std::vector<float>* source)
+{
+    const int n = (int) std::min (a.size(), b.size());
+    const auto& src = source != nullptr ? *source : a;
+    constexpr int frameSize = BandFrameAnalysis::frameSize;
+    constexpr int hop = BandFrameAnalysis::hop;
+    constexpr int bins = frameSize / 2 + 1;
+    const int M = (n + hop - 1) / hop + 1;
+
+    // Third-octave bands from fc / sqrt 2; the last edge is the first at or above Nyquist.
+    std::vector<double> edges { (double) cutoffHz / std::sqrt (2.0) };
+    while (edges.back() < 22050.0)
+        edges.push_back (edges.back() * std::pow (2.0, 1.0 / 3.0));
+
+    std::vector<int> bandOfBin ((size_t) bins, -1);
+    int bandCount = 0;
+
+    for (size_t k = 0; k + 1 < edges.size(); ++k)
+    {
+        bool any = false;
+
+        for (int j = 0; j < bins; ++j)
+        {
+            const double f = j * sampleRate / frameSize;
+
+            if (f >= edges[k] && f < edges[k + 1])
+            {
+                bandOfBin[(size_t) j] = bandCount;
+                any = true;
+            }
+        }
+
+        if (any)
+            ++bandCount;
+    }
+
+    Eigen::FFT<float> fft;
+    fft.SetFlag (Eigen::FFT<float>::HalfSpectrum);
+    BandFrameAnalysis analysis;
+    analysis.window = periodicHann (frameSize);
+    analysis.fft = &fft;
+    std::vector<std::complex<float>> spectrum;
+
+    std::vector<double> energyA ((size_t) bandCount * M, 0.0), energyB ((size_t) bandCount * M, 0.0);
+    const double scale = std::ldexp (1.0, -18);
+
+    if (bandCount > 0)
+    {
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            const auto& signal = pass == 0 ? a : b;
+            auto& energy = pass == 0 ? energyA : energyB;
+
+            for (int m = 0; m < M; ++m)
+            {
+                frameSpectrum (analysis, signal.data(), n, m, spectrum);
+
+                for (int j = 0; j < bins; ++j)
+                    if (const int band = bandOfBin[(size_t) j]; band >= 0)
+                        energy[(size_t) band * M + m] += (double) std::norm (spectrum[(size_t) j]) * scale;
+            }
+        }
+    }
+
+    const double capPower = std::pow (10.0, capDb / 10.0);
+    std::vector<float> gains ((size_t) bandCount * M, 1.0f);
+
+    for (int band = 0; band < bandCount; ++band)
+    {
+        const auto* ea = energyA.data() + (size_t) band * M;
+        const auto* eb = energyB.data() + (size_t) band * M;
+        std::vector<float> raw ((size_t) M);
+
+        for (int m = 0; m < M; ++m)
+        {
+            double sa = 0.0, sb = 0.0;
+
+            for (int d = -3; d <= 2; ++d)
+            {
+                sa += ea[mirror (m + d, M)];
+                sb += eb[mirror (m + d, M)];
+            }
+
+            sa /= 6.0;
+            sb /= 6.0;
+            raw[(size_t) m] = (float) std::min (1.0, std::sqrt (std::max (0.0, capPower * sb) / (std::max (0.0, sa) + 1e-14)));
+        }
+
+        for (int m = 0; m < M; ++m)
+            gains[(size_t) band * M + m] = (raw[(size_t) mirror (m - 1, M)] + raw[(size_t) m] + raw[(size_t) mirror (m + 1, M)]) / 3.0f;
+    }
+
+    std::vector<double> num ((size_t) n, 0.0), den ((size_t) n, 0.0);
+    std::vector<float> frame ((size_t) frameSize);
+    const int srcLength = (int) std::min ((size_t) n, src.size());
+
+    for (int m = 0; m < M; ++m)
+    {
+        frameSpectrum (analysis, src.data(), srcLength, m, spectrum);
+
+        for (int j = 0; j < bins; ++j)
+            if (const int band = bandOfBin[(size_t) j]; band >= 0)
+                spectrum[(size_t) j] *= gains[(size_t) band * M + m];
+
+        fft.inv (frame, spectrum, frameSize);
+
+        for (int k = 0; k < frameSize; ++k)
+        {
+            const int t = m * hop - frameSize / 2 + k;
+
+            if (t >= 0 && t < n)
+            {
+                const float w = analysis.window[(size_t) k];
+                num[(size_t) t] += (double) w * frame[(size_t) k];
+                den[(size_t) t] += (double) w * w;
+            }
+        }
+    }
+
+    std::vector<float> result ((size_t) n);
+
+    for (int t = 0; t < n; ++t)
+        result[(size_t) t] = (float) (den[(size_t) t] > 1e-10 ? num[(size_t) t] / den[(size_t) t] : num[(size_t) t]);
+
+    return result;
+}
+
+namespace
+{
+    std::vector<double> bandLevels (const std::vector<float>& dry, int n, double lo, double hi)
+    {
+        const double tl = std::tan (pi * lo / sampleRate);
+        const double th = std::tan (pi * hi / sampleRate);
+        const std::vector<float> head (dry.begin(), dry.begin() + n);
+
+        const auto filtered = applySpectralGain (head, nextFftSize (n + 22050),
+                                                 [tl, th] (double f)
+                                                 {
+                                                     const double t = std::tan (pi * std::min (f, 22045.59) / sampleRate);
+                                                     const double x = (t * t - tl * th) / (std::max (t, 1e-9) * (th - tl));
+                                                     return (float) (1.0 / (1.0 + std::pow (x, 16.0)));
+                                                 });
+
+        const int blocks = n / 220;
+        std::vector<double> levels ((size_t) blocks);
+
+        for (int i = 0; i < blocks; ++i)
+        {
+            double sum = 0.0;
+
+            for (int k = 0; k < 220; ++k)
+            {
+                const double v = filtered[(size_t) (i * 220 + k)];
+                sum += v * v;
+            }
+
+            levels[(size_t) i] = 10.0 * std::log10 (sum / 220.0 + 1e-14);
+        }
+
+        return levels;
+    }
+
+    double powerMean (const std::vector<double>& levels)
+    {
+        double sum = 0.0;
+
+        for (auto v : levels)
+            sum += std::pow (10.0, v / 10.0);
+
+        return 10.0 * std::log10 ((levels.empty() ? 0.0 : sum / (double) levels.size()) + 1e-30);
+    }
+} // namespace
+
+std::vector<float> expandAdded (const std::vector<float>& dry, const std::vector<float>& added, float cutoffHz, float depthDb)
+{
+    const int n = (int) std::min (dry.size(), added.size());
+
+    if (n < 220 || depthDb >= 0.0f)
+        return added;
+
+    auto hi = bandLevels (dry, n, std::min ((double) cutoffHz, 8000.0), 16000.0);
+    const auto ref = bandLevels (dry, n, 1000.0, 4000.0);
+
+    if (powerMean (ref) - 45.0 > powerMean (hi))
+        hi = bandLevels (dry, n, cutoffHz / 2.0, cutoffHz);
+
+    const int blocks = (int) hi.size();
+    std::vector<double> gains ((size_t) blocks);
+
+    for (int i = 0; i < blocks; ++i)
+    {
+        double peak = hi[(size_t) i];
+
+        for (int j = std::max (0, i - 12); j <= i; ++j)
+            peak = std::max (peak, hi[(size_t) j]);
+
+        const double drop = std::clamp (peak - hi[(size_t) i] - 6.0, 0.0, 14.0);
+        gains[(size_t) i] = std::pow (10.0, (drop / 14.0) * depthDb / 20.0);
+    }
+
+    std::vector<double> smooth ((size_t) blocks);
+
+    for (int i = 0; i < blocks; ++i)
+    {
+        double sum = 0.0;
+
+        for (int d = -2; d <= 2; ++d)
+            sum += gains[(size_t) std::clamp (i + d, 0, blocks - 1)];
+
+        smooth[(size_t) i] = sum / 5.0;
+    }
+
+    auto out = added;
+
+    for (int t = 0; t < n; ++t)
+    {
+        const double p = (t - 110.0) / 220.0;
+        const int k = (int) std::floor (p);
+        double g;
+
+        if (k < 0)
+            g = smooth.front();
+        else if (k < blocks - 1)
+            g = smooth[(size_t) k] + (smooth[(size_t) k + 1] - smooth[(size_t) k]) * (p - k);
+        else
+            g = smooth.back();
+
+        out[(size_t) t] = (float) (added[(size_t) t] * g);
+    }
+
+    return out;
+}
+
+std::optional<std::vector<double>> semitoneProfile (const float* samples, size_t count)
+{
+    constexpr int frameSize = 4096, hop = 2048, bins = frameSize / 2 + 1;
+
+    if (samples == nullptr || count < 16384)
+        return std::nullopt;
+
+    const int frames = (int) ((count - frameSize) / hop + 1);
+    const auto window = periodicHann (frameSize);
+
+    Eigen::FFT<float> fft;
+    fft.SetFlag (Eigen::FFT<float>::HalfSpectrum);
+    std::vector<float> frame ((size_t) frameSize);
+    std::vector<std::complex<float>> spectrum;
+    std::vector<std::vector<double>> powers ((size_t) frames, std::vector<double> ((size_t) bins));
+    std::vector<double> totals ((size_t) frames, 0.0);
+
+    for (int f = 0; f < frames; ++f)
+    {
+        for (int j = 0; j < frameSize; ++j)
+            frame[(size_t) j] = window[(size_t) j] * samples[(size_t) f * hop + (size_t) j];
+
+        fft.fwd (spectrum, frame);
+
+        for (int j = 0; j < bins; ++j)
+        {
+            const double p = std::norm (spectrum[(size_t) j]);
+            powers[(size_t) f][(size_t) j] = p;
+            totals[(size_t) f] += p;
+        }
+    }
+
+    const double loudest = *std::max_element (totals.begin(), totals.end());
+    std::vector<double> sum ((size_t) bins, 0.0);
+    int kept = 0;
+
+    for (int f = 0; f < frames; ++f)
+    {
+        if (totals[(size_t) f] <= 0.001 * loudest)
+            continue;
+
+        ++kept;
+
+        for (int j = 0; j < bins; ++j)
+            sum[(size_t) j] += powers[(size_t) f][(size_t) j];
+    }
+
+    if (kept < 8)
+        return std::nullopt;
+
+    const double binHz = sampleRate / frameSize;
+    const auto meanPower = [&] (double lo, double hi)
+    {
+        double total = 0.0;
+        int used = 0;
+
+        for (int j = 0; j < bins; ++j)
+        {
+            const double f = j * binHz;
+
+            if (f >= lo && f < hi)
+            {
+                total += sum[(size_t) j];
+                ++used;
+            }
+        }
+
+        return used > 0 ? total / used : 0.0;
+    };
+
+    const double ref = meanPower (1000.0, 4000.0);
+
+    if (ref <= 0.0)
+        return std::nullopt;
+
+    std::vector<double> levels (49);
+
+    for (int k = 0; k < 49; ++k)
+    {
+        const double fk = 1000.0 * std::pow (2.0, k / 12.0);
+        const double band = meanPower (fk * std::pow (2.0, -1.0 / 24.0), fk * std::pow (2.0, 1.0 / 24.0));
+        levels[(size_t) k] = 10.0 * std::log10 (std::max (ref * 1e-30, band) / ref);
+    }
+
+    return levels;
+}
+
+std::optional<float> detectCutoff (const float* samples, size_t count)
+{
+    static constexpr double reference[49] = { 6.8,   6.2,   5.8,   5.4,   5.5,   4.9,   4.5,   3.3,   2.2,   0.9,   -0.4,  -1.2,  -1.6,
+                                              -1.8,  -1.9,  -2.1,  -2.6,  -3.8,  -5.1,  -5.7,  -5.6,  -5.4,  -6.6,  -8.2,  -9.8,  -10.3,
+                                              -10.6, -10.2, -9.4,  -9.2,  -9.9,  -10.9, -11.5, -11.9, -12.3, -12.3, -12.1, -12.3, -12.7,
+                                              -13.9, -15.1, -16.4, -15.5, -14.8, -15.1, -18.9, -22.8, -26.7, -28.4 };
+
+    const auto profile = semitoneProfile (samples, count);
+
+    if (! profile)
+        return std::nullopt;
+
+    const auto& level = *profile;
+    const auto freq = [] (int k) { return 1000.0 * std::pow (2.0, k / 12.0); };
+
+    int b = -1;
+
+    for (int k = 20; k <= 46 && b < 0; ++k)
+    {
+        if (level[(size_t) k] >= -45.0)
+            continue;
+
+        int below = 0;
+
+        for (int j = k; j <= 46; ++j)
+            below += level[(size_t) j] < -45.0 ? 1 : 0;
+
+        if (below >= 0.9 * (46 - k + 1))
+            b = k;
+    }
+
+    if (b < 0)
+        return std::nullopt;
+
+    std::vector<double> diff (49);
+    for (int k = 0; k < 49; ++k)
+        diff[(size_t) k] = level[(size_t) k] - reference[k];
+
+    const double fb = freq (b);
+    std::vector<double> range;
+
+    for (int k = 0; k < 49; ++k)
+        if (freq (k) >= std::max (1000.0, fb / 4.0) && freq (k) <= fb / 2.0)
+            range.push_back (diff[(size_t) k]);
+
+    double median = 0.0;
+
+    if (! range.empty())
+    {
+        std::sort (range.begin(), range.end());
+        const size_t mid = range.size() / 2;
+        median = range.size() % 2 == 1 ? range[mid] : 0.5 * (range[mid - 1] + range[mid]);
+    }
+
+    const double F = median - 4.0;
+
+    const auto slope = [&] (int at)
+    {
+        const int lo = std::max (at - 3, 0), hi = std::min (at, 48);
+        return (level[(size_t) lo] - level[(size_t) hi]) / std::max (hi - lo, 1);
+    };
+
+    while (b > 0 && freq (b - 1) >= 2500.0 && diff[(size_t) b - 1] < F && slope (b) >= 1.5)
+        --b;
+
+    if (b > 0 && freq (b - 1) >= 2500.0)
+    {
+        const double t = std::clamp ((diff[(size_t) b - 1] - F) / std::max (1e-6, diff[(size_t) b - 1] - diff[(size_t) b]), 0.0, 1.0);
+        return (float) (freq (b - 1) * std::pow (2.0, t / 12.0));
+    }
+
+    return (float) std::max (2500.0, freq (b));
+}
+} // namespace qv_ml::bwe

@@ -1,0 +1,283 @@
+#include "ProcessorTestSupport.h"
+
+#include <qv_dsp/qv_dsp.h>
+#include <qv_ml/qv_ml.h>
+#include <qv_ml/separation/DemucsBackend.h>
+#include <qv_ml/separation/DemucsBackendOnnx.h>
+
+#include <gmock/gmock.h>
+
+using namespace qv_ml_test;
+
+namespace
+{
+/** Hands every segment back unchanged, recording what it saw; fails where told to. */
+class EchoBackend : public qv_ml::DemucsBackend
+{
+public:
+    explicit EchoBackend (int segment, int failAt = -1) : length (segment), failingSegment (failAt) {}
+
+    void setup (const qv_ml::DemucsConfig&) override {}
+
+    std::vector<float> runInference (const std::vector<float>& segment) override
+    {
+        const int index = calls++;
+        segments.push_back (segment);
+        return index == failingSegment ? std::vector<float>() : segment;
+    }
+
+    int getSegmentLength() override { return length; }
+    int getNumChannels() override { return 2; }
+    int getNumSources() override { return 1; }
+    juce::String getBackendName() override { return "echo"; }
+
+    int length, failingSegment, calls = 0;
+    std::vector<std::vector<float>> segments;
+};
+
+/** The input through the processor's own filters: 20 Hz high-pass, 19 kHz low-pass. */
+juce::AudioBuffer<float> bandLimited (juce::AudioBuffer<float> audio, double rate)
+{
+    qv_dsp::applyLinearPhaseHighPass (audio, rate, 20.0, 20.0, 60.0);
+    qv_dsp::applyLinearPhaseLowPass (audio, rate, 19000.0, 257, 80.0);
+    return audio;
+}
+
+qv_ml::DemucsConfig smallConfig()
+{
+    qv_ml::DemucsConfig config;
+    config.modelPath = "unused";
+    config.sampleRate = 1000;
+    config.segmentSeconds = 1;
+    config.overlapSeconds = 0.25f;
+    return config;
+}
+} // namespace
+
+TEST (DemucsSegmenting, segmentCountFollowsTheOverlapRule)
+{
+    struct Case
+    {
+        const char* name;
+        int samples, expected;
+    };
+
+    constexpr int S = 264600, O = 22050;
+    const Case cases[] = {
+        { "empty", 0, 1 },          { "at most the overlap", O, 1 }, { "one past the overlap", O + 1, 1 },
+        { "exactly a segment", S, 2 }, { "30 s at 44.1 kHz", 30 * 44100, 6 }, { "one step more", S + (S - O), 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (qv_ml::DemucsProcessor::segmentCount (c.samples, S, O), c.expected);
+    }
+}
+
+class DemucsWithEcho : public LoggedTest
+{
+};
+
+TEST_F (DemucsWithEcho, crossFadesAddUpSoThatAnEchoModelGivesTheHighPassedInputBack)
+{
+    qv_ml::DemucsProcessor processor;
+    auto backend = std::make_unique<EchoBackend> (1000);
+    auto* echo = backend.get();
+    processor.setBackendForTesting (std::move (backend), smallConfig());
+
+    auto input = tones (1000.0, 3.3, 2);
+    const auto expected = bandLimited (input, 1000.0);
+    auto buffer = input;
+    processor.process (buffer, 1000.0);
+
+    ASSERT_EQ (buffer.getNumChannels(), 2);
+    ASSERT_EQ (buffer.getNumSamples(), input.getNumSamples());
+    EXPECT_EQ (echo->calls, qv_ml::DemucsProcessor::segmentCount (3300, 1000, 250));
+
+    // The last segment's tail beyond the input is zero-padded.
+    const auto& last = echo->segments.back();
+    EXPECT_EQ (last.size(), 2000u);
+    EXPECT_FLOAT_EQ (last[999], 0.0f);
+
+    for (int c = 0; c < 2; ++c)
+        EXPECT_LT (relativeError (buffer, expected, c, 0, buffer.getNumSamples()), 1.0e-4) << "channel " << c;
+}
+
+TEST_F (DemucsWithEcho, monoInputComesBackAsTwoEqualChannels)
+{
+    qv_ml::DemucsProcessor processor;
+    processor.setBackendForTesting (std::make_unique<EchoBackend> (1000), smallConfig());
+    auto buffer = tones (1000.0, 1.5, 1);
+    processor.process (buffer, 1000.0);
+
+    ASSERT_EQ (buffer.getNumChannels(), 2);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        ASSERT_EQ (buffer.getSample (0, i), buffer.getSample (1, i)) << i;
+}
+
+TEST_F (DemucsWithEcho, anEmptySegmentResultFailsAfterItsBatchNamingTheSegment)
+{
+    qv_ml::DemucsProcessor processor;
+    auto backend = std::make_unique<EchoBackend> (1000, 7);
+    auto* echo = backend.get();
+    processor.setBackendForTesting (std::move (backend), smallConfig());
+    auto buffer = tones (1000.0, 10.0, 2);
+
+    try
+    {
+        processor.process (buffer, 1000.0);
+        FAIL() << "no failure";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ (e.what(), "DemucsProcessor: Inference failed for segment 7");
+    }
+
+    EXPECT_EQ (echo->calls, 8);
+}
+
+TEST_F (DemucsWithEcho, levelsFarAboveFullScaleOrSilenceStayFinite)
+{
+    struct Case
+    {
+        const char* name;
+        float gain;
+    };
+
+    const Case cases[] = { { "silence", 0.0f }, { "normal", 0.1f }, { "1e6 x full scale", 1.0e6f }, { "1e30", 1.0e30f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        qv_ml::DemucsProcessor processor;
+        processor.setBackendForTesting (std::make_unique<EchoBackend> (1000), smallConfig());
+        auto input = tones (1000.0, 2.0, 2, c.gain);
+        const auto expected = bandLimited (input, 1000.0);
+        auto buffer = input;
+        processor.process (buffer, 1000.0);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << i;
+
+        if (c.gain > 0.0f)
+            EXPECT_LT (relativeError (buffer, expected, 0, 0, buffer.getNumSamples()), 1.0e-3);
+    }
+}
+
+class DemucsWithModel : public ModelTest
+{
+protected:
+    qv_ml::DemucsConfig pipelineConfig (const juce::File& model)
+    {
+        qv_ml::DemucsConfig config;
+        config.modelPath = model.getFullPathName();
+        config.optimiseGraphOnGpu = false;
+        config.directMlSelfCheck = true;
+        config.requiredVideoMemoryMb = 2500;
+        return config;
+    }
+};
+
+TEST_F (DemucsWithModel, standInModelReturnsTheBandLimitedInputAtAnyRateAndChannelCount)
+{
+    qv_ml::DemucsProcessor processor;
+    processor.setup (pipelineConfig (writeModel ("593.ort", qv_model_maker::makeSeparationModel())));
+    EXPECT_TRUE (logText().contains ("DemucsBackendOnnx: 0 MB of video memory free, 2500 MB needed - using the CPU"));
+    EXPECT_TRUE (logText().contains ("DemucsProcessor: Using ONNX Runtime (CPU) backend"));
+
+    struct Case
+    {
+        const char* name;
+        double rate;
+        double seconds;
+        int channels;
+        double tolerance;
+    };
+
+    const Case cases[] = {
+        { "44.1 kHz stereo, two segments", 44100.0, 6.0, 2, 1.0e-3 },
+        { "48 kHz mono, shorter than the overlap", 48000.0, 0.3, 1, 2.0e-2 },
+        { "32 kHz stereo", 32000.0, 7.0, 2, 2.0e-2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = tones (c.rate, c.seconds, c.channels);
+        const auto expected = bandLimited (input, c.rate);
+        auto buffer = input;
+        processor.process (buffer, c.rate);
+
+        ASSERT_EQ (buffer.getNumChannels(), 2);
+        ASSERT_EQ (buffer.getNumSamples(), input.getNumSamples());
+        const int margin = (int) (0.05 * c.rate); // the filters' edges
+
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_LT (relativeError (buffer, expected, juce::jmin (ch, c.channels - 1), margin, buffer.getNumSamples() - margin), c.tolerance)
+                << "channel " << ch;
+    }
+}
+
+TEST_F (DemucsWithModel, loadFailuresAreModelLoadExceptionsWithThePath)
+{
+    qv_ml::DemucsProcessor processor;
+    const auto missing = home().getChildFile ("models/none.ort");
+
+    try
+    {
+        processor.setup (pipelineConfig (missing));
+        FAIL() << "no failure";
+    }
+    catch (const qv_ml::QuorvaneModelLoadException& e)
+    {
+        EXPECT_EQ (e.modelPath, missing.getFullPathName());
+        EXPECT_STREQ (e.what(), "Failed to load encrypted model");
+    }
+
+    qv_ml::DemucsConfig empty;
+    EXPECT_THROW (
+        {
+            try
+            {
+                processor.setup (empty);
+            }
+            catch (const std::runtime_error& e)
+            {
+                EXPECT_STREQ (e.what(), "DemucsConfig: modelPath must be specified");
+                throw;
+            }
+        },
+        std::runtime_error);
+    EXPECT_TRUE (logText().contains ("DemucsConfig: modelPath is empty"));
+}
+
+TEST_F (DemucsWithModel, backEndRefusesSegmentsOfTheWrongSizeAndRunsBeforeSetup)
+{
+    qv_ml::DemucsBackendOnnx unready;
+    EXPECT_THROW (unready.runInference (std::vector<float> (10)), std::runtime_error);
+
+    qv_ml::DemucsBackendOnnx backend;
+    auto config = pipelineConfig (writeModel ("593.ort", qv_model_maker::makeSeparationModel()));
+    backend.setup (config);
+    EXPECT_EQ (backend.getSegmentLength(), 264600);
+    EXPECT_EQ (qv_ml::DemucsBackendOnnx::spectralFrames (264600), 263);
+
+    try
+    {
+        (void) backend.runInference (std::vector<float> (264599));
+        FAIL() << "no failure";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ (e.what(), "DemucsBackendOnnx: Invalid input size. Expected 529200 samples, got 264599");
+    }
+}
+
+TEST_F (DemucsWithModel, modelWithTheWrongShapesFailsCleanly)
+{
+    qv_ml::DemucsBackendOnnx backend;
+    backend.setup (pipelineConfig (writeModel ("wrong.onnx", qv_model_maker::makeWrongShapeSeparationModel())));
+    EXPECT_THROW ((void) backend.runInference (std::vector<float> (529200, 0.01f)), std::runtime_error);
+}
