@@ -1,1 +1,136 @@
+#include <Brisquel/processing/plosive/PlosiveFilters.h>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace plosive;
+using ::testing::DoubleNear;
+using ::testing::ElementsAre;
+using ::testing::Pointwise;
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+// |H| of the cascade at a frequency, evaluated directly on the unit circle.
+double magnitudeAt (const Sections& sections, double frequency, double sampleRate)
+{
+    const auto z1 = std::exp (Complex (0.0, -2.0 * pi * frequency / sampleRate));
+    Complex h (1.0, 0.0);
+    for (const auto& s : sections)
+        h *= (s[0] + s[1] * z1 + s[2] * z1 * z1) / (1.0 + s[3] * z1 + s[4] * z1 * z1);
+    return std::abs (h);
+}
+
+std::vector<double> sine (double frequency, double sampleRate, size_t n)
+{
+    std::vector<double> x (n);
+    for (size_t i = 0; i < n; ++i)
+        x[i] = std::sin (2.0 * pi * frequency * static_cast<double> (i) / sampleRate);
+    return x;
+}
+} // namespace
+
+TEST (PlosiveFilters, butterworthDesignsHaveTheirGainsAtDcCutoffAndCentre)
+{
+    const auto low = designLowpassFilter (4, 250.0, 48000.0);
+    ASSERT_EQ (low.size(), 2u);
+    EXPECT_NEAR (magnitudeAt (low, 0.0, 48000.0), 1.0, 1.0e-9);
+    EXPECT_NEAR (magnitudeAt (low, 250.0, 48000.0), 1.0 / std::sqrt (2.0), 1.0e-9);
+    EXPECT_NEAR (low[1][1] / low[1][0], 2.0, 1.0e-12); // numerator 1, 2, 1 after the first section
+    EXPECT_NEAR (low[1][2] / low[1][0], 1.0, 1.0e-12);
+
+    const auto band = designBandFilter (4, 80.0, 250.0, 48000.0);
+    ASSERT_EQ (band.size(), 4u);
+    for (size_t i = 1; i < band.size(); ++i)
+        EXPECT_THAT ((std::vector<double> { band[i][0], band[i][1], band[i][2] }), ElementsAre (1.0, 0.0, -1.0));
+    // Unit gain where the warped frequency is the geometric mean of the warped edges.
+    const auto w0 = std::sqrt (4.0 * std::tan (pi * 80.0 / 48000.0) * 4.0 * std::tan (pi * 250.0 / 48000.0));
+    const auto centre = std::atan (w0 / 4.0) * 48000.0 / pi;
+    EXPECT_NEAR (magnitudeAt (band, centre, 48000.0), 1.0, 1.0e-9);
+    EXPECT_NEAR (magnitudeAt (band, 0.0, 48000.0), 0.0, 1.0e-12);
+
+    const auto high = designHighpassFilter (4, 1000.0, 48000.0);
+    EXPECT_NEAR (magnitudeAt (high, 24000.0, 48000.0), 1.0, 1.0e-9);
+    EXPECT_NEAR (magnitudeAt (high, 1000.0, 48000.0), 1.0 / std::sqrt (2.0), 1.0e-9);
+}
+
+TEST (PlosiveFilters, zeroPhaseFilteringOfAConstantHasNoTransient)
+{
+    const std::vector<double> constant (500, 0.75);
+    EXPECT_THAT (sosFiltFilt (designLowpassFilter (4, 250.0, 48000.0), constant), Pointwise (DoubleNear (1.0e-9), constant));
+    EXPECT_THAT (sosFiltFilt (designBandFilter (4, 250.0, 1000.0, 48000.0), constant),
+                 Pointwise (DoubleNear (1.0e-9), std::vector<double> (500, 0.0)));
+    EXPECT_EQ (sosFiltFilt ({}, constant), constant);
+    EXPECT_TRUE (sosFiltFilt (designLowpassFilter (4, 250.0, 48000.0), {}).empty());
+    EXPECT_EQ (sosFiltFilt (designLowpassFilter (4, 250.0, 48000.0), { 0.5 }).size(), 1u);
+}
+
+TEST (PlosiveFilters, zeroPhaseFilteringKeepsAPassbandSineInPlace)
+{
+    // A causal filter would delay the sine; forward-backward filtering must not.
+    const auto x = sine (50.0, 48000.0, 48000);
+    const auto y = sosFiltFilt (designLowpassFilter (4, 250.0, 48000.0), x);
+    for (size_t i = 12000; i < 36000; i += 997)
+        EXPECT_NEAR (y[i], x[i], 2.0e-3) << i;
+}
+
+TEST (PlosiveFilters, frameLevelsMeasureMeanSquarePerFrame)
+{
+    std::vector<float> samples (480, 0.5f);
+    const auto levels = frameLevels ({}, samples.data(), 2, 240);
+    EXPECT_THAT (levels, Pointwise (DoubleNear (1.0e-9), std::vector<double> (2, 10.0 * std::log10 (0.25 + 1.0e-14))));
+    std::vector<float> silence (480, 0.0f);
+    EXPECT_NEAR (frameLevels ({}, silence.data(), 2, 240)[1], -140.0, 1.0e-9);
+}
+
+TEST (PlosiveFilters, windowOperationsMatchTheirDefinitions)
+{
+    const std::vector<double> x { 1.0, 5.0, 2.0, 7.0, 3.0 };
+    EXPECT_EQ (movingAverage (x, 1), x);
+    // Width 4: value k averages k - 2 .. k + 1, ends repeated.
+    EXPECT_THAT (movingAverage (x, 4), Pointwise (DoubleNear (1.0e-12), std::vector<double> { (1 + 1 + 1 + 5) / 4.0, (1 + 1 + 5 + 2) / 4.0, (1 + 5 + 2 + 7) / 4.0, (5 + 2 + 7 + 3) / 4.0, (2 + 7 + 3 + 3) / 4.0 }));
+
+    EXPECT_THAT (movingMaximum ({ 1.0, 5.0, 2.0 }, 3, true), ElementsAre (5.0, 5.0, 5.0));
+    // Width 5 mirrored, value 0 reads x1 x0 x0 x1 x2.
+    EXPECT_EQ (movingMaximum ({ 3.0, 1.0, 2.0 }, 5, true)[0], 3.0);
+    EXPECT_EQ (movingMaximum ({ 1.0, 2.0, 9.0, 0.5, 0.25 }, 3, false).back(), 0.5);
+    EXPECT_EQ (mirrorIndex (-1, 3), 0u);
+    EXPECT_EQ (mirrorIndex (-2, 3), 1u);
+    EXPECT_EQ (mirrorIndex (3, 3), 2u);
+
+    EXPECT_THAT (movingMedian ({ 9.0, 1.0, 8.0, 2.0, 7.0 }, 3), ElementsAre (9.0, 8.0, 2.0, 7.0, 7.0));
+
+    const std::vector<double> constant (20, 2.5);
+    EXPECT_THAT (gaussianSmooth (constant, 2.0), Pointwise (DoubleNear (1.0e-12), constant));
+    std::vector<double> impulse (41, 0.0);
+    impulse[20] = 1.0;
+    const auto smoothed = gaussianSmooth (impulse, 2.0);
+    EXPECT_GT (smoothed[28], 0.0); // radius 8
+    EXPECT_EQ (smoothed[29], 0.0);
+}
+
+TEST (PlosiveFilters, percentileInterpolatesBetweenSortedValues)
+{
+    EXPECT_NEAR (percentile ({ 4.0, 1.0, 3.0, 2.0 }, 95.0), 3.85, 1.0e-12);
+    EXPECT_EQ (percentile ({ 7.0 }, 50.0), 7.0);
+    EXPECT_EQ (percentile ({}, 50.0), 0.0);
+    EXPECT_EQ (percentile ({ 1.0, 2.0, 3.0 }, 50.0), 2.0);
+}
+
+TEST (PlosiveFilters, lowpassKernelIsSymmetricAndSumsToOne)
+{
+    const auto kernel = lowpassKernel (250.0, 48000.0, 10, 200);
+    ASSERT_EQ (kernel.size(), 21u);
+    auto sum = 0.0;
+    for (size_t i = 0; i < kernel.size(); ++i)
+    {
+        sum += kernel[i];
+        EXPECT_DOUBLE_EQ (kernel[i], kernel[kernel.size() - 1 - i]);
+    }
+    EXPECT_NEAR (sum, 1.0, 1.0e-12);
+    EXPECT_EQ (designBandOrLowpass (0.0, 30000.0, 48000.0).size(), 2u);
+    EXPECT_EQ (designBandOrLowpass (100.0, 1000.0, 48000.0).size(), 4u);
+}
