@@ -1,0 +1,40 @@
+#include "AnalysisStateLogger.h"
+
+#include <Brisquel/analysis/scheduler/AnalysisManager.h>
+
+#include <qv_util/qv_util.h>
+
+AnalysisStateLogger::AnalysisStateLogger (PluginModelObject* parent)
+    : PluginModelObject (parent)
+{
+}
+
+const juce::File& AnalysisStateLogger::getStateFile()
+{
+    static const juce::File file = qv_util::folders::getLogFolder().getChildFile ("analysis_state.json");
+    return file;
+}
+
+juce::String AnalysisStateLogger::toJson (const AnalysisManager& manager)
+{
+    const auto state = manager.getState();
+
+    auto object = std::make_unique<juce::DynamicObject>();
+    object->setProperty ("is running", state.chunkInAlgorithmicProcessing != nullptr || state.chunkInInference != nullptr);
+    object->setProperty ("blocks_queued", state.queue.size());
+    object->setProperty ("blocks_finished", state.processedChunkCount);
+    if (state.errorText.isNotEmpty())
+        object->setProperty ("analysis_error", state.errorText);
+
+    const auto text = juce::JSON::toString (juce::var (object.release()), false, 15);
+    return text.replace ("\r\n", "\n").replace ("\n", "\r\n");
+}
+
+void AnalysisStateLogger::analysisManagerStateChanged (AnalysisManager* manager, bool)
+{
+    if (manager == nullptr)
+        return;
+
+    // A missing logs folder or a failed write is left for the next notification.
+    [[maybe_unused]] const bool written = getStateFile().replaceWithText (toJson (*manager), false, false, nullptr);
+}

@@ -1,0 +1,691 @@
+#include "InferenceChunkProcessor.h"
+
+#include <Brisquel/analysis/ipc/ExitProcessMessage.h>
+#include <Brisquel/analysis/ipc/HeartbeatMessage.h>
+#include <Brisquel/analysis/ipc/PipeLocation.h>
+
+#include <qv_dsp/files/AudioFileFunctions.h>
+#include <qv_dsp/loudness/LufsInfo.h>
+#include <qv_util/qv_util.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr int threadCycleMs = 50;
+constexpr int connectRetryMs = 100;
+// How often the wait for an answer checks that the worker is still there, and how long it
+// still listens for an answer already on its way once the worker is gone.
+constexpr int workerProbeMs = 250;
+constexpr int lostWorkerGraceMs = 250;
+
+bool isFifo (const juce::String& path)
+{
+    struct stat info {};
+    return ::lstat (path.toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode);
+}
+
+/** A writer can open the worker's receiving FIFO only while someone reads it: the worker
+    opens it when it creates the pipe and it closes with the worker's process. */
+bool hasReader (const juce::String& pipePath)
+{
+    const auto inName = pipePath + "_in";
+    if (! isFifo (inName))
+        return false;
+
+    const int fd = ::open (inName.toRawUTF8(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    ::close (fd);
+    return true;
+}
+
+bool hasSamples (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    return buffer.getNumChannels() > 0 && buffer.getNumSamples() > 0;
+}
+} // namespace
+
+//==============================================================================
+InferenceChunkProcessor::InferenceChunkProcessor()
+    : InferenceChunkProcessor (Options {})
+{
+}
+
+InferenceChunkProcessor::InferenceChunkProcessor (Options o)
+    : juce::InterprocessConnection (true, IPCMessage::frameMagic),
+      juce::Thread ("InferenceChunkProcessorThread"),
+      options (std::move (o))
+{
+    if (options.workerProgram == juce::File())
+        options.workerProgram = qv_util::folders::getInferenceWorkerProgram();
+
+    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("QV_PIPE_NAME", {});
+    if (fromEnvironment.isNotEmpty())
+    {
+        pipeName = fromEnvironment;
+        const auto path = pipe_location::getPipePath (pipeName);
+        if (path.isNotEmpty() && hasReader (path))
+            connectToPipe (path, -1);
+    }
+    else
+    {
+        pipeName = "Brisquel_" + qv_util::randomLetters (16);
+        startChildProcess();
+    }
+
+    startThread();
+}
+
+InferenceChunkProcessor::~InferenceChunkProcessor()
+{
+    quitChildProcess();
+}
+
+//==============================================================================
+void InferenceChunkProcessor::inferAsync (std::shared_ptr<AnalysableChunk::AnalysisData> newData,
+                                          juce::Array<InferenceStep> newSteps,
+                                          std::function<void()> newOnComplete)
+{
+    jassert (! inferenceRequested);
+    data = std::move (newData);
+    steps = std::move (newSteps);
+    onComplete = std::move (newOnComplete);
+    ++requestSerial;
+    inferenceRequested = true;
+    notify();
+}
+
+bool InferenceChunkProcessor::requestHeartbeat()
+{
+    const bool previous = heartbeatRequested.exchange (true);
+    notify();
+    return previous;
+}
+
+void InferenceChunkProcessor::cancel()
+{
+    qv_util::logInfo ("inference cancelled");
+    if (inferenceRequested)
+        cancelledSerial = requestSerial.load();
+}
+
+bool InferenceChunkProcessor::shouldStopRun() const
+{
+    return threadShouldExit() || cancelledSerial.load() == runningSerial.load();
+}
+
+juce::String InferenceChunkProcessor::getLastError() const
+{
+    const juce::ScopedLock sl (textLock);
+    return lastError;
+}
+
+juce::String InferenceChunkProcessor::getLastWarning() const
+{
+    const juce::ScopedLock sl (textLock);
+    return lastWarning;
+}
+
+void InferenceChunkProcessor::fail (const juce::String& error)
+{
+    qv_util::logError (error);
+    {
+        const juce::ScopedLock sl (textLock);
+        lastError = error;
+    }
+    lastResult = Result::Failed;
+}
+
+void InferenceChunkProcessor::setLastWarning (const juce::String& warning)
+{
+    const juce::ScopedLock sl (textLock);
+    lastWarning = warning;
+}
+
+bool InferenceChunkProcessor::isWorkerRunning()
+{
+    const juce::ScopedLock sl (childLock);
+    return startedChild && childProcess.isRunning();
+}
+
+//==============================================================================
+void InferenceChunkProcessor::run()
+{
+    while (! threadShouldExit())
+    {
+        if (inferenceRequested)
+        {
+            runPendingInference();
+            data.reset();
+            onComplete = nullptr;
+            inferenceRequested = false;
+        }
+        else if (heartbeatRequested)
+        {
+            if (connectToChildProcess (options.heartbeatConnectTimeoutMs) == Result::Success)
+            {
+                HeartbeatMessage heartbeat;
+                qv_util::logInfo ("Sending heartbeat to inference child process");
+                sendMessage (heartbeat.toMemoryBlock());
+            }
+            heartbeatRequested = false;
+        }
+
+        wait (threadCycleMs);
+    }
+
+    qv_util::logInfo ("InferenceChunkProcessor thread exiting");
+}
+
+//==============================================================================
+bool InferenceChunkProcessor::startChildProcess()
+{
+    const juce::ScopedLock sl (childLock);
+
+    if (startedChild && childProcess.isRunning())
+    {
+        qv_util::logDebug ("Child process already running");
+        return true;
+    }
+
+    qv_util::logDebug ("Starting child process with pipe name: " + pipeName);
+
+    const auto program = options.workerProgram.getFullPathName();
+    if (! options.workerProgram.existsAsFile())
+    {
+        qv_util::logError ("Inference executable not found at path: " + program);
+        return false;
+    }
+
+    // A worker that was killed leaves its FIFOs behind; a new one must not find them, and
+    // nobody may connect to them in the meantime.
+    if (const auto path = pipe_location::getPipePath (pipeName); path.isNotEmpty() && ! hasReader (path))
+        for (const auto& name : { path + "_in", path + "_out" })
+            if (isFifo (name))
+                ::unlink (name.toRawUTF8());
+
+    // The argument list goes to the program as it is: no shell splits or expands it.
+    const juce::StringArray arguments { program, "--pipe=" + pipeName };
+    qv_util::logDebug ("Executing command: \"" + program + "\" --pipe=" + pipeName);
+
+    if (childProcess.start (arguments, 0))
+    {
+        startedChild = true;
+        qv_util::logInfo ("Child process started");
+        return true;
+    }
+
+    qv_util::logError ("Failed to start child process");
+    return false;
+}
+
+bool InferenceChunkProcessor::isWorkerListening()
+{
+    {
+        const juce::ScopedLock sl (childLock);
+        if (startedChild && ! childProcess.isRunning())
+            return false;
+    }
+
+    const auto path = pipe_location::getPipePath (pipeName);
+    return path.isNotEmpty() && hasReader (path);
+}
+
+InferenceChunkProcessor::Result InferenceChunkProcessor::connectToChildProcess (int timeoutMs)
+{
+    if (isConnected())
+    {
+        if (isWorkerListening())
+        {
+            qv_util::logDebug ("Already connected to pipe");
+            return Result::Success;
+        }
+
+        // A worker that died leaves our end of the pipe looking open; drop it so that the
+        // next worker gets a fresh connection.
+        qv_util::logWarning ("InferenceChunkProcessor - the inference worker no longer listens on the pipe, connecting again");
+        disconnect (1000);
+    }
+
+    startChildProcess();
+
+    if (timeoutMs <= 0)
+        return Result::Cancelled;
+
+    qv_util::logDebug ("Connecting to pipe: " + pipeName);
+    int elapsed = 0;
+    juce::uint32 exitCode = 0;
+
+    for (;;)
+    {
+        // Only a pipe that a worker reads is joined; FIFOs left by a dead worker are not.
+        if (const auto path = pipe_location::getPipePath (pipeName);
+            path.isNotEmpty() && hasReader (path) && connectToPipe (path, -1))
+        {
+            qv_util::logInfo ("Successfully connected to pipe after " + juce::String (elapsed) + " ms");
+            return Result::Success;
+        }
+
+        if (threadShouldExit())
+            return Result::Cancelled;
+
+        {
+            // The exit code is read only once the process has ended: asking a running one
+            // would fix its code at 0.
+            const juce::ScopedLock sl (childLock);
+            if (startedChild && ! childProcess.isRunning())
+                if (const auto code = childProcess.getExitCode(); code != 0)
+                    exitCode = code;
+        }
+
+        elapsed += connectRetryMs;
+        wait (connectRetryMs);
+
+        if (elapsed >= timeoutMs)
+        {
+            const auto error = "Failed to connect to pipe after " + juce::String (elapsed)
+                               + " milliseconds. Exit Code: " + juce::String (exitCode);
+            qv_util::logError (error);
+            const juce::ScopedLock sl (textLock);
+            lastError = error;
+            return Result::Failed;
+        }
+    }
+}
+
+//==============================================================================
+void InferenceChunkProcessor::runPendingInference()
+{
+    qv_util::logInfo ("InferenceChunkProcessor::run - Starting inference thread");
+    runningSerial = requestSerial.load();
+    loudnessTried = false;
+
+    if (data == nullptr)
+    {
+        fail ("InferenceChunkProcessor::run - Dry audio buffer is empty");
+        return;
+    }
+
+    const double rate = data->sampleRate;
+    const int bitsPerSample = qv_util::readAudioFileInfo (data->dryFile).bitsPerSample.value_or (-1);
+
+    auto input = std::make_unique<InferenceInputMessage> (rate);
+    input->steps = steps;
+
+    if (data->cache.cleanedVoiceFile.existsAsFile())
+    {
+        double fileRate = 0.0;
+        if (! qv_dsp::loadAudioFile (data->cache.cleanedVoiceFile, input->buffer, fileRate, true))
+        {
+            fail ("Failed to load cleaned voice cache file");
+            return;
+        }
+    }
+    else
+    {
+        auto dry = data->getDryAudio();
+        if (! hasSamples (dry))
+        {
+            fail ("InferenceChunkProcessor::run - Dry audio buffer is empty");
+            return;
+        }
+        input->buffer = std::move (dry);
+    }
+
+    {
+        const juce::ScopedLock sl (messageLock);
+        currentInput = std::move (input);
+        lastOutput.reset();
+    }
+
+    setLastWarning ({});
+    const auto result = startInferenceAndWait();
+
+    if (result == Result::Failed)
+    {
+        lastResult = Result::Failed;
+        return;
+    }
+
+    if (result == Result::Cancelled)
+    {
+        qv_util::logInfo ("InferenceChunkProcessor::run - Inference was CANCELLED");
+        lastResult = Result::Cancelled;
+        return;
+    }
+
+    std::unique_ptr<InferenceOutputMessage> answer;
+    {
+        const juce::ScopedLock sl (messageLock);
+        answer = std::move (lastOutput);
+    }
+
+    ensureCacheDirectory();
+    auto& cache = data->cache;
+    juce::Array<juce::File> written;
+
+    // A result that the cache cannot keep fails the run: stored as a success, the missing
+    // file would make the scheduler ask for the same step again and again.
+    const auto failAndTidy = [this, &written] (const juce::String& error)
+    {
+        for (auto& file : written)
+            file.deleteFile();
+        fail (error);
+    };
+
+    if (steps.contains (InferenceStep::Isolation))
+    {
+        if (! hasSamples (answer->isolationBuffer))
+            return failAndTidy ("Inference failed - the answer holds no isolated voice");
+
+        cache.cleanedVoiceFile = data->analysisFolder.getChildFile ("iso_" + qv_util::randomLetters (16) + ".wav");
+        if (! qv_dsp::saveAudioFile (cache.cleanedVoiceFile, answer->isolationBuffer, rate, {}, bitsPerSample))
+            return failAndTidy ("Failed to save isolation buffer to cache");
+        written.add (cache.cleanedVoiceFile);
+    }
+
+    if (steps.contains (InferenceStep::Pitch))
+    {
+        if (answer->pitch.isEmpty())
+            return failAndTidy ("Inference failed - the answer holds no pitch values");
+        cache.pitchValues = answer->pitch;
+    }
+
+    if (steps.contains (InferenceStep::Detection))
+    {
+        if (answer->labels == nullptr)
+            return failAndTidy ("Inference failed - the answer holds no detection labels");
+        cache.inferenceLabels = answer->labels;
+    }
+
+    if (steps.contains (InferenceStep::Bandwidth))
+    {
+        if (! hasSamples (answer->bandwidthBuffer))
+        {
+            setLastWarning (answer->warning);
+            cache.bandwidthExtensionMissing = true;
+            qv_util::logWarning ("InferenceChunkProcessor - no bandwidth extension for this block: " + answer->warning);
+        }
+        else if (steps.contains (InferenceStep::Isolation))
+        {
+            if (! saveBandwidthDifference (answer->bandwidthBuffer, answer->isolationBuffer, bitsPerSample))
+                return failAndTidy (getLastError());
+            written.add (cache.bandwidthExtensionFile);
+        }
+        else
+        {
+            juce::AudioBuffer<float> isolation;
+            double fileRate = 0.0;
+            if (! qv_dsp::loadAudioFile (cache.cleanedVoiceFile, isolation, fileRate, false))
+                return failAndTidy ("Failed to load isolation buffer");
+            if (! saveBandwidthDifference (answer->bandwidthBuffer, isolation, bitsPerSample))
+                return failAndTidy (getLastError());
+            written.add (cache.bandwidthExtensionFile);
+        }
+    }
+
+    lastResult = Result::Success;
+    if (onComplete)
+        juce::MessageManager::callAsync (onComplete);
+}
+
+bool InferenceChunkProcessor::saveBandwidthDifference (const juce::AudioBuffer<float>& bandwidth,
+                                                       const juce::AudioBuffer<float>& isolation,
+                                                       int bitsPerSample)
+{
+    if (! hasSamples (bandwidth) || ! hasSamples (isolation))
+    {
+        fail ("Bandwidth or isolation buffer is empty - skipping bandwidth difference calculation");
+        return false;
+    }
+
+    juce::AudioBuffer<float> difference (bandwidth);
+    const int channels = juce::jmin (difference.getNumChannels(), isolation.getNumChannels());
+    const int samples = juce::jmin (difference.getNumSamples(), isolation.getNumSamples());
+    for (int c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::subtract (difference.getWritePointer (c), isolation.getReadPointer (c), samples);
+
+    auto& file = data->cache.bandwidthExtensionFile;
+    file = data->analysisFolder.getChildFile ("bwe302_diff_" + qv_util::randomLetters (16) + ".wav");
+    if (! qv_dsp::saveAudioFile (file, difference, data->sampleRate, {}, bitsPerSample))
+    {
+        fail ("Failed to save bandwidth difference to cache");
+        return false;
+    }
+    return true;
+}
+
+void InferenceChunkProcessor::ensureCacheDirectory()
+{
+    const auto folder = qv_util::folders::getHandOffFolder();
+    if (! folder.isDirectory() && ! folder.createDirectory())
+        qv_util::logError ("Analyser::ensureCacheDirectory() - Failed to create cache directory: " + folder.getFullPathName());
+}
+
+//==============================================================================
+InferenceChunkProcessor::Result InferenceChunkProcessor::startInferenceAndWait()
+{
+    const auto& input = *currentInput; // replaced only on this thread
+    qv_util::logDebug ("Starting inference for buffer with " + juce::String (input.buffer.getNumChannels()) + " channels, "
+                       + juce::String (input.buffer.getNumSamples()) + " samples at " + juce::String (input.sampleRate) + " Hz");
+
+    for (int attempt = 0;; ++attempt)
+    {
+        if (const auto connected = connectToChildProcess (options.requestConnectTimeoutMs); connected != Result::Success)
+            return connected;
+
+        if (shouldStopRun())
+            return Result::Cancelled;
+
+        responseReceived = false;
+        qv_util::logDebug ("Sending inference input message with ID: " + input.id);
+        // Each attempt writes its own hand-off file: the receiver deletes the one it read.
+        const bool sent = sendMessage (input.toMemoryBlock());
+        const bool canRetry = attempt < options.retriesAfterWorkerLoss;
+
+        if (! sent)
+        {
+            if (canRetry && ! isWorkerListening())
+            {
+                qv_util::logWarning ("InferenceChunkProcessor - the inference worker ended before the request reached it, sending it again");
+                continue;
+            }
+            fail ("Failed to send inference input message");
+            return Result::Failed;
+        }
+
+        const auto outcome = waitForAnswer();
+        if (outcome == WaitOutcome::cancelled)
+            return Result::Cancelled;
+
+        if (outcome == WaitOutcome::timedOut)
+        {
+            fail ("Inference failed - timeout after " + juce::String (options.answerTimeoutMs) + "ms - keeping original buffer");
+            return Result::Failed;
+        }
+
+        if (outcome == WaitOutcome::workerLost)
+        {
+            if (canRetry)
+            {
+                qv_util::logWarning ("InferenceChunkProcessor - the inference worker ended during the request, starting it again and sending the request once more");
+                continue;
+            }
+            fail ("Inference failed - the inference worker ended during the request");
+            return Result::Failed;
+        }
+
+        break;
+    }
+
+    juce::String error, answerId;
+    bool haveAnswer = false;
+    {
+        const juce::ScopedLock sl (messageLock);
+        if (lastOutput != nullptr)
+        {
+            haveAnswer = true;
+            error = lastOutput->error;
+            answerId = lastOutput->id;
+        }
+    }
+
+    if (! haveAnswer)
+    {
+        fail ("Inference failed - output message is null");
+        return Result::Failed;
+    }
+
+    if (error.isNotEmpty())
+    {
+        fail ("Inference failed - error: " + error);
+        return Result::Failed;
+    }
+
+    qv_util::logDebug ("Inference completed successfully for message ID: " + answerId);
+    return Result::Success;
+}
+
+InferenceChunkProcessor::WaitOutcome InferenceChunkProcessor::waitForAnswer()
+{
+    int waited = 0;
+    int sinceProbe = 0;
+
+    while (! responseReceived)
+    {
+        if (waited >= options.answerTimeoutMs)
+            return WaitOutcome::timedOut;
+
+        if (shouldStopRun())
+            return WaitOutcome::cancelled;
+
+        if (! data->lufsInfo.has_value() && ! loudnessTried)
+            computeLoudnessIfMissing();
+
+        if (sinceProbe >= workerProbeMs)
+        {
+            sinceProbe = 0;
+            if (! isWorkerListening())
+            {
+                // An answer sent just before the worker ended may still be on its way.
+                for (int grace = 0; grace < lostWorkerGraceMs && ! responseReceived; grace += threadCycleMs)
+                    wait (threadCycleMs);
+                return responseReceived ? WaitOutcome::answered : WaitOutcome::workerLost;
+            }
+        }
+
+        // Only the pauses count towards the time-out; messageReceived wakes the pause.
+        wait (threadCycleMs);
+        waited += threadCycleMs;
+        sinceProbe += threadCycleMs;
+    }
+
+    return WaitOutcome::answered;
+}
+
+void InferenceChunkProcessor::computeLoudnessIfMissing()
+{
+    // One attempt per request: a file that cannot be measured is not read again every pause.
+    loudnessTried = true;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (data->dryFile));
+    if (reader == nullptr)
+    {
+        qv_util::logError ("Failed to load dry audio file for LUFS computation: " + data->dryFile.getFullPathName());
+        return;
+    }
+
+    data->lufsInfo = qv_dsp::LufsInfo::fromReader (*reader, [this] { return shouldStopRun(); });
+    if (data->lufsInfo.has_value())
+        qv_util::logInfo ("LUFS data computed");
+    else
+        qv_util::logError ("Could not compute LUFS data during inference");
+}
+
+//==============================================================================
+void InferenceChunkProcessor::connectionMade()
+{
+    qv_util::logInfo ("Connected to inference child process");
+}
+
+void InferenceChunkProcessor::connectionLost()
+{
+    qv_util::logWarning ("Lost connection to inference child process");
+}
+
+void InferenceChunkProcessor::messageReceived (const juce::MemoryBlock& message)
+{
+    qv_util::logInfo ("Received message from inference child process, size: " + juce::String (message.getSize()));
+
+    if (auto output = InferenceOutputMessage::fromMemoryBlock (message))
+    {
+        juce::String expected;
+        {
+            const juce::ScopedLock sl (messageLock);
+            if (currentInput != nullptr)
+                expected = currentInput->id;
+
+            if (expected.isNotEmpty() && output->id == expected)
+            {
+                lastOutput = std::move (output);
+                responseReceived = true;
+            }
+        }
+
+        if (output == nullptr)
+        {
+            notify();
+            return;
+        }
+
+        qv_util::logWarning ("Received output message with unexpected ID: " + output->id + " (expected: " + expected + ")");
+        return;
+    }
+
+    if (auto input = InferenceInputMessage::fromMemoryBlock (message))
+    {
+        qv_util::logDebug ("Received inference input message for ID: " + input->id);
+        return;
+    }
+
+    if (auto heartbeat = HeartbeatMessage::fromMemoryBlock (message))
+    {
+        qv_util::logDebug ("Received heartbeat message from inference child process: " + heartbeat->id);
+        return;
+    }
+
+    qv_util::logError ("Failed to deserialize IPC message - unknown type");
+}
+
+//==============================================================================
+void InferenceChunkProcessor::quitChildProcess()
+{
+    stopThread (-1);
+
+    // Writing to a pipe nobody reads would wait for ever, so the worker is asked only while
+    // it listens.
+    const bool listening = isWorkerListening();
+    if (! isConnected() && listening)
+        if (const auto path = pipe_location::getPipePath (pipeName); path.isNotEmpty())
+            connectToPipe (path, -1);
+
+    if (isConnected() && listening)
+        sendMessage (ExitProcessMessage().toMemoryBlock());
+    else
+    {
+        // A worker of ours that cannot be told to go is ended here instead of being left behind.
+        const juce::ScopedLock sl (childLock);
+        if (startedChild && childProcess.isRunning())
+        {
+            qv_util::logWarning ("InferenceChunkProcessor - the inference worker cannot be reached, ending it");
+            childProcess.kill();
+        }
+    }
+
+    disconnect();
+}

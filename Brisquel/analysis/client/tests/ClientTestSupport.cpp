@@ -1,0 +1,128 @@
+#include "ClientTestSupport.h"
+
+#include <support/TestAudio.h>
+
+#include <csignal>
+#include <cstdlib>
+
+namespace client_test
+{
+bool waitFor (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+
+ScopedEnvironment::ScopedEnvironment (const char* n, const juce::String& value) : name (n)
+{
+    if (const char* old = std::getenv (n))
+        previous = old;
+    ::setenv (n, value.toRawUTF8(), 1);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    if (previous)
+        ::setenv (name.c_str(), previous->c_str(), 1);
+    else
+        ::unsetenv (name.c_str());
+}
+
+void FakeWorkerTest::SetUp()
+{
+    TempHomeTest::SetUp();
+    logFile = home().getChildFile ("fake_worker.log");
+    environment.push_back (std::make_unique<ScopedEnvironment> ("FAKE_WORKER_LOG", logFile.getFullPathName()));
+    environment.push_back (std::make_unique<ScopedEnvironment> ("FAKE_WORKER_IDLE_MS", "20000"));
+    setMode ("echo");
+}
+
+void FakeWorkerTest::TearDown()
+{
+    environment.clear();
+    TempHomeTest::TearDown();
+}
+
+void FakeWorkerTest::setMode (const juce::String& mode)
+{
+    environment.push_back (std::make_unique<ScopedEnvironment> ("FAKE_WORKER_MODE", mode));
+}
+
+juce::StringArray FakeWorkerTest::events() const
+{
+    juce::StringArray lines;
+    lines.addLines (logFile.loadFileAsString());
+    lines.removeEmptyStrings();
+    return lines;
+}
+
+int FakeWorkerTest::countEvents (const juce::String& prefix) const
+{
+    int count = 0;
+    for (auto& line : events())
+        count += line.startsWith (prefix) ? 1 : 0;
+    return count;
+}
+
+juce::Array<int> FakeWorkerTest::workerPids() const
+{
+    juce::Array<int> pids;
+    for (auto& line : events())
+        if (line.startsWith ("start "))
+            pids.add (line.fromFirstOccurrenceOf (" ", false, false).getIntValue());
+    return pids;
+}
+
+InferenceChunkProcessor::Options FakeWorkerTest::fakeOptions()
+{
+    InferenceChunkProcessor::Options options;
+    options.workerProgram = juce::File (BQ_FAKE_WORKER_PATH);
+    options.requestConnectTimeoutMs = 5000;
+    options.heartbeatConnectTimeoutMs = 5000;
+    options.answerTimeoutMs = 10000;
+    return options;
+}
+
+std::shared_ptr<AnalysableChunk::AnalysisData> FakeWorkerTest::makeSnapshot (double seconds, int channels)
+{
+    const double rate = 48000.0;
+    const auto folder = home().getChildFile ("analysable");
+    folder.getChildFile ("analysis").createDirectory();
+    const auto dry = folder.getChildFile ("dry.wav");
+    qv_test::audio::writeWav (dry, qv_test::audio::sine (rate, seconds, 440.0, 0.5f, channels), rate, 24);
+
+    auto data = std::make_shared<AnalysableChunk::AnalysisData> (folder.getChildFile ("analysis"));
+    data->dryFile = dry;
+    data->sampleRate = rate;
+    data->range = { 0.0, seconds };
+    data->rangeWithoutOverlap = data->range;
+    data->lengthInSeconds = seconds;
+    return data;
+}
+
+bool FakeWorkerTest::runToEnd (InferenceChunkProcessor& client, std::shared_ptr<AnalysableChunk::AnalysisData> data,
+                               juce::Array<InferenceStep> steps, int timeoutMs)
+{
+    auto completed = std::make_shared<bool> (false);
+    client.inferAsync (std::move (data), std::move (steps), [completed] { *completed = true; });
+    // The completion is posted before the client stops being busy; give it the loop once more.
+    waitFor ([&] { return ! client.isBusy(); }, timeoutMs);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    return *completed;
+}
+
+bool isProcessAlive (int pid)
+{
+    if (pid <= 0 || ::kill (pid, 0) != 0)
+        return false;
+    // A zombie (ended, not yet reaped) counts as gone.
+    const auto status = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+    return ! status.fromLastOccurrenceOf (")", false, false).trim().startsWith ("Z");
+}
+} // namespace client_test

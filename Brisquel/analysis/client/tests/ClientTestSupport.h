@@ -1,0 +1,54 @@
+#pragma once
+
+#include <Brisquel/analysis/client/InferenceChunkProcessor.h>
+
+#include <support/TempHome.h>
+
+#include <functional>
+
+namespace client_test
+{
+/** Runs the message loop until the condition holds or the time is up. */
+bool waitFor (const std::function<bool()>& condition, int timeoutMs = 10000);
+
+/** Sets an environment variable for its lifetime and restores the old value. */
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (const char* name, const juce::String& value);
+    ~ScopedEnvironment();
+
+private:
+    std::string name;
+    std::optional<std::string> previous;
+};
+
+/** A fresh HOME with the stand-in worker configured: its mode, its event log and a short
+    idle limit, so that no test leaves a worker behind for long. */
+class FakeWorkerTest : public qv_test::TempHomeTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void setMode (const juce::String& mode);
+    /** The worker's events so far, one per line. */
+    juce::StringArray events() const;
+    int countEvents (const juce::String& prefix) const;
+    /** The process ids of the workers started so far. */
+    juce::Array<int> workerPids() const;
+
+    static InferenceChunkProcessor::Options fakeOptions();
+    /** A dry file of the given length in a fresh folder and a snapshot over all of it. */
+    std::shared_ptr<AnalysableChunk::AnalysisData> makeSnapshot (double seconds = 2.0, int channels = 2);
+
+    /** Runs one request to its end; true when the completion arrived. */
+    bool runToEnd (InferenceChunkProcessor& client, std::shared_ptr<AnalysableChunk::AnalysisData> data,
+                   juce::Array<InferenceStep> steps, int timeoutMs = 20000);
+
+    juce::File logFile;
+    std::vector<std::unique_ptr<ScopedEnvironment>> environment;
+};
+
+[[nodiscard]] bool isProcessAlive (int pid);
+} // namespace client_test

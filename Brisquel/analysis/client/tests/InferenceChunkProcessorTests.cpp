@@ -1,0 +1,264 @@
+#include "ClientTestSupport.h"
+
+#include <qv_dsp/files/AudioFileFunctions.h>
+#include <qv_sedtools/lanes/LabelLane.h>
+#include <qv_util/qv_util.h>
+
+#include <support/TestAudio.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using Result = InferenceChunkProcessor::Result;
+using namespace client_test;
+
+namespace
+{
+float peak (const juce::File& file)
+{
+    const auto audio = qv_test::audio::readFile (file);
+    return audio.getNumSamples() > 0 ? audio.getMagnitude (0, audio.getNumSamples()) : -1.0f;
+}
+
+int countHandOffFiles()
+{
+    return qv_util::folders::getHandOffFolder().getNumberOfChildFiles (juce::File::findFiles);
+}
+} // namespace
+
+class InferenceClientTest : public FakeWorkerTest
+{
+};
+
+TEST_F (InferenceClientTest, StoresTheResultsOfTheRequestedSteps)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Array<InferenceStep> steps;
+        bool withCleanedVoice; // a cleaned voice from an earlier run is sent instead of the dry audio
+        bool expectIsolation, expectBandwidth, expectLabels, expectPitch;
+    };
+    const Case cases[] = {
+        { "all four", { InferenceStep::Isolation, InferenceStep::Bandwidth, InferenceStep::Detection, InferenceStep::Pitch }, false, true, true, true, true },
+        { "labels only", { InferenceStep::Detection }, false, false, false, true, false },
+        { "pitch only", { InferenceStep::Pitch }, false, false, false, false, true },
+        { "bandwidth over an earlier cleaned voice", { InferenceStep::Bandwidth }, true, false, true, false, false },
+    };
+
+    InferenceChunkProcessor client (fakeOptions());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto data = makeSnapshot();
+        juce::File cleaned;
+        if (c.withCleanedVoice)
+        {
+            // Half the dry level, so the difference file shows which audio was sent.
+            cleaned = data->analysisFolder.getChildFile ("iso_earlier.wav");
+            qv_test::audio::writeWav (cleaned, qv_test::audio::sine (48000.0, 2.0, 440.0, 0.25f, 2), 48000.0, 24);
+            data->cache.cleanedVoiceFile = cleaned;
+        }
+
+        ASSERT_TRUE (runToEnd (client, data, c.steps));
+        EXPECT_EQ (client.getLastResult(), Result::Success);
+
+        const auto& cache = data->cache;
+        if (c.expectIsolation)
+        {
+            EXPECT_TRUE (cache.cleanedVoiceFile.getFileName().startsWith ("iso_"));
+            EXPECT_EQ (cache.cleanedVoiceFile.getParentDirectory(), data->analysisFolder);
+            EXPECT_NEAR (peak (cache.cleanedVoiceFile), 0.5f, 1.0e-3f);
+        }
+        else
+        {
+            EXPECT_EQ (cache.cleanedVoiceFile, cleaned);
+        }
+
+        if (c.expectBandwidth)
+        {
+            EXPECT_TRUE (cache.bandwidthExtensionFile.getFileName().startsWith ("bwe302_diff_"));
+            // The stand-in's bandwidth audio is the audio it was sent, so the difference to the
+            // isolated voice vanishes whichever audio that was.
+            EXPECT_NEAR (peak (cache.bandwidthExtensionFile), 0.0f, 1.0e-4f);
+            EXPECT_FALSE (cache.bandwidthExtensionMissing);
+        }
+        else
+        {
+            EXPECT_EQ (cache.bandwidthExtensionFile, juce::File());
+        }
+
+        ASSERT_EQ (cache.inferenceLabels != nullptr, c.expectLabels);
+        if (c.expectLabels)
+        {
+            EXPECT_EQ (cache.inferenceLabels->getName(), "Detection");
+            ASSERT_EQ (cache.inferenceLabels->getLabels().size(), 2);
+            EXPECT_EQ (cache.inferenceLabels->getLabels()[1].name, "Breath");
+        }
+        const juce::Array<float> expectedPitch = c.expectPitch ? juce::Array<float> { 110.0f, 120.0f, 130.0f } : juce::Array<float> {};
+        EXPECT_EQ (cache.pitchValues, expectedPitch);
+
+        // The loudness of the recording is measured while the worker works.
+        EXPECT_TRUE (data->lufsInfo.has_value());
+    }
+
+    // Every hand-off file was deleted by its receiver.
+    EXPECT_EQ (countHandOffFiles(), 0);
+    EXPECT_EQ (workerPids().size(), 1);
+}
+
+TEST_F (InferenceClientTest, SkippedBandwidthIsASuccessWithTheWorkersWarning)
+{
+    setMode ("no-bandwidth");
+    InferenceChunkProcessor client (fakeOptions());
+    auto data = makeSnapshot();
+
+    ASSERT_TRUE (runToEnd (client, data, { InferenceStep::Isolation, InferenceStep::Bandwidth }));
+    EXPECT_EQ (client.getLastResult(), Result::Success);
+    EXPECT_TRUE (data->cache.cleanedVoiceFile.existsAsFile());
+    EXPECT_TRUE (data->cache.bandwidthExtensionMissing);
+    EXPECT_EQ (client.getLastWarning(), "Bandwidth extension skipped");
+
+    // The warning belongs to that run only.
+    ASSERT_TRUE (runToEnd (client, makeSnapshot(), { InferenceStep::Detection }));
+    EXPECT_EQ (client.getLastWarning(), "");
+}
+
+TEST_F (InferenceClientTest, FailuresStoreNothingAndPostNoCompletion)
+{
+    struct Case
+    {
+        const char* name;
+        const char* mode;
+        int answerTimeoutMs;
+        bool unwritableCache;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "the worker reports an error", "error", 10000, false, "Inference failed - error: fake worker failure" },
+        { "the worker never answers", "silent", 600, false, "Inference failed - timeout after 600ms - keeping original buffer" },
+        { "the worker ends on every request", "die", 10000, false, "Inference failed - the inference worker ended during the request" },
+        // Before, a result file that could not be written still counted as success, and the
+        // missing file made the scheduler ask for the same step for ever.
+        { "the isolated voice cannot be kept", "echo", 10000, true, "Failed to save isolation buffer to cache" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setMode (c.mode);
+        auto options = fakeOptions();
+        options.answerTimeoutMs = c.answerTimeoutMs;
+        InferenceChunkProcessor client (options);
+
+        auto data = makeSnapshot();
+        if (c.unwritableCache)
+        {
+            // A folder path below a plain file can never be created.
+            const auto blocker = home().getChildFile ("blocker");
+            blocker.replaceWithText ("x");
+            data->analysisFolder = blocker.getChildFile ("analysis");
+        }
+
+        EXPECT_FALSE (runToEnd (client, data, { InferenceStep::Isolation, InferenceStep::Detection }));
+        EXPECT_EQ (client.getLastResult(), Result::Failed);
+        EXPECT_EQ (client.getLastError(), c.error);
+        EXPECT_EQ (data->cache.inferenceLabels, nullptr);
+
+        client.resetLastResult();
+        EXPECT_EQ (client.getLastResult(), Result::Success);
+    }
+}
+
+TEST_F (InferenceClientTest, AWorkerThatEndsDuringARequestIsStartedAgainAndTheRequestRetriedOnce)
+{
+    setMode ("die-once");
+    InferenceChunkProcessor client (fakeOptions());
+    auto data = makeSnapshot();
+
+    ASSERT_TRUE (runToEnd (client, data, { InferenceStep::Isolation }));
+    EXPECT_EQ (client.getLastResult(), Result::Success);
+    EXPECT_TRUE (data->cache.cleanedVoiceFile.existsAsFile());
+    EXPECT_EQ (workerPids().size(), 2);
+    EXPECT_EQ (countEvents ("request"), 2);
+}
+
+TEST_F (InferenceClientTest, AWorkerKilledBetweenRequestsIsStartedForTheNextOne)
+{
+    InferenceChunkProcessor client (fakeOptions());
+    ASSERT_TRUE (runToEnd (client, makeSnapshot(), { InferenceStep::Pitch }));
+    ASSERT_EQ (workerPids().size(), 1);
+
+    ::kill (workerPids()[0], SIGKILL);
+    ASSERT_TRUE (waitFor ([&] { return ! client.isWorkerRunning(); }));
+
+    EXPECT_TRUE (runToEnd (client, makeSnapshot(), { InferenceStep::Pitch }));
+    EXPECT_EQ (client.getLastResult(), Result::Success);
+    EXPECT_EQ (workerPids().size(), 2);
+}
+
+TEST_F (InferenceClientTest, AMissingWorkerProgramFailsWithTheConnectionTimeOut)
+{
+    auto options = fakeOptions();
+    options.workerProgram = home().getChildFile ("no_such_worker");
+    options.requestConnectTimeoutMs = 300;
+    InferenceChunkProcessor client (options);
+
+    EXPECT_FALSE (runToEnd (client, makeSnapshot(), { InferenceStep::Detection }));
+    EXPECT_EQ (client.getLastResult(), Result::Failed);
+    EXPECT_EQ (client.getLastError(), "Failed to connect to pipe after 300 milliseconds. Exit Code: 0");
+}
+
+TEST_F (InferenceClientTest, CancelReachesOnlyTheRunInFlight)
+{
+    setMode ("slow");
+    environment.push_back (std::make_unique<ScopedEnvironment> ("FAKE_WORKER_DELAY_MS", "800"));
+    InferenceChunkProcessor client (fakeOptions());
+
+    // Before, a cancel while nothing ran stayed set and cancelled the next run.
+    client.cancel();
+    ASSERT_TRUE (runToEnd (client, makeSnapshot(), { InferenceStep::Detection }));
+    EXPECT_EQ (client.getLastResult(), Result::Success);
+
+    auto completed = std::make_shared<bool> (false);
+    client.inferAsync (makeSnapshot(), { InferenceStep::Detection }, [completed] { *completed = true; });
+    ASSERT_TRUE (waitFor ([&] { return countEvents ("request") == 2; }));
+    client.cancel();
+    ASSERT_TRUE (waitFor ([&] { return ! client.isBusy(); }, 700));
+    EXPECT_EQ (client.getLastResult(), Result::Cancelled);
+
+    // The answer that arrives afterwards is not taken as a completion.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1200);
+    EXPECT_FALSE (*completed);
+}
+
+TEST_F (InferenceClientTest, HeartbeatsReachTheWorkerAndTheClientEndsIt)
+{
+    juce::Array<int> pids;
+    {
+        InferenceChunkProcessor client (fakeOptions());
+        EXPECT_FALSE (client.requestHeartbeat());
+        EXPECT_TRUE (client.isBusy());
+        ASSERT_TRUE (waitFor ([&] { return ! client.isBusy(); }));
+        ASSERT_TRUE (waitFor ([&] { return countEvents ("heartbeat") == 1; }));
+        pids = workerPids();
+        ASSERT_EQ (pids.size(), 1);
+        EXPECT_TRUE (client.isWorkerRunning());
+    }
+
+    ASSERT_TRUE (waitFor ([&] { return countEvents ("exit") == 1; }, 5000));
+    EXPECT_TRUE (waitFor ([&] { return ! isProcessAlive (pids[0]); }, 5000));
+}
+
+TEST_F (InferenceClientTest, ANamedPipeIsJoinedAndItsWorkerStartedOnlyWhenNeeded)
+{
+    ScopedEnvironment pipe ("QV_PIPE_NAME", "Brisquel_testpipe");
+    InferenceChunkProcessor client (fakeOptions());
+    EXPECT_EQ (client.getPipeName(), "Brisquel_testpipe");
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_EQ (workerPids().size(), 0);
+
+    ASSERT_TRUE (runToEnd (client, makeSnapshot(), { InferenceStep::Detection }));
+    EXPECT_EQ (workerPids().size(), 1);
+}

@@ -1,0 +1,147 @@
+// A stand-in for the inference worker: it speaks the pipe protocol and answers with fixed,
+// predictable results, so that the client can be tested without models.
+//
+// Command line: --pipe=<name>. Behaviour from the environment (inherited from the test):
+//   FAKE_WORKER_MODE   echo (default): isolation and bandwidth are the request's audio,
+//                      fixed labels and pitch values;
+//                      no-bandwidth: as echo, but bandwidth skipped with a warning;
+//                      error: every answer carries an error; slow: answers after
+//                      FAKE_WORKER_DELAY_MS (default 1500); silent: never answers;
+//                      die: ends without answer on every request; die-once: only on the
+//                      first request of a log (marker file beside the log).
+//   FAKE_WORKER_LOG    a file that gets one line per event ("start <pid>", "heartbeat",
+//                      "request <steps>", "exit").
+//   FAKE_WORKER_IDLE_MS  ends after this long without a message (default 60000).
+
+#include <Brisquel/analysis/ipc/ExitProcessMessage.h>
+#include <Brisquel/analysis/ipc/HeartbeatMessage.h>
+#include <Brisquel/analysis/ipc/InferenceInputMessage.h>
+#include <Brisquel/analysis/ipc/InferenceOutputMessage.h>
+#include <Brisquel/analysis/ipc/PipeLocation.h>
+
+#include <qv_sedtools/lanes/LabelLane.h>
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace
+{
+juce::String environment (const char* name, const juce::String& fallback = {})
+{
+    return juce::SystemStats::getEnvironmentVariable (name, fallback);
+}
+
+void logEvent (const juce::String& line)
+{
+    const auto path = environment ("FAKE_WORKER_LOG");
+    if (path.isNotEmpty())
+        juce::File (path).appendText (line + "\n", false, false, "\n");
+}
+
+class FakeWorker : public juce::InterprocessConnection
+{
+public:
+    FakeWorker() : juce::InterprocessConnection (false, IPCMessage::frameMagic) {}
+    ~FakeWorker() override { disconnect(); }
+
+    void connectionMade() override {}
+    void connectionLost() override {}
+
+    void messageReceived (const juce::MemoryBlock& block) override
+    {
+        lastActivity = juce::Time::getMillisecondCounter();
+
+        if (auto request = InferenceInputMessage::fromMemoryBlock (block))
+            return answer (*request);
+
+        if (HeartbeatMessage::fromMemoryBlock (block) != nullptr)
+            return logEvent ("heartbeat");
+
+        if (ExitProcessMessage::fromMemoryBlock (block) != nullptr)
+        {
+            logEvent ("exit");
+            done.signal();
+        }
+    }
+
+    std::atomic<juce::uint32> lastActivity { juce::Time::getMillisecondCounter() };
+    juce::WaitableEvent done;
+
+private:
+    void answer (const InferenceInputMessage& request)
+    {
+        const auto mode = environment ("FAKE_WORKER_MODE", "echo");
+        logEvent ("request " + inferenceStepsToString (request.steps).trim());
+
+        if (mode == "die")
+            std::_Exit (3);
+
+        if (mode == "die-once")
+        {
+            const auto marker = juce::File (environment ("FAKE_WORKER_LOG") + ".died");
+            if (! marker.existsAsFile())
+            {
+                marker.create();
+                std::_Exit (3);
+            }
+        }
+
+        if (mode == "silent")
+            return;
+
+        if (mode == "slow")
+            juce::Thread::sleep (environment ("FAKE_WORKER_DELAY_MS", "1500").getIntValue());
+
+        const bool failing = mode == "error";
+        const bool skipBandwidth = mode == "no-bandwidth";
+
+        std::shared_ptr<qv_sedtools::LabelLane> labels;
+        juce::Array<float> pitch;
+        if (! failing && request.steps.contains (InferenceStep::Detection))
+            labels = qv_sedtools::LabelLane::fromJsonString (
+                R"({"name":"Detection","labels":[{"name":"Speech","start_sec":0.0},{"name":"Breath","start_sec":1.5}]})", "Dynamics");
+        if (! failing && request.steps.contains (InferenceStep::Pitch))
+            pitch = { 110.0f, 120.0f, 130.0f };
+
+        InferenceOutputMessage output (request.id, request.sampleRate, failing ? "fake worker failure" : "",
+                                       skipBandwidth ? "Bandwidth extension skipped" : "", labels, pitch);
+        output.buffer = request.buffer;
+        if (! failing && request.steps.contains (InferenceStep::Isolation))
+            output.isolationBuffer = request.buffer;
+        if (! failing && ! skipBandwidth && request.steps.contains (InferenceStep::Bandwidth))
+            output.bandwidthBuffer = request.buffer;
+
+        // A reply that cannot be sent means the product is gone.
+        if (! sendMessage (output.toMemoryBlock()))
+            done.signal();
+    }
+};
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::String pipeName;
+    for (int i = 1; i < argc; ++i)
+        if (juce::String arg (argv[i]); arg.startsWith ("--pipe="))
+            pipeName = arg.fromFirstOccurrenceOf ("=", false, false);
+
+    const auto path = pipe_location::getPipePath (pipeName);
+    if (path.isEmpty())
+        return 2;
+
+    logEvent ("start " + juce::String (static_cast<int> (::getpid())));
+
+    FakeWorker worker;
+    if (! worker.createPipe (path, -1, false))
+        return 2;
+
+    const auto idleLimit = static_cast<juce::uint32> (environment ("FAKE_WORKER_IDLE_MS", "60000").getIntValue());
+    while (! worker.done.wait (50))
+        if (juce::Time::getMillisecondCounter() - worker.lastActivity.load() > idleLimit)
+            break;
+
+    return 0;
+}

@@ -1,0 +1,131 @@
+#include <Brisquel/processing/chain/AlgorithmicChunkProcessor.h>
+
+#include <support/TempHome.h>
+#include <support/TestAudio.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace
+{
+class ChainTest : public qv_test::TempHomeTest
+{
+protected:
+    /** A snapshot over [start, start + seconds] of a dry file of `fileSeconds`, with a
+        processing buffer full of garbage as a fresh allocation could be. */
+    std::shared_ptr<AlgorithmicChunkProcessor::Snapshot> makeSnapshot (double start, double seconds, double fileSeconds)
+    {
+        const auto folder = home().getChildFile ("analysis");
+        folder.createDirectory();
+        const auto dry = home().getChildFile ("dry.wav");
+        qv_test::audio::writeWav (dry, qv_test::audio::sine (rate, fileSeconds, 440.0, 0.5f, 2), rate, 24);
+
+        auto data = std::make_shared<AlgorithmicChunkProcessor::Snapshot> (folder);
+        data->dryFile = dry;
+        data->sampleRate = rate;
+        data->range = { start, start + seconds };
+        data->buffer.setSize (2, static_cast<int> (rate * seconds));
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (data->buffer.getWritePointer (c), 7.0f, data->buffer.getNumSamples());
+        data->cache.levelChangeDb = { 1.0f, 2.0f };
+        return data;
+    }
+
+    /** Runs a processor to its end and reports whether onFinished came. */
+    bool runToEnd (std::shared_ptr<AlgorithmicChunkProcessor::Snapshot> data, juce::StringArray* errors = nullptr)
+    {
+        juce::WaitableEvent finished;
+        juce::CriticalSection errorLock;
+        AlgorithmicChunkProcessor processor (data, [&] { finished.signal(); },
+                                             [&] (const juce::String& e) { const juce::ScopedLock sl (errorLock); if (errors) errors->add (e); });
+        const bool done = finished.wait (10000);
+        processor.stopThread (-1);
+        return done;
+    }
+
+    const double rate = 48000.0;
+};
+} // namespace
+
+TEST_F (ChainTest, FillsTheBufferWithTheDryAudioAndNothingLeftFromBefore)
+{
+    // The file ends 0.5 s into the chunk: the rest of the buffer must be silence, not what
+    // the allocation held.
+    auto data = makeSnapshot (1.0, 2.0, 2.5);
+    ASSERT_TRUE (runToEnd (data));
+
+    const auto dry = qv_test::audio::readFile (data->dryFile);
+    const int start = static_cast<int> (rate);
+    const int filled = static_cast<int> (rate * 1.5);
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int i = 0; i < filled; i += 997)
+            ASSERT_FLOAT_EQ (data->buffer.getSample (c, i), dry.getSample (c, start + i)) << i;
+        EXPECT_EQ (data->buffer.getMagnitude (c, filled, data->buffer.getNumSamples() - filled), 0.0f);
+    }
+    EXPECT_TRUE (data->cache.levelChangeDb.isEmpty());
+}
+
+TEST_F (ChainTest, AMissingDryFileIsReportedAndLeavesSilence)
+{
+    auto data = makeSnapshot (0.0, 1.0, 1.0);
+    data->dryFile.deleteFile();
+
+    juce::StringArray errors;
+    ASSERT_TRUE (runToEnd (data, &errors));
+    EXPECT_EQ (errors, juce::StringArray ("Analyser::copyBufferToProcessing() - No samples or channels to copy"));
+    EXPECT_EQ (data->buffer.getMagnitude (0, data->buffer.getNumSamples()), 0.0f);
+}
+
+TEST_F (ChainTest, RemovesOnlyTheStaleDebugFilesOfItsOwnStart)
+{
+    auto data = makeSnapshot (12.3456, 1.0, 14.0);
+    const auto folder = data->analysisFolder;
+    const juce::StringArray doomed { "chunk12346_before_a.wav", "chunk12346_before_.txt" };
+    const juce::StringArray kept { "chunk12345_before_a.wav", "chunk12346_after_a.wav", "xchunk12346_before_a.wav" };
+    for (auto& name : doomed)
+        folder.getChildFile (name).create();
+    for (auto& name : kept)
+        folder.getChildFile (name).create();
+    folder.getChildFile ("chunk12346_before_folder").createDirectory();
+
+    ASSERT_TRUE (runToEnd (data));
+    for (auto& name : doomed)
+        EXPECT_FALSE (folder.getChildFile (name).exists()) << name;
+    for (auto& name : kept)
+        EXPECT_TRUE (folder.getChildFile (name).exists()) << name;
+    EXPECT_TRUE (folder.getChildFile ("chunk12346_before_folder").isDirectory());
+}
+
+TEST_F (ChainTest, AStoppedChunkCallsNeitherCallbackAgain)
+{
+    // The error callback of step 3 holds the chain until the test has asked it to stop; the
+    // next cancellation check then ends the chain.
+    auto data = makeSnapshot (0.0, 1.0, 1.0);
+    data->dryFile.deleteFile();
+
+    juce::WaitableEvent inStep, release;
+    std::atomic<bool> finished { false };
+    auto processor = std::make_unique<AlgorithmicChunkProcessor> (
+        data, [&] { finished = true; }, [&] (const juce::String&) { inStep.signal(); release.wait (10000); });
+
+    ASSERT_TRUE (inStep.wait (10000));
+    processor->signalThreadShouldExit();
+    release.signal();
+    processor.reset();
+    EXPECT_FALSE (finished);
+}
+
+TEST_F (ChainTest, AnEmptyCompletionIsOnlyAWarning)
+{
+    auto data = makeSnapshot (0.0, 0.5, 0.5);
+    AlgorithmicChunkProcessor processor (data, nullptr, nullptr);
+    EXPECT_TRUE (processor.waitForThreadToExit (10000));
+}
+
+TEST (ChainSlices, SliceLengthUsesTheSinglePrecisionHundredth)
+{
+    EXPECT_EQ (AlgorithmicChunkProcessor::getSliceLength (48000.0), 479);
+    EXPECT_EQ (AlgorithmicChunkProcessor::getSliceLength (44100.0), 440);
+}
