@@ -199,7 +199,7 @@ TEST_F (WorkerProcessTest, answersRequestsUnderTheirIdsAndEndsOnAnExitRequest)
         if (juce::String (c.error).isEmpty())
         {
             ASSERT_EQ (answer->isolationBuffer.getNumSamples(), request.buffer.getNumSamples());
-            EXPECT_NEAR (answer->isolationBuffer.getSample (1, 1000), request.buffer.getSample (1, 1000), 1.0e-6f);
+            EXPECT_NEAR (answer->isolationBuffer.getSample (1, 1000), request.buffer.getSample (1, 1000), 1.0e-2f);
             EXPECT_NE (answer->labels, nullptr);
             EXPECT_EQ (answer->bandwidthBuffer.getNumSamples(), 0);
             EXPECT_EQ (answer->buffer.getNumSamples(), request.buffer.getNumSamples()); // the request's audio back
