@@ -6,11 +6,13 @@
     ID:            qv_dsp
     vendor:        Quorvane
     name:          DSP library
-    dependencies:  juce_core, juce_audio_basics, juce_audio_formats, juce_dsp, qv_util
+    dependencies:  juce_core, juce_events, juce_data_structures, juce_audio_basics, juce_audio_formats, juce_dsp, qv_util
   END_JUCE_MODULE_DECLARATION
 */
 #pragma once
 
+#include "compressor/RingBuffer.h"
+#include "compressor/SpectralCompressor.h"
 #include "fft/HalfBinRealFft.h"
 #include "fft/MixedRadixFft.h"
 #include "fft/PowerOfTwoFft.h"
@@ -25,15 +27,23 @@
 #include "loudness/Loudness.h"
 #include "loudness/LoudnessMeter.h"
 #include "loudness/LufsInfo.h"
+#include "lowres/LowResAudioSource.h"
 #include "playback/AudioRecorder.h"
 #include "playback/GainRamps.h"
 #include "playback/PlayHeadState.h"
+#include "repair/SpectralClampRepair.h"
 #include "resampling/AudioRingBuffer.h"
 #include "resampling/ResamplerWrapper.h"
 #include "resampling/StreamingResampler.h"
+#include "sibilance/CurveOperations.h"
+#include "sibilance/MagnitudeStft.h"
+#include "sibilance/SibilanceAnalysis.h"
+#include "sibilance/SibilanceCutFilter.h"
+#include "sibilance/SibilanceDetector.h"
 #include "stereo/StereoKeeping.h"
 #include "stft/LowResStft.h"
 #include "stft/WindowedStft.h"
+#include "timestretch/TimeStretcher.h"
 #include "buffers/BufferUtilities.h"
 #include "buffers/LatencyDelay.h"
 #include "bursts/BandPairEnvelope.h"

@@ -1,0 +1,405 @@
+#include "SpectralClampRepair.h"
+
+#include "../fft/PowerOfTwoFft.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <complex>
+#include <limits>
+
+namespace qv_dsp
+{
+namespace
+{
+    struct Point
+    {
+        double x, y;
+    };
+
+    template <size_t count>
+    double interpolate (const Point (&points)[count], double x)
+    {
+        if (x <= points[0].x)
+            return points[0].y;
+        for (size_t i = 1; i < count; ++i)
+            if (x <= points[i].x)
+                return points[i - 1].y + (points[i].y - points[i - 1].y) * (x - points[i - 1].x) / (points[i].x - points[i - 1].x);
+        return points[count - 1].y;
+    }
+
+    int framesFor (double ms, double hopMs)
+    {
+        return std::max (1, (int) std::nearbyint (ms / hopMs));
+    }
+
+    /** A sorted window of doubles whose values are swapped one at a time. */
+    struct SortedWindow
+    {
+        std::vector<double> values;
+
+        void rebuild() { std::sort (values.begin(), values.end()); }
+
+        void replace (double oldValue, double newValue) noexcept
+        {
+            if (oldValue == newValue)
+                return;
+            auto begin = values.begin(), end = values.end();
+            auto at = std::lower_bound (begin, end, oldValue);
+            if (at == end)
+                at = end - 1; // not found: cannot happen with the window's own values
+            if (newValue > oldValue)
+            {
+                auto to = std::lower_bound (at + 1, end, newValue);
+                std::move (at + 1, to, at);
+                *(to - 1) = newValue;
+            }
+            else
+            {
+                auto to = std::upper_bound (begin, at, newValue);
+                std::move_backward (to, at, at + 1);
+                *to = newValue;
+            }
+        }
+    };
+
+    /** The ramp that fades the repair in over log frequency. Equal or non-positive ramp
+        frequencies would divide by zero or take the log of a negative number, so a missing
+        lower edge starts at 1 Hz and a missing span becomes a step at the lower edge. */
+    std::vector<double> rampTable (const std::vector<double>& binHz, double rampLoHz, double rampHiHz)
+    {
+        const auto lo = std::isfinite (rampLoHz) && rampLoHz >= 1.0 ? rampLoHz : 1.0;
+        const auto hasSpan = std::isfinite (rampHiHz) && rampHiHz > lo;
+        std::vector<double> ramp (binHz.size());
+        for (size_t k = 0; k < binHz.size(); ++k)
+        {
+            const auto f = std::max (1.0, binHz[k]);
+            ramp[k] = hasSpan ? std::clamp (std::log (f / lo) / std::log (rampHiHz / lo), 0.0, 1.0) : (f >= lo ? 1.0 : 0.0);
+        }
+        return ramp;
+    }
+} // namespace
+
+SpectralClampTiming::SpectralClampTiming (double sampleRate)
+{
+    if (sampleRate > 60000.0)
+    {
+        fftSize = 256;
+        hopSize = 64;
+    }
+    if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
+        return;
+    const auto hopMs = hopSize / sampleRate * 1000.0;
+    detectionFramesBefore = repairFramesBefore = framesFor (10.0, hopMs);
+    detectionFramesAfter = repairFramesAfter = framesFor (13.0, hopMs);
+    minProminenceDistance = framesFor (4.0, hopMs);
+    maxProminenceDistance = framesFor (15.0, hopMs);
+}
+
+SpectralClampDetectionSettings getSpectralClampDetectionSettings (double x)
+{
+    static constexpr Point base[] = { { 1.5, 26 }, { 2, 24 }, { 3, 20 }, { 4, 17 }, { 5, 15 }, { 6, 14 }, { 8, 12 }, { 10, 11 } };
+    static constexpr Point adjust[] = { { 4, -8 }, { 5, -7.5 }, { 10, -5 } };
+    static constexpr Point percentile[] = { { 5, 70 }, { 10, 50 } };
+    static constexpr Point prominence[] = { { 5, 6 }, { 10, 0 } };
+
+    SpectralClampDetectionSettings settings;
+    settings.thresholdDb = x < 1.5 ? std::numeric_limits<double>::infinity() : interpolate (base, x) + interpolate (adjust, x);
+    settings.percentile = interpolate (percentile, x);
+    settings.prominenceDb = interpolate (prominence, x);
+    return settings;
+}
+
+double mouthNoiseSensitivityFromPercent (double percent)
+{
+    const auto p = std::clamp (percent, 0.0, 100.0);
+    if (p < 1.0)
+        return 0.0;
+    if (p <= 50.0)
+        return 1.5 + 2.5 * (p - 1.0) / 49.0;
+    return 4.0 + 6.0 * (p - 50.0) / 50.0;
+}
+
+SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, double sampleRate, const SpectralClampParams& params)
+{
+    SpectralClampResult result;
+    result.audio = input;
+    const SpectralClampTiming timing (sampleRate);
+    const auto N = timing.fftSize, H = timing.hopSize;
+    result.fftSize = N;
+    result.hopSize = H;
+    result.firstFrameCentre = N / 2 + H - N;
+
+    const auto C = input.getNumChannels(), S = input.getNumSamples();
+    if (C == 0 || S == 0 || input.hasBeenCleared() || ! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
+        return result;
+
+    const auto K = N / 2 + 1;
+    const auto F = (S + N - H) / H + 1;
+    const auto B = timing.detectionFramesBefore, A = timing.detectionFramesAfter;
+    const auto P1 = timing.minProminenceDistance, P2 = timing.maxProminenceDistance;
+    const auto frames = (size_t) F;
+
+    std::vector<double> window ((size_t) N);
+    for (int j = 0; j < N; ++j)
+        window[(size_t) j] = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * j / N);
+
+    std::vector<double> binHz ((size_t) K);
+    for (int k = 0; k < K; ++k)
+        binHz[(size_t) k] = (double) k * sampleRate / N;
+    int kDet = K;
+    for (int k = 0; k < K && kDet == K; ++k)
+        if (binHz[(size_t) k] >= params.detectionLoHz)
+            kDet = k;
+    const auto ramp = rampTable (binHz, params.rampLoHz, params.rampHiHz);
+    int kRamp = K;
+    for (int k = 0; k < K && kRamp == K; ++k)
+        if (ramp[(size_t) k] > 0.0)
+            kRamp = k;
+
+    // Spectra through the library's complex FFT; the imaginary input stays zero.
+    PowerOfTwoFft fft;
+    fft.setSize (N);
+    std::vector<float> timeReal ((size_t) N), timeImag ((size_t) N, 0.0f), specReal ((size_t) N), specImag ((size_t) N);
+    auto analyse = [&] (int channel, int frame)
+    {
+        const auto* in = input.getReadPointer (channel);
+        const auto start = frame * H - (N - H);
+        for (int j = 0; j < N; ++j)
+        {
+            const auto s = start + j;
+            timeReal[(size_t) j] = s >= 0 && s < S ? (float) (in[s] * window[(size_t) j]) : 0.0f;
+        }
+        std::fill (timeImag.begin(), timeImag.end(), 0.0f);
+        fft.forward (timeReal.data(), timeImag.data(), specReal.data(), specImag.data());
+    };
+
+    // Power, bin-major: all frames of one bin side by side for the sliding windows.
+    std::vector<double> power ((size_t) K * frames, 0.0);
+    for (int c = 0; c < C; ++c)
+    {
+        for (int i = 0; i < F; ++i)
+        {
+            analyse (c, i);
+            for (int k = 0; k < K; ++k)
+            {
+                const auto re = (double) specReal[(size_t) k], im = (double) specImag[(size_t) k];
+                auto& p = power[(size_t) k * frames + (size_t) i];
+                p = std::max (p, re * re + im * im);
+            }
+        }
+    }
+
+    std::vector<SpectralClampDetectionSettings> settings (frames);
+    const auto& curve = params.sensitivityCurve;
+    for (int i = 0; i < F; ++i)
+    {
+        auto sensitivity = params.sensitivity;
+        if (! curve.empty())
+        {
+            const auto centre = (long long) i * H + N / 2 - (N - H);
+            sensitivity = curve[(size_t) std::clamp (centre, 0LL, (long long) curve.size() - 1)];
+        }
+        settings[(size_t) i] = getSpectralClampDetectionSettings (sensitivity);
+        settings[(size_t) i].thresholdDb += params.thresholdOffsetDb;
+    }
+
+    const auto W = B + A;
+    std::vector<int> position (frames);
+    for (size_t i = 0; i < frames; ++i)
+    {
+        const auto pct = settings[i].percentile;
+        const auto q = pct >= 100.0 ? W - 1 : (std::isfinite (pct) ? (int) std::floor (pct * W / 100.0) : 0);
+        position[i] = std::clamp (q, 0, W - 1);
+    }
+
+    auto clampFrame = [F] (long long j) { return (size_t) std::clamp (j, 0LL, (long long) F - 1); };
+
+    std::vector<double> background (frames, 0.0), framePower (frames, 0.0);
+    SortedWindow sorted;
+    for (int k = kDet; k < K; ++k)
+    {
+        const auto* row = power.data() + (size_t) k * frames;
+        sorted.values.clear();
+        for (int j = -B; j <= A; ++j)
+            if (j != 0)
+                sorted.values.push_back (row[clampFrame (j)]);
+        sorted.rebuild();
+        for (int i = 0; i < F; ++i)
+        {
+            if (i > 0)
+            {
+                sorted.replace (row[clampFrame ((long long) i - 1 - B)], row[i - 1]);
+                sorted.replace (row[i], row[clampFrame ((long long) i + A)]);
+            }
+            background[(size_t) i] += std::max (1.0e-30, sorted.values[(size_t) position[(size_t) i]]);
+            framePower[(size_t) i] += row[i];
+        }
+    }
+
+    result.frameScoresDb.resize (frames);
+    std::vector<uint8_t> flagged (frames, 0);
+    for (size_t i = 0; i < frames; ++i)
+    {
+        // Without detection bins both sums are 0; the score is then the floor, not 0 / 0.
+        const auto ratio = background[i] > 0.0 ? framePower[i] / background[i] : 0.0;
+        result.frameScoresDb[i] = 10.0 * std::log10 (ratio + 1.0e-30);
+        flagged[i] = result.frameScoresDb[i] > settings[i].thresholdDb ? 1 : 0;
+    }
+
+    const auto& scores = result.frameScoresDb;
+    auto stillFlagged = flagged;
+    for (int i = 0; i < F; ++i)
+    {
+        if (! flagged[(size_t) i] || ! (settings[(size_t) i].prominenceDb > 0.0))
+            continue;
+        auto left = -1.0e9, right = -1.0e9;
+        for (int d = P1; d <= P2; ++d)
+        {
+            if (i - d >= 0)
+                left = std::max (left, scores[(size_t) (i - d)]);
+            if (i + d < F)
+                right = std::max (right, scores[(size_t) (i + d)]);
+        }
+        const auto t = scores[(size_t) i] - settings[(size_t) i].prominenceDb;
+        if (left > t && right > t)
+            stillFlagged[(size_t) i] = 0;
+    }
+
+    result.repairFrames.assign (frames, 0);
+    auto anyFlagged = false;
+    for (int i = 0; i < F; ++i)
+    {
+        if (! stillFlagged[(size_t) i])
+            continue;
+        anyFlagged = true;
+        for (int j = std::max (0, i - 4); j <= std::min (i + 10, F - 1); ++j)
+            result.repairFrames[(size_t) j] = 1;
+    }
+    if (! anyFlagged)
+        return result;
+
+    const auto paddedLength = (size_t) S + 2 * (size_t) N - (size_t) H;
+    std::vector<double> windowSum (paddedLength, 0.0);
+    for (size_t i = 0; i < frames; ++i)
+        for (int j = 0; j < N; ++j)
+            windowSum[i * (size_t) H + (size_t) j] += window[(size_t) j] * window[(size_t) j];
+
+    // Targets of the repair frames: the louder of the medians before and after each frame.
+    std::vector<int> repairList;
+    for (int i = 0; i < F; ++i)
+        if (result.repairFrames[(size_t) i])
+            repairList.push_back (i);
+    const auto R = repairList.size();
+    std::vector<double> target (R * (size_t) K, 1.0e-30);
+    SortedWindow left, right;
+    for (int k = kRamp; k < K; ++k)
+    {
+        const auto* row = power.data() + (size_t) k * frames;
+        int previous = -2;
+        for (size_t r = 0; r < R; ++r)
+        {
+            const auto i = repairList[r];
+            if (i != previous + 1)
+            {
+                left.values.clear();
+                right.values.clear();
+                for (int j = i - B; j <= i - 1; ++j)
+                    left.values.push_back (row[clampFrame (j)]);
+                for (int j = i + 1; j <= i + A; ++j)
+                    right.values.push_back (row[clampFrame (j)]);
+                left.rebuild();
+                right.rebuild();
+            }
+            else
+            {
+                left.replace (row[clampFrame ((long long) i - B - 1)], row[clampFrame ((long long) i - 1)]);
+                right.replace (row[clampFrame (i)], row[clampFrame ((long long) i + A)]);
+            }
+            previous = i;
+            const auto leftMedian = left.values[left.values.size() / 2];
+            const auto rightMedian = right.values[right.values.size() / 2];
+            target[r * (size_t) K + (size_t) k] = std::max (1.0e-30, std::max (rightMedian, leftMedian));
+        }
+    }
+
+    const auto m2 = params.repairMultiplier * params.repairMultiplier;
+    std::vector<double> accumulator (paddedLength);
+    std::vector<float> removedReal ((size_t) N), removedImag ((size_t) N), outReal ((size_t) N), outImag ((size_t) N);
+    for (int c = 0; c < C; ++c)
+    {
+        std::fill (accumulator.begin(), accumulator.end(), 0.0);
+        auto anyRemoved = false;
+        for (size_t r = 0; r < R; ++r)
+        {
+            const auto i = repairList[r];
+            analyse (c, i);
+            std::fill (removedReal.begin(), removedReal.end(), 0.0f);
+            std::fill (removedImag.begin(), removedImag.end(), 0.0f);
+            auto removesSomething = false;
+            for (int k = kRamp; k < K; ++k)
+            {
+                const std::complex<double> x (specReal[(size_t) k], specImag[(size_t) k]);
+                const auto e = std::min (std::log (m2 * target[r * (size_t) K + (size_t) k] / std::max (1.0e-30, std::norm (x))), 0.0)
+                               * 0.5 * ramp[(size_t) k];
+                if (e < 0.0)
+                {
+                    const auto removed = x * (1.0 - std::exp (e));
+                    removedReal[(size_t) k] = (float) removed.real();
+                    removedImag[(size_t) k] = (float) removed.imag();
+                    removesSomething = true;
+                }
+            }
+            if (! removesSomething)
+                continue;
+            anyRemoved = true;
+
+            // A real signal's spectrum: the upper half mirrors the lower one, conjugated;
+            // DC and Nyquist count as real.
+            removedImag[0] = 0.0f;
+            removedImag[(size_t) N / 2] = 0.0f;
+            for (int k = 1; k < N / 2; ++k)
+            {
+                removedReal[(size_t) (N - k)] = removedReal[(size_t) k];
+                removedImag[(size_t) (N - k)] = -removedImag[(size_t) k];
+            }
+            fft.inverse (removedReal.data(), removedImag.data(), outReal.data(), outImag.data());
+            auto* acc = accumulator.data() + (size_t) i * (size_t) H;
+            for (int j = 0; j < N; ++j)
+                acc[j] += (double) outReal[(size_t) j] / N * window[(size_t) j];
+        }
+        if (! anyRemoved)
+            continue;
+
+        const auto* in = input.getReadPointer (c);
+        auto* out = result.audio.getWritePointer (c);
+        const auto offset = (size_t) (N - H);
+        for (int s = 0; s < S; ++s)
+        {
+            const auto a = accumulator[(size_t) s + offset];
+            if (a != 0.0)
+                out[s] = (float) ((double) in[s] - a / std::max (1.0e-12, windowSum[(size_t) s + offset]));
+        }
+    }
+    return result;
+}
+
+void spectralClampRepairInPlace (juce::AudioBuffer<float>& buffer, double sampleRate, const SpectralClampParams& params)
+{
+    auto result = spectralClampRepair (buffer, sampleRate, params);
+    if (buffer.getNumSamples() == 0)
+        return;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        if (result.audio.hasBeenCleared())
+        {
+            if (! buffer.hasBeenCleared())
+                buffer.clear (c, 0, buffer.getNumSamples());
+        }
+        else
+        {
+            buffer.copyFrom (c, 0, result.audio, c, 0, buffer.getNumSamples());
+        }
+    }
+}
+} // namespace qv_dsp
