@@ -6,15 +6,7 @@
 
 #include <algorithm>
 
-AnalysisManager::AnalysisManager()
-    : PluginModelObject (nullptr)
-{
-}
-
-AnalysisManager::~AnalysisManager()
-{
-    masterReference.clear();
-}
+// The constructors, the destructor and the scheduling itself are in AnalysisScheduling.cpp.
 
 void AnalysisManager::queueChunks (juce::Array<std::shared_ptr<AnalysableChunk>> chunks)
 {
@@ -150,7 +142,14 @@ void AnalysisManager::reorderAnalysisQueue()
 AnalysisManager::State AnalysisManager::getState() const
 {
     const juce::ScopedLock sl (lock);
-    return { chunkInAlgorithmicProcessing, chunkInInference, queue, errorText, processedChunkCount };
+    State state;
+    state.chunkInAlgorithmicProcessing = chunkInAlgorithmicProcessing;
+    state.chunkInInference = chunkInInference;
+    state.queue = queue;
+    state.inferenceResult = inferenceClient->getLastResult();
+    state.errorText = getErrorText();
+    state.processedChunkCount = processedChunkCount;
+    return state;
 }
 
 juce::String AnalysisManager::toString() const

@@ -1,12 +1,18 @@
 #pragma once
 
+#include <Brisquel/analysis/client/AnalysisTimeEstimator.h>
+#include <Brisquel/analysis/client/InferenceChunkProcessor.h>
+#include <Brisquel/analysis/ipc/InferenceStep.h>
 #include <Brisquel/processor/PluginModelObject.h>
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
+class AlgorithmicChunkProcessor;
 class AnalysableChunk;
 
 /** The process-wide analysis scheduler and the root of the model tree. Shared by every
@@ -15,10 +21,17 @@ class AnalysableChunk;
 
     This holds the queue that the analysables feed: chunks waiting for analysis, sorted by
     their distance from the playheads, a pending list while queueing is suspended, and the
-    two running slots. Starting the work (the 5 Hz tick, inference and algorithmic
-    processing) is added on top of this queue. Every queue operation takes the manager's
-    re-entrant lock, so any thread may call it. */
-class AnalysisManager : public PluginModelObject
+    two running slots. Every queue operation takes the manager's re-entrant lock, so any
+    thread may call it.
+
+    A timer on the message thread (5 Hz) runs the work: the first queued chunk that still
+    needs inference goes to the inference client, the first that needs none to a new
+    algorithmic processor on its own thread; one chunk per stage at a time over every
+    analysable of the process. A finished chunk whose result is still current is written
+    into the analysable's processed file, its results are taken over and the tree hears of
+    it; a result that became outdated while it ran is dropped. */
+class AnalysisManager : public PluginModelObject,
+                        private juce::Timer
 {
 public:
     /** The snapshot returned by getState(). */
@@ -27,11 +40,33 @@ public:
         std::shared_ptr<AnalysableChunk> chunkInAlgorithmicProcessing;
         std::shared_ptr<AnalysableChunk> chunkInInference;
         juce::Array<std::shared_ptr<AnalysableChunk>> queue;
+        InferenceChunkProcessor::Result inferenceResult = InferenceChunkProcessor::Result::Success;
         juce::String errorText;
         int processedChunkCount = 0;
     };
 
+    /** One chunk in a stage, for the progress display. */
+    struct RunningChunkProgress
+    {
+        std::weak_ptr<Analysable> analysable;
+        double start = 0.0, end = 0.0; // seconds, without overlap
+        double progress = 0.0;
+    };
+
+    /** What the user sees of the analysis; returned by getStatus(). */
+    struct Status
+    {
+        AnalysisTimeEstimator::Summary summary;
+        int failedAnalysableCount = 0;
+        juce::String errorText;
+        juce::String warningText;
+        /** The chunk in inference first, then the chunk in algorithmic processing. */
+        std::vector<RunningChunkProgress> runningChunks;
+    };
+
     AnalysisManager();
+    /** With other waits or another worker program for the inference client (tests). */
+    explicit AnalysisManager (InferenceChunkProcessor::Options inferenceOptions);
     ~AnalysisManager() override;
 
     /** Increments each chunk's generation (making results in flight outdated) and adds the
@@ -53,6 +88,15 @@ public:
     [[nodiscard]] juce::String toString() const;
     /** Tells the whole tree that the scheduler's state changed. [message thread] */
     void notifyStateChange (bool resultsChanged);
+    /** [message thread] */
+    [[nodiscard]] Status getStatus();
+
+    /** The inference steps the chunk still needs, in ascending order. */
+    [[nodiscard]] juce::Array<InferenceStep> getRequiredInferenceSteps (const std::shared_ptr<AnalysableChunk>& chunk) const;
+    /** Writes the snapshot's buffer over the chunk's range with overlap in the processed file. */
+    static void updateProcessedAudio (const std::shared_ptr<AnalysableChunk>& chunk, AnalysableChunk::AnalysisData* data);
+
+    [[nodiscard]] InferenceChunkProcessor& getInferenceClient() noexcept { return *inferenceClient; }
 
     /** For the scheduling code: the two running slots and the cancel requests they serve. */
     void setChunkInInference (std::shared_ptr<AnalysableChunk> chunk);
@@ -62,6 +106,26 @@ public:
     [[nodiscard]] bool takeStateChanged() noexcept { return stateChanged.exchange (false); }
 
 private:
+    void timerCallback() override;
+    void startInferenceIfRequired();
+    void startAlgorithmicProcessingIfRequired();
+    void inferenceFinished (const std::shared_ptr<AnalysableChunk>& chunk,
+                            const std::shared_ptr<AnalysableChunk::AnalysisData>& data,
+                            const juce::Array<InferenceStep>& steps);
+    void parameterAnalysisFinished (std::shared_ptr<AnalysableChunk> chunk,
+                                    std::shared_ptr<AnalysableChunk::AnalysisData> data,
+                                    double elapsedMs, juce::int64 run);
+    void algorithmicProcessingFinished (const std::weak_ptr<AnalysableChunk>& chunk,
+                                        const std::weak_ptr<AnalysableChunk::AnalysisData>& data,
+                                        bool accepted, double elapsedMs, juce::int64 run);
+    void handleCancellationsAndFailures();
+    void refreshPendingWork();
+    void clearAlgorithmicProcessing();
+    void reapStoppedProcessors();
+    void logAnalysisRunFinished();
+    void setErrorText (const juce::String& text);
+    [[nodiscard]] juce::String getErrorText() const;
+
     juce::Array<std::shared_ptr<AnalysableChunk>> queue;
     int suspensionCount = 0;
     juce::Array<std::shared_ptr<AnalysableChunk>> pending;
@@ -70,9 +134,26 @@ private:
     std::atomic<bool> cancelAlgorithmicProcessing { false };
     std::atomic<bool> cancelInference { false };
     juce::CriticalSection lock;
+    std::unique_ptr<InferenceChunkProcessor> inferenceClient;
+    std::unique_ptr<AlgorithmicChunkProcessor> algorithmicProcessor;
+    // Processors asked to stop, kept until their threads have ended, so that cancelling
+    // never waits on the message thread for a step to reach its cancellation check.
+    std::vector<std::unique_ptr<AlgorithmicChunkProcessor>> stoppingProcessors;
+    juce::int64 algorithmicRun = 0;
+    double lastHeartbeatMs = 0.0;
+    juce::CriticalSection errorTextLock;
     juce::String errorText;
     int processedChunkCount = 0;
+    int runChunkCount = 0;
+    double runDurationMs = 0.0, runAudioSeconds = 0.0;
+    AnalysisTimeEstimator estimator { AnalysisTimeEstimator::initialInferenceRate, AnalysisTimeEstimator::initialAlgorithmicRate };
     std::atomic<bool> stateChanged { true };
+    std::vector<std::weak_ptr<Analysable>> failedAnalysables;
+    juce::String userErrorText;
+    juce::String warningText;
+    // Read by the processors' threads before they touch the manager: false once it goes.
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
+    juce::WeakReference<AnalysisManager> selfReference;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AnalysisManager)
 };

@@ -1,0 +1,554 @@
+#include "AnalysisManager.h"
+
+#include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/analysis/model/AnalysableChunk.h>
+#include <Brisquel/parameters/ProductParameters.h>
+#include <Brisquel/processing/chain/AlgorithmicChunkProcessor.h>
+
+#include <qv_dsp/files/WavAudioFormatWriter.h>
+#include <qv_instrumentation/client/MixpanelTracker.h>
+#include <qv_util/qv_util.h>
+
+namespace
+{
+constexpr int ticksPerSecond = 5;
+constexpr double heartbeatIntervalMs = 30000.0;
+constexpr float zeroGainToleranceDb = -0.0001f;
+
+double nowSeconds()
+{
+    return juce::Time::getMillisecondCounterHiRes() / 1000.0;
+}
+
+juce::String firstSample (const AnalysableChunk& chunk)
+{
+    return juce::String (chunk.getSampleRange (true).getStart());
+}
+} // namespace
+
+//==============================================================================
+AnalysisManager::AnalysisManager()
+    : AnalysisManager (InferenceChunkProcessor::Options {})
+{
+}
+
+AnalysisManager::AnalysisManager (InferenceChunkProcessor::Options inferenceOptions)
+    : PluginModelObject (nullptr),
+      inferenceClient (std::make_unique<InferenceChunkProcessor> (std::move (inferenceOptions)))
+{
+    // Made here, once the weak-reference master (the last member) exists.
+    selfReference = this;
+    startTimerHz (ticksPerSecond);
+}
+
+AnalysisManager::~AnalysisManager()
+{
+    // Completions still on their way find no manager from here on.
+    masterReference.clear();
+    alive->store (false);
+    stopTimer();
+
+    {
+        const juce::ScopedLock sl (lock);
+        algorithmicProcessor.reset();
+        stoppingProcessors.clear();
+    }
+
+    inferenceClient.reset();
+
+    const juce::ScopedLock sl (lock);
+    chunkInAlgorithmicProcessing.reset();
+    chunkInInference.reset();
+    queue.clear();
+    pending.clear();
+}
+
+//==============================================================================
+void AnalysisManager::setErrorText (const juce::String& text)
+{
+    const juce::ScopedLock sl (errorTextLock);
+    errorText = text;
+}
+
+juce::String AnalysisManager::getErrorText() const
+{
+    const juce::ScopedLock sl (errorTextLock);
+    return errorText;
+}
+
+//==============================================================================
+void AnalysisManager::timerCallback()
+{
+    const juce::ScopedLock sl (lock);
+
+    reapStoppedProcessors();
+    handleCancellationsAndFailures();
+
+    const auto nowMs = juce::Time::getMillisecondCounterHiRes();
+    if (! inferenceClient->isBusy() && (lastHeartbeatMs == 0.0 || nowMs - lastHeartbeatMs >= heartbeatIntervalMs))
+    {
+        lastHeartbeatMs = nowMs;
+        inferenceClient->requestHeartbeat();
+    }
+
+    queue.removeAllInstancesOf (std::shared_ptr<AnalysableChunk>());
+
+    if (! queue.isEmpty() && suspensionCount == 0)
+    {
+        startInferenceIfRequired();
+        startAlgorithmicProcessingIfRequired();
+    }
+
+    refreshPendingWork();
+}
+
+void AnalysisManager::handleCancellationsAndFailures()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (cancelAlgorithmicProcessing)
+    {
+        estimator.finishStage (1, false, nowSeconds());
+        clearAlgorithmicProcessing();
+        notifyStateChange (false);
+    }
+
+    if (cancelInference)
+    {
+        inferenceClient->cancel();
+        chunkInInference.reset();
+        estimator.finishStage (0, false, nowSeconds());
+        notifyStateChange (false);
+        cancelInference = false;
+    }
+
+    if (inferenceClient->getLastResult() != InferenceChunkProcessor::Result::Failed)
+        return;
+
+    if (chunkInInference == nullptr)
+    {
+        // The failure of a run that was cancelled meanwhile: it must not be laid at the
+        // door of the next chunk.
+        inferenceClient->resetLastResult();
+        return;
+    }
+
+    if (auto analysable = chunkInInference->getAnalysable())
+    {
+        analysable->inferenceFailed = true;
+        setErrorText (inferenceClient->getLastError());
+        userErrorText = getErrorText();
+
+        failedAnalysables.erase (std::remove_if (failedAnalysables.begin(), failedAnalysables.end(),
+                                                 [] (const std::weak_ptr<Analysable>& a) { return a.expired(); }),
+                                 failedAnalysables.end());
+        failedAnalysables.push_back (analysable);
+
+        qv_util::logError ("AnalysisManager - Inference failed for analysable " + analysable->getId()
+                           + ". Skipping all remaining chunks for this analysable. ");
+
+        for (int i = queue.size(); --i >= 0;)
+            if (auto& chunk = queue.getReference (i); chunk != nullptr && chunk->getAnalysable() == analysable)
+                queue.remove (i);
+    }
+
+    chunkInInference.reset();
+    estimator.finishStage (0, false, nowSeconds());
+    inferenceClient->resetLastResult();
+    notifyStateChange (false);
+}
+
+juce::Array<InferenceStep> AnalysisManager::getRequiredInferenceSteps (const std::shared_ptr<AnalysableChunk>& chunk) const
+{
+    juce::Array<InferenceStep> steps;
+    if (chunk == nullptr)
+        return steps;
+
+    const auto analysable = chunk->getAnalysable();
+    if (analysable == nullptr)
+        return steps;
+
+    const auto cache = chunk->getAnalysisCache();
+
+    if (analysable->regionsOnly)
+    {
+        if (cache.inferenceLabels == nullptr)
+            steps.add (InferenceStep::Detection);
+        return steps;
+    }
+
+    const auto value = [&analysable] (const AnalysableParameter& parameter) { return analysable->getParameterValue (parameter); };
+
+    const bool bandwidthWanted = static_cast<float> (value (bq_params::recoverHighsAmount)) > 0.0f
+                                 || static_cast<float> (value (bq_params::recoverLowend)) > 0.0f;
+    const bool bandwidthFilePresent = cache.bandwidthExtensionFile.getFileName().startsWith ("bwe302_diff_")
+                                      && cache.bandwidthExtensionFile.existsAsFile();
+    const bool bandwidthNeeded = bandwidthWanted && ! bandwidthFilePresent && ! cache.bandwidthExtensionMissing;
+
+    const bool cleanOn = static_cast<bool> (value (*bq_sections::clean.getEnableParameter()));
+    bool cleanNeedsIsolation = false;
+    if (cleanOn)
+    {
+        const auto noiseGain = static_cast<float> (value (bq_params::noiseReverbGain));
+        cleanNeedsIsolation = noiseGain < zeroGainToleranceDb;
+        for (auto edit : cache.noiseGainEditsDb)
+            cleanNeedsIsolation = cleanNeedsIsolation || noiseGain + edit < zeroGainToleranceDb;
+    }
+
+    if (! cache.cleanedVoiceFile.existsAsFile() && (cleanNeedsIsolation || bandwidthNeeded))
+        steps.add (InferenceStep::Isolation);
+    if (bandwidthNeeded)
+        steps.add (InferenceStep::Bandwidth);
+    if (cache.inferenceLabels == nullptr)
+        steps.add (InferenceStep::Detection);
+
+    if (cache.pitchValues.isEmpty())
+    {
+        const bool lowendOn = static_cast<bool> (value (*bq_sections::lowend.getEnableParameter()));
+        const auto choice = bq_params::lowcutMode.asStringChoice();
+        const bool pitchBased = choice != nullptr && ! choice->choices.isEmpty()
+                                && value (bq_params::lowcutMode).toString() == choice->choices[0];
+        if (cleanOn || (lowendOn && pitchBased))
+            steps.add (InferenceStep::Pitch);
+    }
+
+    return steps;
+}
+
+//==============================================================================
+void AnalysisManager::startInferenceIfRequired()
+{
+    const juce::ScopedLock sl (lock);
+    if (inferenceClient->isBusy())
+        return;
+
+    for (int i = 0; i < queue.size(); ++i)
+    {
+        const auto chunk = queue[i];
+        if (chunk == nullptr)
+            continue;
+
+        const auto analysable = chunk->getAnalysable();
+        if (analysable == nullptr || analysable->inferenceFailed)
+            continue;
+
+        auto steps = getRequiredInferenceSteps (chunk);
+        if (steps.isEmpty())
+            continue;
+
+        auto data = chunk->createAnalysisData();
+        if (data == nullptr)
+            continue;
+
+        chunkInInference = chunk;
+        estimator.startStage (0, chunk->getTimeRange (true).getLength(), nowSeconds(), chunk.get());
+        qv_util::logInfo ("AnalysisManager::startInferenceIfRequired - Starting inference for chunk in " + analysable->getId()
+                          + " at " + firstSample (*chunk) + " with steps: " + inferenceStepsToString (steps));
+
+        // The result now describes this run; an unhandled one of an earlier run is gone.
+        inferenceClient->resetLastResult();
+        inferenceClient->inferAsync (data, steps, [weak = selfReference, data, chunk, steps]
+        {
+            if (auto* manager = weak.get())
+                manager->inferenceFinished (chunk, data, steps);
+        });
+
+        lastHeartbeatMs = juce::Time::getMillisecondCounterHiRes();
+        notifyStateChange (false);
+        return;
+    }
+}
+
+void AnalysisManager::inferenceFinished (const std::shared_ptr<AnalysableChunk>& chunk,
+                                         const std::shared_ptr<AnalysableChunk::AnalysisData>& data,
+                                         const juce::Array<InferenceStep>& steps)
+{
+    const juce::ScopedLock sl (lock);
+
+    chunk->applyInferenceResult (*data);
+    if (steps.contains (InferenceStep::Bandwidth))
+        warningText = inferenceClient->getLastWarning();
+
+    if (chunkInInference == chunk)
+    {
+        chunkInInference.reset();
+        estimator.finishStage (0, true, nowSeconds());
+    }
+
+    notifyStateChange (true);
+}
+
+void AnalysisManager::startAlgorithmicProcessingIfRequired()
+{
+    const juce::ScopedLock sl (lock);
+    if (algorithmicProcessor != nullptr)
+        return;
+
+    for (int i = 0; i < queue.size();)
+    {
+        const auto chunk = queue[i];
+        if (chunk == nullptr || ! getRequiredInferenceSteps (chunk).isEmpty())
+        {
+            ++i;
+            continue;
+        }
+
+        const auto analysable = chunk->getAnalysable();
+        if (analysable != nullptr && analysable->inferenceFailed)
+        {
+            ++i;
+            continue;
+        }
+
+        auto data = chunk->createAnalysisData();
+        if (data == nullptr)
+        {
+            // Without its analysable the chunk can never be analysed; otherwise it waits for
+            // its dry file to come back.
+            if (analysable != nullptr)
+                ++i;
+            else
+                queue.remove (i);
+            continue;
+        }
+
+        chunkInAlgorithmicProcessing = chunk;
+        estimator.startStage (1, chunk->getTimeRange (true).getLength(), nowSeconds(), chunk.get());
+        qv_util::logInfo ("AnalysisManager::startAlgorithmicProcessingIfRequired - Starting algorithmic processing for chunk in "
+                          + (analysable != nullptr ? analysable->getId() : juce::String()) + " at " + firstSample (*chunk));
+
+        const auto startMs = juce::Time::getMillisecondCounterHiRes();
+        const auto run = ++algorithmicRun;
+        auto token = alive;
+
+        algorithmicProcessor = std::make_unique<AlgorithmicChunkProcessor> (
+            data,
+            [this, token, chunk, weakData = std::weak_ptr (data), startMs, run]
+            {
+                if (auto snapshot = weakData.lock(); snapshot != nullptr && token->load())
+                    parameterAnalysisFinished (chunk, snapshot, juce::Time::getMillisecondCounterHiRes() - startMs, run);
+            },
+            [this, token] (const juce::String& error)
+            {
+                // Only the error text's own lock: the tick holds the manager's lock while it
+                // stops processors.
+                if (token->load())
+                    setErrorText (error);
+            });
+
+        queue.removeFirstMatchingValue (chunk);
+        notifyStateChange (false);
+        return;
+    }
+}
+
+void AnalysisManager::parameterAnalysisFinished (std::shared_ptr<AnalysableChunk> chunk,
+                                                 std::shared_ptr<AnalysableChunk::AnalysisData> data,
+                                                 double elapsedMs, juce::int64 run)
+{
+    const bool accepted = ! data->regionsOnly && chunk->analysisGeneration.load() == data->analysisGeneration;
+
+    if (accepted)
+        updateProcessedAudio (chunk, data.get());
+    else if (! data->regionsOnly)
+        qv_util::logInfo ("AnalysisManager::parameterAnalysisFinished - Dropping outdated analysis result for chunk at "
+                          + firstSample (*chunk) + ", it was queued again during analysis.");
+
+    juce::MessageManager::callAsync ([weak = selfReference, weakChunk = std::weak_ptr (chunk), weakData = std::weak_ptr (data),
+                                      accepted, elapsedMs, run]
+    {
+        if (auto* manager = weak.get())
+            manager->algorithmicProcessingFinished (weakChunk, weakData, accepted, elapsedMs, run);
+    });
+}
+
+void AnalysisManager::algorithmicProcessingFinished (const std::weak_ptr<AnalysableChunk>& weakChunk,
+                                                     const std::weak_ptr<AnalysableChunk::AnalysisData>& weakData,
+                                                     bool accepted, double elapsedMs, juce::int64 run)
+{
+    const auto chunk = weakChunk.lock();
+    const auto data = weakData.lock();
+    if (chunk == nullptr || data == nullptr)
+        return;
+
+    const auto analysable = chunk->getAnalysable();
+    if (analysable == nullptr)
+        return;
+
+    const juce::ScopedLock sl (lock);
+
+    // A run that was cancelled after it had finished: its processor is only waiting to be
+    // deleted, and nothing of it is taken.
+    if (run != algorithmicRun)
+        return;
+
+    const bool current = chunk->analysisGeneration.load() == data->analysisGeneration;
+    if (current)
+    {
+        chunk->applyAlgorithmicResult (*data);
+        ++processedChunkCount;
+        ++runChunkCount;
+        runDurationMs += elapsedMs;
+        runAudioSeconds += chunk->getTimeRange (false).getLength();
+    }
+
+    if (chunkInAlgorithmicProcessing == chunk)
+    {
+        estimator.finishStage (1, true, nowSeconds());
+        clearAlgorithmicProcessing();
+    }
+
+    if (accepted || current)
+        analysable->notifyChunkAudioContentChanged (chunk);
+
+    notifyStateChange (true);
+    logAnalysisRunFinished();
+}
+
+void AnalysisManager::updateProcessedAudio (const std::shared_ptr<AnalysableChunk>& chunk, AnalysableChunk::AnalysisData* data)
+{
+    const auto analysable = chunk != nullptr ? chunk->getAnalysable() : nullptr;
+    if (analysable == nullptr || data == nullptr)
+        return;
+
+    const juce::ScopedLock fileLock (analysable->processedFileLock);
+
+    const auto file = analysable->getProcessedFile();
+    if (analysable->processedFileCopyPending || ! file.existsAsFile())
+        analysable->initProcessedFile();
+
+    if (! file.existsAsFile())
+    {
+        qv_util::logError ("AnalysisManager::updateProcessedAudio - Processed audio file does not exist and could not be initialised: "
+                           + file.getFullPathName());
+        return;
+    }
+
+    const auto range = chunk->getSampleRange (true);
+    if (range.isEmpty())
+    {
+        qv_util::logError ("AnalysisManager::updateProcessedAudio - Chunk has empty range in analysable, cannot update processed audio.");
+        return;
+    }
+
+    auto writer = qv_dsp::WavAudioFormatWriter::openExisting (file, range.getStart(), range.getLength());
+    if (writer == nullptr)
+    {
+        qv_util::logError ("AnalysisManager::updateProcessedAudio - Could not create file writer. File Info:\n"
+                           + qv_util::PathReport::build (file).toString());
+        return;
+    }
+
+    if (data->buffer.getNumSamples() > 0)
+        writer->writeFloats (data->buffer.getArrayOfReadPointers(), data->buffer.getNumSamples());
+
+    // The overlap parts of the written range lie in the neighbours' ranges.
+    chunk->updateGuiDataFromCache (false);
+    const auto index = chunk->getChunkIndex();
+    const auto chunks = analysable->getChunks();
+    if (index >= 1 && index - 1 < chunks.size())
+        chunks.getReference (index - 1)->updateGuiDataFromCache (false);
+    if (index >= 0 && index < chunks.size() - 1)
+        chunks.getReference (index + 1)->updateGuiDataFromCache (false);
+
+    writer.reset();
+}
+
+//==============================================================================
+void AnalysisManager::clearAlgorithmicProcessing()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (algorithmicProcessor != nullptr)
+    {
+        algorithmicProcessor->signalThreadShouldExit();
+        stoppingProcessors.push_back (std::move (algorithmicProcessor));
+    }
+
+    ++algorithmicRun;
+    chunkInAlgorithmicProcessing.reset();
+    cancelAlgorithmicProcessing = false;
+}
+
+void AnalysisManager::reapStoppedProcessors()
+{
+    stoppingProcessors.erase (std::remove_if (stoppingProcessors.begin(), stoppingProcessors.end(),
+                                              [] (const std::unique_ptr<AlgorithmicChunkProcessor>& p) { return ! p->isThreadRunning(); }),
+                              stoppingProcessors.end());
+}
+
+void AnalysisManager::refreshPendingWork()
+{
+    if (! stateChanged.exchange (false))
+        return;
+
+    const juce::ScopedLock sl (lock);
+    std::vector<AnalysisTimeEstimator::PendingWork> work;
+    for (auto& chunk : queue)
+    {
+        if (chunk == nullptr)
+            continue;
+        const auto analysable = chunk->getAnalysable();
+        if (analysable == nullptr || analysable->inferenceFailed)
+            continue;
+
+        work.push_back ({ chunk->getTimeRange (true).getLength(),
+                          chunk != chunkInInference && ! getRequiredInferenceSteps (chunk).isEmpty() });
+    }
+    estimator.setPendingWork (work, nowSeconds());
+}
+
+void AnalysisManager::logAnalysisRunFinished()
+{
+    if (runChunkCount <= 0)
+        return;
+
+    int chunks = 0;
+    double duration = 0.0, audio = 0.0;
+    {
+        const juce::ScopedLock sl (lock);
+        if (! queue.isEmpty() || ! pending.isEmpty() || chunkInAlgorithmicProcessing != nullptr)
+            return;
+        chunks = runChunkCount;
+        duration = runDurationMs;
+        audio = runAudioSeconds;
+        runChunkCount = 0;
+        runDurationMs = runAudioSeconds = 0.0;
+    }
+
+    static qv_util::Throttle throttle (100, 0.0);
+    if (throttle.shouldSend ({}))
+    {
+        juce::StringPairArray properties;
+        properties.set ("chunk_count", juce::String (chunks));
+        properties.set ("duration_ms", juce::String::formatted ("%g", duration));
+        properties.set ("audio_sec", juce::String (audio, 1));
+        qv_instrumentation::trackEvent ("analysis_run_finished", properties);
+    }
+}
+
+//==============================================================================
+AnalysisManager::Status AnalysisManager::getStatus()
+{
+    Status status;
+    status.summary = estimator.getSummary (nowSeconds());
+    for (auto& analysable : failedAnalysables)
+        status.failedAnalysableCount += analysable.expired() ? 0 : 1;
+    status.errorText = userErrorText;
+    status.warningText = warningText;
+
+    const juce::ScopedLock sl (lock);
+    const auto now = nowSeconds();
+    const std::pair<int, std::shared_ptr<AnalysableChunk>> slots[] = { { 0, chunkInInference }, { 1, chunkInAlgorithmicProcessing } };
+    for (const auto& [stage, chunk] : slots)
+    {
+        if (chunk == nullptr)
+            continue;
+        if (const auto progress = estimator.getStageProgress (stage, now))
+        {
+            const auto range = chunk->getTimeRange (false);
+            status.runningChunks.push_back ({ chunk->getAnalysable(), range.getStart(), range.getEnd(), *progress });
+        }
+    }
+    return status;
+}

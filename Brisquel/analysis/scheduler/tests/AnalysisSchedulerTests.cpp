@@ -1,0 +1,364 @@
+#include <Brisquel/analysis/client/AnalysisStateLogger.h>
+#include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/analysis/model/AnalysableChunk.h>
+#include <Brisquel/analysis/scheduler/AnalysisManager.h>
+#include <Brisquel/parameters/ProductParameters.h>
+
+#include <qv_dsp/files/WavAudioFormatWriter.h>
+#include <qv_sedtools/lanes/LabelLane.h>
+#include <qv_util/qv_util.h>
+
+#include <support/TempHome.h>
+#include <support/TestAudio.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+namespace
+{
+bool waitFor (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+
+juce::AudioBuffer<float> readRange (const juce::File& file, juce::Range<juce::int64> range)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> audio (static_cast<int> (reader->numChannels), static_cast<int> (range.getLength()));
+    reader->read (&audio, 0, audio.getNumSamples(), range.getStart(), true, true);
+    return audio;
+}
+
+float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return 1.0e9f;
+    float worst = 0.0f;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+    return worst;
+}
+
+/** The node the analysables hang under: answers with the manager and records what it hears. */
+class TestController : public PluginModelObject
+{
+public:
+    explicit TestController (AnalysisManager& m) : PluginModelObject (&m), manager (m) {}
+
+    AnalysisManager* getAnalysisManager() override { return &manager; }
+
+    void chunkAudioContentChanged (std::shared_ptr<AnalysableChunk> chunk) override
+    {
+        if (onAudioChanged)
+            onAudioChanged (chunk);
+    }
+
+    void analysisManagerStateChanged (AnalysisManager* m, bool) override
+    {
+        const auto state = m->getState();
+        if (state.chunkInAlgorithmicProcessing != nullptr && state.chunkInAlgorithmicProcessing != lastAlgorithmic)
+        {
+            ++algorithmicStarts[state.chunkInAlgorithmicProcessing.get()];
+            if (onAlgorithmicStart)
+                onAlgorithmicStart (state.chunkInAlgorithmicProcessing);
+        }
+        lastAlgorithmic = state.chunkInAlgorithmicProcessing;
+    }
+
+    AnalysisManager& manager;
+    std::function<void (std::shared_ptr<AnalysableChunk>)> onAudioChanged, onAlgorithmicStart;
+    std::map<AnalysableChunk*, int> algorithmicStarts;
+    std::shared_ptr<AnalysableChunk> lastAlgorithmic;
+};
+
+/** Joins after the state logger, so it sees the file each notification left behind. */
+class StateFileChecker : public PluginModelObject
+{
+public:
+    using PluginModelObject::PluginModelObject;
+
+    void analysisManagerStateChanged (AnalysisManager* m, bool) override
+    {
+        ++notifications;
+        if (AnalysisStateLogger::getStateFile().loadFileAsString() != AnalysisStateLogger::toJson (*m))
+            ++mismatches;
+    }
+
+    int notifications = 0, mismatches = 0;
+};
+
+class SchedulerTest : public qv_test::TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        logFile = home().getChildFile ("fake_worker.log");
+        setEnvironment ("FAKE_WORKER_LOG", logFile.getFullPathName());
+        setEnvironment ("FAKE_WORKER_IDLE_MS", "20000");
+        setEnvironment ("FAKE_WORKER_MODE", "echo");
+        // The state file's path is fixed on first use for the whole process, so it may lie
+        // in the home of an earlier test.
+        AnalysisStateLogger::getStateFile().getParentDirectory().createDirectory();
+        AnalysisStateLogger::getStateFile().deleteFile();
+    }
+
+    void TearDown() override
+    {
+        for (auto& [name, value] : previous)
+            value ? ::setenv (name.c_str(), value->c_str(), 1) : ::unsetenv (name.c_str());
+        TempHomeTest::TearDown();
+    }
+
+    void setEnvironment (const std::string& name, const juce::String& value)
+    {
+        if (previous.count (name) == 0)
+            previous[name] = std::getenv (name.c_str()) != nullptr ? std::optional<std::string> (std::getenv (name.c_str())) : std::nullopt;
+        ::setenv (name.c_str(), value.toRawUTF8(), 1);
+    }
+
+    static InferenceChunkProcessor::Options fakeOptions()
+    {
+        InferenceChunkProcessor::Options options;
+        options.workerProgram = juce::File (BQ_FAKE_WORKER_PATH);
+        options.requestConnectTimeoutMs = 5000;
+        options.heartbeatConnectTimeoutMs = 5000;
+        options.answerTimeoutMs = 10000;
+        return options;
+    }
+
+    juce::File writeDry (const juce::String& name, double seconds)
+    {
+        const auto file = home().getChildFile (name);
+        qv_test::audio::writeWav (file, qv_test::audio::noise (rate, seconds, 0.3f, 2), rate, 24);
+        return file;
+    }
+
+    static bool isIdle (AnalysisManager& manager)
+    {
+        const auto state = manager.getState();
+        return state.queue.isEmpty() && state.chunkInInference == nullptr && state.chunkInAlgorithmicProcessing == nullptr;
+    }
+
+    const double rate = 48000.0;
+    juce::File logFile;
+    std::map<std::string, std::optional<std::string>> previous;
+};
+} // namespace
+
+TEST_F (SchedulerTest, AnalysesALongFileChunkByChunkToTheEnd)
+{
+    AnalysisManager manager (fakeOptions());
+    TestController controller (manager);
+    AnalysisStateLogger logger (&controller);
+    StateFileChecker checker (&controller);
+
+    const auto dry = writeDry ("speech.wav", 70.0);
+    manager.suspendQueueing();
+    auto analysable = Analysable::create ("long", &controller, dry, nullptr, {});
+    const auto chunks = analysable->getChunks();
+    ASSERT_EQ (chunks.size(), 3);
+
+    // Blank the processed copy, so that every chunk written shows in the file.
+    ASSERT_TRUE (waitFor ([&] { return ! analysable->processedFileCopyPending && analysable->getProcessedFile().existsAsFile(); }, 20000));
+    const auto processed = analysable->getProcessedFile();
+    const auto total = analysable->getLengthInSamples();
+    {
+        auto writer = qv_dsp::WavAudioFormatWriter::openExisting (processed, 0, total);
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> zeros (2, 65536);
+        zeros.clear();
+        for (juce::int64 done = 0; done < total; done += zeros.getNumSamples())
+            writer->writeFloats (zeros.getArrayOfReadPointers(), static_cast<int> (std::min<juce::int64> (zeros.getNumSamples(), total - done)));
+    }
+
+    std::vector<AnalysableChunk*> finishedOrder;
+    int blankWhenOthersFinished = 0;
+    controller.onAudioChanged = [&] (std::shared_ptr<AnalysableChunk> chunk)
+    {
+        finishedOrder.push_back (chunk.get());
+        const auto range = chunk->getSampleRange (true);
+        EXPECT_LT (maxDifference (readRange (processed, range), readRange (dry, range)), 1.0e-6f);
+
+        // Chunks not finished yet are still blank in their own middle.
+        for (auto& other : chunks)
+            if (std::find (finishedOrder.begin(), finishedOrder.end(), other.get()) == finishedOrder.end())
+            {
+                const auto core = other->getSampleRange (false);
+                const auto middle = juce::Range<juce::int64>::withStartAndLength (core.getStart() + core.getLength() / 2, 4800);
+                blankWhenOthersFinished += readRange (processed, middle).getMagnitude (0, 4800) == 0.0f ? 1 : 0;
+            }
+    };
+
+    // Progress need not grow steadily (a measured rate can make the rest look longer), but
+    // it is reported on the way.
+    bool sawPartialProgress = false, sawTimeLeft = false, sawRunningChunk = false;
+    manager.resumeQueueing();
+    ASSERT_TRUE (waitFor ([&]
+    {
+        const auto status = manager.getStatus();
+        if (status.summary.running)
+        {
+            sawPartialProgress = sawPartialProgress || (status.summary.progress > 0.0 && status.summary.progress < 1.0);
+            sawTimeLeft = sawTimeLeft || status.summary.secondsLeft.has_value();
+            sawRunningChunk = sawRunningChunk || ! status.runningChunks.empty();
+        }
+        return manager.getState().processedChunkCount == 3 && isIdle (manager);
+    }, 60000));
+
+    EXPECT_EQ (finishedOrder.size(), 3u);
+    EXPECT_EQ (blankWhenOthersFinished, 2 + 1); // two waiting after the first, one after the second
+    EXPECT_LT (maxDifference (readRange (processed, { 0, total }), readRange (dry, { 0, total })), 1.0e-6f);
+    for (auto& chunk : chunks)
+    {
+        const auto cache = chunk->getAnalysisCache();
+        EXPECT_NE (cache.inferenceLabels, nullptr);
+        EXPECT_TRUE (manager.getRequiredInferenceSteps (chunk).isEmpty());
+    }
+
+    EXPECT_TRUE (sawPartialProgress);
+    EXPECT_TRUE (sawTimeLeft);
+    EXPECT_TRUE (sawRunningChunk);
+    const auto summary = manager.getStatus().summary;
+    EXPECT_TRUE (summary.finished);
+    EXPECT_EQ (summary.progress, 1.0);
+
+    EXPECT_GT (checker.notifications, 6);
+    EXPECT_EQ (checker.mismatches, 0);
+    const auto state = juce::JSON::parse (AnalysisStateLogger::getStateFile());
+    EXPECT_EQ (state["is running"], juce::var (false));
+    EXPECT_EQ (state["blocks_queued"], juce::var (0));
+    EXPECT_EQ (state["blocks_finished"], juce::var (3));
+    EXPECT_FALSE (state.hasProperty ("analysis_error"));
+}
+
+TEST_F (SchedulerTest, AResultThatBecameOutdatedIsDroppedAndTheChunkProcessedAgain)
+{
+    AnalysisManager manager (fakeOptions());
+    TestController controller (manager);
+    auto analysable = Analysable::create ("again", &controller, writeDry ("short.wav", 40.0), nullptr, {});
+    const auto chunks = analysable->getChunks();
+    ASSERT_EQ (chunks.size(), 2);
+
+    // The first chunk is queued again the moment its processing starts: whatever that run
+    // makes must not be taken.
+    bool requeued = false;
+    controller.onAlgorithmicStart = [&] (std::shared_ptr<AnalysableChunk> chunk)
+    {
+        if (! requeued && chunk == chunks[0])
+        {
+            requeued = true;
+            manager.queueChunks ({ chunk });
+        }
+    };
+
+    ASSERT_TRUE (waitFor ([&] { return manager.getState().processedChunkCount == 2 && isIdle (manager); }, 60000));
+    EXPECT_TRUE (requeued);
+    EXPECT_EQ (controller.algorithmicStarts[chunks[0].get()], 2);
+    EXPECT_EQ (controller.algorithmicStarts[chunks[1].get()], 1);
+    EXPECT_EQ (manager.getState().processedChunkCount, 2);
+}
+
+TEST_F (SchedulerTest, AFailedInferenceStopsOnlyItsOwnAnalysable)
+{
+    setEnvironment ("FAKE_WORKER_MODE", "error");
+    AnalysisManager manager (fakeOptions());
+    TestController controller (manager);
+    AnalysisStateLogger logger (&controller);
+    auto failing = Analysable::create ("failing", &controller, writeDry ("a.wav", 40.0), nullptr, {});
+
+    ASSERT_TRUE (waitFor ([&] { return failing->inferenceFailed.load() && isIdle (manager); }, 30000));
+    const auto state = manager.getState();
+    EXPECT_EQ (state.errorText, "Inference failed - error: fake worker failure");
+    EXPECT_EQ (state.inferenceResult, InferenceChunkProcessor::Result::Success); // handled
+    EXPECT_EQ (state.processedChunkCount, 0);
+
+    const auto status = manager.getStatus();
+    EXPECT_EQ (status.failedAnalysableCount, 1);
+    EXPECT_EQ (status.errorText, state.errorText);
+
+    // The error stays in the state file with every later notification.
+    manager.notifyStateChange (false);
+    EXPECT_EQ (juce::JSON::parse (AnalysisStateLogger::getStateFile())["analysis_error"], juce::var (state.errorText));
+
+    // Once the analysable is gone it no longer counts.
+    failing.reset();
+    EXPECT_EQ (manager.getStatus().failedAnalysableCount, 0);
+}
+
+TEST_F (SchedulerTest, RequiredInferenceStepsFollowTheParametersAndTheCache)
+{
+    AnalysisManager manager (fakeOptions());
+    TestController controller (manager);
+    manager.suspendQueueing(); // nothing runs: only the decision is looked at
+    auto analysable = Analysable::create ("steps", &controller, writeDry ("b.wav", 5.0), nullptr, {});
+    const auto chunk = analysable->getChunks()[0];
+    const auto enableClean = bq_sections::clean.getEnableParameter();
+    const auto enableLowend = bq_sections::lowend.getEnableParameter();
+
+    using S = InferenceStep;
+    struct Case
+    {
+        const char* name;
+        bool clean, lowend;
+        float noiseGain, recoverHighs, recoverLowend;
+        const char* lowcutMode;
+        bool regionsOnly;
+        juce::Array<InferenceStep> expected;
+    };
+    const Case cases[] = {
+        { "everything wanted", true, true, -20.0f, 50.0f, 0.0f, "Pitch-based", false, { S::Isolation, S::Bandwidth, S::Detection, S::Pitch } },
+        { "no bandwidth, noise kept", true, true, 0.0f, 0.0f, 0.0f, "Off", false, { S::Detection, S::Pitch } },
+        { "noise gain inside the zero tolerance", true, false, -0.0001f, 0.0f, 0.0f, "Off", false, { S::Detection, S::Pitch } },
+        { "low end alone asks bandwidth and isolation", false, false, -20.0f, 0.0f, 50.0f, "Off", false, { S::Isolation, S::Bandwidth, S::Detection } },
+        { "pitch-based low cut without clean", false, true, 0.0f, 0.0f, 0.0f, "Pitch-based", false, { S::Detection, S::Pitch } },
+        { "custom low cut without clean", false, true, 0.0f, 0.0f, 0.0f, "Custom", false, { S::Detection } },
+        { "regions only", true, true, -20.0f, 50.0f, 50.0f, "Pitch-based", true, { S::Detection } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        analysable->setParameterValue (*enableClean, c.clean, ParameterChangeSource::loaded);
+        analysable->setParameterValue (*enableLowend, c.lowend, ParameterChangeSource::loaded);
+        analysable->setParameterValue (bq_params::noiseReverbGain, c.noiseGain, ParameterChangeSource::loaded);
+        analysable->setParameterValue (bq_params::recoverHighsAmount, c.recoverHighs, ParameterChangeSource::loaded);
+        analysable->setParameterValue (bq_params::recoverLowend, c.recoverLowend, ParameterChangeSource::loaded);
+        analysable->setParameterValue (bq_params::lowcutMode, c.lowcutMode, ParameterChangeSource::loaded);
+        analysable->regionsOnly = c.regionsOnly;
+        EXPECT_EQ (manager.getRequiredInferenceSteps (chunk), c.expected);
+    }
+
+    // Results already in the cache are not asked for again; a bandwidth file only counts
+    // under its own name.
+    analysable->regionsOnly = false;
+    analysable->setParameterValue (*enableClean, true, ParameterChangeSource::loaded);
+    analysable->setParameterValue (bq_params::noiseReverbGain, -20.0f, ParameterChangeSource::loaded);
+    analysable->setParameterValue (bq_params::recoverHighsAmount, 50.0f, ParameterChangeSource::loaded);
+    {
+        auto cache = chunk->lockAnalysisCache();
+        cache->cleanedVoiceFile = home().getChildFile ("iso_x.wav");
+        cache->cleanedVoiceFile.create();
+        cache->bandwidthExtensionFile = home().getChildFile ("other_name.wav");
+        cache->bandwidthExtensionFile.create();
+        cache->inferenceLabels = qv_sedtools::LabelLane::create ("Detection");
+        cache->pitchValues = { 100.0f };
+    }
+    EXPECT_EQ (manager.getRequiredInferenceSteps (chunk), juce::Array<InferenceStep> { S::Bandwidth });
+    chunk->lockAnalysisCache()->bandwidthExtensionMissing = true;
+    EXPECT_TRUE (manager.getRequiredInferenceSteps (chunk).isEmpty());
+}
