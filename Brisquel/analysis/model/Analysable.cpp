@@ -70,24 +70,6 @@ std::shared_ptr<Analysable> Analysable::create (const juce::String& newId, Plugi
     return analysable;
 }
 
-std::shared_ptr<Analysable> Analysable::clone()
-{
-    const auto newId = id + "_cloned_" + juce::Uuid().toString();
-    std::shared_ptr<Analysable> copy (new Analysable (newId, getParent(), {}));
-    copy->dryFile = dryFile;
-    copy->presetFileManager = std::make_shared<AnalysablePresetFileManager> (copy);
-    copy->dryFileInfo = dryFileInfo;
-
-    // The stored form and its reading belong to the persistence code; until it copies the
-    // cached results, the copy starts its own analysis of the same audio.
-    wasSaved = true;
-    markCacheAsUsed();
-    copy->parameterState = copyParameterState (parameterState);
-    copy->restoredFromState = true;
-    copy->initialiseState();
-    return copy;
-}
-
 Analysable::~Analysable()
 {
     processedFileCopier = nullptr;
@@ -464,15 +446,4 @@ juce::Range<double> Analysable::getFileExtentInHostSeconds (const ActivePlayback
                                                                   * ratio * region.timeRatio)
                                             + region.timelineStartSample);
     return { static_cast<double> (start) / hostRate, static_cast<double> (end) / hostRate };
-}
-
-//==============================================================================
-void Analysable::serialise (juce::OutputStream&)
-{
-    qv_util::logError ("Analysable::serialise - The older stream form is not written by this build.");
-}
-
-void Analysable::deserialise (juce::InputStream&)
-{
-    qv_util::logError ("Analysable::deserialise - The older stream form cannot be read by this build.");
 }

@@ -29,6 +29,12 @@ class ParameterSection;
 class AnalysablePresetFileManager;
 class ProcessedFileCopier;
 
+namespace brisquel
+{
+class AnalysableState;
+class LufsInfo;
+} // namespace brisquel
+
 /** The analysis of one audio file (the dry file): its format, its 30-second chunks, its
     parameters, its two region lanes, the processed audio file that fills up chunk by chunk
     and the cache folder holding all of its files.
@@ -62,7 +68,14 @@ public:
     [[nodiscard]] static std::shared_ptr<Analysable> create (const juce::String& id, PluginModelObject* parent,
                                                              const juce::File& dryFile, juce::InputStream* legacyStream,
                                                              const juce::File& cacheFolder);
-    /** A copy of this analysis with its own cache folder. */
+    /** An analysis restored from a persisted state (see fromProto). An empty cache folder
+        lets the analysis choose its own until the state names one. */
+    [[nodiscard]] static std::shared_ptr<Analysable> createFromState (const juce::String& id, PluginModelObject* parent,
+                                                                      const juce::File& dryFile,
+                                                                      const brisquel::AnalysableState& state,
+                                                                      const juce::File& cacheFolder, bool fromOtherAnalysable);
+    /** A copy of this analysis with its own cache folder, holding copies of this one's
+        cached results (so nothing still valid is analysed again). Marks this one as saved. */
     [[nodiscard]] std::shared_ptr<Analysable> clone();
 
     ~Analysable() override;
@@ -208,8 +221,25 @@ public:
     std::atomic<bool> regionsOnly { false };
 
     //==============================================================================
-    // The older stream form is read and written by the persistence code; here it only logs.
+    // Persistence [message thread]
+    /** Writes parameters, format, cache folder, lanes, covered plosive ranges, loudness
+        figures and every chunk's cache. Marks the analysis as saved and its cache as used. */
+    void toProto (brisquel::AnalysableState& state);
+    /** Restores from a message. `fromOtherAnalysable` (cloning): the stored folder's files are
+        copied into this analysis's own folder instead of the folder being adopted. A stored
+        folder or file outside the product's cache roots is refused with a log line and never
+        moved, copied or deleted. A damaged message restores what it can, with log lines. */
+    void fromProto (const brisquel::AnalysableState& state, bool fromOtherAnalysable);
+    /** Brings the parameter tree of an older state up to date. */
+    void migrateParameters();
+    static void lufsInfoToProto (const qv_dsp::LufsInfo& info, brisquel::LufsInfo& message);
+    static void lufsInfoFromProto (const brisquel::LufsInfo& message, qv_dsp::LufsInfo& info);
+
+    /** The older stream form (version 1): parameter XML, format, cache folder, the Main lane,
+        loudness figures and the chunk records. */
     void serialise (juce::OutputStream& stream) override;
+    /** Reads the older stream form; counts that do not fit the stream end the reading with a
+        log line and leave the rest of the analysis fresh. */
     void deserialise (juce::InputStream& stream) override;
 
 private:
@@ -219,6 +249,12 @@ private:
     Analysable (const juce::String& id, PluginModelObject* parent, const juce::File& cacheFolder);
 
     void timerCallback() override;
+    /** Takes the cache location a stored state names; returns it when it was used (so the
+        caller can tell whether it still names a file), else an empty file. */
+    juce::File takeStoredCacheLocation (const juce::String& storedPath, bool fromOtherAnalysable, const char* origin);
+    void removeChunksFromManager();
+    [[nodiscard]] bool takeStoredFormat (juce::int64 length, double rate, juce::int64 channels, const char* origin);
+    void notifyChangedParameters (const juce::ValueTree& before);
     void registerCacheFolder();
     void unregisterCacheFolder();
     void parameterChangePerformed (const AnalysableParameter& parameter, ParameterChangeSource source);

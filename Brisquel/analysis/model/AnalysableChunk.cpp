@@ -8,6 +8,7 @@
 #include <proto/brisquel_state.pb.h>
 
 #include <qv_dsp/files/AudioFileFunctions.h>
+#include <qv_util/files/ProductFolders.h>
 #include <qv_util/qv_util.h>
 
 #include <limits>
@@ -477,28 +478,45 @@ void AnalysableChunk::toProto (brisquel::AnalysableChunkState& message) const
     message.set_queued_for_analysis (isQueuedForAnalysis());
 }
 
-void AnalysableChunk::fromProto (const brisquel::AnalysableChunkState& message)
+ChunkAnalysisCache AnalysableChunk::makeRestoreTarget() const
 {
-    {
-        // Parse into a copy first: a malformed stored lane must not leave the chunk half read.
-        auto restored = getAnalysisCache();
-        restored.fromProto (message.analysis_cache());
-        const juce::ScopedLock sl (lock);
-        cache = restored;
-        levellingTarget.reset();
-    }
+    auto owner = analysable.lock();
+    ChunkAnalysisCache fresh (owner != nullptr ? owner->getAnalysisFolder() : juce::File());
 
-    if (! message.queued_for_analysis())
+    const juce::ScopedLock sl (lock);
+    fresh.mouthNoiseChangeDb = cache.mouthNoiseChangeDb;
+    fresh.levelChangeDb = cache.levelChangeDb;
+    fresh.noiseGainEditsDb = cache.noiseGainEditsDb;
+    fresh.strengthEdits = cache.strengthEdits;
+    return fresh;
+}
+
+void AnalysableChunk::queueAfterRestore (bool queued, const char* origin)
+{
+    if (! queued)
         return;
 
     auto owner = analysable.lock();
     auto* manager = owner != nullptr ? owner->getAnalysisManager() : nullptr;
     if (manager == nullptr)
     {
-        qv_util::logError ("AnalysableChunk::fromProto() - Cannot queue chunk marked for analysis, as AnalysisManager is nullptr.");
+        qv_util::logError (juce::String (origin) + " - Cannot queue chunk marked for analysis, as AnalysisManager is nullptr.");
         return;
     }
     manager->queueChunks ({ shared_from_this() });
+}
+
+void AnalysableChunk::fromProto (const brisquel::AnalysableChunkState& message)
+{
+    {
+        // Parse into a copy first: a malformed stored lane must not leave the chunk half read.
+        auto restored = makeRestoreTarget();
+        restored.fromProto (message.analysis_cache());
+        const juce::ScopedLock sl (lock);
+        cache = restored;
+        levellingTarget.reset();
+    }
+    queueAfterRestore (message.queued_for_analysis(), "AnalysableChunk::fromProto()");
 }
 
 void AnalysableChunk::serialise (juce::OutputStream& stream)
@@ -515,33 +533,43 @@ void AnalysableChunk::deserialise (juce::InputStream& stream)
 {
     const auto version = stream.readInt();
     {
-        auto restored = getAnalysisCache();
+        auto restored = makeRestoreTarget();
         restored.deserialise (stream);
-        if (version != 2)
-            if (auto owner = analysable.lock())
+
+        if (auto owner = analysable.lock())
+        {
+            const auto target = owner->getAnalysisFolder();
+            // Records of other versions kept their files elsewhere in the caches.
+            if (version != 2)
             {
-                const auto target = owner->getCacheFolder().getChildFile (qv_util::names::analysisSubfolder);
                 ChunkAnalysisCache::moveToCacheFolder (restored.cleanedVoiceFile, target);
                 ChunkAnalysisCache::moveToCacheFolder (restored.bandwidthExtensionFile, target);
                 ChunkAnalysisCache::moveToCacheFolder (restored.headOverlap.file, target);
                 ChunkAnalysisCache::moveToCacheFolder (restored.tailOverlap.file, target);
             }
+
+            // What still lies outside the analysis folder belongs to no result of this chunk.
+            for (auto* file : { &restored.cleanedVoiceFile, &restored.bandwidthExtensionFile })
+                if (*file != juce::File() && ! qv_util::folders::isInside (*file, target))
+                {
+                    qv_util::logError ("AnalysableChunk::deserialise() - Dropping a result file outside the analysis folder: "
+                                       + file->getFullPathName());
+                    *file = juce::File();
+                }
+            for (auto* overlap : { &restored.headOverlap, &restored.tailOverlap })
+                if (overlap->file != juce::File() && ! qv_util::folders::isInside (overlap->file, target))
+                {
+                    qv_util::logError ("AnalysableChunk::deserialise() - Dropping an overlap file outside the analysis folder: "
+                                       + overlap->file.getFullPathName());
+                    overlap->file = AnalysisOverlapData (target).file;
+                }
+        }
+
         const juce::ScopedLock sl (lock);
         cache = restored;
         levellingTarget.reset();
     }
-
-    if (! stream.readBool())
-        return;
-
-    auto owner = analysable.lock();
-    auto* manager = owner != nullptr ? owner->getAnalysisManager() : nullptr;
-    if (manager == nullptr)
-    {
-        qv_util::logError ("AnalysableChunk::deserialise() - Cannot queue chunk marked for analysis, as AnalysisManager is nullptr.");
-        return;
-    }
-    manager->queueChunks ({ shared_from_this() });
+    queueAfterRestore (stream.readBool(), "AnalysableChunk::deserialise()");
 }
 
 //==============================================================================

@@ -146,11 +146,39 @@ public:
 
     [[nodiscard]] std::optional<AnalysableLevellingTarget> getLevellingTarget() const;
 
+    //==============================================================================
+    // The user's per-slice edits. With `undoable`, the change is performed as an undoable
+    // action through the tree's undo manager (dropped when there is none); without, it is
+    // stored at once and the analysis it needs is started. [message thread]
+    /** Ride (levelling) edits; the direct form refreshes the ride display of this chunk and
+        its neighbours and does not queue the chunk (the action does). */
+    void setRideUserEdits (juce::Array<float> values, bool undoable);
+    void clearRideUserEdits();
+    /** Mouth-noise strength edits, sized to the mouth-noise curve when there is one; the
+        direct form queues every chunk that overlaps this one. */
+    void setStrengthUserEdits (juce::Array<float> values, bool undoable);
+    /** Curve 0: noise and room edits; any other: tone strength edits. The direct form queues
+        this chunk. */
+    void setCurveEdits (int curve, juce::Array<float> values, bool undoable);
+    /** [any thread] */
+    [[nodiscard]] juce::Array<float> getCurveEdits (int curve) const;
+    /** True when some value is at least 0.0001 in size (or not a number). [any thread] */
+    [[nodiscard]] bool hasRideUserEdits() const;
+    [[nodiscard]] bool hasStrengthUserEdits() const;
+    [[nodiscard]] bool hasCurveEdits (int curve) const;
+
+    //==============================================================================
     void toProto (brisquel::AnalysableChunkState& message) const;
-    /** A malformed label lane in the stored cache raises std::runtime_error. */
+    /** Reads into a fresh cache over the analysable's current analysis folder, so stored
+        result files are accepted only there. A malformed label lane raises
+        std::runtime_error and leaves the chunk as it was. */
     void fromProto (const brisquel::AnalysableChunkState& message);
 
+    /** Chunk record of the older stream form (version 2): the cache record and whether the
+        chunk is queued. */
     void serialise (juce::OutputStream& stream) override;
+    /** Result files of a record of another version are moved into the analysis folder (only
+        from inside the product's cache roots); files left outside the folder are dropped. */
     void deserialise (juce::InputStream& stream) override;
 
     /** Refreshes the display data from the cache (on the loading pool when async) and then
@@ -166,6 +194,11 @@ private:
 
     AnalysableChunk (const std::shared_ptr<Analysable>& analysable, juce::int64 startSample, juce::int64 numSamples);
     void refreshGuiData();
+    void invalidateRideDisplayCurve();
+    /** A fresh cache over the analysable's current analysis folder, keeping the curves that
+        the stored forms do not hold. */
+    [[nodiscard]] ChunkAnalysisCache makeRestoreTarget() const;
+    void queueAfterRestore (bool queued, const char* origin);
 
     std::weak_ptr<Analysable> analysable;
     std::shared_ptr<juce::ThreadPool> loadingPool;

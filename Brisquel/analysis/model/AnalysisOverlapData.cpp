@@ -4,6 +4,7 @@
 
 #include <qv_dsp/files/AudioFileFunctions.h>
 #include <qv_util/files/ProductFolders.h>
+#include <qv_util/audio/AudioBufferStream.h>
 #include <qv_util/qv_util.h>
 #include <qv_util/text/TextUtilities.h>
 
@@ -11,6 +12,9 @@ namespace
 {
 // Processed audio may lie above full scale until the output stage; integer files would clip it.
 constexpr int overlapBitsPerSample = 32;
+constexpr int streamVersion = 2;
+// Records of the first version held their audio inline and no rate; it was always this one.
+constexpr double inlineAudioSampleRate = 44100.0;
 } // namespace
 
 AnalysisOverlapData::AnalysisOverlapData (const juce::File& folderToUse)
@@ -85,16 +89,46 @@ void AnalysisOverlapData::acceptStoredFile (const juce::String& path)
 
 void AnalysisOverlapData::serialise (juce::OutputStream& stream)
 {
+    stream.writeInt (streamVersion);
     stream.writeInt64 (startSample);
     stream.writeInt64 (endSample);
-    stream.writeString (file.getFullPathName());
+    stream.writeString (file == juce::File() ? juce::String() : file.getFullPathName());
 }
 
 void AnalysisOverlapData::deserialise (juce::InputStream& stream)
 {
+    const auto version = stream.readInt();
     const auto start = stream.readInt64();
     const auto end = stream.readInt64();
     startSample = start;
     endSample = juce::jmax (start, end);
-    acceptStoredFile (stream.readString());
+
+    if (version == 1)
+    {
+        // The audio itself stood in the stream, without a sample rate.
+        juce::AudioBuffer<float> audio;
+        if (qv_util::readAudioBuffer (stream, audio) && audio.getNumChannels() > 0 && audio.getNumSamples() > 0)
+            setContent (audio, inlineAudioSampleRate);
+        return;
+    }
+
+    const auto path = stream.readString();
+    if (path.isEmpty())
+    {
+        file = juce::File();
+        return;
+    }
+
+    // The owning chunk moves files of older records into its folder, so any file of the
+    // product's caches is taken here; nothing else is ever looked at.
+    if (juce::File::isAbsolutePath (path)
+        && (qv_util::folders::isInside (juce::File (path), qv_util::folders::getAnalysableCacheFolder())
+            || qv_util::folders::isInside (juce::File (path), qv_util::folders::getTransferCacheFolder())))
+    {
+        file = juce::File (path);
+        return;
+    }
+
+    qv_util::logError ("AnalysisOverlapData::deserialise - Refusing overlap file outside the cache folders: " + path);
+    file = makeFileIn (folder);
 }

@@ -37,7 +37,11 @@ public:
         line and replaced by a fresh name in the folder; nothing is done to the stored path. */
     void fromProto (const brisquel::AnalysisOverlapData& message);
 
+    /** Overlap record of the older stream form, version 2: range and file path. */
     void serialise (juce::OutputStream& stream) override;
+    /** Version 1 holds the audio inline, which is written to this record's file at 44100 Hz
+        (and dropped when it has none); later versions hold the path, taken only from inside
+        the product's cache roots. */
     void deserialise (juce::InputStream& stream) override;
 
     [[nodiscard]] juce::Range<juce::int64> getRange() const noexcept { return { startSample, endSample }; }

@@ -2,12 +2,16 @@
 
 #include <proto/brisquel_state.pb.h>
 
+#include <Brisquel/state/LegacyStream.h>
+
 #include <qv_sedtools/lanes/LabelLane.h>
 #include <qv_util/files/ProductFolders.h>
 #include <qv_util/qv_util.h>
 
 namespace
 {
+constexpr int streamVersion = 4;
+
 template <typename Repeated>
 void fill (juce::Array<float>& target, const Repeated& values)
 {
@@ -217,35 +221,80 @@ void ChunkAnalysisCache::moveToCacheFolder (juce::File& file, const juce::File& 
 
 void ChunkAnalysisCache::serialise (juce::OutputStream& stream)
 {
-    brisquel::ChunkAnalysisCache message;
-    toProto (message);
-    const auto bytes = message.SerializeAsString();
-    stream.writeInt (static_cast<int> (bytes.size()));
-    stream.write (bytes.data(), bytes.size());
+    stream.writeInt (streamVersion);
+    legacy_stream::writeFloatArray (stream, rideCurveDb);
+    legacy_stream::writeFloatArray (stream, rideUserEditsDb);
+    stream.writeString (cleanedVoiceFile == juce::File() ? juce::String() : cleanedVoiceFile.getFullPathName());
+    stream.writeString (bandwidthExtensionFile == juce::File() ? juce::String() : bandwidthExtensionFile.getFullPathName());
+    headOverlap.serialise (stream);
+    tailOverlap.serialise (stream);
+    legacy_stream::writeFloatArray (stream, pitchValues);
+    stream.writeBool (inferenceLabels != nullptr);
+    if (inferenceLabels != nullptr)
+        stream.writeString (inferenceLabels->toJson (true));
+    stream.writeFloat (levellingGainDb);
+    stream.writeBool (needsRegionDetection);
+    stream.writeBool (false); // no block
+    legacy_stream::writeFloatArray (stream, mouthNoiseStrengthEdits);
+}
+
+juce::File ChunkAnalysisCache::acceptStreamedResultFile (const juce::String& path, const char* what)
+{
+    if (path.isEmpty())
+        return {};
+
+    // The chunk moves files of older records into its folder, so any file of the product's
+    // caches is taken here; nothing else is ever looked at.
+    if (juce::File::isAbsolutePath (path) && isInsideCacheRoots (juce::File (path)))
+        return juce::File (path);
+
+    qv_util::logError ("ChunkAnalysisCache::deserialise - Refusing " + juce::String (what) + " outside the cache folders: " + path);
+    return {};
 }
 
 void ChunkAnalysisCache::deserialise (juce::InputStream& stream)
 {
-    const auto size = stream.readInt();
-    const auto remaining = stream.getNumBytesRemaining();
-    if (size < 0 || (remaining >= 0 && size > remaining))
+    const auto version = stream.readInt();
+    if (version < 1 || version > streamVersion)
     {
-        qv_util::logError ("ChunkAnalysisCache::deserialise - Stored size " + juce::String (size) + " does not fit the stream.");
+        qv_util::logError ("ChunkAnalysisCache::deserialise - Unsupported version " + juce::String (version) + "; nothing read.");
         return;
     }
 
-    std::string bytes (static_cast<size_t> (size), '\0');
-    if (stream.read (bytes.data(), size) != size)
+    const juce::String origin ("ChunkAnalysisCache::deserialise");
+    legacy_stream::readFloatArray (stream, rideCurveDb, origin);
+    legacy_stream::readFloatArray (stream, rideUserEditsDb, origin);
+    cleanedVoiceFile = acceptStreamedResultFile (stream.readString(), "cleaned voice file");
+    bandwidthExtensionFile = acceptStreamedResultFile (stream.readString(), "bandwidth extension file");
+    headOverlap.deserialise (stream);
+    tailOverlap.deserialise (stream);
+    legacy_stream::readFloatArray (stream, pitchValues, origin);
+
+    inferenceLabels = nullptr;
+    if (stream.readBool())
     {
-        qv_util::logError ("ChunkAnalysisCache::deserialise - The stream ended early.");
-        return;
+        const auto json = stream.readString();
+        try
+        {
+            inferenceLabels = qv_sedtools::LabelLane::fromJsonString (json, {});
+        }
+        catch (const std::exception& e)
+        {
+            // The record goes on after the lane: keep reading, without a lane.
+            qv_util::logError (origin + " - The stored label lane could not be read: " + e.what());
+        }
     }
 
-    brisquel::ChunkAnalysisCache message;
-    if (! message.ParseFromString (bytes))
+    levellingGainDb = stream.readFloat();
+    needsRegionDetection = stream.readBool();
+
+    if (version >= 2 && stream.readBool())
     {
-        qv_util::logError ("ChunkAnalysisCache::deserialise - The stored cache could not be parsed.");
-        return;
+        const auto length = stream.readInt64();
+        if (length > 0)
+            stream.skipNextBytes (length);
     }
-    fromProto (message);
+
+    if (version >= 4)
+        legacy_stream::readFloatArray (stream, mouthNoiseStrengthEdits, origin);
 }

@@ -50,7 +50,11 @@ public:
         with a log line and `file` is emptied, so nothing outside is touched. */
     static void moveToCacheFolder (juce::File& file, const juce::File& targetFolder);
 
+    /** Cache record of the older stream form, version 4 (without a block). */
     void serialise (juce::OutputStream& stream) override;
+    /** Versions 1 to 4. Counts that do not fit the stream give empty lists; result files are
+        taken only from inside the product's cache roots; a malformed label lane is logged and
+        read as none. */
     void deserialise (juce::InputStream& stream) override;
 
     [[nodiscard]] const juce::File& getAnalysisFolder() const noexcept { return analysisFolder; }
@@ -84,6 +88,7 @@ public:
 
 private:
     [[nodiscard]] juce::File acceptStoredResultFile (const std::string& path, const char* what) const;
+    [[nodiscard]] static juce::File acceptStreamedResultFile (const juce::String& path, const char* what);
 
     juce::File analysisFolder;
 };

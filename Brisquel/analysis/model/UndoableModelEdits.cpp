@@ -1,6 +1,9 @@
 #include "Analysable.h"
 #include "ParameterChangeAction.h"
 #include "SectionRegionChangeAction.h"
+#include "SetCurveEditsAction.h"
+#include "SetRideUserEditsAction.h"
+#include "SetStrengthUserEditsAction.h"
 
 #include <functional>
 #include <Brisquel/parameters/ProductParameters.h>
@@ -126,3 +129,80 @@ juce::UndoableAction* SectionRegionChangeAction::createCoalescedAction (juce::Un
 
     return new SectionRegionChangeAction (analysable, before, next->after, combined, lane);
 }
+
+//==============================================================================
+SetCurveEditsAction::SetCurveEditsAction (std::weak_ptr<AnalysableChunk> target, int curveNumber, juce::Array<float> before,
+                                          juce::Array<float> after)
+    : chunk (std::move (target)),
+      curve (curveNumber),
+      oldEdits (std::move (before)),
+      newEdits (std::move (after))
+{
+}
+
+bool SetCurveEditsAction::apply (const juce::Array<float>& values)
+{
+    auto target = chunk.lock();
+    if (target == nullptr)
+        return false;
+
+    target->setCurveEdits (curve, values, false);
+    if (auto owner = target->getAnalysable())
+    {
+        owner->notifyChunkAudioContentChanged (target);
+        owner->notifyChunkGuiContentChanged (target);
+    }
+    return true;
+}
+
+bool SetCurveEditsAction::perform() { return apply (newEdits); }
+bool SetCurveEditsAction::undo() { return apply (oldEdits); }
+
+//==============================================================================
+SetRideUserEditsAction::SetRideUserEditsAction (std::weak_ptr<AnalysableChunk> target, juce::Array<float> before,
+                                                juce::Array<float> after)
+    : oldEdits (std::move (before)),
+      newEdits (std::move (after)),
+      chunk (std::move (target))
+{
+}
+
+bool SetRideUserEditsAction::apply (const juce::Array<float>& values)
+{
+    auto target = chunk.lock();
+    if (target == nullptr)
+        return false;
+
+    target->setRideUserEdits (values, false);
+    target->queueForAnalysis();
+    if (auto owner = target->getAnalysable())
+        owner->notifyChunkAudioContentChanged (target);
+    return true;
+}
+
+bool SetRideUserEditsAction::perform() { return apply (newEdits); }
+bool SetRideUserEditsAction::undo() { return apply (oldEdits); }
+
+//==============================================================================
+SetStrengthUserEditsAction::SetStrengthUserEditsAction (std::weak_ptr<AnalysableChunk> target, juce::Array<float> before,
+                                                        juce::Array<float> after)
+    : oldEdits (std::move (before)),
+      newEdits (std::move (after)),
+      chunk (std::move (target))
+{
+}
+
+bool SetStrengthUserEditsAction::apply (const juce::Array<float>& values)
+{
+    auto target = chunk.lock();
+    if (target == nullptr)
+        return false;
+
+    target->setStrengthUserEdits (values, false);
+    if (auto owner = target->getAnalysable())
+        owner->notifyChunkAudioContentChanged (target);
+    return true;
+}
+
+bool SetStrengthUserEditsAction::perform() { return apply (newEdits); }
+bool SetStrengthUserEditsAction::undo() { return apply (oldEdits); }

@@ -1,0 +1,235 @@
+#include "LegacyStream.h"
+
+#include <proto/brisquel_state.pb.h>
+
+#include <qv_util/qv_util.h>
+
+namespace legacy_stream
+{
+namespace
+{
+constexpr int regionVersion = 2;
+constexpr int regionListVersion = 1;
+constexpr int transferVersion = 2;
+// version, two empty strings, gain, two fades, flag, user gain, start and end
+constexpr int minRegionEntryBytes = 4 + 1 + 1 + 4 + 8 + 8 + 1 + 4 + 8 + 8;
+constexpr int maxRegionEntries = 1 << 22;
+// a persistent ID (one zero byte) and a modification version
+constexpr int minAraRecordBytes = 1 + 4;
+constexpr int maxAraRecords = 1 << 20;
+// Parameter trees are flat; this is far beyond any real one and far below the parser's stack.
+constexpr int maxXmlDepth = 64;
+
+std::string utf8 (const juce::String& text)
+{
+    return text.toStdString();
+}
+
+juce::String fromUtf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+}
+
+bool isNestedTooDeeply (const juce::String& xml)
+{
+    int depth = 0;
+    for (auto p = xml.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        if (*p == '<')
+        {
+            const auto next = *(p + 1);
+            if (next == '/')
+                --depth;
+            else if (next != '?' && next != '!' && ++depth > maxXmlDepth)
+                return true;
+        }
+        else if (*p == '/' && *(p + 1) == '>')
+        {
+            --depth;
+        }
+    }
+    return false;
+}
+} // namespace
+
+int readCount (juce::InputStream& stream, int minBytesPerItem, int limit, const juce::String& origin)
+{
+    const auto count = stream.readInt();
+    const auto remaining = stream.getNumBytesRemaining();
+    if (count < 0 || count > limit
+        || (remaining >= 0 && static_cast<juce::int64> (count) * juce::jmax (1, minBytesPerItem) > remaining))
+    {
+        qv_util::logError (origin + " - Stored count " + juce::String (count) + " does not fit the "
+                           + juce::String (juce::jmax<juce::int64> (0, remaining)) + " bytes left in the stream.");
+        return -1;
+    }
+    return count;
+}
+
+//==============================================================================
+void writeFloatArray (juce::OutputStream& stream, const juce::Array<float>& values)
+{
+    stream.writeInt (values.size());
+    for (auto v : values)
+        stream.writeFloat (v);
+}
+
+bool readFloatArray (juce::InputStream& stream, juce::Array<float>& values, const juce::String& origin)
+{
+    const auto count = readCount (stream, 4, maxFloatArrayValues, origin);
+    if (count < 0)
+    {
+        values.clear();
+        return false;
+    }
+
+    values.resize (count);
+    for (auto& v : values)
+        v = stream.readFloat();
+    return true;
+}
+
+//==============================================================================
+void writeSectionRegion (juce::OutputStream& stream, const SectionRegion& region)
+{
+    brisquel::SectionRegion message;
+    region.toProto (message);
+
+    stream.writeInt (regionVersion);
+    stream.writeString (fromUtf8 (message.section_name()));
+    stream.writeString (fromUtf8 (message.section_data_json()));
+    stream.writeFloat (message.gain_db());
+    stream.writeDouble (message.fade_in_seconds());
+    stream.writeDouble (message.fade_out_seconds());
+    stream.writeBool (message.enabled());
+    stream.writeFloat (message.user_gain_db());
+}
+
+void readSectionRegion (juce::InputStream& stream, SectionRegion& region)
+{
+    // Through the message, so that names and data are taken exactly as from a stored message.
+    brisquel::SectionRegion message;
+    const auto version = stream.readInt();
+    message.set_section_name (utf8 (stream.readString()));
+    message.set_section_data_json (utf8 (stream.readString()));
+    message.set_gain_db (stream.readFloat());
+    message.set_fade_in_seconds (stream.readDouble());
+    message.set_fade_out_seconds (stream.readDouble());
+    message.set_enabled (stream.readBool());
+    if (version == 1)
+    {
+        stream.readDouble();
+        stream.readDouble();
+        stream.readString();
+    }
+    message.set_user_gain_db (stream.readFloat());
+    region.fromProto (message);
+}
+
+void writeSectionRegionList (juce::OutputStream& stream, const SectionRegionList& list)
+{
+    stream.writeInt (regionListVersion);
+    stream.writeInt (list.size());
+    list.forEachNode ([&stream] (const SectionRegionList::Node& node)
+    {
+        writeSectionRegion (stream, node.value);
+        stream.writeDouble (node.getStart());
+        stream.writeDouble (node.getEnd());
+    });
+}
+
+bool readSectionRegionList (juce::InputStream& stream, SectionRegionList& list)
+{
+    stream.readInt(); // the version changes nothing in the layout
+    list.clear();
+
+    const auto count = readCount (stream, minRegionEntryBytes, maxRegionEntries, "SectionRegionList::deserialise");
+    if (count < 0)
+        return false;
+
+    for (int i = 0; i < count; ++i)
+    {
+        SectionRegion region;
+        readSectionRegion (stream, region);
+        const auto start = stream.readDouble();
+        const auto end = stream.readDouble();
+        list.appendUnchecked (SectionRegionList::makeNode (std::move (region), { start, juce::jmax (start, end) }));
+    }
+    return true;
+}
+
+juce::ValueTree parseParameterTree (const juce::String& xml)
+{
+    if (xml.isEmpty())
+        return {};
+
+    if (isNestedTooDeeply (xml))
+    {
+        qv_util::logError ("parseParameterTree - The stored parameter tree is nested too deeply; it is ignored.");
+        return {};
+    }
+
+    // The parser makes what it can of broken text; a damaged tree must not pass for a stored one.
+    juce::XmlDocument document (xml);
+    const auto element = document.getDocumentElement();
+    if (element == nullptr || document.getLastParseError().isNotEmpty())
+        return {};
+    return juce::ValueTree::fromXml (*element);
+}
+
+//==============================================================================
+void writeTransferRecordHeader (juce::OutputStream& stream, const TransferRecord& record)
+{
+    stream.writeInt (transferVersion);
+    stream.writeInt (record.analysableStartSample);
+    stream.writeString (record.cacheFolder);
+    stream.writeBool (record.hasAnalysable);
+}
+
+TransferRecord readTransferRecordHeader (juce::InputStream& stream)
+{
+    TransferRecord record;
+    record.version = stream.readInt();
+    record.analysableStartSample = stream.readInt();
+    if (record.version < transferVersion)
+    {
+        qv_util::logError ("TransferController::deserialise - Unsupported data format version: " + juce::String (record.version));
+        return record;
+    }
+
+    record.cacheFolder = stream.readString();
+    record.hasAnalysable = stream.readBool();
+    return record;
+}
+
+juce::String readStandaloneSessionHeader (juce::InputStream& stream)
+{
+    return stream.readString();
+}
+
+bool readAraArchiveRecords (juce::InputStream& stream,
+                            const std::function<bool (const juce::String&, juce::InputStream&)>& readModification)
+{
+    const auto count = readCount (stream, minAraRecordBytes, maxAraRecords, "readAraArchiveRecords");
+    if (count < 0)
+        return false;
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (stream.isExhausted())
+        {
+            qv_util::logError ("readAraArchiveRecords - The archive ended after " + juce::String (i) + " of "
+                               + juce::String (count) + " records.");
+            return false;
+        }
+
+        const auto id = stream.readString();
+        if (! readModification || ! readModification (id, stream))
+        {
+            qv_util::logError ("readAraArchiveRecords - No audio modification takes the archived ID " + id);
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace legacy_stream
