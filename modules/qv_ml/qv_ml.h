@@ -26,3 +26,4 @@
 #include "detection/DetectionModelConfig.h"
 #include "detection/DetectionModelProcessor.h"
 #include "pitch/CrepeProcessor.h"
+#include "mouthnoise/MouthNoiseProcessor.h"
