@@ -1,6 +1,13 @@
 #include "AlgorithmicChunkProcessor.h"
 
 #include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/parameters/ProductParameters.h>
+#include <Brisquel/processing/levelling/Levelling.h>
+#include <Brisquel/processing/loudness/LoudnessHelpers.h>
+#include <Brisquel/processing/preparation/ProcessingBufferPreparation.h>
+#include <Brisquel/processing/sections/SectionGains.h>
+#include <Brisquel/processing/sections/SectionRegionDetection.h>
+#include <Brisquel/processing/sibilance/SibilanceRegionRebuild.h>
 
 #include <qv_util/qv_util.h>
 
@@ -12,6 +19,9 @@ AlgorithmicChunkProcessor::AlgorithmicChunkProcessor (std::shared_ptr<Snapshot> 
       onFinished (std::move (finished)),
       onError (std::move (error))
 {
+    if (analysisData != nullptr)
+        context.emplace (*analysisData, [this] { return threadShouldExit(); }, onError);
+
     startThread (juce::Thread::Priority::high);
 }
 
@@ -43,7 +53,7 @@ void AlgorithmicChunkProcessor::run()
 
 void AlgorithmicChunkProcessor::processChunk()
 {
-    if (analysisData == nullptr)
+    if (! context.has_value())
         return;
 
     clearLevelChanges();
@@ -73,13 +83,14 @@ void AlgorithmicChunkProcessor::processChunk()
 
 std::function<juce::var (const AnalysableParameter&)> AlgorithmicChunkProcessor::getParameterGetter() const
 {
-    auto parameters = analysisData != nullptr ? analysisData->parameters : juce::ValueTree();
-    return [parameters] (const AnalysableParameter& parameter) { return Analysable::getParameterValue (parameters, parameter); };
+    if (context.has_value())
+        return context->getParameterGetter();
+    return [] (const AnalysableParameter& parameter) { return Analysable::getParameterValue (juce::ValueTree(), parameter); };
 }
 
 juce::int64 AlgorithmicChunkProcessor::getSliceLength (double sampleRate) noexcept
 {
-    return static_cast<juce::int64> (sampleRate * static_cast<double> (0.01f));
+    return ChunkContext::getSliceLength (sampleRate);
 }
 
 void AlgorithmicChunkProcessor::checkForCancellation() const
@@ -90,6 +101,11 @@ void AlgorithmicChunkProcessor::checkForCancellation() const
 
 void AlgorithmicChunkProcessor::reportError (const juce::String& message) const
 {
+    if (context.has_value())
+    {
+        context->reportError (message);
+        return;
+    }
     qv_util::logError (message);
     if (onError)
         onError (message);
@@ -114,24 +130,56 @@ void AlgorithmicChunkProcessor::removeStaleDebugFiles()
 
 void AlgorithmicChunkProcessor::prepareProcessingBuffer()
 {
-    auto& buffer = analysisData->buffer;
+    ::prepareProcessingBuffer (*context, lowEndBuffer);
+}
 
-    // The snapshot sizes the buffer without filling it: nothing of what it held before may
-    // reach the processed file, so it starts silent.
-    buffer.clear();
+void AlgorithmicChunkProcessor::runSibilanceDetection()
+{
+    ::runSibilanceDetection (*context, sibilanceDetection);
+}
 
-    // Until the source is built from the inference results, the chunk's dry audio is the
-    // processing source.
-    const auto dry = analysisData->getDryAudio();
-    if (dry.getNumChannels() == 0 || dry.getNumSamples() == 0 || buffer.getNumChannels() == 0 || buffer.getNumSamples() == 0)
-    {
-        reportError ("Analyser::copyBufferToProcessing() - No samples or channels to copy");
-        return;
-    }
+void AlgorithmicChunkProcessor::detectSectionRegions()
+{
+    ::detectSectionRegions (*context, sibilanceDetection);
+}
 
-    const int samples = juce::jmin (dry.getNumSamples(), buffer.getNumSamples());
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        buffer.copyFrom (c, 0, dry, juce::jmin (c, dry.getNumChannels() - 1), 0, samples);
+void AlgorithmicChunkProcessor::rebuildSibilanceRegions()
+{
+    const auto& cache = analysisData->cache;
+    if (cache.sibilanceRebuildRequested && ! cache.needsRegionDetection && cache.inferenceLabels != nullptr && sibilanceDetection.has_value())
+        ::rebuildSibilanceRegions (*context, *sibilanceDetection);
+}
+
+void AlgorithmicChunkProcessor::updateSectionRegionFadeTimes()
+{
+    ::updateSectionRegionFadeTimes (*context);
+}
+
+void AlgorithmicChunkProcessor::resetLevelling()
+{
+    ::resetLevelling (*context);
+}
+
+void AlgorithmicChunkProcessor::addRecoveredLowEnd()
+{
+    ::addRecoveredLowEnd (*context, lowEndBuffer);
+}
+
+void AlgorithmicChunkProcessor::updateLufsInfo()
+{
+    ::updateLufsInfo (*context);
+}
+
+void AlgorithmicChunkProcessor::processSections()
+{
+    processBreathSection (*context);
+    processGateSection (*context);
+    processSibilanceSection (*context, sibilanceDetection);
+}
+
+void AlgorithmicChunkProcessor::processLevelling()
+{
+    ::processLevelling (*context);
 }
 
 void AlgorithmicChunkProcessor::updateOverlapData()

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <Brisquel/analysis/model/AnalysableChunk.h>
+#include <Brisquel/processing/context/ChunkContext.h>
+#include <Brisquel/processing/sibilance/SibilanceDetection.h>
 
 #include <juce_core/juce_core.h>
 
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AnalysableParameter;
 
@@ -21,11 +24,7 @@ class AlgorithmicChunkProcessor : public juce::Thread
 {
 public:
     /** Thrown at a cancellation check once the thread has been asked to exit. */
-    class CancelException : public std::exception
-    {
-    public:
-        const char* what() const noexcept override { return "Analysis cancelled"; }
-    };
+    using CancelException = ChunkContext::CancelException;
 
     using Snapshot = AnalysableChunk::AnalysisData;
 
@@ -53,27 +52,29 @@ protected:
     void reportError (const juce::String& message) const;
 
     [[nodiscard]] Snapshot& snapshot() noexcept { return *analysisData; }
+    /** Null without a snapshot. */
+    [[nodiscard]] ChunkContext* getContext() noexcept { return context.has_value() ? &*context : nullptr; }
 
 private:
     // The steps in the order they run. Those not built yet leave the snapshot as it is.
     void clearLevelChanges();                 // 1
     void removeStaleDebugFiles();             // 2
     void prepareProcessingBuffer();           // 3
-    void runSibilanceDetection() {}           // 4
-    void detectSectionRegions() {}            // 5
-    void rebuildSibilanceRegions() {}         // 6
-    void updateSectionRegionFadeTimes() {}    // 7
+    void runSibilanceDetection();             // 4
+    void detectSectionRegions();              // 5
+    void rebuildSibilanceRegions();           // 6
+    void updateSectionRegionFadeTimes();      // 7
     void detectPlosives() {}                  // 8
-    void resetLevelling() {}                  // 9
+    void resetLevelling();                    // 9
     void reduceLowendResonances() {}          // 10
-    void addRecoveredLowEnd() {}              // 11
-    void updateLufsInfo() {}                  // 12
+    void addRecoveredLowEnd();                // 11
+    void updateLufsInfo();                    // 12
     void applyLowcut() {}                     // 13
     void processPlosives() {}                 // 14
     void processRide() {}                     // 15
-    void processSections() {}                 // 16: breath, gate, sibilance
+    void processSections();                   // 16: breath, gate, sibilance
     void processMouthNoise() {}               // 17
-    void processLevelling() {}                // 18
+    void processLevelling();                  // 18
     void applyRideUserEdits() {}              // 19
     void applyListenReference() {}            // 20
     void updateOverlapData();                 // 21
@@ -81,8 +82,11 @@ private:
 
     juce::AudioBuffer<float> lowEndBuffer;
     std::shared_ptr<Snapshot> analysisData;
+    std::optional<SibilanceDetection> sibilanceDetection;
     std::function<void()> onFinished;
     std::function<void (const juce::String&)> onError;
+    // Declared last: it refers to the snapshot and the callbacks above.
+    std::optional<ChunkContext> context;
 
     JUCE_DECLARE_NON_COPYABLE (AlgorithmicChunkProcessor)
 };

@@ -1,5 +1,8 @@
 #include <Brisquel/processing/chain/AlgorithmicChunkProcessor.h>
 
+#include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/parameters/ParameterSection.h>
+
 #include <support/TempHome.h>
 #include <support/TestAudio.h>
 
@@ -32,6 +35,14 @@ protected:
         return data;
     }
 
+    /** Every section switched off: the chain then only moves the dry audio through. */
+    static void switchSectionsOff (AlgorithmicChunkProcessor::Snapshot& data)
+    {
+        data.parameters = Analysable::createDefaultParameterState();
+        for (auto* section : ParameterSection::getAll())
+            data.parameters.setProperty (section->getEnableParameter()->getId(), false, nullptr);
+    }
+
     /** Runs a processor to its end and reports whether onFinished came. */
     bool runToEnd (std::shared_ptr<AlgorithmicChunkProcessor::Snapshot> data, juce::StringArray* errors = nullptr)
     {
@@ -53,6 +64,7 @@ TEST_F (ChainTest, FillsTheBufferWithTheDryAudioAndNothingLeftFromBefore)
     // The file ends 0.5 s into the chunk: the rest of the buffer must be silence, not what
     // the allocation held.
     auto data = makeSnapshot (1.0, 2.0, 2.5);
+    switchSectionsOff (*data);
     ASSERT_TRUE (runToEnd (data));
 
     const auto dry = qv_test::audio::readFile (data->dryFile);
@@ -60,9 +72,11 @@ TEST_F (ChainTest, FillsTheBufferWithTheDryAudioAndNothingLeftFromBefore)
     const int filled = static_cast<int> (rate * 1.5);
     for (int c = 0; c < 2; ++c)
     {
-        for (int i = 0; i < filled; i += 997)
-            ASSERT_FLOAT_EQ (data->buffer.getSample (c, i), dry.getSample (c, start + i)) << i;
-        EXPECT_EQ (data->buffer.getMagnitude (c, filled, data->buffer.getNumSamples() - filled), 0.0f);
+        for (int i = 0; i < filled - static_cast<int> (rate / 10); i += 997)
+            ASSERT_NEAR (data->buffer.getSample (c, i), dry.getSample (c, start + i), 2.0e-3f) << i;
+        // The abrupt end of the file is sub-audio bias enough to be filtered, so the silence
+        // after it holds the filter's small tail, never what the allocation held.
+        EXPECT_LT (data->buffer.getMagnitude (c, filled, data->buffer.getNumSamples() - filled), 0.01f);
     }
     EXPECT_TRUE (data->cache.levelChangeDb.isEmpty());
 }
@@ -74,7 +88,11 @@ TEST_F (ChainTest, AMissingDryFileIsReportedAndLeavesSilence)
 
     juce::StringArray errors;
     ASSERT_TRUE (runToEnd (data, &errors));
-    EXPECT_EQ (errors, juce::StringArray ("Analyser::copyBufferToProcessing() - No samples or channels to copy"));
+    // The later steps that need the dry file report it as well; the chain still ends.
+    ASSERT_FALSE (errors.isEmpty());
+    EXPECT_EQ (errors[0], "Analyser::copyBufferToProcessing() - No samples or channels to copy");
+    EXPECT_TRUE (errors.contains ("Failed to load dry audio file for LUFS computation: " + data->dryFile.getFullPathName()));
+    EXPECT_TRUE (errors.contains ("LUFS info not available in processLevelling"));
     EXPECT_EQ (data->buffer.getMagnitude (0, data->buffer.getNumSamples()), 0.0f);
 }
 

@@ -1,0 +1,267 @@
+#include "ProcessingBufferPreparation.h"
+
+#include <Brisquel/parameters/ProductParameters.h>
+
+#include <qv_dsp/files/AudioFileFunctions.h>
+#include <qv_dsp/filters/LinearPhaseFilters.h>
+#include <qv_util/qv_util.h>
+
+#include <cmath>
+
+namespace
+{
+bool allZero (const juce::Array<float>& values)
+{
+    for (auto v : values)
+        if (! (v == 0.0f))
+            return false;
+    return true;
+}
+
+void flushTiny (juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        auto* x = buffer.getWritePointer (ch);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (std::abs (x[i]) <= 1.0e-8f)
+                x[i] = 0.0f;
+    }
+}
+
+void reverse (juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        auto* x = buffer.getWritePointer (ch);
+        std::reverse (x, x + buffer.getNumSamples());
+    }
+}
+} // namespace
+
+void prepareProcessingBuffer (ChunkContext& context, juce::AudioBuffer<float>& lowEndBuffer)
+{
+    // The snapshot sizes the buffer without filling it: nothing it held may reach the
+    // processed file, so whatever the source does not cover stays silent.
+    context.data().buffer.clear();
+
+    juce::AudioBuffer<float> source;
+    buildProcessingSource (context, source, lowEndBuffer);
+    if (source.getNumChannels() >= 1 && source.getNumSamples() > 1)
+        removeSubAudioBias (source, context.getSampleRate());
+    copyBufferToProcessing (context, source);
+}
+
+void buildProcessingSource (ChunkContext& context, juce::AudioBuffer<float>& out, juce::AudioBuffer<float>& lowEndBuffer)
+{
+    auto& data = context.data();
+    const auto& cache = data.cache;
+
+    if (context.isSectionAudible (bq_sections::clean) && cache.cleanedVoiceFile.existsAsFile())
+    {
+        juce::AudioBuffer<float> clean;
+        double fileRate = 0.0;
+        if (! qv_dsp::loadAudioFile (cache.cleanedVoiceFile, clean, fileRate, true))
+        {
+            context.reportError ("Failed to load cleaned voice cache file even though it exists. Path: " + cache.cleanedVoiceFile.getFullPathName());
+            return;
+        }
+
+        const auto dry = data.getDryAudio();
+        const auto n = juce::jmin (dry.getNumSamples(), clean.getNumSamples());
+        const auto c = juce::jmin (dry.getNumChannels(), clean.getNumChannels());
+        out.setSize (c, n);
+        out.clear();
+
+        const auto g = context.getFloat (bq_params::noiseReverbGain);
+        const auto curve = getNoiseGainCurveDb (context, g, n);
+        const auto toFactor = [] (float db) { return db <= -59.9f ? 0.0f : std::pow (10.0f, db / 20.0f); };
+        const auto constant = toFactor (g);
+
+        for (int ch = 0; ch < c; ++ch)
+        {
+            const auto* d = dry.getReadPointer (ch);
+            const auto* v = clean.getReadPointer (ch);
+            auto* o = out.getWritePointer (ch);
+            for (int i = 0; i < n; ++i)
+            {
+                const auto factor = curve.empty() ? constant : toFactor (curve[static_cast<size_t> (i)]);
+                o[i] = (d[i] - v[i]) * factor + v[i];
+            }
+        }
+    }
+    else
+    {
+        out = data.getDryAudio();
+    }
+
+    if (lowEndBuffer.getNumChannels() > 0 || lowEndBuffer.getNumSamples() > 0)
+        lowEndBuffer.setSize (0, 0);
+
+    const auto highsAmount = context.getFloat (bq_params::recoverHighsAmount);
+    const auto lowsAmount = context.getFloat (bq_params::recoverLowend);
+    auto highs = false;
+    if (highsAmount > 0.0f)
+        highs = context.isPopsRemovalAudible(); // makes the cancellation check first
+    const auto lows = lowsAmount > 0.0f && context.isLowendAudible();
+    if (! highs && ! lows)
+        return;
+
+    const auto& bweFile = cache.bandwidthExtensionFile;
+    juce::AudioBuffer<float> bwe;
+    double bweRate = 0.0;
+    if (! bweFile.getFileName().startsWith ("bwe302_diff_") || ! bweFile.existsAsFile()
+        || ! qv_dsp::loadAudioFile (bweFile, bwe, bweRate, true))
+        return;
+
+    auto low = bwe;
+    applyZeroPhaseLowPass (low, data.sampleRate, 1000.0f);
+
+    const auto c = juce::jmin (bwe.getNumChannels(), out.getNumChannels());
+    const auto n = juce::jmin (bwe.getNumSamples(), out.getNumSamples());
+    const auto strength = getStrengthCurve (context, n);
+
+    if (lows && c > 0 && n > 0)
+    {
+        lowEndBuffer.setSize (c, n);
+        for (int ch = 0; ch < c; ++ch)
+        {
+            lowEndBuffer.copyFrom (ch, 0, low, ch, 0, n);
+            lowEndBuffer.applyGain (ch, 0, n, lowsAmount);
+            if (! strength.empty())
+                juce::FloatVectorOperations::multiply (lowEndBuffer.getWritePointer (ch), strength.data(), n);
+        }
+    }
+
+    if (highs)
+    {
+        for (int ch = 0; ch < c; ++ch)
+        {
+            const auto* b = bwe.getReadPointer (ch);
+            const auto* l = low.getReadPointer (ch);
+            auto* o = out.getWritePointer (ch);
+            for (int i = 0; i < n; ++i)
+            {
+                auto high = b[i] - l[i];
+                if (! strength.empty())
+                    high *= strength[static_cast<size_t> (i)];
+                o[i] += high * highsAmount;
+            }
+        }
+    }
+}
+
+void removeSubAudioBias (juce::AudioBuffer<float>& buffer, double sampleRate)
+{
+    const auto channels = buffer.getNumChannels();
+    const auto n = buffer.getNumSamples();
+    if (channels < 1 || n <= 1 || ! (sampleRate > 0.0))
+        return;
+
+    auto filtered = buffer;
+    qv_dsp::applyLinearPhaseHighPass (filtered, sampleRate, 20.0, 20.0, 60.0);
+
+    double sum = 0.0;
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const auto* a = buffer.getReadPointer (ch);
+        const auto* b = filtered.getReadPointer (ch);
+        for (int i = 0; i < n; ++i)
+        {
+            const double d = static_cast<double> (a[i]) - b[i];
+            sum += d * d;
+        }
+    }
+
+    const auto r = static_cast<float> (std::sqrt (sum / (static_cast<double> (n) * channels)));
+    if (! (r > 0.0f))
+        return;
+
+    const auto d = juce::jmax (-100.0f, 20.0f * std::log10 (r));
+    if (d < -70.0f)
+        return;
+
+    qv_util::logInfo ("AlgorithmicChunkProcessor: removed " + juce::String (d, 1) + " dB RMS of DC / sub-audio bias below 20 Hz");
+    buffer = std::move (filtered);
+}
+
+void copyBufferToProcessing (ChunkContext& context, const juce::AudioBuffer<float>& source)
+{
+    auto& buffer = context.data().buffer;
+    const auto c = juce::jmin (buffer.getNumChannels(), source.getNumChannels());
+    const auto n = juce::jmin (buffer.getNumSamples(), source.getNumSamples());
+    if (c <= 0 || n <= 0)
+    {
+        context.reportError ("Analyser::copyBufferToProcessing() - No samples or channels to copy");
+        return;
+    }
+
+    for (int ch = 0; ch < c; ++ch)
+        buffer.copyFrom (ch, 0, source, ch, 0, n);
+}
+
+void addRecoveredLowEnd (ChunkContext& context, juce::AudioBuffer<float>& lowEndBuffer)
+{
+    if (lowEndBuffer.getNumSamples() == 0)
+        return;
+
+    auto& buffer = context.data().buffer;
+    const auto before = buffer;
+    const auto c = juce::jmin (lowEndBuffer.getNumChannels(), buffer.getNumChannels());
+    const auto n = juce::jmin (lowEndBuffer.getNumSamples(), buffer.getNumSamples());
+    for (int ch = 0; ch < c; ++ch)
+        buffer.addFrom (ch, 0, lowEndBuffer, ch, 0, n);
+
+    lowEndBuffer.setSize (0, 0);
+    context.recordLevelChange (before, buffer);
+}
+
+std::vector<float> getNoiseGainCurveDb (const ChunkContext& context, float g, int numSamples)
+{
+    const auto& edits = context.data().cache.noiseGainEditsDb;
+    if (edits.isEmpty() || allZero (edits))
+        return {};
+
+    std::vector<float> v;
+    v.reserve (static_cast<size_t> (edits.size()));
+    for (auto e : edits)
+        v.push_back (juce::jlimit (-60.0f, 0.0f, g + e));
+    return ChunkContext::interpolateSliceCurve (v, numSamples, context.getSampleRate());
+}
+
+std::vector<float> getStrengthCurve (const ChunkContext& context, int numSamples)
+{
+    const auto& edits = context.data().cache.strengthEdits;
+    if (edits.isEmpty() || allZero (edits))
+        return {};
+
+    std::vector<float> v;
+    v.reserve (static_cast<size_t> (edits.size()));
+    for (auto e : edits)
+        v.push_back (juce::jlimit (0.0f, 2.0f, e / 100.0f + 1.0f));
+    return ChunkContext::interpolateSliceCurve (v, numSamples, context.getSampleRate());
+}
+
+void applyZeroPhaseLowPass (juce::AudioBuffer<float>& buffer, double sampleRate, float cutoffHz)
+{
+    if (buffer.getNumChannels() == 0 || buffer.getNumSamples() == 0 || ! (sampleRate > 0.0))
+        return;
+
+    const auto coefficients = juce::dsp::IIR::Coefficients<float>::makeLowPass (sampleRate, cutoffHz);
+    const auto run = [&]
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            juce::dsp::IIR::Filter<float> filter (coefficients);
+            auto* x = buffer.getWritePointer (ch);
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                x[i] = filter.processSample (x[i]);
+        }
+        flushTiny (buffer);
+    };
+
+    run();
+    reverse (buffer);
+    run();
+    reverse (buffer);
+}
