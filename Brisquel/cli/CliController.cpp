@@ -1,0 +1,322 @@
+#include "CliController.h"
+
+#include "CliCommandLine.h"
+#include "CliConsole.h"
+#include "CliDebuggerWait.h"
+#include "CliExit.h"
+#include "CliParameters.h"
+#include "CliRegionsJson.h"
+
+#include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/analysis/scheduler/AnalysisManager.h>
+#include <Brisquel/files/export/FileExporter.h>
+#include <Brisquel/parameters/AnalysablePresetFileManager.h>
+#include <Brisquel/parameters/ProductParameters.h>
+#include <Brisquel/state/ParameterMigration.h>
+
+#include <qv_dsp/playback/PlayHeadState.h>
+#include <qv_util/qv_util.h>
+
+namespace
+{
+bool applyPresetEnableCoupling (juce::ValueTree& tree, const juce::StringArray& keys, const juce::ValueTree& reference)
+{
+    return reconcilePopsCoupling (tree, keys, reference);
+}
+} // namespace
+
+CliController::CliController (const juce::StringArray& parameters)
+    : CliController (parameters, Setup {})
+{
+}
+
+CliController::CliController (const juce::StringArray& parameters, Setup setup)
+    : console (setup.console != nullptr ? *setup.console : CliConsole::standard()),
+      onExit (setup.onExit ? std::move (setup.onExit) : std::function<void (int)> (finishWithExitCode)),
+      playHeadState (std::make_shared<qv_dsp::PlayHeadState>())
+{
+    auto outcome = CliCommandLine::parseArguments (parameters, console, applyPresetEnableCoupling);
+
+    if (outcome.exitCode.has_value())
+    {
+        onExit (*outcome.exitCode);
+        return;
+    }
+
+    options = std::move (outcome.options);
+
+    if (options.waitForDebugger)
+        waitForDebugger (console);
+
+    run = std::make_unique<CliRun> (options.plan, options.sampleRate, console, *this,
+                                    [this] (int code) { onExit (code); }, setup.stallLimitMs);
+
+    std::weak_ptr<bool> controllerAlive = alive;
+    juce::MessageManager::callAsync (
+        [this, controllerAlive]
+        {
+            if (! controllerAlive.expired())
+                startProcessing();
+        });
+}
+
+CliController::~CliController()
+{
+    alive.reset();
+    run.reset();
+
+    if (currentAnalysable != nullptr)
+        currentAnalysable->removeFromAnalysisQueue();
+
+    currentAnalysable.reset();
+    fileExporter.reset();
+}
+
+void CliController::startProcessing()
+{
+    fileExporter = std::make_unique<FileExporter> (this);
+    run->start();
+}
+
+//==============================================================================
+juce::Array<std::shared_ptr<Analysable>> CliController::getActiveAnalysables()
+{
+    juce::Array<std::shared_ptr<Analysable>> list;
+
+    if (currentAnalysable != nullptr)
+        list.add (currentAnalysable);
+
+    return list;
+}
+
+juce::Array<ActivePlaybackRegion> CliController::getActivePlaybackRegions()
+{
+    juce::Array<ActivePlaybackRegion> list;
+
+    if (currentAnalysable == nullptr)
+        return list;
+
+    ActivePlaybackRegion region;
+    region.analysable = currentAnalysable;
+    region.timelineStartSample = 0;
+    region.timelineEndSample = juce::jmax ((juce::int64) 0, (juce::int64) (currentAnalysable->getLengthInSeconds()
+                                                                            * outputSampleRate));
+    region.analysableStartSample = 0;
+    region.timeRatio = 1.0;
+    list.add (region);
+    return list;
+}
+
+juce::Array<ActivePlaybackRegion> CliController::getActivePlaybackRegionsOf (std::shared_ptr<Analysable> analysable)
+{
+    if (analysable != nullptr && analysable == currentAnalysable)
+        return getActivePlaybackRegions();
+
+    return {};
+}
+
+double CliController::getSampleRate()
+{
+    return outputSampleRate;
+}
+
+qv_dsp::PlayHeadState* CliController::getPlayHeadState()
+{
+    return playHeadState.get();
+}
+
+//==============================================================================
+void CliController::startFile (const CliPlanEntry& entry, double sampleRate, Callbacks callbacks)
+{
+    currentEntry = entry;
+    currentCallbacks = std::move (callbacks);
+    outputSampleRate = sampleRate;
+
+    currentAnalysable = Analysable::create (entry.input.getFileNameWithoutExtension(), this, entry.input, nullptr,
+                                            juce::File());
+
+    // An analysable without chunks would never be reported complete by the scheduler.
+    if (currentAnalysable == nullptr || currentAnalysable->getChunks().isEmpty())
+    {
+        endFile ({ CliFileResult::Kind::couldNotCreateAnalysable, {} });
+        return;
+    }
+
+    currentAnalysable->regionsOnly.exchange (options.regionsOnly);
+
+    if (options.preset != juce::File() && options.preset.existsAsFile())
+        if (auto manager = currentAnalysable->getPresetFileManager())
+            manager->loadPreset (options.preset);
+
+    applyParameterOverrides();
+    currentAnalysable->queueChunksInRange (std::nullopt);
+}
+
+void CliController::abandonFile()
+{
+    if (currentAnalysable != nullptr)
+        currentAnalysable->removeFromAnalysisQueue();
+
+    currentAnalysable.reset();
+    currentCallbacks = {};
+}
+
+void CliController::applyParameterOverrides()
+{
+    juce::StringArray setKeys;
+
+    for (const auto& [key, value] : options.parameterOverrides)
+    {
+        if (const auto* parameter = CliParameters::findParameter (key))
+        {
+            currentAnalysable->setParameterValue (*parameter, CliParameters::parameterValueFromText (*parameter, value),
+                                                  ParameterChangeSource::user);
+            setKeys.addIfNotAlreadyThere (key);
+        }
+    }
+
+    juce::ValueTree reference;
+
+    if (auto manager = currentAnalysable->getPresetFileManager())
+        reference = manager->getLastReadPresetTree();
+
+    // A deep copy keeps the values' types (an XML round trip would turn numbers into text).
+    auto copy = currentAnalysable->getParameterState().createCopy();
+
+    if (applyPresetEnableCoupling (copy, setKeys, reference))
+        currentAnalysable->applyParameterValues (copy);
+}
+
+//==============================================================================
+void CliController::analysisManagerStateChanged (AnalysisManager*, bool newResultsStored)
+{
+    if (currentAnalysable == nullptr || reporting)
+        return;
+
+    // The manager marks a failed analysable in a notification without results, so the flag
+    // is looked at on every notification; otherwise the run would wait for nothing.
+    if (currentAnalysable->inferenceFailed.load())
+    {
+        endFile ({ CliFileResult::Kind::analysisFailed, {} });
+        return;
+    }
+
+    if (! newResultsStored)
+        return;
+
+    if (currentCallbacks.progressed)
+        currentCallbacks.progressed();
+
+    if (isAnalysisComplete())
+        reportFileResult();
+}
+
+bool CliController::isAnalysisComplete()
+{
+    auto* manager = getAnalysisManager();
+
+    if (manager == nullptr || currentAnalysable == nullptr)
+        return false;
+
+    const auto state = manager->getState();
+
+    for (const auto& chunk : currentAnalysable->getChunks())
+        if (manager->isQueued (chunk) || state.chunkInInference == chunk || state.chunkInAlgorithmicProcessing == chunk)
+            return false;
+
+    return true;
+}
+
+void CliController::reportFileResult()
+{
+    const juce::ScopedValueSetter<bool> guard (reporting, true);
+    const auto& entry = currentEntry;
+
+    entry.output.getParentDirectory().createDirectory();
+
+    if (! options.regionsOnly)
+    {
+        const double rate = options.sampleRate > 0.0 ? options.sampleRate : currentAnalysable->getFileSampleRate();
+
+        if (! fileExporter->exportProcessedAudioFileTo (entry.output, rate, {}) || ! entry.output.existsAsFile())
+        {
+            endFile ({ CliFileResult::Kind::couldNotWrite, entry.output });
+            return;
+        }
+
+        if (entry.noise != juce::File())
+        {
+            entry.noise.getParentDirectory().createDirectory();
+
+            if (! fileExporter->exportIsolatedNoiseFileTo (entry.noise, rate, {}) || ! entry.noise.existsAsFile())
+            {
+                endFile ({ CliFileResult::Kind::couldNotWrite, entry.noise });
+                return;
+            }
+        }
+    }
+
+    if (entry.regions != juce::File())
+    {
+        entry.regions.getParentDirectory().createDirectory();
+
+        if (! writeRegionsJson (entry.regions))
+        {
+            endFile ({ CliFileResult::Kind::regionsExportError, {} });
+            return;
+        }
+    }
+
+    endFile ({ CliFileResult::Kind::done, {} });
+}
+
+void CliController::endFile (CliFileResult result)
+{
+    // The analysable goes before the run moves on, so two never overlap.
+    if (currentAnalysable != nullptr)
+        currentAnalysable->removeFromAnalysisQueue();
+
+    currentAnalysable.reset();
+    auto callbacks = std::move (currentCallbacks);
+    currentCallbacks = {};
+
+    if (callbacks.finished)
+        callbacks.finished (std::move (result));
+}
+
+bool CliController::writeRegionsJson (const juce::File& target) const
+{
+    if (currentAnalysable == nullptr)
+        return false;
+
+    CliRegionsJson document;
+    const auto rate = currentAnalysable->getFileSampleRate();
+    document.durationSeconds = rate > 0.0 ? (double) currentAnalysable->getLengthInSamples() / rate : 0.0;
+
+    currentAnalysable->getEditedRegions (SectionRegionLane::Main)
+        .forEachNode (
+            [&] (const SectionRegionList::Node& node)
+            {
+                CliRegionsJson::Region region;
+                region.section = node.value.getName();
+                region.start = node.getStart();
+                region.end = node.getEnd();
+
+                if (node.value.isSibilance())
+                    region.cut = node.value.isApplied();
+
+                document.regions.push_back (region);
+            });
+
+    currentAnalysable->getEditedRegions (SectionRegionLane::Plosive)
+        .forEachNode (
+            [&] (const SectionRegionList::Node& node)
+            {
+                if (node.value.section != &bq_sections::lowend)
+                    return;
+
+                document.plosives.push_back ({ node.getStart(), node.getEnd(), node.value.analysisGainDb });
+            });
+
+    return document.writeTo (target);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "CliFileProcessor.h"
+#include "CliOptions.h"
+#include "CliRun.h"
+
+#include <Brisquel/processor/controllers/LyrControllerBase.h>
+
+#include <functional>
+#include <memory>
+
+class Analysable;
+class CliConsole;
+class FileExporter;
+
+namespace qv_dsp
+{
+struct PlayHeadState;
+}
+
+/** The headless face of the standalone program. Validates the command line in its
+    constructor (every answer that ends the program without a run is settled there), then
+    posts the run: each planned file becomes an Analysable under this controller, is analysed
+    by the shared AnalysisManager with the preset and overrides applied, and its outputs are
+    written by the controller's FileExporter. The run (CliRun) prints the console lines and
+    ends the program with the exit code.
+
+    A file whose analysis fails, or that has no chunks, ends as failed and the run goes on; a
+    file whose analysis makes no progress for the run's stall limit is abandoned, so the
+    command line never waits for ever. [message thread] */
+class CliController : public LyrControllerBase,
+                      public CliFileProcessor
+{
+public:
+    struct Setup
+    {
+        CliConsole* console = nullptr;                  ///< null: the process's console
+        std::function<void (int exitCode)> onExit;      ///< empty: finishWithExitCode
+        int stallLimitMs = CliRun::defaultStallLimitMs;
+    };
+
+    /** `parameters`: the arguments without the program path. */
+    explicit CliController (const juce::StringArray& parameters);
+    CliController (const juce::StringArray& parameters, Setup setup);
+    ~CliController() override;
+
+    /** True when validation passed and a run was posted. */
+    [[nodiscard]] bool hasRun() const noexcept { return run != nullptr; }
+    [[nodiscard]] const CliOptions& getOptions() const noexcept { return options; }
+    [[nodiscard]] std::shared_ptr<Analysable> getCurrentAnalysable() const { return currentAnalysable; }
+
+    //==============================================================================
+    juce::Array<std::shared_ptr<Analysable>> getActiveAnalysables() override;
+    juce::Array<ActivePlaybackRegion> getActivePlaybackRegions() override;
+    juce::Array<ActivePlaybackRegion> getActivePlaybackRegionsOf (std::shared_ptr<Analysable> analysable) override;
+    double getSampleRate() override;
+    qv_dsp::PlayHeadState* getPlayHeadState() override;
+    void analysisManagerStateChanged (AnalysisManager* manager, bool newResultsStored) override;
+
+    //==============================================================================
+    // CliFileProcessor
+    void startFile (const CliPlanEntry& entry, double outputSampleRate, Callbacks callbacks) override;
+    void abandonFile() override;
+
+private:
+    void startProcessing();
+    void applyParameterOverrides();
+    [[nodiscard]] bool isAnalysisComplete();
+    void reportFileResult();
+    void endFile (CliFileResult result);
+    [[nodiscard]] bool writeRegionsJson (const juce::File& target) const;
+
+    CliConsole& console;
+    std::function<void (int)> onExit;
+    CliOptions options;
+    std::shared_ptr<qv_dsp::PlayHeadState> playHeadState;
+    std::unique_ptr<CliRun> run;
+    std::unique_ptr<FileExporter> fileExporter;
+
+    CliPlanEntry currentEntry;
+    Callbacks currentCallbacks;
+    std::shared_ptr<Analysable> currentAnalysable;
+    double outputSampleRate = 44100.0;
+    bool reporting = false;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+    JUCE_DECLARE_NON_COPYABLE (CliController)
+};

@@ -1,0 +1,411 @@
+#include "AnalysableBatchFileJob.h"
+
+#include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/analysis/scheduler/AnalysisManager.h>
+#include <Brisquel/files/decoding/PrivateFile.h>
+#include <Brisquel/files/decoding/WavTranscoder.h>
+#include <Brisquel/files/export/FileExporter.h>
+#include <Brisquel/parameters/AnalysablePresetFileManager.h>
+#include <Brisquel/parameters/ProductParameters.h>
+
+#include <qv_dsp/playback/PlayHeadState.h>
+#include <qv_util/qv_util.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace
+{
+// The analysable of the most recently begun batch file.
+std::weak_ptr<Analysable>& fileBefore()
+{
+    static std::weak_ptr<Analysable> analysable;
+    return analysable;
+}
+
+std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
+}
+} // namespace
+
+AnalysableBatchFileJob::AnalysableBatchFileJob (AnalysisManager* manager)
+    : PluginModelObject (manager),
+      analysisManager (manager),
+      playHeadState (std::make_shared<qv_dsp::PlayHeadState>())
+{
+    exporter = std::make_unique<FileExporter> (this);
+}
+
+AnalysableBatchFileJob::~AnalysableBatchFileJob()
+{
+    stopTimer();
+    alive.reset();
+
+    if (analysable != nullptr)
+    {
+        analysable->removeFromAnalysisQueue();
+        std::weak_ptr<Analysable> released = analysable;
+        const auto cacheFolder = analysable->getCacheFolder();
+        analysable.reset();
+
+        if (! released.expired())
+            qv_util::logInfo ("AnalysableBatchFileJob - the analysable of " + inputFile.getFileName()
+                              + " is still held for a moment; its cache folder goes when it is released");
+        else if (cacheFolder != juce::File() && cacheFolder.exists())
+            qv_util::logWarning ("AnalysableBatchFileJob - the cache folder of " + inputFile.getFileName()
+                                 + " is still there: " + cacheFolder.getFullPathName());
+    }
+
+    exporter.reset();
+
+    if (temporaryFile != juce::File() && temporaryFile.exists() && ! temporaryFile.deleteFile())
+        qv_util::logWarning ("AnalysableBatchFileJob - could not delete " + temporaryFile.getFullPathName());
+}
+
+batch::BatchRunner::JobFactory AnalysableBatchFileJob::makeFactory (AnalysisManager* manager)
+{
+    return [manager] { return std::make_unique<AnalysableBatchFileJob> (manager); };
+}
+
+juce::File AnalysableBatchFileJob::makeBatchSettingsPreset (Analysable& source)
+{
+    auto manager = source.getPresetFileManager();
+
+    if (manager == nullptr)
+        return {};
+
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("Brisquel batch settings", ".QV", false);
+
+    if (! manager->savePreset (file, false) || ! file.existsAsFile())
+        return {};
+
+    return file;
+}
+
+//==============================================================================
+void AnalysableBatchFileJob::start (const juce::File& input, const juce::File& output, const juce::File& preset,
+                                    Callbacks callbacksToUse)
+{
+    inputFile = input;
+    outputFile = output;
+    callbacks = std::move (callbacksToUse);
+    state = analysing;
+
+    const auto reader = openReader (input);
+
+    if (reader == nullptr || reader->lengthInSamples <= 0 || ! (reader->sampleRate > 0.0) || input.getSize() > maxInputBytes)
+    {
+        qv_util::logWarning ("AnalysableBatchFileJob - cannot read " + input.getFullPathName());
+        finish (batch::jobInputUnusable);
+        return;
+    }
+
+    sampleRate = reader->sampleRate;
+    presetFile = preset;
+
+    if (callbacks.progress)
+        callbacks.progress (0.0, false);
+
+    if (state == finished)
+        return;
+
+    if (! fileBefore().expired())
+    {
+        qv_util::logInfo ("AnalysableBatchFileJob - waiting for the analysable of the file before to be released");
+        state = waiting;
+        waitStart = juce::Time::getMillisecondCounterHiRes();
+        startTimer (20);
+        return;
+    }
+
+    beginAnalysis();
+}
+
+void AnalysableBatchFileJob::beginAnalysis()
+{
+    state = analysing;
+    temporaryFile = WavTranscoder::transcodeToWavIfNeeded (inputFile);
+    const auto dryFile = temporaryFile != juce::File() ? temporaryFile : inputFile;
+
+    analysable = Analysable::create (inputFile.getFileNameWithoutExtension(), this, dryFile, nullptr, juce::File());
+
+    if (analysable == nullptr || analysable->getChunks().isEmpty())
+    {
+        qv_util::logWarning ("AnalysableBatchFileJob - no analysable for " + inputFile.getFullPathName());
+        finish (batch::jobInputUnusable);
+        return;
+    }
+
+    sampleRate = analysable->getFileSampleRate();
+    fileBefore() = analysable;
+
+    if (presetFile != juce::File() && presetFile.existsAsFile())
+        if (auto manager = analysable->getPresetFileManager())
+            manager->loadPreset (presetFile);
+
+    // A section soloed in the editor must not reach the batch output.
+    analysable->setParameterValue (bq_params::listenModeActiveSection, juce::String(), ParameterChangeSource::loaded);
+
+    qv_util::logInfo ("AnalysableBatchFileJob - analysing " + inputFile.getFullPathName() + " into "
+                      + outputFile.getFullPathName());
+    analysable->queueChunksInRange (std::nullopt);
+    startTimerHz (5);
+}
+
+void AnalysableBatchFileJob::timerCallback()
+{
+    if (state == waiting)
+    {
+        const bool held = ! fileBefore().expired();
+
+        if (held && juce::Time::getMillisecondCounterHiRes() - waitStart < (double) previousAnalysableWaitMs)
+            return;
+
+        stopTimer();
+
+        if (held)
+            qv_util::logWarning ("AnalysableBatchFileJob - the analysable of the file before is still held, going on");
+
+        beginAnalysis();
+        return;
+    }
+
+    if (state != analysing || analysable == nullptr)
+        return;
+
+    if (analysable->inferenceFailed.load())
+    {
+        finish (batch::jobAnalysisFailed);
+        return;
+    }
+
+    updateProgress();
+    checkForCompletion();
+}
+
+void AnalysableBatchFileJob::updateProgress()
+{
+    if (analysable == nullptr || analysisManager == nullptr)
+        return;
+
+    const auto snapshot = analysisManager->getState();
+    double total = 0.0, doneSeconds = 0.0;
+
+    for (const auto& chunk : analysable->getChunks())
+    {
+        const double d = chunk->getTimeRange (false).getLength();
+        total += d;
+
+        // Without a per-step status the running step counts from its start.
+        if (chunk == snapshot.chunkInInference)
+            doneSeconds += 0.0;
+        else if (chunk == snapshot.chunkInAlgorithmicProcessing)
+            doneSeconds += 0.5 * d;
+        else if (! analysisManager->isQueued (chunk))
+            doneSeconds += d;
+    }
+
+    if (total <= 0.0)
+        return;
+
+    const double now = juce::jmax (progress, juce::jlimit (0.0, 1.0, doneSeconds / total));
+
+    if (now != progress)
+    {
+        progress = now;
+
+        if (callbacks.progress)
+            callbacks.progress (progress, false);
+    }
+}
+
+void AnalysableBatchFileJob::checkForCompletion()
+{
+    if (state != analysing || analysable == nullptr || analysisManager == nullptr)
+        return;
+
+    if (analysable->inferenceFailed.load())
+    {
+        finish (batch::jobAnalysisFailed);
+        return;
+    }
+
+    const auto snapshot = analysisManager->getState();
+
+    for (const auto& chunk : analysable->getChunks())
+        if (analysisManager->isQueued (chunk) || chunk == snapshot.chunkInInference
+            || chunk == snapshot.chunkInAlgorithmicProcessing)
+            return;
+
+    state = writing;
+    stopTimer();
+    progress = 1.0;
+
+    if (callbacks.progress)
+        callbacks.progress (1.0, true);
+
+    std::weak_ptr<bool> jobAlive = alive;
+    juce::MessageManager::callAsync (
+        [this, jobAlive]
+        {
+            if (! jobAlive.expired())
+                writeOutput();
+        });
+}
+
+void AnalysableBatchFileJob::analysisManagerStateChanged (AnalysisManager*, bool newResultsStored)
+{
+    if (newResultsStored)
+        checkForCompletion();
+}
+
+bool AnalysableBatchFileJob::writeWithoutReplacing (const juce::StringPairArray& metadata)
+{
+    const auto folder = outputFile.getParentDirectory();
+    const auto temporary = private_file::createTemporary (folder, "." + outputFile.getFileNameWithoutExtension() + "-",
+                                                          ".wav");
+
+    if (temporary == juce::File())
+        return false;
+
+    bool moved = false;
+
+    if (exporter->exportProcessedAudioFileTo (temporary, sampleRate, metadata) && temporary.existsAsFile())
+    {
+        // An output is a user's file, not a private one.
+        ::chmod (temporary.getFullPathName().toRawUTF8(), 0644);
+        // Moves only when no file of that name exists, so a file made meanwhile is kept.
+        moved = ::renameat2 (AT_FDCWD, temporary.getFullPathName().toRawUTF8(), AT_FDCWD,
+                             outputFile.getFullPathName().toRawUTF8(), RENAME_NOREPLACE)
+                == 0;
+    }
+
+    if (! moved)
+        temporary.deleteFile();
+
+    return moved;
+}
+
+void AnalysableBatchFileJob::writeOutput()
+{
+    if (state != writing || analysable == nullptr)
+        return;
+
+    if (outputFile.exists())
+    {
+        qv_util::logWarning ("AnalysableBatchFileJob - " + outputFile.getFullPathName() + " exists meanwhile, not written");
+        finish (batch::jobOutputNotWritten);
+        return;
+    }
+
+    const auto folder = outputFile.getParentDirectory();
+
+    if (! folder.isDirectory() && ! folder.createDirectory())
+    {
+        qv_util::logWarning ("AnalysableBatchFileJob - cannot create " + folder.getFullPathName());
+        finish (batch::jobOutputNotWritten);
+        return;
+    }
+
+    juce::StringPairArray metadata;
+
+    if (const auto reader = openReader (inputFile))
+        metadata = reader->metadataValues;
+
+    const bool written = writeWithoutReplacing (metadata) && outputFile.existsAsFile();
+
+    if (written)
+    {
+        qv_util::logInfo ("AnalysableBatchFileJob - wrote " + outputFile.getFullPathName());
+    }
+    else if (outputFile.exists())
+    {
+        qv_util::logWarning ("AnalysableBatchFileJob - " + outputFile.getFullPathName() + " exists meanwhile, not written");
+    }
+    else
+    {
+        qv_util::logInfo ("AnalysableBatchFileJob - could not write " + outputFile.getFullPathName());
+    }
+
+    finish (written ? batch::jobWritten : batch::jobOutputNotWritten);
+}
+
+void AnalysableBatchFileJob::finish (batch::JobResult result)
+{
+    if (state == finished)
+        return;
+
+    state = finished;
+    stopTimer();
+
+    if (auto done = callbacks.done)
+        done (result);
+}
+
+//==============================================================================
+juce::Array<std::shared_ptr<Analysable>> AnalysableBatchFileJob::getActiveAnalysables()
+{
+    juce::Array<std::shared_ptr<Analysable>> list;
+
+    if (analysable != nullptr)
+        list.add (analysable);
+
+    return list;
+}
+
+juce::Array<ActivePlaybackRegion> AnalysableBatchFileJob::getActivePlaybackRegions()
+{
+    juce::Array<ActivePlaybackRegion> list;
+
+    if (analysable == nullptr)
+        return list;
+
+    ActivePlaybackRegion region;
+    region.analysable = analysable;
+    region.timelineStartSample = 0;
+    region.timelineEndSample = analysable->getLengthInSamples();
+    region.analysableStartSample = 0;
+    region.timeRatio = 1.0;
+    list.add (region);
+    return list;
+}
+
+juce::Array<ActivePlaybackRegion> AnalysableBatchFileJob::getActivePlaybackRegionsOf (std::shared_ptr<Analysable> other)
+{
+    if (other != nullptr && other == analysable)
+        return getActivePlaybackRegions();
+
+    return {};
+}
+
+double AnalysableBatchFileJob::getSampleRate()
+{
+    return sampleRate;
+}
+
+qv_dsp::PlayHeadState* AnalysableBatchFileJob::getPlayHeadState()
+{
+    return playHeadState.get();
+}
+
+AnalysisManager* AnalysableBatchFileJob::getAnalysisManager()
+{
+    return analysisManager;
+}
+
+std::shared_ptr<juce::UndoManager> AnalysableBatchFileJob::getUndoManager()
+{
+    return nullptr;
+}
+
+std::shared_ptr<SerialisationManager> AnalysableBatchFileJob::getSerialisationManager()
+{
+    return nullptr;
+}

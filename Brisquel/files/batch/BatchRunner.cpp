@@ -1,0 +1,322 @@
+#include "BatchRunner.h"
+
+#include "BatchOutputFile.h"
+
+#include <qv_util/qv_util.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace batch
+{
+bool isRowFailed (int state) noexcept
+{
+    return state == BatchFile::inputFailed || state == BatchFile::outputFailed || state == BatchFile::failed;
+}
+
+bool isRowFinished (int state) noexcept
+{
+    return state >= BatchFile::done && state <= BatchFile::failed;
+}
+
+BatchRunner::BatchRunner (JobFactory factory, DurationProvider provider)
+    : jobFactory (std::move (factory)),
+      durationProvider (std::move (provider))
+{
+}
+
+BatchRunner::~BatchRunner()
+{
+    alive.reset();
+    cancelPendingUpdate();
+    parkedJob.reset();
+    currentJob.reset();
+
+    if (running && settings.deletePresetWhenDone && settings.presetFile != juce::File())
+        settings.presetFile.deleteFile();
+}
+
+double BatchRunner::readDuration (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr || ! (reader->sampleRate > 0.0))
+        return -1.0;
+
+    return (double) reader->lengthInSamples / reader->sampleRate;
+}
+
+void BatchRunner::changed()
+{
+    if (onChanged)
+        onChanged();
+}
+
+int BatchRunner::addFiles (const juce::Array<juce::File>& files)
+{
+    int added = 0;
+
+    for (const auto& file : files)
+    {
+        // Same file as the file system sees it: on Linux names differing in case are two files.
+        const bool listed = std::any_of (rows.begin(), rows.end(), [&] (const BatchFile& row) { return row.input == file; });
+
+        if (listed)
+            continue;
+
+        BatchFile row;
+        row.input = file;
+        row.duration = durationProvider ? durationProvider (file) : -1.0;
+        rows.push_back (row);
+        ++added;
+    }
+
+    if (added > 0)
+        changed();
+
+    return added;
+}
+
+bool BatchRunner::canRemoveRow (int index) const
+{
+    return ! running && index >= 0 && index < (int) rows.size() && rows[(size_t) index].state != BatchFile::done;
+}
+
+bool BatchRunner::removeRow (int index)
+{
+    if (! canRemoveRow (index))
+        return false;
+
+    rows.erase (rows.begin() + index);
+    changed();
+    return true;
+}
+
+bool BatchRunner::clear()
+{
+    if (running)
+        return false;
+
+    if (! rows.empty())
+    {
+        rows.clear();
+        changed();
+    }
+
+    return true;
+}
+
+BatchRunner::Counts BatchRunner::countStates() const
+{
+    Counts counts;
+    counts.total = (int) rows.size();
+
+    for (const auto& row : rows)
+    {
+        switch (row.state)
+        {
+            case BatchFile::pending: ++counts.pending; break;
+            case BatchFile::done: ++counts.done; break;
+            case BatchFile::inputFailed: ++counts.inputFailures; break;
+            case BatchFile::outputFailed: ++counts.outputFailures; break;
+            case BatchFile::failed: ++counts.otherFailures; break;
+            default: break;
+        }
+    }
+
+    return counts;
+}
+
+bool BatchRunner::start (const BatchSettings& settingsToUse)
+{
+    if (running || ! settingsToUse.hasOutputFolder() || ! settingsToUse.hasSuffix())
+        return false;
+
+    const auto pendingRows = std::count_if (rows.begin(), rows.end(),
+                                            [] (const BatchFile& row) { return row.state == BatchFile::pending; });
+
+    if (pendingRows == 0)
+        return false;
+
+    settings = settingsToUse;
+    running = true;
+    qv_util::logInfo ("BatchRunner::start - " + juce::String ((int) pendingRows) + " files");
+    startNextFile();
+    return true;
+}
+
+void BatchRunner::startNextFile()
+{
+    const auto next = std::find_if (rows.begin(), rows.end(),
+                                    [] (const BatchFile& row) { return row.state == BatchFile::pending; });
+
+    if (next == rows.end())
+    {
+        finish();
+        return;
+    }
+
+    currentIndex = (int) std::distance (rows.begin(), next);
+    const int index = currentIndex;
+
+    next->output = makeOutputFile (next->input, settings.outputFolderMode, settings.outputFolder, settings.suffix,
+                                   [this, index] (const juce::File& candidate)
+                                   {
+                                       if (candidate.exists())
+                                           return true;
+
+                                       for (int i = 0; i < (int) rows.size(); ++i)
+                                           if (i != index && rows[(size_t) i].output == candidate)
+                                               return true;
+
+                                       return false;
+                                   });
+    next->state = BatchFile::analysing;
+    next->progress = 0.0;
+    const int thisFile = ++generation;
+
+    currentJob = jobFactory ? jobFactory() : nullptr;
+    changed();
+
+    if (currentJob == nullptr)
+    {
+        pendingResult = jobAnalysisFailed;
+        hasPendingResult = true;
+        triggerAsyncUpdate();
+        return;
+    }
+
+    std::weak_ptr<bool> runnerAlive = alive;
+    BatchFileJob::Callbacks callbacks;
+
+    callbacks.progress = [this, runnerAlive, thisFile] (double progress, bool writing)
+    {
+        if (runnerAlive.expired() || thisFile != generation || ! running || hasPendingResult || currentIndex < 0
+            || currentIndex >= (int) rows.size())
+            return;
+
+        auto& row = rows[(size_t) currentIndex];
+        row.state = writing ? BatchFile::writing : BatchFile::analysing;
+        row.progress = writing ? 1.0 : juce::jlimit (0.0, 1.0, progress);
+
+        const bool wasInCallback = inCallback;
+        inCallback = true;
+        changed();
+        inCallback = wasInCallback;
+    };
+
+    callbacks.done = [this, runnerAlive, thisFile] (JobResult result)
+    {
+        if (runnerAlive.expired() || thisFile != generation || ! running || hasPendingResult)
+            return;
+
+        pendingResult = result;
+        hasPendingResult = true;
+        triggerAsyncUpdate();
+    };
+
+    const auto& row = rows[(size_t) currentIndex];
+    const auto input = row.input;
+    const auto output = row.output;
+    // The job may stop the run (and so be parked) from within start.
+    auto* job = currentJob.get();
+    const bool wasInCallback = inCallback;
+    inCallback = true;
+    job->start (input, output, settings.presetFile, std::move (callbacks));
+    inCallback = wasInCallback;
+}
+
+void BatchRunner::applyResult (JobResult result)
+{
+    if (currentIndex < 0 || currentIndex >= (int) rows.size())
+        return;
+
+    auto& row = rows[(size_t) currentIndex];
+
+    switch (result)
+    {
+        case jobWritten: row.state = BatchFile::done; row.progress = 1.0; return;
+        case jobInputUnusable: row.state = BatchFile::inputFailed; break;
+        case jobOutputNotWritten: row.state = BatchFile::outputFailed; break;
+        case jobAnalysisFailed:
+        default: row.state = BatchFile::failed; break;
+    }
+
+    row.progress = 0.0;
+}
+
+void BatchRunner::handleAsyncUpdate()
+{
+    parkedJob.reset();
+
+    if (! hasPendingResult)
+        return;
+
+    const auto result = pendingResult;
+    hasPendingResult = false;
+    currentJob.reset();
+
+    if (currentIndex >= 0 && currentIndex < (int) rows.size())
+    {
+        applyResult (result);
+        const auto& row = rows[(size_t) currentIndex];
+        qv_util::logInfo ("BatchRunner - " + row.input.getFileName() + " finished with state " + juce::String (row.state));
+    }
+
+    startNextFile();
+}
+
+void BatchRunner::stop()
+{
+    if (! running)
+        return;
+
+    ++generation;
+    cancelPendingUpdate();
+
+    if (currentIndex >= 0 && currentIndex < (int) rows.size())
+    {
+        if (hasPendingResult)
+        {
+            applyResult (pendingResult);
+        }
+        else
+        {
+            auto& row = rows[(size_t) currentIndex];
+            row.state = BatchFile::pending;
+            row.progress = 0.0;
+            row.output = juce::File();
+        }
+    }
+
+    hasPendingResult = false;
+
+    if (inCallback)
+    {
+        parkedJob = std::move (currentJob);
+        triggerAsyncUpdate();
+    }
+    else
+    {
+        currentJob.reset();
+    }
+
+    qv_util::logInfo ("BatchRunner::stop");
+    finish();
+}
+
+void BatchRunner::finish()
+{
+    running = false;
+    currentIndex = -1;
+
+    if (settings.deletePresetWhenDone && settings.presetFile != juce::File())
+        settings.presetFile.deleteFile();
+
+    changed();
+
+    if (onFinished)
+        onFinished();
+}
+} // namespace batch

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "BatchSettings.h"
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace batch
+{
+/** One row of the batch list. */
+struct BatchFile
+{
+    enum State : int
+    {
+        pending = 0,
+        analysing = 1,
+        writing = 2,
+        done = 3,
+        inputFailed = 4,  ///< the input could not be used
+        outputFailed = 5, ///< the output could not be written
+        failed = 6
+    };
+
+    juce::File input;
+    /** Empty until the file is started, and again after a stop. */
+    juce::File output;
+    int state = pending;
+    double progress = 0.0;
+    /** Seconds; -1.0 when unknown. */
+    double duration = -1.0;
+};
+
+/** A job's outcome. */
+enum JobResult : int
+{
+    jobWritten = 0,
+    jobInputUnusable = 1,
+    jobOutputNotWritten = 2,
+    jobAnalysisFailed = 3
+};
+
+[[nodiscard]] bool isRowFailed (int state) noexcept;
+[[nodiscard]] bool isRowFinished (int state) noexcept;
+
+/** The work on one file. A job may call its callbacks from within start() or later, on the
+    message thread; it calls `done` at most once. */
+class BatchFileJob
+{
+public:
+    struct Callbacks
+    {
+        std::function<void (double progress, bool writing)> progress;
+        std::function<void (JobResult)> done;
+    };
+
+    virtual ~BatchFileJob() = default;
+    virtual void start (const juce::File& input, const juce::File& output, const juce::File& presetFile,
+                        Callbacks callbacks) = 0;
+};
+
+/** Processes the rows one after another, each by a job from the factory; names each
+    output, keeps the row states and progress, and tells the owner about every change.
+
+    A job is never destroyed inside one of its own callbacks: finished jobs go in the
+    asynchronous update, and a job stopped from within its own notification is parked
+    until then. Callbacks carry the generation of their file, so late calls of a replaced
+    or stopped job change nothing. [message thread] */
+class BatchRunner : private juce::AsyncUpdater
+{
+public:
+    using JobFactory = std::function<std::unique_ptr<BatchFileJob>()>;
+    using DurationProvider = std::function<double (const juce::File&)>;
+
+    struct Counts
+    {
+        int total = 0, pending = 0, done = 0, inputFailures = 0, outputFailures = 0, otherFailures = 0;
+    };
+
+    BatchRunner (JobFactory factory, DurationProvider durationProvider);
+    ~BatchRunner() override;
+
+    /** The product's duration provider: the length in seconds read with the basic formats,
+        -1.0 when unknown. */
+    static double readDuration (const juce::File& file);
+
+    std::function<void()> onChanged;
+    std::function<void()> onFinished;
+
+    /** Appends a pending row for every file no row has yet; returns how many were added.
+        Allowed while running. */
+    int addFiles (const juce::Array<juce::File>& files);
+    bool removeRow (int index);
+    [[nodiscard]] bool canRemoveRow (int index) const;
+    bool clear();
+
+    [[nodiscard]] std::vector<BatchFile> getRows() const { return rows; }
+    [[nodiscard]] bool isRunning() const noexcept { return running; }
+    [[nodiscard]] int getCurrentIndex() const noexcept { return currentIndex; }
+    [[nodiscard]] Counts countStates() const;
+    [[nodiscard]] const BatchSettings& getSettings() const noexcept { return settings; }
+
+    /** False (and nothing changes) while running, with settings that cannot start a run, or
+        without a pending row. */
+    bool start (const BatchSettings& settingsToUse);
+    void stop();
+
+private:
+    void handleAsyncUpdate() override;
+    void startNextFile();
+    void finish();
+    void applyResult (JobResult result);
+    void changed();
+
+    JobFactory jobFactory;
+    DurationProvider durationProvider;
+    std::vector<BatchFile> rows;
+    BatchSettings settings;
+    std::unique_ptr<BatchFileJob> currentJob, parkedJob;
+    bool inCallback = false;
+    int generation = 0;
+    int currentIndex = -1;
+    bool running = false;
+    JobResult pendingResult = jobWritten;
+    bool hasPendingResult = false;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+    JUCE_DECLARE_NON_COPYABLE (BatchRunner)
+};
+} // namespace batch

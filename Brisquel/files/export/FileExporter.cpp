@@ -1,0 +1,616 @@
+#include "FileExporter.h"
+
+#include "EditCurve.h"
+#include "EditCurveMidiFile.h"
+#include "ExportFileNames.h"
+
+#include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/parameters/ProductParameters.h>
+#include <Brisquel/settings/ApplicationSettings.h>
+
+#include <qv_dsp/files/AudioFileFunctions.h>
+#include <qv_dsp/playback/GainRamps.h>
+#include <qv_dsp/playback/PlayHeadState.h>
+#include <qv_dsp/resampling/ResamplerWrapper.h>
+#include <qv_util/files/ProductFolders.h>
+#include <qv_util/qv_util.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+constexpr const char* lastExportFolderKey = "lastSelectedExportFolder";
+
+juce::StringPairArray readMetadata (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    return reader != nullptr ? reader->metadataValues : juce::StringPairArray();
+}
+
+int readBitsPerSample (const juce::File& file)
+{
+    return qv_util::readAudioFileInfo (file).bitsPerSample.value_or (0);
+}
+
+// Converts a length in the analysable's samples to the target rate, through the region's
+// time scale, truncated toward zero.
+juce::int64 toTargetSamples (double samples, double targetRate, double analysableRate, double scale)
+{
+    return (juce::int64) (samples * (targetRate / analysableRate) * scale);
+}
+
+juce::int64 regionStartAtTarget (double treeRate, double targetRate, juce::int64 start)
+{
+    return juce::approximatelyEqual (treeRate, targetRate) ? start
+                                                           : (juce::int64) std::llround ((double) start * targetRate / treeRate);
+}
+} // namespace
+
+FileExporter::FileExporter (PluginModelObject* parent)
+    : PluginModelObject (parent),
+      settings (ApplicationSettings::getInstance())
+{
+    standalone = getPluginMode() == pluginModeStandalone;
+
+    if (standalone && settings != nullptr)
+        lastExportFolder = settings->getValue (lastExportFolderKey, {});
+}
+
+FileExporter::~FileExporter()
+{
+    alive.reset();
+}
+
+//==============================================================================
+juce::Array<ActivePlaybackRegion> FileExporter::getLiveRegions()
+{
+    juce::Array<ActivePlaybackRegion> live;
+
+    for (const auto& region : getActivePlaybackRegions())
+        if (region.analysable != nullptr && region.analysable->getFileSampleRate() > 0.0)
+            live.add (region);
+
+    return live;
+}
+
+juce::Range<juce::int64> FileExporter::getOutputSampleRange (double treeRate, double targetRate, double analysableRate,
+                                                             juce::int64 analysableLength, const ActivePlaybackRegion& region)
+{
+    if (analysableRate <= 0.0 || treeRate <= 0.0 || targetRate <= 0.0)
+        return {};
+
+    const auto r = regionStartAtTarget (treeRate, targetRate, region.timelineStartSample);
+    const auto offset = (double) region.analysableStartSample;
+    const auto first = r + toTargetSamples (-offset, targetRate, analysableRate, region.timeRatio);
+    const auto end = r + toTargetSamples ((double) analysableLength - offset, targetRate, analysableRate, region.timeRatio);
+    return { first, juce::jmax (first, end) };
+}
+
+void FileExporter::mixInto (juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& source,
+                            juce::int64 outputStart)
+{
+    if (source.getNumChannels() == 0 || output.getNumChannels() == 0)
+        return;
+
+    // A region that begins before the output's start (a negative placement) loses its head
+    // instead of being written in front of the buffer.
+    const juce::int64 skip = outputStart < 0 ? -outputStart : 0;
+    const juce::int64 start = outputStart + skip;
+    const juce::int64 room = (juce::int64) output.getNumSamples() - start;
+    const juce::int64 available = (juce::int64) source.getNumSamples() - skip;
+    const int count = (int) juce::jmin (room, available);
+
+    if (count <= 0)
+        return;
+
+    for (int channel = 0; channel < output.getNumChannels(); ++channel)
+    {
+        // Further output channels copy the source's last channel, not the output's: the output
+        // may already hold an overlapping region there.
+        const int sourceChannel = juce::jmin (channel, source.getNumChannels() - 1);
+        output.addFrom (channel, (int) start, source, sourceChannel, (int) skip, count);
+    }
+}
+
+//==============================================================================
+juce::File FileExporter::chooseFileToWrite (const juce::File& target, const juce::String& ending)
+{
+    if (target != juce::File())
+    {
+        if (target.existsAsFile())
+            return target;
+
+        if (target.getParentDirectory().isDirectory())
+            return target;
+    }
+
+    return export_file_names::claimTimeStamped (getExportCacheFolder(), juce::Time::getCurrentTime(), ending);
+}
+
+juce::File FileExporter::createProcessedAudioFile (const juce::StringPairArray& metadata, const juce::File& target,
+                                                   double sampleRate)
+{
+    const auto regions = getLiveRegions();
+
+    if (regions.isEmpty())
+        return {};
+
+    const double treeRate = getSampleRate();
+    const double targetRate = sampleRate > 0.0 ? sampleRate : treeRate;
+
+    int channels = 0;
+    juce::int64 length = 0;
+
+    for (const auto& region : regions)
+    {
+        const auto& analysable = *region.analysable;
+        channels = juce::jmax (channels, (int) analysable.getNumChannels());
+        length = juce::jmax (length, getOutputSampleRange (treeRate, targetRate, analysable.getFileSampleRate(),
+                                                           analysable.getLengthInSamples(), region)
+                                         .getEnd());
+    }
+
+    if (channels <= 0 || length <= 0 || length > std::numeric_limits<int>::max())
+    {
+        qv_util::logError ("FileExporter::createProcessedAudioFile - Failed to save processed audio file");
+        return {};
+    }
+
+    juce::AudioBuffer<float> output (channels, (int) length);
+    output.clear();
+    int bitsPerSample = 0;
+
+    for (const auto& region : regions)
+    {
+        const auto& analysable = *region.analysable;
+        const auto file = analysable.getPlaybackFile();
+
+        if (! file.existsAsFile())
+            continue;
+
+        bitsPerSample = juce::jmax (bitsPerSample, readBitsPerSample (file));
+
+        juce::AudioBuffer<float> loaded;
+        double fileRate = 0.0;
+
+        {
+            // The processed file is written chunk by chunk while the analysis runs.
+            const juce::ScopedLock sl (region.analysable->processedFileLock);
+
+            if (! qv_dsp::loadAudioFile (file, loaded, fileRate, false) || fileRate <= 0.0)
+            {
+                qv_util::logError ("Failed to load processed audio file. Path: " + file.getFullPathName());
+                continue;
+            }
+        }
+
+        if (! juce::approximatelyEqual (fileRate, targetRate))
+            qv_dsp::ResamplerWrapper::resampleBuffer (loaded, fileRate, targetRate, std::nullopt);
+
+        const auto range = getOutputSampleRange (treeRate, targetRate, analysable.getFileSampleRate(),
+                                                 analysable.getLengthInSamples(), region);
+        const auto room = (juce::int64) output.getNumSamples() - range.getStart();
+
+        if ((juce::int64) loaded.getNumSamples() > room)
+            qv_util::logWarning ("Limit resampled buffer: it exceeds remaining output space by "
+                                 + juce::String ((juce::int64) loaded.getNumSamples() - room)
+                                 + " samples. Input sample rate: " + juce::String (fileRate)
+                                 + ". Target sample rate: " + juce::String (targetRate));
+
+        mixInto (output, loaded, range.getStart());
+    }
+
+    const auto file = chooseFileToWrite (target, "_processed_audio.wav");
+
+    if (file == juce::File() || bitsPerSample <= 0
+        || ! qv_dsp::saveAudioFile (file, output, targetRate, metadata, bitsPerSample))
+    {
+        qv_util::logError ("FileExporter::createProcessedAudioFile - Failed to save processed audio file");
+
+        if (file != target && file.existsAsFile() && file.getSize() == 0)
+            file.deleteFile(); // the claimed name stays unused
+
+        return {};
+    }
+
+    return file;
+}
+
+juce::File FileExporter::createIsolatedNoiseFile (const juce::StringPairArray& metadata, const juce::File& target,
+                                                  double sampleRate)
+{
+    const auto regions = getLiveRegions();
+
+    if (regions.isEmpty())
+        return {};
+
+    const double treeRate = getSampleRate();
+    const double targetRate = sampleRate > 0.0 ? sampleRate : treeRate;
+
+    int channels = 0;
+    juce::int64 length = 0;
+
+    for (const auto& region : regions)
+    {
+        const auto& analysable = *region.analysable;
+        channels = juce::jmax (channels, (int) analysable.getNumChannels());
+        length = juce::jmax (length, getOutputSampleRange (treeRate, targetRate, analysable.getFileSampleRate(),
+                                                           analysable.getLengthInSamples(), region)
+                                         .getEnd());
+    }
+
+    if (channels <= 0 || length <= 0 || length > std::numeric_limits<int>::max())
+    {
+        qv_util::logError ("Failed to save isolated noise audio file");
+        return {};
+    }
+
+    juce::AudioBuffer<float> output (channels, (int) length);
+    output.clear();
+    int bitsPerSample = 0;
+
+    for (const auto& region : regions)
+    {
+        const auto& analysable = *region.analysable;
+        const auto dryFile = analysable.getDryFile();
+
+        if (! dryFile.existsAsFile())
+            continue;
+
+        bitsPerSample = juce::jmax (bitsPerSample, readBitsPerSample (dryFile));
+
+        const double analysableRate = analysable.getFileSampleRate();
+        const auto r = regionStartAtTarget (treeRate, targetRate, region.timelineStartSample);
+        const auto chunks = analysable.getChunks();
+
+        for (int index = 0; index < chunks.size(); ++index)
+        {
+            const auto& chunk = chunks.getReference (index);
+            const auto chunkStart = chunk->getSampleRange (true).getStart();
+            const auto position = juce::jmax (
+                r, r + toTargetSamples ((double) (chunkStart - region.analysableStartSample), targetRate, analysableRate,
+                                        region.timeRatio));
+
+            auto dry = chunk->loadAudioContent (dryFile);
+
+            if (dry.getNumSamples() == 0 || dry.getNumChannels() == 0)
+            {
+                qv_util::logWarning ("Skipping chunk with invalid dry audio buffer");
+                continue;
+            }
+
+            juce::File cleanedFile;
+            {
+                auto cache = chunk->lockAnalysisCache();
+                cleanedFile = cache->cleanedVoiceFile;
+            }
+
+            if (cleanedFile == juce::File() || ! cleanedFile.existsAsFile())
+            {
+                qv_util::logDebug ("No cleaned voice cache file for chunk, skipping it in the isolated noise export");
+                continue;
+            }
+
+            juce::AudioBuffer<float> cleaned;
+            double cleanedRate = 0.0;
+
+            if (! qv_dsp::loadAudioFile (cleanedFile, cleaned, cleanedRate, false) || cleanedRate <= 0.0)
+            {
+                qv_util::logError ("Failed to load cleaned voice cache file even though it exists. Path: "
+                                   + cleanedFile.getFullPathName());
+                continue;
+            }
+
+            const int noiseChannels = juce::jmin (dry.getNumChannels(), cleaned.getNumChannels());
+
+            if (noiseChannels <= 0)
+                continue;
+
+            juce::AudioBuffer<float> noise (noiseChannels, dry.getNumSamples());
+            const int common = juce::jmin (dry.getNumSamples(), cleaned.getNumSamples());
+
+            for (int channel = 0; channel < noiseChannels; ++channel)
+            {
+                noise.copyFrom (channel, 0, dry, channel, 0, dry.getNumSamples());
+                noise.addFrom (channel, 0, cleaned, channel, 0, common, -1.0f);
+            }
+
+            if (chunks.size() >= 2)
+            {
+                // Neighbours share the span where their overlaps cover each other (an overlap
+                // on each side, so twice the overlap length): fading over exactly that span
+                // makes the two weights sum to one. A fade over one overlap only would count
+                // a second of noise up to twice at every chunk boundary.
+                const auto range = chunk->getSampleRange (true);
+                const int n = noise.getNumSamples();
+                const int fadeIn = index > 0 ? (int) juce::jlimit ((juce::int64) 0, (juce::int64) n,
+                                                                   chunks[index - 1]->getSampleRange (true).getEnd()
+                                                                       - range.getStart())
+                                             : 0;
+                const int fadeOut = index + 1 < chunks.size()
+                                        ? (int) juce::jlimit ((juce::int64) 0, (juce::int64) n,
+                                                              range.getEnd() - chunks[index + 1]->getSampleRange (true).getStart())
+                                        : 0;
+
+                for (int channel = 0; channel < noiseChannels; ++channel)
+                {
+                    auto* data = noise.getWritePointer (channel);
+
+                    for (int j = 0; j < fadeIn; ++j)
+                        data[j] *= qv_dsp::getRampInProgress ((double) j, 0.0, (double) fadeIn);
+
+                    for (int j = n - fadeOut; j < n; ++j)
+                        data[j] *= qv_dsp::getRampOutProgress ((double) j, (double) (n - fadeOut), (double) n);
+                }
+            }
+
+            if (! juce::approximatelyEqual (cleanedRate, targetRate))
+                qv_dsp::ResamplerWrapper::resampleBuffer (noise, cleanedRate, targetRate, std::nullopt);
+
+            mixInto (output, noise, position);
+        }
+    }
+
+    const auto file = chooseFileToWrite (target, "_isolated_noise.wav");
+
+    if (file == juce::File() || bitsPerSample <= 0
+        || ! qv_dsp::saveAudioFile (file, output, targetRate, metadata, bitsPerSample))
+    {
+        qv_util::logError ("Failed to save isolated noise audio file");
+
+        if (file != target && file.existsAsFile() && file.getSize() == 0)
+            file.deleteFile();
+
+        return {};
+    }
+
+    return file;
+}
+
+bool FileExporter::exportProcessedAudioFileTo (const juce::File& target, double sampleRate,
+                                               const juce::StringPairArray& metadata)
+{
+    return createProcessedAudioFile (metadata, target, sampleRate).existsAsFile();
+}
+
+bool FileExporter::exportIsolatedNoiseFileTo (const juce::File& target, double sampleRate,
+                                              const juce::StringPairArray& metadata)
+{
+    return createIsolatedNoiseFile (metadata, target, sampleRate).existsAsFile();
+}
+
+bool FileExporter::canExportIsolatedNoise()
+{
+    for (const auto& region : getLiveRegions())
+    {
+        for (const auto& chunk : region.analysable->getChunks())
+        {
+            juce::File cleaned;
+            {
+                auto cache = chunk->lockAnalysisCache();
+                cleaned = cache->cleanedVoiceFile;
+            }
+
+            if (cleaned != juce::File() && cleaned.existsAsFile())
+                return true;
+        }
+    }
+
+    return false;
+}
+
+//==============================================================================
+juce::File FileExporter::createAutomationAsMidiFile()
+{
+    double tempo = 100.0;
+
+    if (! standalone)
+    {
+        const auto* playHead = getPlayHeadState();
+
+        if (playHead == nullptr || ! (playHead->bpm.load() > 0.0))
+            return {};
+
+        tempo = playHead->bpm.load();
+    }
+
+    std::vector<edit_curve::Placement> placements;
+
+    for (const auto& region : getLiveRegions())
+    {
+        auto& analysable = *region.analysable;
+        edit_curve::Placement placement;
+        placement.startSeconds = analysable.getFileExtentInHostSeconds (region).getStart();
+        placement.rangeStartDb = (float) analysable.getParameterValue (bq_params::automationGainRangeStart);
+        placement.rangeEndDb = (float) analysable.getParameterValue (bq_params::automationGainRangeEnd);
+
+        const int detectionMethod = analysable.getSibilanceDetectionMethod();
+        float sibilanceAmount = (float) analysable.getParameterValue (bq_params::sibilanceAmount);
+        float sibilanceRatio = (float) analysable.getParameterValue (bq_params::sibilanceSpectralRatio);
+
+        if (detectionMethod == 3)
+        {
+            sibilanceRatio = 1.0f;
+            sibilanceAmount = sibilanceAmount > 0.0f ? 0.5f : 0.0f;
+        }
+
+        const double scale = region.timeRatio > 0.0 ? region.timeRatio : 1.0;
+
+        for (const auto& chunk : analysable.getChunks())
+        {
+            if (chunk->getNumSamples (true) <= 0)
+                continue;
+
+            const auto span = chunk->getTimeRange (true);
+            edit_curve::Chunk curveChunk;
+            curveChunk.startSeconds = placement.startSeconds + span.getStart() * scale;
+            curveChunk.endSeconds = placement.startSeconds + span.getEnd() * scale;
+
+            const auto cache = chunk->getAnalysisCache();
+            curveChunk.dynamicsDb.assign (cache.rideCurveDb.begin(), cache.rideCurveDb.end());
+            curveChunk.editsDb.assign (cache.rideUserEditsDb.begin(), cache.rideUserEditsDb.end());
+            curveChunk.levellingGainDb = cache.levellingGainDb;
+
+            chunk->getSectionRegions().forEachNode (
+                [&] (const SectionRegionList::Node& node)
+                {
+                    const auto& value = node.value;
+                    edit_curve::RegionRamp ramp;
+                    ramp.contributes = value.section != nullptr && value.section != &bq_sections::dynamics;
+                    ramp.fadesInside = value.section != nullptr && value.section->hasFadesInsideRegion();
+                    ramp.startSeconds = node.getStart() * scale;
+                    ramp.endSeconds = node.getEnd() * scale;
+                    ramp.fadeInSeconds = value.getFadeInSeconds();
+                    ramp.fadeOutSeconds = value.getFadeOutSeconds();
+
+                    if (value.isSibilance())
+                        ramp.gainDb = value.isApplied()
+                                          ? value.getSibilanceReductionDb (1, sibilanceAmount, sibilanceRatio)
+                                          : 0.0f;
+                    else
+                        ramp.gainDb = value.getEffectiveGainDb();
+
+                    curveChunk.regions.push_back (ramp);
+                });
+
+            placement.chunks.push_back (std::move (curveChunk));
+        }
+
+        placements.push_back (std::move (placement));
+    }
+
+    const auto events = edit_curve::computeEvents (placements, edit_curve::ticksPerSecond (tempo));
+    return edit_curve_midi_file::write (events, getExportCacheFolder(), juce::Time::getCurrentTime());
+}
+
+//==============================================================================
+void FileExporter::exportProcessedAudioFile()
+{
+    exportAudio (false);
+}
+
+void FileExporter::exportIsolatedNoiseFile()
+{
+    exportAudio (true);
+}
+
+void FileExporter::exportAudio (bool noise)
+{
+    const auto analysables = getActiveAnalysables();
+
+    if (analysables.isEmpty() || analysables.getFirst() == nullptr)
+        return;
+
+    const auto analysable = analysables.getFirst();
+
+    if (! standalone)
+    {
+        const auto metadata = createTempoMetadata (getPlayHeadState());
+        lastExportedFile = noise ? createIsolatedNoiseFile (metadata, {}, -1.0)
+                                 : createProcessedAudioFile (metadata, {}, -1.0);
+        return;
+    }
+
+    const auto metadata = readMetadata (analysable->getDryFile());
+    const auto defaultName = analysable->getId() + " " + qv_util::names::exportedNameSuffix + ".wav";
+    std::weak_ptr<bool> exporterAlive = alive;
+
+    askForSampleRate (analysable->getFileSampleRate(),
+                      [this, exporterAlive, noise, metadata, defaultName] (double rate)
+                      {
+                          if (exporterAlive.expired())
+                              return;
+
+                          lastExportedFile = noise ? createIsolatedNoiseFile (metadata, {}, rate)
+                                                   : createProcessedAudioFile (metadata, {}, rate);
+                          chooseOutputFile (lastExportedFile, defaultName, "*.wav");
+                      });
+}
+
+void FileExporter::exportAutomationAsMidiFile()
+{
+    const auto analysables = getActiveAnalysables();
+
+    if (analysables.isEmpty() || analysables.getFirst() == nullptr)
+        return;
+
+    const auto name = analysables.getFirst()->getId() + " " + qv_util::names::exportedNameSuffix + ".mid";
+    lastExportedFile = createAutomationAsMidiFile();
+    chooseOutputFile (lastExportedFile, name, "*.mid");
+}
+
+void FileExporter::askForSampleRate (double currentRate, std::function<void (double)> callback)
+{
+    if (! sampleRateAsker)
+    {
+        qv_util::logError ("FileExporter::askForSampleRate - no editor to show the sample rate popup on");
+        return;
+    }
+
+    sampleRateAsker (currentRate, std::move (callback));
+}
+
+void FileExporter::chooseOutputFile (const juce::File& rendered, const juce::String& defaultName,
+                                     const juce::String& pattern)
+{
+    if (! standalone || ! rendered.existsAsFile())
+        return;
+
+    const juce::File last (juce::File::isAbsolutePath (lastExportFolder) ? juce::File (lastExportFolder) : juce::File());
+    const auto startFolder = last.isDirectory() ? last
+                                                : juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+
+    chooser = std::make_unique<juce::FileChooser> ("Please select the output destination..",
+                                                   startFolder.getChildFile (defaultName), pattern, true);
+    std::weak_ptr<bool> exporterAlive = alive;
+
+    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                              | juce::FileBrowserComponent::warnAboutOverwriting,
+                          [this, exporterAlive, rendered] (const juce::FileChooser& fc)
+                          {
+                              if (exporterAlive.expired())
+                                  return;
+
+                              const auto chosen = fc.getResult();
+
+                              if (chosen == juce::File())
+                                  return;
+
+                              lastExportFolder = chosen.getParentDirectory().getFullPathName();
+
+                              if (settings != nullptr)
+                                  settings->setValue (lastExportFolderKey, lastExportFolder);
+
+                              if (chosen != rendered)
+                              {
+                                  chosen.deleteFile();
+                                  rendered.copyFileTo (chosen);
+                              }
+                          });
+}
+
+//==============================================================================
+juce::File FileExporter::getExportCacheFolder()
+{
+    const auto folder = qv_util::folders::getApplicationDataFolder().getChildFile ("export_cache");
+
+    if (! folder.isDirectory() && ! folder.createDirectory())
+        qv_util::logError ("Failed to create output folder: " + folder.getFullPathName());
+
+    return folder;
+}
+
+juce::StringPairArray FileExporter::createTempoMetadata (const qv_dsp::PlayHeadState* playHead)
+{
+    juce::StringPairArray metadata;
+
+    if (playHead != nullptr && playHead->bpm.load() > 0.0)
+    {
+        metadata.set ("acid stretch", "1");
+        metadata.set ("acid tempo", juce::String (playHead->bpm.load()));
+    }
+
+    return metadata;
+}

@@ -1,0 +1,145 @@
+#include "StandaloneFileImporter.h"
+
+#include <Brisquel/settings/ApplicationSettings.h>
+
+namespace
+{
+constexpr const char* lastImportFolderKey = "lastSelectedImportFolder";
+
+const juce::StringArray& supportedExtensions()
+{
+    static const juce::StringArray extensions { ".wav", ".aiff", ".aif", ".flac", ".ogg", ".m4a", ".mp3", ".mp4" };
+    return extensions;
+}
+} // namespace
+
+StandaloneFileImporter::StandaloneFileImporter (PluginModelObject* parent, ControllerLookup lookup)
+    : PluginModelObject (parent),
+      settings (ApplicationSettings::getInstance()),
+      hoveredFile (std::make_shared<juce::File>()),
+      findController (std::move (lookup))
+{
+    showWarning = [] (const juce::String& title, const juce::String& text)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text);
+    };
+
+    const auto stored = settings != nullptr ? settings->getValue (lastImportFolderKey, {}) : juce::String();
+
+    if (juce::File::isAbsolutePath (stored))
+        lastImportFolder = juce::File (stored);
+
+    updateDropState();
+}
+
+StandaloneFileImporter::~StandaloneFileImporter() = default;
+
+bool StandaloneFileImporter::isSupportedAudioFile (const juce::String& path)
+{
+    for (const auto& extension : supportedExtensions())
+        if (path.endsWithIgnoreCase (extension))
+            return true;
+
+    return false;
+}
+
+juce::String StandaloneFileImporter::getSupportedWildcard()
+{
+    return supportedExtensions().joinIntoString (";").replace (".", "*.");
+}
+
+void StandaloneFileImporter::browseForAudioFile()
+{
+    const auto start = lastImportFolder.exists() ? lastImportFolder
+                                                 : juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    chooser = std::make_unique<juce::FileChooser> ("Please select the audio file to import..", start,
+                                                   getSupportedWildcard(), true);
+
+    // JUCE runs choosers asynchronously here (modal loops are off); the import follows the choice.
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [this] (const juce::FileChooser& fc)
+                          {
+                              const auto chosen = fc.getResult();
+
+                              if (chosen != juce::File())
+                                  importFile (chosen);
+                          });
+}
+
+bool StandaloneFileImporter::importFile (const juce::File& file)
+{
+    if (! file.exists())
+        return false;
+
+    if (file.getSize() > maxFileSize)
+    {
+        if (showWarning)
+            showWarning ("File Too Large", "The selected file exceeds the 2GB size limit and cannot be imported.");
+
+        return false;
+    }
+
+    auto controller = findController ? findController() : nullptr;
+
+    if (controller == nullptr)
+        return false;
+
+    controller->initFromAudioFile (file);
+
+    lastImportFolder = file.getParentDirectory();
+
+    if (settings != nullptr)
+        settings->setValue (lastImportFolderKey, lastImportFolder.getFullPathName());
+
+    return true;
+}
+
+bool StandaloneFileImporter::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return ! files.isEmpty() && isSupportedAudioFile (files[0]);
+}
+
+void StandaloneFileImporter::fileDragEnter (const juce::StringArray& files, int, int)
+{
+    if (! files.isEmpty())
+        *hoveredFile = juce::File::isAbsolutePath (files[0]) ? juce::File (files[0]) : juce::File();
+
+    updateDropState();
+}
+
+void StandaloneFileImporter::fileDragExit (const juce::StringArray& files)
+{
+    if (! files.isEmpty())
+        *hoveredFile = juce::File();
+
+    updateDropState();
+}
+
+void StandaloneFileImporter::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (files.isEmpty() || ! juce::File::isAbsolutePath (files[0]))
+        return;
+
+    if (importFile (juce::File (files[0])))
+    {
+        *hoveredFile = juce::File();
+        updateDropState();
+    }
+}
+
+void StandaloneFileImporter::analysablePlaybackRegionChanged()
+{
+    updateDropState();
+}
+
+void StandaloneFileImporter::updateDropState()
+{
+    if (*hoveredFile != juce::File())
+    {
+        dropState = 1;
+        return;
+    }
+
+    const auto active = getActiveAnalysables();
+    dropState = ! active.isEmpty() && active.getFirst() != nullptr ? 2 : 0;
+}

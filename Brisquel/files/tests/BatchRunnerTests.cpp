@@ -1,0 +1,311 @@
+#include <Brisquel/files/batch/BatchRunner.h>
+
+#include <support/TempHome.h>
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+
+using batch::BatchFile;
+using batch::BatchRunner;
+
+namespace
+{
+/** What each scripted job does when started. */
+struct Script
+{
+    std::optional<batch::JobResult> result; // none: stays running until told
+    bool atOnce = false;                    // done from within start, else from the message loop
+    std::vector<double> progress;           // reported from within start
+};
+
+struct JobLog
+{
+    int made = 0, destroyed = 0;
+    std::vector<juce::String> startedInputs, startedOutputs;
+    batch::BatchFileJob::Callbacks last;
+    bool destroyedInsideCallback = false;
+    bool inCallback = false;
+};
+
+class ScriptedJob : public batch::BatchFileJob
+{
+public:
+    ScriptedJob (JobLog& logToUse, Script scriptToUse) : log (logToUse), script (std::move (scriptToUse)) { ++log.made; }
+
+    ~ScriptedJob() override
+    {
+        ++log.destroyed;
+        if (log.inCallback)
+            log.destroyedInsideCallback = true;
+    }
+
+    void start (const juce::File& input, const juce::File& output, const juce::File&, Callbacks callbacks) override
+    {
+        log.startedInputs.push_back (input.getFileName());
+        log.startedOutputs.push_back (output.getFileName());
+        log.last = callbacks;
+
+        for (auto p : script.progress)
+            callbacks.progress (p, false);
+
+        if (! script.result.has_value())
+            return;
+
+        if (script.atOnce)
+            callbacks.done (*script.result);
+        else
+            juce::MessageManager::callAsync ([callbacks, r = *script.result] { callbacks.done (r); });
+    }
+
+private:
+    JobLog& log;
+    Script script;
+};
+
+class BatchRunnerTest : public qv_test::TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        folder = home().getChildFile ("in");
+        folder.createDirectory();
+    }
+
+    juce::File input (const juce::String& name)
+    {
+        auto file = folder.getChildFile (name);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText ("x");
+        return file;
+    }
+
+    std::unique_ptr<BatchRunner> makeRunner()
+    {
+        auto runner = std::make_unique<BatchRunner> (
+            [this]() -> std::unique_ptr<batch::BatchFileJob>
+            {
+                if (noJob)
+                    return nullptr;
+                auto script = scripts.empty() ? Script { batch::jobWritten } : scripts.front();
+                if (! scripts.empty())
+                    scripts.pop_front();
+                return std::make_unique<ScriptedJob> (log, script);
+            },
+            [] (const juce::File&) { return 2.5; });
+        runner->onChanged = [this] { ++changes; };
+        runner->onFinished = [this] { ++finishes; };
+        return runner;
+    }
+
+    static void settle (const BatchRunner& runner)
+    {
+        for (int i = 0; i < 100 && runner.isRunning(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    static std::vector<int> states (const BatchRunner& runner)
+    {
+        std::vector<int> result;
+        for (const auto& row : runner.getRows())
+            result.push_back (row.state);
+        return result;
+    }
+
+    juce::File folder;
+    std::deque<Script> scripts;
+    JobLog log;
+    bool noJob = false;
+    int changes = 0, finishes = 0;
+};
+} // namespace
+
+TEST_F (BatchRunnerTest, rowsEndInTheStateOfTheirResultAndTheRunFinishesOnce)
+{
+    struct Case
+    {
+        const char* name;
+        batch::JobResult result;
+        bool atOnce;
+        int state;
+        double progress;
+    };
+    const Case cases[] = {
+        { "written, later", batch::jobWritten, false, BatchFile::done, 1.0 },
+        { "input unusable, from start", batch::jobInputUnusable, true, BatchFile::inputFailed, 0.0 },
+        { "output not written", batch::jobOutputNotWritten, false, BatchFile::outputFailed, 0.0 },
+        { "analysis failed", batch::jobAnalysisFailed, true, BatchFile::failed, 0.0 },
+    };
+
+    auto runner = makeRunner();
+    juce::Array<juce::File> files;
+    for (const auto& c : cases)
+    {
+        files.add (input (juce::String (c.name).replaceCharacter (',', '_') + ".wav"));
+        scripts.push_back ({ c.result, c.atOnce, { 0.5 } });
+    }
+    ASSERT_EQ (runner->addFiles (files), 4);
+    ASSERT_TRUE (runner->start ({}));
+    settle (*runner);
+
+    ASSERT_FALSE (runner->isRunning());
+    EXPECT_EQ (finishes, 1);
+    const auto rows = runner->getRows();
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        SCOPED_TRACE (cases[i].name);
+        EXPECT_EQ (rows[i].state, cases[i].state);
+        EXPECT_DOUBLE_EQ (rows[i].progress, cases[i].progress);
+        EXPECT_DOUBLE_EQ (rows[i].duration, 2.5);
+    }
+    EXPECT_EQ (log.made, 4);
+    EXPECT_EQ (log.destroyed, 4);
+    EXPECT_FALSE (log.destroyedInsideCallback);
+    const auto counts = runner->countStates();
+    EXPECT_EQ (counts.total, 4);
+    EXPECT_EQ (counts.done, 1);
+    EXPECT_EQ (counts.inputFailures, 1);
+    EXPECT_EQ (counts.outputFailures, 1);
+    EXPECT_EQ (counts.otherFailures, 1);
+}
+
+TEST_F (BatchRunnerTest, aRunIsRefusedWithoutPendingRowsWhileRunningOrWithUnusableSettings)
+{
+    auto runner = makeRunner();
+    EXPECT_FALSE (runner->start ({})) << "no rows";
+
+    runner->addFiles ({ input ("a.wav") });
+    batch::BatchSettings noFolder;
+    noFolder.outputFolderMode = 1;
+    EXPECT_FALSE (runner->start (noFolder));
+    batch::BatchSettings blankSuffix;
+    blankSuffix.suffix = "  ";
+    EXPECT_FALSE (runner->start (blankSuffix));
+    EXPECT_EQ (log.made, 0);
+
+    scripts.push_back ({ std::nullopt });
+    ASSERT_TRUE (runner->start ({}));
+    EXPECT_FALSE (runner->start ({})) << "already running";
+    runner->stop();
+    EXPECT_EQ (finishes, 1);
+}
+
+TEST_F (BatchRunnerTest, aStopLeavesTheCurrentFilePendingAndAResumeSkipsFinishedRows)
+{
+    auto runner = makeRunner();
+    runner->addFiles ({ input ("one.wav"), input ("two.wav"), input ("three.wav") });
+    scripts = { { batch::jobWritten, false }, { std::nullopt, false, { 0.3 } } };
+    ASSERT_TRUE (runner->start ({}));
+
+    for (int i = 0; i < 50 && runner->getCurrentIndex() != 1; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    ASSERT_EQ (runner->getCurrentIndex(), 1);
+    EXPECT_EQ (runner->getRows()[1].state, BatchFile::analysing);
+    EXPECT_DOUBLE_EQ (runner->getRows()[1].progress, 0.3);
+    EXPECT_EQ (runner->getRows()[1].output.getFileName(), "two Brisquel.wav");
+
+    runner->stop();
+    EXPECT_EQ (states (*runner), (std::vector<int> { BatchFile::done, BatchFile::pending, BatchFile::pending }));
+    EXPECT_EQ (runner->getRows()[1].output, juce::File());
+    EXPECT_DOUBLE_EQ (runner->getRows()[1].progress, 0.0);
+
+    // A late result of the stopped job changes nothing.
+    log.last.done (batch::jobWritten);
+    log.last.progress (0.9, true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (runner->getRows()[1].state, BatchFile::pending);
+
+    ASSERT_TRUE (runner->start ({}));
+    settle (*runner);
+    EXPECT_EQ (states (*runner), (std::vector<int> { BatchFile::done, BatchFile::done, BatchFile::done }));
+    EXPECT_EQ (log.startedInputs, (std::vector<juce::String> { "one.wav", "two.wav", "two.wav", "three.wav" }));
+}
+
+TEST_F (BatchRunnerTest, aStopFromInsideAProgressNotificationParksTheJob)
+{
+    auto runner = makeRunner();
+    runner->addFiles ({ input ("a.wav"), input ("b.wav") });
+    scripts = { { std::nullopt, false, { 0.2 } } };
+    runner->onChanged = [&]
+    {
+        const auto rows = runner->getRows();
+        if (runner->isRunning() && rows[0].progress > 0.1)
+        {
+            log.inCallback = true;
+            runner->stop();
+            log.inCallback = false;
+        }
+    };
+
+    ASSERT_TRUE (runner->start ({}));
+    EXPECT_FALSE (runner->isRunning());
+    EXPECT_FALSE (log.destroyedInsideCallback);
+    EXPECT_EQ (log.destroyed, 0) << "parked until the asynchronous update";
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_EQ (log.destroyed, 1);
+    EXPECT_EQ (states (*runner), (std::vector<int> { BatchFile::pending, BatchFile::pending }));
+}
+
+TEST_F (BatchRunnerTest, rowsAreAddedOnceAndOnlyUnfinishedRowsOfAnIdleRunnerCanBeRemoved)
+{
+    auto runner = makeRunner();
+    const auto a = input ("a.wav");
+    EXPECT_EQ (runner->addFiles ({ a, a }), 1);
+    EXPECT_EQ (runner->addFiles ({ a }), 0);
+    // Names that differ in case are two files on this file system.
+    EXPECT_EQ (runner->addFiles ({ input ("A.wav") }), 1);
+
+    ASSERT_TRUE (runner->start ({}));
+    EXPECT_FALSE (runner->canRemoveRow (1)) << "running";
+    EXPECT_FALSE (runner->clear());
+    settle (*runner);
+
+    EXPECT_FALSE (runner->removeRow (0)) << "done rows stay";
+    EXPECT_FALSE (runner->removeRow (5));
+    runner->addFiles ({ input ("c.wav") });
+    EXPECT_TRUE (runner->removeRow (2));
+    EXPECT_EQ (runner->getRows().size(), 2u);
+    EXPECT_TRUE (runner->clear());
+    EXPECT_TRUE (runner->getRows().empty());
+}
+
+TEST_F (BatchRunnerTest, outputsOfSameNamedInputsInOneFolderGetTheirOwnNames)
+{
+    auto runner = makeRunner();
+    runner->addFiles ({ input ("x/name.wav"), input ("y/name.wav") });
+    const auto out = home().getChildFile ("out");
+    out.createDirectory();
+    batch::BatchSettings settings;
+    settings.outputFolderMode = 1;
+    settings.outputFolder = out.getFullPathName();
+    scripts = { { std::nullopt }, { std::nullopt } };
+
+    ASSERT_TRUE (runner->start (settings));
+    log.last.done (batch::jobWritten); // the first job "writes" nothing: the second name must still differ
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+
+    EXPECT_EQ (log.startedOutputs, (std::vector<juce::String> { "name Brisquel.wav", "name Brisquel 2.wav" }));
+    runner->stop();
+}
+
+TEST_F (BatchRunnerTest, aFactoryWithoutJobFailsTheRowAndATemporaryPresetGoesWithTheRun)
+{
+    auto runner = makeRunner();
+    noJob = true;
+    runner->addFiles ({ input ("a.wav") });
+    const auto preset = home().getChildFile ("batch.QV");
+    preset.replaceWithText ("p");
+    batch::BatchSettings settings;
+    settings.presetFile = preset;
+    settings.deletePresetWhenDone = true;
+
+    ASSERT_TRUE (runner->start (settings));
+    settle (*runner);
+    EXPECT_EQ (states (*runner), (std::vector<int> { BatchFile::failed }));
+    EXPECT_FALSE (preset.exists());
+}

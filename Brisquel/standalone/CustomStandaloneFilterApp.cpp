@@ -1,0 +1,121 @@
+#include "CustomStandaloneFilterApp.h"
+
+#include <Brisquel/cli/CliController.h>
+
+#include <qv_instrumentation/client/MixpanelTracker.h>
+#include <qv_instrumentation/consent/Consent.h>
+#include <qv_util/files/ProductFolders.h>
+#include <qv_util/logging/Logger.h>
+
+CustomStandaloneFilterApp::CustomStandaloneFilterApp()
+    : startTime (juce::Time::getMillisecondCounterHiRes())
+{
+    logger = qv_util::Logger::create ("Brisquel");
+    tracker = qv_instrumentation::MixpanelTracker::acquire();
+
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Brisquel";
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+    // JUCE's Linux default would put the file straight into the home folder; the holder's
+    // file belongs in the user's application-data folder like every other settings file.
+    options.folderName = qv_util::folders::getUserApplicationData().getChildFile ("Brisquel").getFullPathName();
+    appProperties.setStorageParameters (options);
+
+    qv_instrumentation::setConsentFlagFile (qv_util::folders::getConsentFlagFile());
+
+    juce::StringPairArray properties;
+    properties.set ("mode", "Standalone");
+    qv_instrumentation::trackEvent ("session_start", properties);
+}
+
+CustomStandaloneFilterApp::~CustomStandaloneFilterApp() = default;
+
+const juce::String CustomStandaloneFilterApp::getApplicationName()
+{
+    return "Brisquel";
+}
+
+const juce::String CustomStandaloneFilterApp::getApplicationVersion()
+{
+    return JucePlugin_VersionString;
+}
+
+void CustomStandaloneFilterApp::initialise (const juce::String& commandLine)
+{
+    if (commandLine.trim().isNotEmpty())
+    {
+        qv_util::addConsoleSink();
+        cliController = std::make_unique<CliController> (getCommandLineParameterArray());
+        return;
+    }
+
+    mainWindow.reset (createWindow());
+
+    if (mainWindow != nullptr)
+    {
+        mainWindow->setVisible (true);
+        return;
+    }
+
+    pluginHolder = createPluginHolder();
+}
+
+juce::StandaloneFilterWindow* CustomStandaloneFilterApp::createWindow()
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return nullptr;
+
+    return new juce::StandaloneFilterWindow (
+        getApplicationName(),
+        juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+        appProperties.getUserSettings(), false, {}, nullptr, {}, false);
+}
+
+std::unique_ptr<juce::StandalonePluginHolder> CustomStandaloneFilterApp::createPluginHolder()
+{
+    return std::make_unique<juce::StandalonePluginHolder> (appProperties.getUserSettings(), false, juce::String(),
+                                                            nullptr, juce::Array<juce::StandalonePluginHolder::PluginInOuts>(),
+                                                            false);
+}
+
+void CustomStandaloneFilterApp::systemRequestedQuit()
+{
+    if (pluginHolder != nullptr)
+        pluginHolder->savePluginState();
+
+    if (mainWindow != nullptr)
+        mainWindow->pluginHolder->savePluginState();
+
+    if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+    {
+        juce::Timer::callAfterDelay (100,
+                                     []
+                                     {
+                                         if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                             app->systemRequestedQuit();
+                                     });
+        return;
+    }
+
+    juce::StringPairArray properties;
+    properties.set ("duration_sec", juce::String ((juce::Time::getMillisecondCounterHiRes() - startTime) / 1000.0));
+    qv_instrumentation::trackEvent ("session_end", properties);
+    tracker.reset();
+    quit();
+}
+
+void CustomStandaloneFilterApp::shutdown()
+{
+    cliController.reset();
+    pluginHolder.reset();
+    mainWindow.reset();
+    appProperties.saveIfNeeded();
+}
+
+// The application factory that JUCE's entry point calls.
+juce::JUCEApplicationBase* juce_CreateApplication();
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new CustomStandaloneFilterApp();
+}
