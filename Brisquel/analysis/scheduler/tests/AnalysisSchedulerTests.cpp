@@ -42,17 +42,6 @@ juce::AudioBuffer<float> readRange (const juce::File& file, juce::Range<juce::in
     return audio;
 }
 
-float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return 1.0e9f;
-    float worst = 0.0f;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
-    return worst;
-}
-
 /** The node the analysables hang under: answers with the manager and records what it hears. */
 class TestController : public PluginModelObject
 {
@@ -186,22 +175,24 @@ TEST_F (SchedulerTest, AnalysesALongFileChunkByChunkToTheEnd)
             writer->writeFloats (zeros.getArrayOfReadPointers(), static_cast<int> (std::min<juce::int64> (zeros.getNumSamples(), total - done)));
     }
 
+    // The chain changes the audio, so a written chunk shows as no longer blank in its own
+    // middle, while the chunks still waiting stay blank there.
+    const auto middleOf = [] (const AnalysableChunk& chunk)
+    {
+        const auto core = chunk.getSampleRange (false);
+        return juce::Range<juce::int64>::withStartAndLength (core.getStart() + core.getLength() / 2, 4800);
+    };
+    const auto isBlank = [&] (const AnalysableChunk& chunk) { return readRange (processed, middleOf (chunk)).getMagnitude (0, 4800) == 0.0f; };
+
     std::vector<AnalysableChunk*> finishedOrder;
-    int blankWhenOthersFinished = 0;
+    int writtenWhenAnnounced = 0, blankWhenOthersFinished = 0;
     controller.onAudioChanged = [&] (std::shared_ptr<AnalysableChunk> chunk)
     {
         finishedOrder.push_back (chunk.get());
-        const auto range = chunk->getSampleRange (true);
-        EXPECT_LT (maxDifference (readRange (processed, range), readRange (dry, range)), 1.0e-6f);
-
-        // Chunks not finished yet are still blank in their own middle.
+        writtenWhenAnnounced += isBlank (*chunk) ? 0 : 1;
         for (auto& other : chunks)
             if (std::find (finishedOrder.begin(), finishedOrder.end(), other.get()) == finishedOrder.end())
-            {
-                const auto core = other->getSampleRange (false);
-                const auto middle = juce::Range<juce::int64>::withStartAndLength (core.getStart() + core.getLength() / 2, 4800);
-                blankWhenOthersFinished += readRange (processed, middle).getMagnitude (0, 4800) == 0.0f ? 1 : 0;
-            }
+                blankWhenOthersFinished += isBlank (*other) ? 1 : 0;
     };
 
     // Progress need not grow steadily (a measured rate can make the rest look longer), but
@@ -221,8 +212,8 @@ TEST_F (SchedulerTest, AnalysesALongFileChunkByChunkToTheEnd)
     }, 60000));
 
     EXPECT_EQ (finishedOrder.size(), 3u);
+    EXPECT_EQ (writtenWhenAnnounced, 3);
     EXPECT_EQ (blankWhenOthersFinished, 2 + 1); // two waiting after the first, one after the second
-    EXPECT_LT (maxDifference (readRange (processed, { 0, total }), readRange (dry, { 0, total })), 1.0e-6f);
     for (auto& chunk : chunks)
     {
         const auto cache = chunk->getAnalysisCache();
