@@ -196,18 +196,30 @@ void AnalysableBatchFileJob::updateProgress()
         return;
 
     const auto snapshot = analysisManager->getState();
+    const auto status = analysisManager->getStatus();
     double total = 0.0, doneSeconds = 0.0;
+
+    // The running step's own progress, from the status entry of the same chunk.
+    const auto stepProgress = [&] (juce::Range<double> range)
+    {
+        for (const auto& running : status.runningChunks)
+            if (running.analysable.lock() == analysable && juce::approximatelyEqual (running.start, range.getStart())
+                && juce::approximatelyEqual (running.end, range.getEnd()))
+                return juce::jlimit (0.0, 1.0, running.progress);
+
+        return 0.0;
+    };
 
     for (const auto& chunk : analysable->getChunks())
     {
-        const double d = chunk->getTimeRange (false).getLength();
+        const auto range = chunk->getTimeRange (false);
+        const double d = range.getLength();
         total += d;
 
-        // Without a per-step status the running step counts from its start.
         if (chunk == snapshot.chunkInInference)
-            doneSeconds += 0.0;
+            doneSeconds += 0.5 * stepProgress (range) * d;
         else if (chunk == snapshot.chunkInAlgorithmicProcessing)
-            doneSeconds += 0.5 * d;
+            doneSeconds += (0.5 + 0.5 * stepProgress (range)) * d;
         else if (! analysisManager->isQueued (chunk))
             doneSeconds += d;
     }

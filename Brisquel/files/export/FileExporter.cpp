@@ -562,33 +562,24 @@ void FileExporter::chooseOutputFile (const juce::File& rendered, const juce::Str
     const auto startFolder = last.isDirectory() ? last
                                                 : juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
 
-    chooser = std::make_unique<juce::FileChooser> ("Please select the output destination..",
-                                                   startFolder.getChildFile (defaultName), pattern, true);
-    std::weak_ptr<bool> exporterAlive = alive;
+    juce::FileChooser chooser ("Please select the output destination..", startFolder.getChildFile (defaultName), pattern,
+                               true);
 
-    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                              | juce::FileBrowserComponent::warnAboutOverwriting,
-                          [this, exporterAlive, rendered] (const juce::FileChooser& fc)
-                          {
-                              if (exporterAlive.expired())
-                                  return;
+    // Modal; the chooser itself asks before an existing file is overwritten.
+    if (! chooser.browseForFileToSave (true))
+        return;
 
-                              const auto chosen = fc.getResult();
+    const auto chosen = chooser.getResult();
+    lastExportFolder = chosen.getParentDirectory().getFullPathName();
 
-                              if (chosen == juce::File())
-                                  return;
+    if (settings != nullptr)
+        settings->setValue (lastExportFolderKey, lastExportFolder);
 
-                              lastExportFolder = chosen.getParentDirectory().getFullPathName();
-
-                              if (settings != nullptr)
-                                  settings->setValue (lastExportFolderKey, lastExportFolder);
-
-                              if (chosen != rendered)
-                              {
-                                  chosen.deleteFile();
-                                  rendered.copyFileTo (chosen);
-                              }
-                          });
+    if (chosen != rendered)
+    {
+        chosen.deleteFile();
+        rendered.copyFileTo (chosen);
+    }
 }
 
 //==============================================================================

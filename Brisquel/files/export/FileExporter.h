@@ -9,11 +9,6 @@
 
 class ApplicationSettings;
 
-namespace juce
-{
-class FileChooser;
-}
-
 /** Writes what the user made of a recording: the processed audio, the isolated noise (what
     the cleaning removed) and the edit curve as a MIDI file. It works on the active playback
     regions that the model tree answers, so one class serves the standalone program, the
@@ -89,7 +84,6 @@ private:
     juce::File lastExportedFile;
     std::shared_ptr<ApplicationSettings> settings;
     SampleRateAsker sampleRateAsker;
-    std::unique_ptr<juce::FileChooser> chooser;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
     JUCE_DECLARE_NON_COPYABLE (FileExporter)

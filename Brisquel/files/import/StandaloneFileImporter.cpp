@@ -52,18 +52,11 @@ void StandaloneFileImporter::browseForAudioFile()
 {
     const auto start = lastImportFolder.exists() ? lastImportFolder
                                                  : juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
-    chooser = std::make_unique<juce::FileChooser> ("Please select the audio file to import..", start,
-                                                   getSupportedWildcard(), true);
+    juce::FileChooser chooser ("Please select the audio file to import..", start, getSupportedWildcard(), true);
 
-    // JUCE runs choosers asynchronously here (modal loops are off); the import follows the choice.
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [this] (const juce::FileChooser& fc)
-                          {
-                              const auto chosen = fc.getResult();
-
-                              if (chosen != juce::File())
-                                  importFile (chosen);
-                          });
+    // Modal: the import runs inside this call, once the user has chosen.
+    if (chooser.browseForFileToOpen())
+        importFile (chooser.getResult());
 }
 
 bool StandaloneFileImporter::importFile (const juce::File& file)

@@ -65,7 +65,6 @@ private:
     juce::File lastImportFolder;
     ControllerLookup findController;
     WarningPresenter showWarning;
-    std::unique_ptr<juce::FileChooser> chooser;
 
     JUCE_DECLARE_NON_COPYABLE (StandaloneFileImporter)
 };
