@@ -220,7 +220,7 @@ std::shared_ptr<LowResAudioSource> LowResAudioSource::createSubRangeSource (int 
     const auto perValue = (juce::int64) getSamplesPerThumbnailSample();
     const auto length = (juce::int64) envelope->getNumSamples();
     const auto start = std::max ((juce::int64) 0, (juce::int64) startSample);
-    const auto end = start + std::max ((juce::int64) 0, (juce::int64) numSamples);
+    const auto end = std::max (start, (juce::int64) startSample + std::max ((juce::int64) 0, (juce::int64) numSamples));
     const auto first = juce::jlimit ((juce::int64) 0, length, start / perValue);
     const auto last = juce::jlimit (first, length, (end + perValue - 1) / perValue);
     if (last <= first)

@@ -64,12 +64,13 @@ namespace
     };
 
     /** The ramp that fades the repair in over log frequency. Equal or non-positive ramp
-        frequencies would divide by zero or take the log of a negative number, so a missing
-        lower edge starts at 1 Hz and a missing span becomes a step at the lower edge. */
+        frequencies would divide by zero or take the log of a non-positive number, so a lower
+        edge below 1 Hz starts at 1 Hz (bins are measured from 1 Hz anyway) and a span of
+        nothing becomes a step at the lower edge. */
     std::vector<double> rampTable (const std::vector<double>& binHz, double rampLoHz, double rampHiHz)
     {
         const auto lo = std::isfinite (rampLoHz) && rampLoHz >= 1.0 ? rampLoHz : 1.0;
-        const auto hasSpan = std::isfinite (rampHiHz) && rampHiHz > lo;
+        const auto hasSpan = std::isfinite (rampHiHz) && rampHiHz > 0.0 && rampHiHz != lo;
         std::vector<double> ramp (binHz.size());
         for (size_t k = 0; k < binHz.size(); ++k)
         {
@@ -131,11 +132,18 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     result.firstFrameCentre = N / 2 + H - N;
 
     const auto C = input.getNumChannels(), S = input.getNumSamples();
-    if (C == 0 || S == 0 || input.hasBeenCleared() || ! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
+    if (C == 0 || S == 0 || ! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
         return result;
 
     const auto K = N / 2 + 1;
     const auto F = (S + N - H) / H + 1;
+    if (input.hasBeenCleared())
+    {
+        // Silence: every score is the floor and nothing is repaired.
+        result.frameScoresDb.assign ((size_t) F, -300.0);
+        result.repairFrames.assign ((size_t) F, 0);
+        return result;
+    }
     const auto B = timing.detectionFramesBefore, A = timing.detectionFramesAfter;
     const auto P1 = timing.minProminenceDistance, P2 = timing.maxProminenceDistance;
     const auto frames = (size_t) F;
