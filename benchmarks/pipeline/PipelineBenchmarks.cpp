@@ -192,6 +192,8 @@ BENCHMARK (BM_FullRequest)->Unit (benchmark::kMillisecond)->Iterations (2);
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
+    // With QV_LOG_LEVEL=INFO the steps' own timing lines show where the time goes.
+    const auto logger = qv_util::Logger::create ("qv_pipeline_benchmarks");
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

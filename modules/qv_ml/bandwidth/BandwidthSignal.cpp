@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -24,6 +25,29 @@ namespace
             w[(size_t) i] = (float) (0.5 - 0.5 * std::cos (2.0 * pi * i / size));
 
         return w;
+    }
+
+    /** The calling thread's half-spectrum FFT. Its plans (twiddle tables) are kept between calls,
+        since building one for a million points costs as much as the transform; a few sizes at
+        most, so that requests of ever new lengths do not pile plans up. */
+    Eigen::FFT<float>& cachedFft (int size)
+    {
+        thread_local std::unique_ptr<Eigen::FFT<float>> fft;
+        thread_local std::vector<int> sizes;
+
+        if (std::find (sizes.begin(), sizes.end(), size) == sizes.end())
+        {
+            if (fft == nullptr || sizes.size() >= 4)
+            {
+                fft = std::make_unique<Eigen::FFT<float>>();
+                fft->SetFlag (Eigen::FFT<float>::HalfSpectrum);
+                sizes.clear();
+            }
+
+            sizes.push_back (size);
+        }
+
+        return *fft;
     }
 
     /** Mirrors an index into 0 .. count - 1 (-1 -> 0, count -> count - 1), clamped for tiny counts. */
@@ -109,8 +133,7 @@ std::vector<float> applySpectralGain (const std::vector<float>& signal, int fftS
     std::vector<float> time ((size_t) N, 0.0f);
     std::copy (signal.begin(), signal.end(), time.begin());
 
-    Eigen::FFT<float> fft;
-    fft.SetFlag (Eigen::FFT<float>::HalfSpectrum);
+    auto& fft = cachedFft (N);
     std::vector<std::complex<float>> spectrum;
     fft.fwd (spectrum, time);
 
@@ -121,6 +144,41 @@ std::vector<float> applySpectralGain (const std::vector<float>& signal, int fftS
     time.resize ((size_t) length);
     return time;
 }
+
+namespace
+{
+    /** One forward transform of a signal, filtered by as many gains as asked for. */
+    class SharedSpectrum
+    {
+    public:
+        SharedSpectrum (const std::vector<float>& signal, int fftSize)
+            : length ((int) signal.size()), N (std::max (fftSize, length + (length & 1)))
+        {
+            time.assign ((size_t) N, 0.0f);
+            std::copy (signal.begin(), signal.end(), time.begin());
+            cachedFft (N).fwd (spectrum, time);
+        }
+
+        std::vector<float> filtered (const std::function<float (double)>& gain)
+        {
+            if (length == 0)
+                return {};
+
+            scaled = spectrum;
+
+            for (size_t i = 0; i < scaled.size(); ++i)
+                scaled[i] *= gain ((double) i * sampleRate / N);
+
+            cachedFft (N).inv (time, scaled, N);
+            return { time.begin(), time.begin() + length };
+        }
+
+    private:
+        int length, N;
+        std::vector<float> time;
+        std::vector<std::complex<float>> spectrum, scaled;
+    };
+} // namespace
 
 int nextFftSize (int n)
 {
@@ -291,20 +349,23 @@ std::vector<float> levelCap (const std::vector<float>& a, const std::vector<floa
 
 namespace
 {
-    std::vector<double> bandLevels (const std::vector<float>& dry, int n, double lo, double hi)
+    /** Order-8 band-pass lo .. hi on the bilinear frequency axis. */
+    std::function<float (double)> bandPass (double lo, double hi)
     {
         const double tl = std::tan (pi * lo / sampleRate);
         const double th = std::tan (pi * hi / sampleRate);
-        const std::vector<float> head (dry.begin(), dry.begin() + n);
 
-        const auto filtered = applySpectralGain (head, nextFftSize (n + 22050),
-                                                 [tl, th] (double f)
-                                                 {
-                                                     const double t = std::tan (pi * std::min (f, 22045.59) / sampleRate);
-                                                     const double x = (t * t - tl * th) / (std::max (t, 1e-9) * (th - tl));
-                                                     return (float) (1.0 / (1.0 + std::pow (x, 16.0)));
-                                                 });
+        return [tl, th] (double f)
+        {
+            const double t = std::tan (pi * std::min (f, 22045.59) / sampleRate);
+            const double x = (t * t - tl * th) / (std::max (t, 1e-9) * (th - tl));
+            return (float) (1.0 / (1.0 + std::pow (x, 16.0)));
+        };
+    }
 
+    /** Level in dB of each whole 220-sample block of a band-passed signal. */
+    std::vector<double> blockLevels (const std::vector<float>& filtered, int n)
+    {
         const int blocks = n / 220;
         std::vector<double> levels ((size_t) blocks);
 
@@ -342,11 +403,13 @@ std::vector<float> expandAdded (const std::vector<float>& dry, const std::vector
     if (n < 220 || depthDb >= 0.0f)
         return added;
 
-    auto hi = bandLevels (dry, n, std::min ((double) cutoffHz, 8000.0), 16000.0);
-    const auto ref = bandLevels (dry, n, 1000.0, 4000.0);
+    // The three candidate bands share one forward transform of the dry signal.
+    SharedSpectrum spectrum ({ dry.begin(), dry.begin() + n }, nextFftSize (n + 22050));
+    auto hi = blockLevels (spectrum.filtered (bandPass (std::min ((double) cutoffHz, 8000.0), 16000.0)), n);
+    const auto ref = blockLevels (spectrum.filtered (bandPass (1000.0, 4000.0)), n);
 
     if (powerMean (ref) - 45.0 > powerMean (hi))
-        hi = bandLevels (dry, n, cutoffHz / 2.0, cutoffHz);
+        hi = blockLevels (spectrum.filtered (bandPass (cutoffHz / 2.0, cutoffHz)), n);
 
     const int blocks = (int) hi.size();
     std::vector<double> gains ((size_t) blocks);
