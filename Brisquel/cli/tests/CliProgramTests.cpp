@@ -1,0 +1,134 @@
+// The built standalone program, run as a child process the way scripts and users run it.
+#include <support/TempHome.h>
+#include <support/TestAudio.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Result
+{
+    int exitCode = -1;
+    juce::String output; // standard output and standard error together
+};
+
+class CliProgramTest : public qv_test::TempHomeTest
+{
+protected:
+    Result run (juce::StringArray arguments, int timeoutMs = 300000)
+    {
+        arguments.insert (0, QV_TEST_BRISQUEL_PROGRAM);
+        juce::ChildProcess process;
+        Result result;
+        if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return result;
+        result.output = process.readAllProcessOutput();
+        if (process.waitForProcessToFinish (timeoutMs))
+            result.exitCode = (int) process.getExitCode();
+        else
+            process.kill();
+        return result;
+    }
+
+    juce::File speech (const juce::String& relative, const juce::String& text)
+    {
+        const auto file = home().getChildFile ("in").getChildFile (relative);
+        file.getParentDirectory().createDirectory();
+        EXPECT_TRUE (qv_test::audio::speak (text, file)) << "espeak-ng could not speak";
+        return file;
+    }
+
+    static std::unique_ptr<juce::AudioFormatReader> open (const juce::File& file)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
+    }
+
+    juce::File out (const juce::String& relative) const { return home().getChildFile ("out").getChildFile (relative); }
+};
+} // namespace
+
+TEST_F (CliProgramTest, aSpokenRecordingRunsEndToEndThroughTheWorker)
+{
+    const auto input = speech ("take.wav", "The quick brown fox jumps over the lazy dog. Then it takes a breath.");
+    const auto inputSize = input.getSize();
+
+    const auto result = run ({ "--input", input.getFullPathName(), "--output", out ("take.wav").getFullPathName(),
+                               "--export-noise", "--export-regions", "--sample-rate", "48000" });
+
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("Processing take.wav... done (")) << result.output;
+
+    for (const auto* name : { "take.wav", "take_noise.wav" })
+    {
+        SCOPED_TRACE (name);
+        const auto reader = open (out (name));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_DOUBLE_EQ (reader->sampleRate, 48000.0);
+        EXPECT_GT (reader->lengthInSamples, 48000);
+    }
+
+    const auto processed = qv_test::audio::readFile (out ("take.wav"));
+    EXPECT_GT (processed.getMagnitude (0, 0, processed.getNumSamples()), 0.01f) << "the processed voice is silent";
+
+    const auto json = juce::JSON::parse (out ("take_regions.json").loadFileAsString());
+    EXPECT_EQ ((int) json["version"], 1);
+    EXPECT_GT ((double) json["duration_seconds"], 1.0);
+    EXPECT_EQ (input.getSize(), inputSize);
+}
+
+TEST_F (CliProgramTest, aFolderIsMirroredBelowTheOutput)
+{
+    speech ("day one/take 1.wav", "First take.");
+    speech ("day two/late/take 2.wav", "Second take.");
+
+    const auto result = run ({ "--input", home().getChildFile ("in").getFullPathName(), "--output",
+                               out ({}).getFullPathName(), "--export-regions" });
+
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (out ("day one/take 1.wav").existsAsFile());
+    EXPECT_TRUE (out ("day one/take 1_regions.json").existsAsFile());
+    EXPECT_TRUE (out ("day two/late/take 2.wav").existsAsFile());
+    EXPECT_TRUE (result.output.contains ("Completed: 2/2 succeeded, 0 failed.")) << result.output;
+}
+
+TEST_F (CliProgramTest, answersAndUsageErrorsEndWithTheirExitCodes)
+{
+    const auto emptyFolder = home().getChildFile ("empty");
+    emptyFolder.createDirectory();
+    const auto input = home().getChildFile ("in/take.wav");
+    input.getParentDirectory().createDirectory();
+    ASSERT_TRUE (qv_test::audio::writeWav (input, qv_test::audio::sine (8000.0, 0.5, 200.0), 8000.0));
+    const auto blocker = home().getChildFile ("blocker");
+    blocker.replaceWithText ("a file where a folder should go");
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray arguments;
+        int exitCode;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "help", { "--help" }, 0, "Brisquel CLI - Headless voice audio processing" },
+        { "parameter list", { "--list-params" }, 0, "Available parameters (--param Key=Value):" },
+        { "missing output", { "--input", input.getFullPathName() }, 1, "Error: --input and --output are required." },
+        { "unknown option", { "--frobnicate" }, 1, "frobnicate" },
+        { "no audio in the folder", { "--input", emptyFolder.getFullPathName(), "--output", out ({}).getFullPathName() }, 2,
+          "Error: No supported audio files found in input." },
+        { "output folder blocked",
+          { "--input", input.getFullPathName(), "--output", blocker.getChildFile ("x/take.wav").getFullPathName() }, 5,
+          "Error: Output directory does not exist and could not be created: " },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = run (c.arguments, 60000);
+        EXPECT_EQ (result.exitCode, c.exitCode) << result.output;
+        EXPECT_TRUE (result.output.contains (c.text)) << result.output;
+    }
+}
