@@ -242,6 +242,12 @@ TEST_F (PersistenceTest, aChunkCountThatDoesNotMatchIsLoggedAndReadPast)
     EXPECT_TRUE (analysable->getChunks()[0]->getAnalysisCache().rideCurveDb.isEmpty()) << "no stored result is applied";
     EXPECT_EQ (countQueued (manager(), *analysable), 4);
     EXPECT_FLOAT_EQ (static_cast<float> (analysable->getParameterValue (bq_params::plosiveAmount)), 1.1f);
+
+    // The stored tree is brought up to date before it counts.
+    const auto tree = analysable->getParameterState();
+    EXPECT_EQ (static_cast<double> (tree.getProperty (bq_params::recoverHighsAmount.getId(), -1.0)), 0.0);
+    EXPECT_TRUE (tree.hasProperty (bq_params::enablePops.getId()));
+    EXPECT_TRUE (tree.hasProperty ("SibilanceSensitivityScale"));
     EXPECT_TRUE (analysable->getEditedRegions (SectionRegionLane::Main).find (2.2)->value.section == &bq_sections::breath);
 }
 
