@@ -19,8 +19,11 @@ namespace
 {
 juce::File lockFolder()
 {
-    auto folder = qv_util::folders::getTemporaryFolder();
-    folder.createDirectory();
+    auto folder = GpuLock::getLockFolder();
+
+    if (! folder.isDirectory() && folder.createDirectory().wasOk())
+        ::chmod (folder.getFullPathName().toRawUTF8(), 0700);
+
     return folder;
 }
 
@@ -76,6 +79,18 @@ juce::String millisecondsText (double ms)
     return stream.str();
 }
 } // namespace
+
+juce::File GpuLock::getLockFolder()
+{
+    // Not the temporary folder: its old files are tidied away, and a lock file deleted while
+    // held would let the next worker lock a new file of the same name beside the holder.
+    return qv_util::folders::getApplicationDataFolder().getChildFile ("gpu_lock");
+}
+
+juce::File GpuLock::getWaitersFile()
+{
+    return waitersFile();
+}
 
 int32_t* GpuLock::getWaitersCounter()
 {

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -135,13 +136,26 @@ TEST_F (GpuLockTest, aWaiterThatDiesDoesNotLeaveOthersBelievingSomeoneWaits)
 
 TEST_F (GpuLockTest, withoutALockFileTheStepRunsUnlocked)
 {
-    // The temporary folder is a file, so no lock file can be made in it.
-    const auto temp = qv_util::folders::getTemporaryFolder();
-    temp.getParentDirectory().createDirectory();
-    ASSERT_TRUE (temp.replaceWithText ("not a folder"));
+    // The lock folder is a file, so no lock file can be made in it.
+    const auto folder = GpuLock::getLockFolder();
+    folder.getParentDirectory().createDirectory();
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
 
     const GpuLock lock;
     EXPECT_TRUE (lock.canUseGpu());
     EXPECT_FALSE (lock.ownsLock());
-    temp.deleteFile();
+    folder.deleteFile();
+}
+
+TEST_F (GpuLockTest, lockFilesLiveInAPrivateFolderThatTemporaryTidyingDoesNotReach)
+{
+    const GpuLock lock;
+    const auto folder = GpuLock::getLockFolder();
+    EXPECT_TRUE (folder.getChildFile ("Quorvane_Brisquel_GPU.lock").existsAsFile());
+    EXPECT_FALSE (folder.isAChildOf (qv_util::folders::getTemporaryFolder()));
+    EXPECT_NE (folder, qv_util::folders::getTemporaryFolder());
+
+    struct stat info {};
+    ASSERT_EQ (::stat (folder.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0700u);
 }

@@ -400,8 +400,7 @@ TEST_F (PipelineTest, bandwidthModelsAreReleasedWhenAnotherWorkerWaitsOrIsolatio
     ASSERT_TRUE (pipeline->hasBandwidthProcessor());
 
     // Another worker blocked on the lock: counted, and holding its share of the waiters file.
-    const auto waitersFile = qv_util::folders::getTemporaryFolder().getChildFile ("Quorvane_Brisquel_GPU_waiters.lock");
-    const int fd = ::open (waitersFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0600);
+    const int fd = ::open (GpuLock::getWaitersFile().getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE (fd, 0);
     ASSERT_EQ (::flock (fd, LOCK_SH), 0);
     auto* counter = GpuLock::getWaitersCounter();
