@@ -311,9 +311,12 @@ double computeEnvelopePeriodicity (const double* signal, int numSamples, int cen
     if (L > smoothingLength)
         y = savitzkyGolaySmooth (y.data(), L, smoothingLength);
 
-    double mean = 0.0;
+    double mean = 0.0, power = 0.0;
     for (auto v : y)
+    {
         mean += v;
+        power += v * v;
+    }
     mean /= L;
     double energy = 0.0;
     for (auto& v : y)
@@ -321,7 +324,9 @@ double computeEnvelopePeriodicity (const double* signal, int numSamples, int cen
         v -= mean;
         energy += v * v;
     }
-    if (energy <= 0.0)
+    // A constant segment leaves only rounding noise after the smoothing and the mean removal;
+    // normalising that noise would score it as strongly periodic.
+    if (energy <= power * 1.0e-20)
         return 0.0;
 
     const int lagLow = std::max (1, minLag);
