@@ -147,3 +147,73 @@ TEST (ChainSlices, SliceLengthUsesTheSinglePrecisionHundredth)
     EXPECT_EQ (AlgorithmicChunkProcessor::getSliceLength (48000.0), 479);
     EXPECT_EQ (AlgorithmicChunkProcessor::getSliceLength (44100.0), 440);
 }
+
+namespace
+{
+class ChainSignals : public qv_test::TempHomeTest {};
+} // namespace
+
+// Every step must finish on awkward chunks without leaving NaN or infinity behind, and
+// levels above full scale stay in the float buffer instead of being clipped.
+TEST_F (ChainSignals, AwkwardChunksFinishWithFiniteAudio)
+{
+    struct Case { const char* name; int channels; double seconds; std::function<float (int)> sample; };
+    juce::Random random (7);
+    const Case cases[] = {
+        { "silence", 2, 3.0, [] (int) { return 0.0f; } },
+        { "DC", 1, 3.0, [] (int) { return 0.5f; } },
+        { "full-scale noise", 2, 3.0, [&random] (int) { return random.nextFloat() * 2.0f - 1.0f; } },
+        { "shorter than one block", 1, 0.005, [] (int i) { return i % 2 == 0 ? 0.3f : -0.3f; } },
+        { "mono speech-like tone", 1, 3.0, [] (int i) { return 0.2f * static_cast<float> (std::sin (i * 0.05) * std::sin (i * 0.0003)); } },
+    };
+    const double rate = 48000.0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto n = static_cast<int> (rate * c.seconds);
+        juce::AudioBuffer<float> audio (c.channels, n);
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < n; ++i)
+                audio.setSample (ch, i, c.sample (i));
+
+        const auto folder = home().getChildFile (juce::String (c.name).replaceCharacter (' ', '_'));
+        folder.createDirectory();
+        auto data = std::make_shared<AlgorithmicChunkProcessor::Snapshot> (folder);
+        data->dryFile = folder.getChildFile ("dry.wav");
+        qv_test::audio::writeWav (data->dryFile, audio, rate, 32);
+        data->sampleRate = rate;
+        data->range = { 0.0, c.seconds };
+        data->buffer.setSize (c.channels, n);
+        data->parameters = Analysable::createDefaultParameterState();
+
+        juce::WaitableEvent finished;
+        {
+            AlgorithmicChunkProcessor processor (data, [&] { finished.signal(); }, nullptr);
+            ASSERT_TRUE (finished.wait (30000));
+        }
+
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE (std::isfinite (data->buffer.getSample (ch, i))) << ch << " " << i;
+        EXPECT_TRUE (std::isfinite (data->cache.levellingGainDb));
+        EXPECT_FALSE (data->regions.isEmpty());
+    }
+}
+
+TEST_F (ChainSignals, DestroyingTheProcessorCancelsALongChunk)
+{
+    const double rate = 48000.0;
+    auto data = std::make_shared<AlgorithmicChunkProcessor::Snapshot> (home());
+    data->dryFile = home().getChildFile ("dry.wav");
+    qv_test::audio::writeWav (data->dryFile, qv_test::audio::noise (rate, 30.0, 0.3f, 2), rate, 24);
+    data->sampleRate = rate;
+    data->range = { 0.0, 30.0 };
+    data->buffer.setSize (2, static_cast<int> (rate * 30.0));
+    data->parameters = Analysable::createDefaultParameterState();
+
+    std::atomic<bool> finished { false };
+    auto processor = std::make_unique<AlgorithmicChunkProcessor> (data, [&] { finished = true; }, nullptr);
+    juce::Thread::sleep (50);
+    processor.reset();
+    EXPECT_FALSE (finished);
+}
