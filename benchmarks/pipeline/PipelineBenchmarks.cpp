@@ -1,5 +1,6 @@
 #include <InferencePipeline.h>
 #include <qv_ml/separation/DemucsBackendOnnx.h>
+#include <qv_dsp/qv_dsp.h>
 #include <qv_ml/qv_ml.h>
 #include <qv_sedtools/qv_sedtools.h>
 #include <qv_util/qv_util.h>
@@ -109,6 +110,31 @@ void BM_SeparationModelRunOnly (benchmark::State& state)
     }
 }
 
+/** The separation's and the bandwidth extension's linear-phase filters on the 30 s chunk. */
+void BM_LinearPhaseFilters (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        auto buffer = chunk();
+        qv_dsp::applyLinearPhaseHighPass (buffer, rate, 20.0, 20.0, 60.0);
+        qv_dsp::applyLinearPhaseLowPass (buffer, rate, 19000.0, 257, 80.0);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    realTime (state);
+}
+
+/** The crossover at 3 kHz on one channel of the chunk: one transform of 1.35 M points each way. */
+void BM_BandwidthCrossover (benchmark::State& state)
+{
+    const std::vector<float> mono (chunk().getReadPointer (0), chunk().getReadPointer (0) + chunk().getNumSamples());
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (qv_ml::bwe::crossoverLowpass (mono, 3000.0f));
+
+    realTime (state);
+}
+
 void BM_Detection (benchmark::State& state)
 {
     qv_ml::DetectionModelProcessor processor;
@@ -183,6 +209,8 @@ void BM_FullRequest (benchmark::State& state)
 BENCHMARK (BM_SeparationSegmentingStftAndFilters)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_SeparationOneSegment)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (BM_SeparationModelRunOnly)->Unit (benchmark::kMillisecond)->Iterations (10);
+BENCHMARK (BM_LinearPhaseFilters)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_BandwidthCrossover)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_Detection)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (BM_Pitch)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_Bandwidth)->Unit (benchmark::kMillisecond)->Iterations (2);

@@ -11,9 +11,23 @@
 
 namespace qv_ml
 {
+struct DemucsBackendOnnx::Workspace
+{
+    explicit Workspace (int length)
+        : segmentLength (length), segment (2, length), analysis (paddedLength (length)), synthesis (paddedLength (length))
+    {
+    }
+
+    int segmentLength;
+    Eigen::Tensor<float, 2> segment;
+    Stft analysis, synthesis;
+    std::vector<float> waveform, spectral;
+};
+
 namespace
 {
     constexpr int padLeft = 1536;
+    constexpr int tile = 32; // bins per block of the layout conversions, to keep both sides in cache
 
     juce::String vramText()
     {
@@ -61,6 +75,7 @@ DemucsBackendOnnx::DemucsBackendOnnx()
 
 DemucsBackendOnnx::~DemucsBackendOnnx()
 {
+    workspace.reset();
     session.reset();
     env.reset();
 }
@@ -325,34 +340,37 @@ std::vector<float> DemucsBackendOnnx::runSpectralInference (Ort::Session& s, con
     if (segment.size() < (size_t) 2 * (size_t) L)
         throw std::invalid_argument ("DemucsBackendOnnx: segment shorter than two channels");
 
-    Stft holder (L);
+    if (workspace == nullptr || workspace->segmentLength != L)
+        workspace = std::make_unique<Workspace> (L);
+
+    auto& w = *workspace;
 
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < L; ++i)
-            holder.signal (c, i) = segment[(size_t) c * (size_t) L + (size_t) i];
+            w.segment (c, i) = segment[(size_t) c * (size_t) L + (size_t) i];
 
-    Stft padded (P);
-    reflectPadding (padded.signal, holder.signal, padLeft, padLeft + (P - 2 * padLeft - L));
-    padded.forward();
+    reflectPadding (w.analysis.signal, w.segment, padLeft, padLeft + (P - 2 * padLeft - L));
+    w.analysis.forward();
 
     qv_util::logDebug ("DemucsBackendOnnx: STFT complete - spec shape: (2, " + juce::String (B) + ", " + juce::String (F) + ", 2)");
 
-    // Eigen spectrum (channel, bin, frame) column-major -> ONNX row-major [2, 2049, F, 2].
-    std::vector<float> waveform (segment.begin(), segment.begin() + 2 * (ptrdiff_t) L);
-    std::vector<float> spectral ((size_t) 2 * B * F * 2);
+    // Eigen spectrum (channel, bin, frame), column-major -> ONNX row-major [2, 2049, F, 2].
+    // Converted in blocks of bins, so that neither side is walked with a large stride.
+    auto& waveform = w.waveform;
+    auto& spectral = w.spectral;
+    waveform.assign (segment.begin(), segment.begin() + 2 * (ptrdiff_t) L);
+    spectral.resize ((size_t) 2 * B * F * 2);
 
     for (int c = 0; c < 2; ++c)
-        for (int b = 0; b < B; ++b)
-        {
-            auto* row = spectral.data() + ((size_t) (c * B + b) * (size_t) F) * 2;
-
+        for (int b0 = 0; b0 < B; b0 += tile)
             for (int f = 0; f < F; ++f)
-            {
-                const auto v = padded.spectrum (c, b, f);
-                row[2 * f] = v.real();
-                row[2 * f + 1] = v.imag();
-            }
-        }
+                for (int b = b0; b < std::min (b0 + tile, B); ++b)
+                {
+                    const auto v = w.analysis.spectrum (c, b, f);
+                    auto* out = spectral.data() + (((size_t) (c * B + b) * (size_t) F) + (size_t) f) * 2;
+                    out[0] = v.real();
+                    out[1] = v.imag();
+                }
 
     qv_util::logDebug ("DemucsBackendOnnx: Eigen -> ONNX conversion complete - x_in shape: [2, " + juce::String (L)
                        + "], xt_in shape: [2, " + juce::String (B) + ", " + juce::String (F) + ", 2]");
@@ -388,16 +406,16 @@ std::vector<float> DemucsBackendOnnx::runSpectralInference (Ort::Session& s, con
     const auto* wave = outputs[0].GetTensorData<float>();
     const auto* spec = outputs[1].GetTensorData<float>();
 
-    Stft synthesis (P);
+    auto& synthesis = w.synthesis;
 
     for (int c = 0; c < 2; ++c)
-        for (int b = 0; b < B; ++b)
-        {
-            const auto* row = spec + ((size_t) (c * B + b) * (size_t) F) * 2;
-
+        for (int b0 = 0; b0 < B; b0 += tile)
             for (int f = 0; f < F; ++f)
-                synthesis.spectrum (c, b, f) = { row[2 * f], row[2 * f + 1] };
-        }
+                for (int b = b0; b < std::min (b0 + tile, B); ++b)
+                {
+                    const auto* in = spec + (((size_t) (c * B + b) * (size_t) F) + (size_t) f) * 2;
+                    synthesis.spectrum (c, b, f) = { in[0], in[1] };
+                }
 
     synthesis.inverse();
 

@@ -4,11 +4,15 @@
 
 #include <onnxruntime_cxx_api.h>
 
+#include <unsupported/Eigen/CXX11/Tensor>
+
 #include <memory>
 #include <string>
 
 namespace qv_ml
 {
+class Stft;
+
 /** The separation model on ONNX Runtime: the segment goes in both as audio [2, L] and as its
     complex spectrum [2, 2049, F, 2]; the voice is the waveform output plus the inverse of the
     spectral output. Runs on DirectML when allowed, with enough video memory and (when asked)
@@ -45,5 +49,9 @@ private:
     std::vector<std::string> inputNames, outputNames;
     bool initialised = false;
     bool usingGpu = false;
+
+    // Every segment has the same length: the transforms and tensors are made once and reused.
+    struct Workspace;
+    std::unique_ptr<Workspace> workspace;
 };
 } // namespace qv_ml
