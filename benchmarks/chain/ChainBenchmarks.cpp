@@ -1,0 +1,144 @@
+#include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/parameters/ProductParameters.h>
+#include <Brisquel/processing/chain/AlgorithmicChunkProcessor.h>
+#include <Brisquel/processing/levelling/Levelling.h>
+#include <Brisquel/processing/loudness/LoudnessHelpers.h>
+#include <Brisquel/processing/sections/SectionGains.h>
+#include <Brisquel/processing/sections/SectionRegionDetection.h>
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr double seconds = 30.0;
+
+/** Speech-like stereo audio: a voiced tone in syllables with noise, and pauses. */
+juce::AudioBuffer<float> makeAudio()
+{
+    juce::AudioBuffer<float> audio (2, static_cast<int> (rate * seconds));
+    juce::Random random (11);
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+    {
+        const auto t = i / rate;
+        const auto syllable = std::fmod (t, 2.0) < 1.4 ? std::abs (std::sin (juce::MathConstants<double>::pi * t * 4.0)) : 0.0;
+        const auto voice = 0.2 * syllable * std::sin (juce::MathConstants<double>::twoPi * 140.0 * t);
+        for (int c = 0; c < 2; ++c)
+            audio.setSample (c, i, static_cast<float> (voice + 0.003 * (random.nextFloat() - 0.5)));
+    }
+    return audio;
+}
+
+struct Fixture
+{
+    Fixture()
+    {
+        folder = juce::File::createTempFile ("chain_benchmark");
+        folder.createDirectory();
+        dry = folder.getChildFile ("dry.wav");
+        const auto audio = makeAudio();
+        juce::WavAudioFormat wav;
+        if (auto* writer = wav.createWriterFor (new juce::FileOutputStream (dry), rate, 2, 24, {}, 0))
+        {
+            std::unique_ptr<juce::AudioFormatWriter> owner (writer);
+            owner->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        }
+    }
+    ~Fixture() { folder.deleteRecursively(); }
+
+    std::shared_ptr<AnalysableChunk::AnalysisData> makeSnapshot() const
+    {
+        auto data = std::make_shared<AnalysableChunk::AnalysisData> (folder);
+        data->dryFile = dry;
+        data->sampleRate = rate;
+        data->range = { 0.0, seconds };
+        data->buffer.setSize (2, static_cast<int> (rate * seconds));
+        data->parameters = Analysable::createDefaultParameterState();
+        return data;
+    }
+
+    juce::File folder, dry;
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void setRealTime (benchmark::State& state)
+{
+    state.counters["x_realtime"] = benchmark::Counter (seconds * static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_ChainPartOneOnAChunk (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto data = fixture().makeSnapshot();
+        juce::WaitableEvent finished;
+        state.ResumeTiming();
+        AlgorithmicChunkProcessor processor (data, [&] { finished.signal(); }, nullptr);
+        finished.wait (-1);
+        processor.waitForThreadToExit (-1);
+    }
+    setRealTime (state);
+}
+
+void BM_KWeightedBlockPowers (benchmark::State& state)
+{
+    const auto audio = makeAudio();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (computeKWeightedBlockPowers (juce::dsp::AudioBlock<const float> (audio), rate));
+    setRealTime (state);
+}
+
+void BM_LevellingPass (benchmark::State& state)
+{
+    const auto audio = makeAudio();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (levellingPass (audio, rate, {}, -16.0f, false, {}));
+    setRealTime (state);
+}
+
+void BM_ThresholdGate (benchmark::State& state)
+{
+    const auto audio = makeAudio();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (detectThresholdGateRegions (audio, rate, -40.0f));
+    setRealTime (state);
+}
+
+/** How long destroying the processor of a running chunk takes. */
+void BM_CancelRunningChunk (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto data = fixture().makeSnapshot();
+        auto processor = std::make_unique<AlgorithmicChunkProcessor> (data, nullptr, nullptr);
+        juce::Thread::sleep (static_cast<int> (state.range (0)));
+        state.ResumeTiming();
+        processor.reset();
+    }
+}
+} // namespace
+
+BENCHMARK (BM_ChainPartOneOnAChunk)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_KWeightedBlockPowers)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LevellingPass)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ThresholdGate)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_CancelRunningChunk)->Arg (20)->Arg (150)->Arg (400)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
