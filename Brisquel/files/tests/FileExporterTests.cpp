@@ -2,6 +2,7 @@
 #include <Brisquel/files/export/FileExporter.h>
 
 #include <qv_dsp/files/AudioFileFunctions.h>
+#include <qv_dsp/playback/PlayHeadState.h>
 #include <qv_util/files/ProductFolders.h>
 
 #include <support/TempHome.h>
@@ -26,8 +27,10 @@ public:
     }
     juce::Array<ActivePlaybackRegion> getActivePlaybackRegions() override { return regions; }
     double getSampleRate() override { return rate; }
+    qv_dsp::PlayHeadState* getPlayHeadState() override { return playHead.get(); }
 
     juce::Array<ActivePlaybackRegion> regions;
+    std::unique_ptr<qv_dsp::PlayHeadState> playHead;
     double rate = 44100.0;
 };
 
@@ -297,4 +300,27 @@ TEST_F (FileExporterTest, isolatedNoiseIsDryMinusCleanedVoiceCrossFadedAcrossChu
             worst = error, worstAt = i;
     }
     EXPECT_LT (worst, 1.0e-4f) << "at " << (double) worstAt / rate << " s";
+}
+
+TEST_F (FileExporterTest, theEditCurveOfAPlugInModeNeedsTheHostsTempo)
+{
+    auto analysable = analyse ("take", qv_test::audio::sine (8000.0, 0.5, 300.0), 8000.0);
+    play (analysable);
+
+    EXPECT_EQ (exporter->createAutomationAsMidiFile(), juce::File()) << "no play-head state";
+    tree->playHead = std::make_unique<qv_dsp::PlayHeadState>();
+    EXPECT_EQ (exporter->createAutomationAsMidiFile(), juce::File()) << "no tempo";
+    EXPECT_TRUE (FileExporter::createTempoMetadata (tree->playHead.get()).getAllKeys().isEmpty());
+
+    tree->playHead->bpm = 120.0;
+    const auto metadata = FileExporter::createTempoMetadata (tree->playHead.get());
+    EXPECT_EQ (metadata["acid stretch"], "1");
+    EXPECT_EQ (metadata["acid tempo"], "120");
+
+    const auto first = exporter->createAutomationAsMidiFile();
+    const auto second = exporter->createAutomationAsMidiFile();
+    ASSERT_TRUE (first.existsAsFile());
+    EXPECT_TRUE (first.getFileName().endsWith ("_edit_curve.mid"));
+    EXPECT_NE (first, second) << "two exports in one second share no file";
+    EXPECT_EQ (first.getSize(), second.getSize());
 }
