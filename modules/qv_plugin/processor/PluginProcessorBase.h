@@ -7,7 +7,7 @@ namespace qv_plugin
 {
 /** The base of the product's audio processor: every mandatory processor operation filled in
     for a plug-in without MIDI and without programs, a fixed name and bus rule, and two simple
-    hooks with a prepared processing specification.
+    hooks that receive the prepared juce::dsp::ProcessSpec.
 
     createEditor, getStateInformation and setStateInformation stay for the concrete processor.
 */

@@ -53,7 +53,7 @@ juce::AudioBuffer<float> block (int channels = 2)
 }
 
 // Each helper runs a while (with its parameters changing) inside the guard.
-TEST (Part3RealTimePaths, mixingAndGainHelpersDoNotAllocate)
+TEST (BuildingBlockRealTimePaths, mixingAndGainHelpersDoNotAllocate)
 {
     qv_dsp::WidthProcessor width;
     width.prepare (stereoSpec);
@@ -115,7 +115,7 @@ TEST (Part3RealTimePaths, mixingAndGainHelpersDoNotAllocate)
     EXPECT_EQ (guard.count(), 0);
 }
 
-TEST (Part3RealTimePaths, splittersAndDiffuserDoNotAllocate)
+TEST (BuildingBlockRealTimePaths, splittersAndDiffuserDoNotAllocate)
 {
     qv_dsp::SplitController controller (4);
     controller.prepare (stereoSpec);
