@@ -77,6 +77,42 @@ TEST_F (GpuLockTest, aSecondProcessWaitsForTheHolderAndIsCountedWhileItWaits)
     EXPECT_EQ (*GpuLock::getWaitersCounter(), 0);
 }
 
+TEST_F (GpuLockTest, aLongerWaitIsLoggedAndAnUncontendedOneIsNot)
+{
+    const auto logger = qv_util::Logger::create ("gpu_lock_tests");
+    int ready[2];
+    ASSERT_EQ (::pipe (ready), 0);
+
+    const auto child = inChild ([&]
+                                {
+                                    const GpuLock lock;
+                                    const char ok = 1;
+                                    (void) ::write (ready[1], &ok, 1);
+                                    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+                                    return 0;
+                                });
+
+    char ok = 0;
+    ASSERT_EQ (::read (ready[0], &ok, 1), 1);
+    {
+        const GpuLock waited (5000);
+        EXPECT_TRUE (waited.ownsLock());
+    }
+    (void) exitCodeOf (child);
+    {
+        const GpuLock immediate;
+        EXPECT_TRUE (immediate.ownsLock());
+    }
+
+    qv_util::flushLog();
+    const auto log = qv_util::readLatestLogFile();
+    EXPECT_EQ (log.indexOf ("GpuLock: waited "), log.lastIndexOf ("GpuLock: waited ")) << log;
+    EXPECT_TRUE (log.contains ("GpuLock: waited ")) << log;
+    EXPECT_TRUE (log.contains (" ms for another Brisquel process"));
+    ::close (ready[0]);
+    ::close (ready[1]);
+}
+
 TEST_F (GpuLockTest, aWaitThatTimesOutMayNotUseTheGpu)
 {
     const GpuLock holder;
