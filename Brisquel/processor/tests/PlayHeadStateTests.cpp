@@ -81,4 +81,8 @@ TEST (PlayHeadState, quarterNoteConversions)
     EXPECT_DOUBLE_EQ (qv_dsp::ppqToSeconds (60.0, 120.0), 30.0);
     // the standalone transport's fixed 100 bpm makes the round trip exact
     EXPECT_EQ (qv_dsp::ppqToSeconds (qv_dsp::secondsToPpq (12.34, 100.0), 100.0), 12.34);
+
+    // a host without a usable tempo: no infinity or NaN reaches the loop points
+    for (const auto bpm : { 0.0, -120.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+        EXPECT_EQ (qv_dsp::ppqToSeconds (8.0, bpm), 0.0) << bpm;
 }

@@ -1,5 +1,7 @@
 #include "PlayHeadState.h"
 
+#include <cmath>
+
 namespace qv_dsp
 {
 std::optional<juce::int64> PlayHeadState::getTimeInSamples() const noexcept
@@ -66,6 +68,8 @@ double secondsToPpq (double seconds, double bpm) noexcept
 
 double ppqToSeconds (double ppq, double bpm) noexcept
 {
+    if (! (bpm > 0.0) || ! std::isfinite (bpm))
+        return 0.0;
     return ppq * 60.0 / bpm;
 }
 } // namespace qv_dsp

@@ -56,6 +56,9 @@ private:
     static_assert (std::atomic<juce::int64>::is_always_lock_free);
 };
 
+/** Quarter notes and seconds at a tempo. Hosts may report a tempo of 0 (or none at all):
+    without a usable tempo a quarter-note position has no length in time, so ppqToSeconds
+    gives 0 instead of dividing by zero. */
 [[nodiscard]] double secondsToPpq (double seconds, double bpm) noexcept;
 [[nodiscard]] double ppqToSeconds (double ppq, double bpm) noexcept;
 } // namespace qv_dsp
