@@ -4,6 +4,13 @@
 #include <qv_dsp/playback/PlayHeadState.h>
 #include <qv_util/qv_util.h>
 
+#if BQ_WITH_STANDALONE_CONTROLLER
+ #include <Brisquel/standalone/controller/StandaloneController.h>
+#endif
+#if BQ_WITH_INSTANCE_CONTROLLER
+ #include <Brisquel/processor/instance/InstanceController.h>
+#endif
+
 namespace
 {
 juce::String flag (bool value)
@@ -63,8 +70,20 @@ AudioProcessor::AudioProcessor (std::optional<HostWrapper> wrapper)
     logDebug ("AudioProcessor::ctor - wrapperType=" + juce::String ((int) hostWrapper)
               + " pluginMode=" + juce::String (mode) + " isBoundToARA=" + flag (isBoundToARA()));
 
-    // The standalone and AudioSuite controllers join through setControllerOfMode as soon as
-    // they are made; until then this processor passes silence.
+#if BQ_WITH_STANDALONE_CONTROLLER
+    if (mode == pluginModeStandalone)
+    {
+        auto controller = std::make_shared<StandaloneController>();
+        auto* node = controller.get();
+        setControllerOfMode (mode, std::move (controller), node);
+    }
+#endif
+    // The AudioSuite controller joins through setControllerOfMode as soon as it is made;
+    // until then this processor passes silence in that mode.
+
+#if BQ_WITH_INSTANCE_CONTROLLER
+    instanceController = InstanceController::create (*this);
+#endif
 }
 
 AudioProcessor::~AudioProcessor() = default;

@@ -139,7 +139,8 @@ TEST (AudioProcessor, modeFollowsTheWrapper)
         SCOPED_TRACE (c.name);
         AudioProcessor p (c.wrapper);
         EXPECT_EQ (p.getPluginMode(), c.mode);
-        EXPECT_EQ (p.getParent(), nullptr);
+        // Only the standalone mode makes its controller (the node's parent) at construction.
+        EXPECT_EQ (p.getParent() != nullptr, c.mode == pluginModeStandalone);
     }
 
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
@@ -207,7 +208,8 @@ TEST (AudioProcessor, passesSilenceUntilItsControllerExists)
         SCOPED_TRACE ((int) wrapper);
         AudioProcessor p (wrapper);
         p.prepareToPlay (48000.0, 64);
-        EXPECT_FALSE (p.hasControllerOfMode (p.getPluginMode()));
+        // The standalone controller exists from the start but has no file to play.
+        EXPECT_EQ (p.hasControllerOfMode (p.getPluginMode()), wrapper == HostWrapper::standalone);
         EXPECT_EQ (processOneBlock (p), 0.0f);
 
         juce::AudioBuffer<float> buffer (2, 64);

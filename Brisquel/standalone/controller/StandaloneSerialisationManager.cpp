@@ -1,0 +1,189 @@
+#include "StandaloneSerialisationManager.h"
+
+#include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/settings/ApplicationSettings.h>
+
+#include <proto/brisquel_state.pb.h>
+#include <qv_instrumentation/client/MixpanelTracker.h>
+#include <qv_util/files/ProductFolders.h>
+#include <qv_util/qv_util.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+constexpr int outputBufferSize = 16384;
+
+juce::String sessionPattern()
+{
+    return juce::String ("*") + qv_util::names::sessionExtension;
+}
+
+// Running with full rights ignores a file's write bits, and a rename replaces a read-only
+// file anyway: the bits themselves decide whether the user's file may be replaced.
+bool isWriteProtected (const juce::File& file)
+{
+    struct stat info {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return false;
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool hasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+} // namespace
+
+StandaloneController::StandaloneSerialisationManager::StandaloneSerialisationManager (StandaloneController* controller)
+    : PluginModelObject (controller),
+      settings (ApplicationSettings::getInstance())
+{
+}
+
+StandaloneController::StandaloneSerialisationManager::~StandaloneSerialisationManager() = default;
+
+StandaloneController* StandaloneController::StandaloneSerialisationManager::findController()
+{
+    return dynamic_cast<StandaloneController*> (getParent());
+}
+
+bool StandaloneController::StandaloneSerialisationManager::saveState (std::optional<juce::File> target)
+{
+    auto* controller = findController();
+    const auto analysable = controller != nullptr ? controller->getAnalysable() : nullptr;
+    if (controller == nullptr || analysable == nullptr)
+    {
+        qv_util::logWarning ("no analysable to save");
+        return false;
+    }
+
+    if (! target.has_value())
+    {
+        const auto proposed = qv_util::folders::getProjectsFolder()
+                                  .getChildFile (analysable->getId() + qv_util::names::sessionExtension);
+        juce::FileChooser chooser ("Please select the output destination..", proposed, sessionPattern());
+        if (! hasDisplay() || ! chooser.browseForFileToSave (true))
+        {
+            qv_util::logInfo ("Failed to open output file.");
+            return false;
+        }
+        target = chooser.getResult();
+    }
+
+    if (target->getFullPathName().isEmpty())
+    {
+        qv_util::logInfo ("No output file specified.");
+        return false;
+    }
+
+    brisquel::StandaloneState state;
+    state.set_audio_file_path (controller->getAudioFile().getFullPathName().toStdString());
+    analysable->toProto (*state.mutable_analysable_state());
+    const auto bytes = state.SerializeAsString();
+
+    if (target->exists() && isWriteProtected (*target))
+    {
+        qv_util::logError ("Failed to replace the save file: " + target->getFullPathName());
+        return false;
+    }
+
+    {
+        juce::TemporaryFile temporary (*target);
+        {
+            juce::FileOutputStream stream (temporary.getFile(), outputBufferSize);
+            auto ok = stream.openedOk();
+            if (ok)
+                ok = stream.write (bytes.data(), bytes.size());
+            if (ok)
+            {
+                stream.flush();
+                ok = stream.getStatus().wasOk();
+            }
+            if (! ok)
+            {
+                qv_util::logError ("Failed to write to save file " + temporary.getFile().getFullPathName()
+                                   + ". Error: " + stream.getStatus().getErrorMessage());
+                return false;
+            }
+        }
+
+        if (! temporary.overwriteTargetFileWithTemporary())
+        {
+            qv_util::logError ("Failed to replace the save file: " + target->getFullPathName());
+            return false;
+        }
+    }
+
+    currentFile = *target;
+    settings->addToStringList (SettingsKeys::recentFilesAttribute, target->getFullPathName(), SettingsKeys::recentFiles);
+    controller->hasUnsavedChanges = false;
+    qv_instrumentation::trackEvent ("session_saved", {});
+    return true;
+}
+
+void StandaloneController::StandaloneSerialisationManager::loadState (std::optional<juce::File> source)
+{
+    if (! source.has_value())
+    {
+        juce::FileChooser chooser ("Please select the input file..", qv_util::folders::getProjectsFolder(), sessionPattern());
+        if (! hasDisplay() || ! chooser.browseForFileToOpen())
+            return;
+        source = chooser.getResult();
+    }
+
+    auto* controller = findController();
+    if (! source->existsAsFile() || controller == nullptr)
+        return;
+
+    juce::FileInputStream input (*source);
+    if (! input.openedOk())
+        return;
+
+    juce::MemoryBlock content;
+    input.readIntoMemoryBlock (content);
+
+    bool restored = false;
+    juce::String audioPath;
+    brisquel::StandaloneState state;
+    if (state.ParseFromArray (content.getData(), (int) content.getSize()))
+    {
+        audioPath = juce::String::fromUTF8 (state.audio_file_path().data(), (int) state.audio_file_path().size());
+        restored = controller->initFromProto (state);
+    }
+    else
+    {
+        qv_util::logInfo ("StandaloneSerialisationManager::loadState - Proto parse failed, trying legacy stream format.");
+        juce::FileInputStream legacy (*source);
+        if (! legacy.openedOk())
+            return;
+        audioPath = StandaloneController::readLegacyAudioPath (legacy);
+        legacy.setPosition (0);
+        restored = controller->initFromLegacyStream (legacy);
+    }
+
+    if (! restored)
+    {
+        // Not made the current file: a later Save must not overwrite this session with
+        // whatever analysis happens to be open.
+        reportMissingAudioFile (audioPath);
+        return;
+    }
+
+    lastLoadError = {};
+    currentFile = *source;
+    controller->hasUnsavedChanges = true;
+    qv_instrumentation::trackEvent ("session_loaded", {});
+}
+
+void StandaloneController::StandaloneSerialisationManager::reportMissingAudioFile (const juce::String& path)
+{
+    lastLoadError = "Error: The audio file of this session was not found: "
+                    + (path.isNotEmpty() ? path : juce::String ("(no path stored)"));
+    qv_util::logWarning ("StandaloneSerialisationManager::loadState - " + lastLoadError);
+
+    if (hasDisplay())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Session not opened", lastLoadError);
+}

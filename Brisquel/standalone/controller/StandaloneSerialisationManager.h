@@ -1,0 +1,48 @@
+#pragma once
+
+#include "SerialisationManager.h"
+#include "StandaloneController.h"
+
+#include <Brisquel/processor/PluginModelObject.h>
+
+#include <memory>
+#include <optional>
+
+class ApplicationSettings;
+
+/** Saves the open audio file with its whole analysis as a session file (".bqp") and opens such
+    files again, also those of the older stream format. Keeps the current session file for
+    "Save" and the recent-files list of the user settings, and clears and sets the
+    controller's unsaved-changes flag. Its node hangs under its controller. [message thread]
+*/
+class StandaloneController::StandaloneSerialisationManager : public SerialisationManager,
+                                                             public PluginModelObject
+{
+public:
+    explicit StandaloneSerialisationManager (StandaloneController* controller);
+    ~StandaloneSerialisationManager() override;
+
+    /** Writes through a temporary file beside the target and a rename; any failure returns
+        false after one log line and leaves the target as it was. */
+    bool saveState (std::optional<juce::File> target) override;
+
+    /** A session whose audio file is missing restores nothing and does not become the
+        current file; the user is told which file is missing. */
+    void loadState (std::optional<juce::File> source) override;
+
+    std::optional<juce::File> getCurrentFile() override { return currentFile; }
+
+    /** The text the user was shown for the last session that could not be opened; empty
+        after a successful opening. */
+    [[nodiscard]] const juce::String& getLastLoadError() const noexcept { return lastLoadError; }
+
+private:
+    StandaloneController* findController();
+    void reportMissingAudioFile (const juce::String& path);
+
+    std::shared_ptr<ApplicationSettings> settings;
+    std::optional<juce::File> currentFile;
+    juce::String lastLoadError;
+
+    JUCE_DECLARE_NON_COPYABLE (StandaloneSerialisationManager)
+};

@@ -1,0 +1,426 @@
+#include "ControllerTestSupport.h"
+
+#include <Brisquel/analysis/model/AnalysableChunk.h>
+#include <Brisquel/analysis/scheduler/AnalysisManager.h>
+#include <Brisquel/parameters/ProductParameters.h>
+#include <Brisquel/processor/AudioProcessor.h>
+
+#include <qv_dsp/playback/PlayHeadState.h>
+
+#include <Brisquel/processor/tests/AllocationCounter.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace standalone_test;
+
+namespace
+{
+class StandaloneControllerTest : public qv_test::TempHomeTest
+{
+protected:
+    juce::File writeRamp (const juce::String& name, double rate, double seconds)
+    {
+        auto file = home().getChildFile (name);
+        EXPECT_TRUE (qv_test::audio::writeWav (file, ramp ((int) (rate * seconds)), rate));
+        return file;
+    }
+
+    /** Starts playback at the position (seconds) through the timeline bar's request. */
+    static void playFrom (StandaloneController& c, double seconds)
+    {
+        c.getRequestHandler()->requestPosition (seconds);
+        ASSERT_TRUE (c.togglePlayback());
+        ASSERT_TRUE (c.isPlaying());
+    }
+
+    static juce::int64 firstIndex (const juce::AudioBuffer<float>& b) { return sampleIndexOf (b.getSample (0, 0)); }
+};
+
+juce::Array<juce::File> tempWavs()
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).findChildFiles (juce::File::findFiles, false, "temp_*.wav");
+}
+} // namespace
+
+TEST_F (StandaloneControllerTest, openingOtherFormatsMakesATemporaryWavThatIsDeletedWhenNoLongerNeeded)
+{
+    const auto before = tempWavs();
+    const auto audio = constant (44100.0, 1.0, 0.25f);
+    juce::OggVorbisAudioFormat ogg;
+    juce::FlacAudioFormat flac;
+    const auto take = home().getChildFile ("take.ogg");
+    const auto second = home().getChildFile ("second.ogg");
+    const auto lossless = home().getChildFile ("lossless.flac");
+    ASSERT_TRUE (writeFormat (ogg, take, audio, 44100.0, 16));
+    ASSERT_TRUE (writeFormat (ogg, second, audio, 44100.0, 16));
+    ASSERT_TRUE (writeFormat (flac, lossless, audio, 44100.0, 24));
+
+    juce::File firstTemporary, secondTemporary;
+    {
+        ControllerRig rig;
+        rig.controller->initFromAudioFile (take);
+        firstTemporary = rig.controller->getTranscodedFile();
+        EXPECT_TRUE (firstTemporary.existsAsFile());
+        EXPECT_TRUE (firstTemporary.getFileName().startsWith ("temp_"));
+        EXPECT_EQ (firstTemporary.getParentDirectory(), juce::File::getSpecialLocation (juce::File::tempDirectory));
+        ASSERT_NE (rig.controller->getAnalysable(), nullptr);
+        EXPECT_EQ (rig.controller->getAnalysable()->getId(), "take");
+        EXPECT_EQ (rig.controller->getAudioFile(), take); // the user's file, not the temporary one
+        EXPECT_EQ (rig.controller->getAnalysable()->getDryFile(), firstTemporary);
+
+        rig.controller->initFromAudioFile (second);
+        secondTemporary = rig.controller->getTranscodedFile();
+        EXPECT_FALSE (firstTemporary.existsAsFile());
+        EXPECT_TRUE (secondTemporary.existsAsFile());
+
+        // A FLAC file is used as it is; the earlier temporary WAV is no longer needed.
+        rig.controller->initFromAudioFile (lossless);
+        EXPECT_EQ (rig.controller->getTranscodedFile(), juce::File());
+        EXPECT_EQ (rig.controller->getAnalysable()->getDryFile(), lossless);
+        EXPECT_FALSE (secondTemporary.existsAsFile());
+
+        rig.controller->initFromAudioFile (take);
+        secondTemporary = rig.controller->getTranscodedFile();
+        EXPECT_TRUE (secondTemporary.existsAsFile());
+    }
+    EXPECT_FALSE (secondTemporary.existsAsFile()); // the controller's end removes the last one
+    EXPECT_EQ (tempWavs().size(), before.size());
+}
+
+TEST_F (StandaloneControllerTest, missingOrUndecodableFilesAreHandledWithoutAnAnalysableOfTheirs)
+{
+    ControllerRig rig;
+    rig.controller->initFromAudioFile (home().getChildFile ("absent.wav"));
+    EXPECT_EQ (rig.controller->getAnalysable(), nullptr);
+
+    const auto junk = home().getChildFile ("junk.mp3");
+    ASSERT_TRUE (junk.replaceWithText ("not audio"));
+    rig.controller->initFromAudioFile (junk);
+    EXPECT_EQ (rig.controller->getTranscodedFile(), juce::File());
+    ASSERT_NE (rig.controller->getAnalysable(), nullptr);
+    EXPECT_EQ (rig.controller->getAnalysable()->getDryFile(), junk); // passed on unchanged
+    EXPECT_TRUE (rig.controller->getAnalysable()->getChunks().isEmpty());
+}
+
+TEST_F (StandaloneControllerTest, withNoFileTheTransportStaysStoppedAndOutputsSilence)
+{
+    ControllerRig rig;
+    EXPECT_TRUE (rig.controller->togglePlayback());
+    EXPECT_FALSE (rig.controller->isPlaying());
+
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (rig.block.getWritePointer (ch), 0.5f, rig.block.getNumSamples());
+    rig.controller->process (rig.block);
+    EXPECT_EQ (rig.block.getMagnitude (0, rig.block.getNumSamples()), 0.0f);
+    EXPECT_TRUE (rig.controller->getActivePlaybackRegions().isEmpty());
+}
+
+TEST_F (StandaloneControllerTest, playsTheFileFromTheRequestedPositionAndReportsIt)
+{
+    ControllerRig rig;
+    auto a = rig.open (writeRamp ("ramp.wav", 48000.0, 3.0));
+    ASSERT_NE (a, nullptr);
+
+    const auto regions = rig.controller->getActivePlaybackRegions();
+    ASSERT_EQ (regions.size(), 1);
+    EXPECT_EQ (regions[0].timelineEndSample, 144000);
+    EXPECT_EQ (rig.controller->getActivePlaybackRegionsOf (a).size(), 1);
+    EXPECT_TRUE (rig.controller->getActivePlaybackRegionsOf (nullptr).isEmpty());
+
+    playFrom (*rig.controller, 1.0);
+    juce::int64 expected = 48000;
+    for (int b = 0; b < 20; ++b)
+    {
+        const auto& block = rig.render();
+        for (int i = 0; i < block.getNumSamples(); ++i, ++expected)
+            ASSERT_EQ (sampleIndexOf (block.getSample (1, i)), expected) << "block " << b << " sample " << i;
+    }
+    EXPECT_EQ (rig.controller->getPlayHeadState()->getTimeInSamples(), std::optional<juce::int64> (expected));
+    EXPECT_TRUE (rig.controller->getPlayHeadState()->isPlaying.load());
+}
+
+TEST_F (StandaloneControllerTest, aRequestedPositionSeeksOnlyBeyondTenMilliseconds)
+{
+    struct Case
+    {
+        const char* name;
+        juce::int64 offset; // from the transport's position, samples at 48 kHz
+        bool seeks;
+    };
+    const Case cases[] = {
+        { "exactly 10 ms later", 480, false },
+        { "10 ms earlier", -480, false },
+        { "one sample more than 10 ms", 481, true },
+        { "far back", -40000, true },
+    };
+
+    ControllerRig rig;
+    rig.open (writeRamp ("ramp.wav", 48000.0, 4.0));
+    playFrom (*rig.controller, 2.0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig.render();
+        const auto transport = rig.controller->getNextReadPosition();
+        const auto startBefore = rig.controller->getPlaybackStartPosition();
+        const auto requested = transport + c.offset;
+        rig.controller->getPlayHeadState()->setTimeInSamples (requested);
+
+        const auto first = firstIndex (rig.render());
+        EXPECT_EQ (first, c.seeks ? requested : transport);
+        EXPECT_EQ (rig.controller->getPlaybackStartPosition(), c.seeks ? requested : startBefore);
+    }
+}
+
+TEST_F (StandaloneControllerTest, aLoopSplitsTheBlockAtItsEndAndContinuesAtItsStartWithoutAGap)
+{
+    struct Case
+    {
+        const char* name;
+        double start, end, from; // seconds at 48 kHz
+    };
+    const Case cases[] = {
+        { "1 s to 2 s", 1.0, 2.0, 1.9 },
+        { "end falling on a block boundary", 0.0, 51200.0 / 48000.0, 0.0 },
+        { "end a tenth of a second in", 0.05, 0.3, 0.1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ControllerRig rig;
+        rig.open (writeRamp ("ramp.wav", 48000.0, 3.0));
+        rig.controller->updateLoop (true, c.start, c.end);
+        playFrom (*rig.controller, c.from);
+
+        const auto loopStartSample = std::llround (c.start * 48000.0);
+        const auto loopEndSample = std::llround (c.end * 48000.0);
+        auto expected = (juce::int64) std::llround (c.from * 48000.0);
+        int wraps = 0;
+        for (int b = 0; b < 400; ++b)
+        {
+            const auto& block = rig.render();
+            for (int i = 0; i < block.getNumSamples(); ++i)
+            {
+                ASSERT_EQ (sampleIndexOf (block.getSample (0, i)), expected) << "block " << b << " sample " << i;
+                if (++expected == loopEndSample)
+                {
+                    expected = loopStartSample;
+                    ++wraps;
+                }
+            }
+        }
+        EXPECT_GE (wraps, 3);
+        EXPECT_TRUE (rig.controller->isPlaying());
+    }
+}
+
+TEST_F (StandaloneControllerTest, aPositionPastTheLoopEndPlaysOnAndAnEmptyLoopNeverSplits)
+{
+    ControllerRig rig;
+    rig.open (writeRamp ("ramp.wav", 48000.0, 3.0));
+    rig.controller->updateLoop (true, 0.5, 1.0);
+    playFrom (*rig.controller, 1.5);
+    EXPECT_EQ (firstIndex (rig.render()), 72000);
+    EXPECT_EQ (firstIndex (rig.render()), 72512);
+
+    rig.controller->updateLoop (true, 1.6, 1.6);
+    juce::int64 expected = 73024;
+    for (int b = 0; b < 20; ++b, expected += 512)
+        EXPECT_EQ (firstIndex (rig.render()), expected);
+}
+
+TEST_F (StandaloneControllerTest, stoppingReturnsToWherePlaybackStarted)
+{
+    ControllerRig rig;
+    rig.open (writeRamp ("ramp.wav", 48000.0, 9.0));
+    playFrom (*rig.controller, 5.0);
+    for (int b = 0; b < 3 * 48000 / 512; ++b)
+        rig.render();
+    EXPECT_GT (rig.controller->getCurrentPosition(), 7.9);
+
+    ASSERT_TRUE (rig.controller->togglePlayback());
+    EXPECT_FALSE (rig.controller->isPlaying());
+    EXPECT_DOUBLE_EQ (rig.controller->getCurrentPosition(), 5.0);
+    EXPECT_EQ (rig.controller->getPlayHeadState()->getTimeInSamples(), std::optional<juce::int64> (240000));
+    EXPECT_EQ (rig.render().getMagnitude (0, 512), 0.0f);
+
+    // Playing again starts where the last start was; so does playing after the end.
+    playFrom (*rig.controller, 5.0);
+    EXPECT_EQ (firstIndex (rig.render()), 240000);
+    const juce::int64 total = 9 * 48000;
+    rig.controller->getPlayHeadState()->setTimeInSamples (total - 1024);
+    for (int b = 0; b < 3; ++b)
+        rig.render();
+    EXPECT_FALSE (rig.controller->isPlaying());
+    ASSERT_TRUE (rig.controller->togglePlayback());
+    EXPECT_EQ (firstIndex (rig.render()), (total - 1024) % (juce::int64) rampPeriod);
+}
+
+TEST_F (StandaloneControllerTest, returnToLoopStartAndToggleLoopKeepTheRange)
+{
+    ControllerRig rig;
+    rig.open (writeRamp ("ramp.wav", 48000.0, 3.0));
+    rig.controller->updateLoop (false, 1.25, 2.0);
+    rig.controller->returnToLoopStart();
+    EXPECT_EQ (rig.controller->getNextReadPosition(), 0);
+
+    rig.controller->toggleLoop();
+    EXPECT_TRUE (rig.controller->isLoopEnabled());
+    rig.controller->returnToLoopStart();
+    EXPECT_EQ (rig.controller->getNextReadPosition(), 60000);
+    EXPECT_EQ (rig.controller->getPlaybackStartPosition(), 60000);
+
+    rig.controller->toggleLoop();
+    EXPECT_FALSE (rig.controller->isLoopEnabled());
+    EXPECT_DOUBLE_EQ (rig.controller->getLoopStart(), 1.25);
+    EXPECT_DOUBLE_EQ (rig.controller->getLoopEnd(), 2.0);
+    EXPECT_FALSE (rig.controller->getPlayHeadState()->isLooping.load());
+}
+
+TEST_F (StandaloneControllerTest, playbackUsesDryAudioUntilTheProcessedFileExistsAndBypassSwitchesKeepingPosition)
+{
+    // A 44.1 kHz file on a 48 kHz device: positions stay in device samples across switches.
+    ControllerRig rig (48000.0, 512);
+    auto dry = home().getChildFile ("voice.wav");
+    ASSERT_TRUE (qv_test::audio::writeWav (dry, constant (44100.0, 12.0, 0.25f), 44100.0));
+    auto a = rig.open (dry);
+    ASSERT_NE (a, nullptr);
+    a->setParameterValue (bq_params::bypass, true, ParameterChangeSource::user);
+    a->setParameterValue (bq_params::bypass, false, ParameterChangeSource::user);
+    EXPECT_TRUE (rig.controller->isWaitingForProcessedFile());
+
+    playFrom (*rig.controller, 9.9);
+    for (int b = 0; b < 10; ++b)
+        EXPECT_NEAR (rig.render().getSample (0, 100), 0.25f, 1.0e-3);
+
+    // The processed file appears: the next content change switches to it.
+    ASSERT_TRUE (qv_test::audio::writeWav (a->getProcessedFile(), constant (44100.0, 12.0, -0.25f), 44100.0));
+    rig.controller->chunkAudioContentChanged (a->getChunks().getFirst());
+    EXPECT_FALSE (rig.controller->isWaitingForProcessedFile());
+
+    struct Step
+    {
+        const char* name;
+        bool bypass;
+        float expected;
+    };
+    const Step steps[] = { { "processed", false, -0.25f }, { "bypassed", true, 0.25f }, { "processed again", false, -0.25f } };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        a->setParameterValue (bq_params::bypass, step.bypass, ParameterChangeSource::user);
+        const auto before = rig.controller->getNextReadPosition();
+        const auto& block = rig.render();
+        EXPECT_TRUE (rig.controller->isPlaying());
+        // The resampler's first output after a switch settles within a few samples.
+        EXPECT_NEAR (block.getSample (0, 200), step.expected, 1.0e-3);
+        EXPECT_EQ (rig.controller->getNextReadPosition(), before + 512);
+    }
+    EXPECT_NEAR (rig.controller->getCurrentPosition(), 9.9 + 13 * 512 / 48000.0, 1.0 / 48000.0);
+}
+
+TEST_F (StandaloneControllerTest, processAllocatesNothingWhilePlayingLoopingAndSeeking)
+{
+    ControllerRig rig;
+    rig.open (writeRamp ("ramp.wav", 48000.0, 3.0));
+    rig.controller->setPlaybackReadTimeout (0);
+    rig.controller->updateLoop (true, 0.5, 0.6);
+    playFrom (*rig.controller, 0.5);
+    for (int b = 0; b < 10; ++b)
+        rig.render();
+
+    std::size_t allocations = 0;
+    {
+        const qv_test::ScopedNoAllocation counter;
+        for (int b = 0; b < 200; ++b)
+        {
+            if (b % 50 == 0)
+                rig.controller->getPlayHeadState()->setTimeInSamples (b * 100);
+            rig.render();
+        }
+        allocations = counter.getCount();
+    }
+    EXPECT_EQ (allocations, 0u);
+}
+
+TEST_F (StandaloneControllerTest, sourceHandOverWhileTheAudioThreadPlaysIsSafe)
+{
+    ControllerRig rig;
+    auto a = rig.open (writeRamp ("ramp.wav", 48000.0, 3.0));
+    rig.controller->setPlaybackReadTimeout (0);
+    rig.controller->updateLoop (true, 0.0, 2.5);
+    playFrom (*rig.controller, 0.0);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> badSamples { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> block (2, 512);
+        while (! stop)
+        {
+            rig.controller->process (block);
+            if (block.getMagnitude (0, 512) > 0.5f)
+                ++badSamples;
+        }
+    });
+    for (int i = 0; i < 40; ++i)
+        a->setParameterValue (bq_params::bypass, i % 2 == 0, ParameterChangeSource::user);
+    stop = true;
+    audio.join();
+    EXPECT_EQ (badSamples.load(), 0);
+    EXPECT_TRUE (rig.controller->isPlaying());
+}
+
+TEST_F (StandaloneControllerTest, analysisOfItsOwnAnalysableMarksTheSessionChanged)
+{
+    struct Case
+    {
+        const char* name;
+        bool ownFile;        // the controller has a file whose chunks are queued
+        bool otherQueued;    // an analysable elsewhere in the tree has queued chunks
+        bool expectedChanged;
+    };
+    const Case cases[] = {
+        { "own analysis", true, false, true },
+        { "only another analysable's work", false, true, false },
+        { "no analysable anywhere", false, false, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ControllerRig rig;
+        auto* manager = rig.controller->getAnalysisManager();
+        if (c.ownFile)
+            rig.controller->initFromAudioFile (writeRamp ("own.wav", 48000.0, 1.0));
+
+        PluginModelObject elsewhere (manager);
+        std::shared_ptr<Analysable> other;
+        if (c.otherQueued)
+        {
+            other = Analysable::create ("other", &elsewhere, writeRamp ("other.wav", 48000.0, 1.0), nullptr, {});
+            manager->queueChunks (other->getChunks());
+        }
+
+        rig.controller->hasUnsavedChanges = false;
+        rig.controller->analysisManagerStateChanged (manager, false);
+        EXPECT_EQ (rig.controller->hasUnsavedChanges, c.expectedChanged);
+        if (other != nullptr)
+            other->removeFromAnalysisQueue();
+    }
+}
+
+TEST_F (StandaloneControllerTest, theStandaloneProcessorMakesAndDrivesItsController)
+{
+    AudioProcessor processor (HostWrapper::standalone);
+    EXPECT_TRUE (processor.hasControllerOfMode (pluginModeStandalone));
+    auto* controller = dynamic_cast<StandaloneController*> (processor.getParent());
+    ASSERT_NE (controller, nullptr);
+    EXPECT_EQ (processor.getPlayHeadState(), controller->getPlayHeadState());
+    EXPECT_NE (processor.getSerialisationManager(), nullptr);
+
+    processor.prepareToPlay (44100.0, 256);
+    EXPECT_EQ (controller->getSampleRate(), 44100.0);
+
+    AudioProcessor plugin (HostWrapper::vst3);
+    EXPECT_FALSE (plugin.hasControllerOfMode (pluginModeStandalone));
+}

@@ -1,0 +1,237 @@
+#include "ControllerTestSupport.h"
+
+#include <Brisquel/parameters/ProductParameters.h>
+#include <Brisquel/settings/ApplicationSettings.h>
+#include <Brisquel/standalone/controller/StandaloneSerialisationManager.h>
+
+#include <proto/brisquel_state.pb.h>
+#include <qv_util/files/ProductFolders.h>
+
+using namespace standalone_test;
+using Manager = StandaloneController::StandaloneSerialisationManager;
+
+namespace
+{
+class StandaloneSessionTest : public qv_test::TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        qv_test::TempHomeTest::SetUp();
+        logger = qv_util::Logger::create ("Brisquel");
+        projects = qv_util::folders::getProjectsFolder();
+        projects.createDirectory();
+    }
+
+    juce::File writeVoice (const juce::String& name, double seconds = 1.0)
+    {
+        auto file = home().getChildFile (name);
+        EXPECT_TRUE (qv_test::audio::writeWav (file, constant (48000.0, seconds, 0.25f), 48000.0));
+        return file;
+    }
+
+    static Manager& managerOf (StandaloneController& c)
+    {
+        return *std::dynamic_pointer_cast<Manager> (c.getSerialisationManager());
+    }
+
+    static juce::StringArray recentFiles()
+    {
+        juce::StringArray paths;
+        for (const auto& v : ApplicationSettings::getInstance()->getStringList (SettingsKeys::recentFilesAttribute,
+                                                                                 SettingsKeys::recentFiles))
+            paths.add (v.toString());
+        return paths;
+    }
+
+    std::shared_ptr<qv_util::Logger> logger;
+    juce::File projects;
+};
+} // namespace
+
+TEST_F (StandaloneSessionTest, aSavedSessionOpensWithItsAnalysisAndTheOriginalFilesPath)
+{
+    const auto voice = writeVoice ("voice.wav");
+    const auto session = projects.getChildFile ("voice.bqp");
+    {
+        ControllerRig rig;
+        rig.controller->initFromAudioFile (voice);
+        rig.controller->getAnalysable()->setParameterValue (bq_params::gain, 3.5, ParameterChangeSource::user);
+        rig.controller->hasUnsavedChanges = true;
+
+        EXPECT_TRUE (managerOf (*rig.controller).saveState (session));
+        EXPECT_FALSE (rig.controller->hasUnsavedChanges);
+        EXPECT_EQ (managerOf (*rig.controller).getCurrentFile(), std::optional<juce::File> (session));
+        EXPECT_TRUE (managerOf (*rig.controller).saveState (session));
+        EXPECT_EQ (recentFiles(), juce::StringArray (session.getFullPathName()));
+    }
+
+    brisquel::StandaloneState stored;
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (session.loadFileAsData (bytes));
+    ASSERT_TRUE (stored.ParseFromArray (bytes.getData(), (int) bytes.getSize()));
+    EXPECT_EQ (juce::String (stored.audio_file_path()), voice.getFullPathName());
+    EXPECT_TRUE (stored.has_analysable_state());
+
+    ControllerRig rig;
+    auto& manager = managerOf (*rig.controller);
+    manager.loadState (session);
+    auto a = rig.controller->getAnalysable();
+    ASSERT_NE (a, nullptr);
+    EXPECT_EQ (rig.controller->getAudioFile(), voice);
+    EXPECT_DOUBLE_EQ ((double) a->getParameterValue (bq_params::gain), 3.5);
+    EXPECT_EQ (manager.getCurrentFile(), std::optional<juce::File> (session));
+    EXPECT_TRUE (rig.controller->hasUnsavedChanges); // offered for saving even unedited
+    EXPECT_TRUE (manager.getLastLoadError().isEmpty());
+}
+
+TEST_F (StandaloneSessionTest, aSessionOfATranscodedFileStoresTheUsersFile)
+{
+    const auto take = home().getChildFile ("take.ogg");
+    juce::OggVorbisAudioFormat ogg;
+    ASSERT_TRUE (writeFormat (ogg, take, constant (44100.0, 1.0, 0.25f), 44100.0, 16));
+
+    ControllerRig rig;
+    rig.controller->initFromAudioFile (take);
+    ASSERT_NE (rig.controller->getTranscodedFile(), juce::File());
+    const auto session = projects.getChildFile (rig.controller->getAnalysable()->getId() + ".bqp");
+    EXPECT_EQ (session.getFileName(), "take.bqp");
+    ASSERT_TRUE (managerOf (*rig.controller).saveState (session));
+
+    brisquel::StandaloneState stored;
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (session.loadFileAsData (bytes));
+    ASSERT_TRUE (stored.ParseFromArray (bytes.getData(), (int) bytes.getSize()));
+    EXPECT_EQ (juce::String (stored.audio_file_path()), take.getFullPathName());
+}
+
+TEST_F (StandaloneSessionTest, failedSavesReturnFalseAndKeepTheTarget)
+{
+    struct Case
+    {
+        const char* name;
+        bool openFile;
+        juce::String target; // relative to the home folder
+        bool readOnly;
+        const char* logText;
+    };
+    const Case cases[] = {
+        { "no file open", false, "a.bqp", false, "no analysable to save" },
+        { "read-only target", true, "locked.bqp", true, "Failed to replace the save file: " },
+        { "folder that does not exist", true, "missing/folder/b.bqp", false, "Failed to write to save file " },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ControllerRig rig;
+        if (c.openFile)
+            rig.controller->initFromAudioFile (writeVoice ("voice.wav"));
+        const auto target = home().getChildFile (c.target);
+        if (c.readOnly)
+        {
+            ASSERT_TRUE (target.replaceWithText ("old session"));
+            ASSERT_TRUE (target.setReadOnly (true));
+        }
+        rig.controller->hasUnsavedChanges = true;
+
+        EXPECT_FALSE (managerOf (*rig.controller).saveState (target));
+        EXPECT_TRUE (readLogs().contains (c.logText));
+        EXPECT_EQ (managerOf (*rig.controller).getCurrentFile(), std::nullopt);
+        EXPECT_TRUE (rig.controller->hasUnsavedChanges);
+        if (c.readOnly)
+            EXPECT_EQ (target.loadFileAsString(), "old session");
+        else
+            EXPECT_FALSE (target.exists());
+        EXPECT_TRUE (target.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp").isEmpty());
+        target.setReadOnly (false);
+    }
+    EXPECT_TRUE (recentFiles().isEmpty());
+}
+
+TEST_F (StandaloneSessionTest, aSessionWhoseAudioFileIsMissingIsNotTakenAsTheCurrentFile)
+{
+    const auto moved = writeVoice ("moved.wav");
+    const auto session = projects.getChildFile ("moved.bqp");
+    {
+        ControllerRig rig;
+        rig.controller->initFromAudioFile (moved);
+        rig.controller->getAnalysable()->setParameterValue (bq_params::gain, -2.0, ParameterChangeSource::user);
+        ASSERT_TRUE (managerOf (*rig.controller).saveState (session));
+    }
+    ASSERT_TRUE (moved.deleteFile());
+    juce::MemoryBlock before;
+    ASSERT_TRUE (session.loadFileAsData (before));
+
+    ControllerRig rig;
+    auto& manager = managerOf (*rig.controller);
+    const auto other = writeVoice ("other.wav");
+    const auto otherSession = projects.getChildFile ("other.bqp");
+    rig.controller->initFromAudioFile (other);
+    ASSERT_TRUE (manager.saveState (otherSession));
+
+    manager.loadState (session);
+    EXPECT_EQ (rig.controller->getAudioFile(), other); // nothing of the session restored
+    EXPECT_EQ (manager.getCurrentFile(), std::optional<juce::File> (otherSession));
+    EXPECT_TRUE (manager.getLastLoadError().startsWith ("Error: "));
+    EXPECT_TRUE (manager.getLastLoadError().contains (moved.getFullPathName()));
+    EXPECT_FALSE (rig.controller->hasUnsavedChanges);
+
+    // "Save" writes to the current file, never over the session that did not open.
+    ASSERT_TRUE (manager.saveState (manager.getCurrentFile()));
+    juce::MemoryBlock after;
+    ASSERT_TRUE (session.loadFileAsData (after));
+    EXPECT_EQ (after, before);
+}
+
+TEST_F (StandaloneSessionTest, aSessionOfTheOlderStreamFormatOpensAfterTheParseFailureIsLogged)
+{
+    const auto voice = writeVoice ("voice.wav");
+    const auto session = projects.getChildFile ("older.bqp");
+    {
+        ControllerRig rig;
+        rig.controller->initFromAudioFile (voice);
+        auto a = rig.controller->getAnalysable();
+        a->setParameterValue (bq_params::gain, 4.0, ParameterChangeSource::user);
+        juce::FileOutputStream out (session);
+        ASSERT_TRUE (out.openedOk());
+        out.writeString (voice.getFullPathName());
+        a->serialise (out);
+    }
+
+    ControllerRig rig;
+    auto& manager = managerOf (*rig.controller);
+    manager.loadState (session);
+    EXPECT_TRUE (readLogs().contains ("StandaloneSerialisationManager::loadState - Proto parse failed, trying legacy stream format."));
+    auto a = rig.controller->getAnalysable();
+    ASSERT_NE (a, nullptr);
+    EXPECT_EQ (rig.controller->getAudioFile(), voice);
+    EXPECT_DOUBLE_EQ ((double) a->getParameterValue (bq_params::gain), 4.0);
+    EXPECT_EQ (manager.getCurrentFile(), std::optional<juce::File> (session));
+}
+
+TEST_F (StandaloneSessionTest, unreadableOrForeignFilesRestoreNothing)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String content;
+    };
+    const Case cases[] = {
+        { "text", "hello, this is not a session" },
+        { "relative path", juce::String ("voice.wav") + juce::String::charToString (0) },
+        { "empty", "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = projects.getChildFile ("foreign.bqp");
+        ASSERT_TRUE (file.replaceWithText (c.content));
+        ControllerRig rig;
+        auto& manager = managerOf (*rig.controller);
+        manager.loadState (file);
+        EXPECT_EQ (rig.controller->getAnalysable(), nullptr);
+        EXPECT_EQ (manager.getCurrentFile(), std::nullopt);
+        manager.loadState (projects.getChildFile ("absent.bqp"));
+        EXPECT_EQ (manager.getCurrentFile(), std::nullopt);
+    }
+}
