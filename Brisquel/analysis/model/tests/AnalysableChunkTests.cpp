@@ -110,7 +110,9 @@ TEST_F (AnalysableChunkTest, chunkDataIsReadSafelyWhileAnotherThreadReplacesIt)
         }
     });
 
-    for (int round = 0; round < 50; ++round)
+    // Keep replacing until the reader has overlapped with the writer for a while: on a busy
+    // machine the reader thread may not even have started after a fixed number of rounds.
+    for (int round = 0; round < 50 || (reads.load() < 100 && round < 100000); ++round)
     {
         analysable->createChunks();
         for (auto& chunk : analysable->getChunks())
