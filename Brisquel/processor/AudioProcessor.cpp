@@ -10,6 +10,13 @@
 #if BQ_WITH_INSTANCE_CONTROLLER
  #include <Brisquel/processor/instance/InstanceController.h>
 #endif
+#if BQ_WITH_TRANSFER_CONTROLLER
+ #include <Brisquel/processor/transfer/TransferController.h>
+ #include <proto/brisquel_state.pb.h>
+#endif
+#if BQ_WITH_AUDIOSUITE_CONTROLLER
+ #include <Brisquel/processor/audiosuite/AudioSuiteController.h>
+#endif
 
 namespace
 {
@@ -78,8 +85,8 @@ AudioProcessor::AudioProcessor (std::optional<HostWrapper> wrapper)
         setControllerOfMode (mode, std::move (controller), node);
     }
 #endif
-    // The AudioSuite controller joins through setControllerOfMode as soon as it is made;
-    // until then this processor passes silence in that mode.
+    if (mode == pluginModeAudioSuite)
+        createAudioSuiteController();
 
 #if BQ_WITH_INSTANCE_CONTROLLER
     instanceController = InstanceController::create (*this);
@@ -190,9 +197,8 @@ void AudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         }
         else
         {
-            // The transfer controller is made here once it exists in this build; until then
-            // the processor passes silence in transfer mode.
-            logDebug ("AudioProcessor::prepareToPlay - no transfer controller yet, passing silence");
+            logDebug ("AudioProcessor::prepareToPlay - creating transfer controller (first prepareToPlay in transfer mode)");
+            createTransferController();
         }
     }
 
@@ -289,7 +295,11 @@ void AudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 
     brisquel::PluginState state;
     state.set_plugin_mode (mode);
-    // In transfer mode the transfer controller adds its state here once it exists.
+#if BQ_WITH_TRANSFER_CONTROLLER
+    if (mode == pluginModeTransfer)
+        if (auto transfer = std::dynamic_pointer_cast<TransferController> (transferController.get()))
+            transfer->toProto (*state.mutable_transfer_controller_state());
+#endif
     brisquel::writePluginStateBlob (state, destination);
 }
 
@@ -313,7 +323,12 @@ void AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
                 return; // the stored mode decides: only a transfer state carries anything
             logDebug ("AudioProcessor::setStateInformation - transfer state found, hasTransferState="
                       + flag (content.state.has_transfer_controller_state()));
-            // Restored into the transfer controller once it exists in this build.
+#if BQ_WITH_TRANSFER_CONTROLLER
+            if (! hasControllerOfMode (pluginModeTransfer))
+                createTransferController();
+            if (auto transfer = std::dynamic_pointer_cast<TransferController> (transferController.get()))
+                transfer->fromProto (content.state.transfer_controller_state());
+#endif
             return;
 
         case Kind::olderLayout:
@@ -321,6 +336,15 @@ void AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
                 return;
             logDebug ("AudioProcessor::setStateInformation - older transfer state found, bytes="
                       + juce::String ((juce::int64) content.olderRestSize));
+#if BQ_WITH_TRANSFER_CONTROLLER
+            if (! hasControllerOfMode (pluginModeTransfer))
+                createTransferController();
+            if (auto transfer = std::dynamic_pointer_cast<TransferController> (transferController.get()))
+            {
+                juce::MemoryInputStream stream (content.olderRest, content.olderRestSize, false);
+                transfer->deserialise (stream);
+            }
+#endif
             return;
     }
 }
@@ -387,9 +411,80 @@ qv_dsp::PlayHeadState* AudioProcessor::getPlayHeadState()
 
 std::shared_ptr<TransferController> AudioProcessor::getTransferController()
 {
-    // In transfer mode the answer is this processor's own transfer controller, which this
-    // build does not make yet.
-    return getPluginMode() == pluginModeTransfer ? nullptr : PluginModelObject::getTransferController();
+    if (getPluginMode() != pluginModeTransfer)
+        return PluginModelObject::getTransferController();
+#if BQ_WITH_TRANSFER_CONTROLLER
+    return std::dynamic_pointer_cast<TransferController> (transferController.get());
+#else
+    return nullptr;
+#endif
+}
+
+void AudioProcessor::createTransferController()
+{
+    logDebug ("AudioProcessor::createTransferController - creating new TransferController. sampleRate="
+              + juce::String (processSpec.sampleRate) + " blockSize=" + juce::String ((int) processSpec.maximumBlockSize)
+              + " numChannels=" + juce::String ((int) processSpec.numChannels) + " isBoundToARA=" + flag (isBoundToARA()));
+#if BQ_WITH_TRANSFER_CONTROLLER
+    // setControllerOfMode prepares it with a usable specification and announces it.
+    auto controller = std::make_shared<TransferController>();
+    auto* node = controller.get();
+    setControllerOfMode (pluginModeTransfer, std::move (controller), node);
+    logDebug ("AudioProcessor::createTransferController - transfer controller created and prepared, notifying objects");
+#endif
+}
+
+void AudioProcessor::createAudioSuiteController()
+{
+    logDebug ("AudioProcessor::createAudioSuiteController - creating new AudioSuiteController. sampleRate="
+              + juce::String (processSpec.sampleRate) + " blockSize=" + juce::String ((int) processSpec.maximumBlockSize)
+              + " numChannels=" + juce::String ((int) processSpec.numChannels) + " isBoundToARA=" + flag (isBoundToARA()));
+#if BQ_WITH_AUDIOSUITE_CONTROLLER
+    auto controller = std::make_shared<AudioSuiteController>();
+    auto* node = controller.get();
+    setControllerOfMode (pluginModeAudioSuite, std::move (controller), node);
+#endif
+}
+
+void AudioProcessor::prepareToAnalyse (double sampleRate, int samplesPerBlock, int numOfExpectedInputs)
+{
+#if BQ_WITH_AUDIOSUITE_CONTROLLER
+    auto audioSuite = std::dynamic_pointer_cast<AudioSuiteController> (audioSuiteController.get());
+    if (audioSuite == nullptr)
+        return;
+
+    logDebug ("AudioProcessor::prepareToAnalyse - sampleRate=" + juce::String (sampleRate)
+              + " samplesPerBlock=" + juce::String (samplesPerBlock)
+              + " numOfExpectedInputs=" + juce::String (numOfExpectedInputs));
+    processSpec = { sampleRate, (juce::uint32) juce::jmax (0, samplesPerBlock), (juce::uint32) juce::jmax (0, numOfExpectedInputs) };
+
+    BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::discreteChannels (juce::jmax (0, numOfExpectedInputs)));
+    layout.outputBuses.add (juce::AudioChannelSet::discreteChannels (juce::jmax (0, numOfExpectedInputs)));
+    setBusesLayout (layout);
+
+    audioSuite->prepareToAnalyse (sampleRate);
+#else
+    juce::ignoreUnused (sampleRate, samplesPerBlock, numOfExpectedInputs);
+#endif
+}
+
+void AudioProcessor::analyseBlock (juce::AudioBuffer<float>& block)
+{
+#if BQ_WITH_AUDIOSUITE_CONTROLLER
+    if (auto audioSuite = std::dynamic_pointer_cast<AudioSuiteController> (audioSuiteController.get()))
+        audioSuite->analyseBlock (block);
+#else
+    juce::ignoreUnused (block);
+#endif
+}
+
+void AudioProcessor::analysisFinished()
+{
+#if BQ_WITH_AUDIOSUITE_CONTROLLER
+    if (auto audioSuite = std::dynamic_pointer_cast<AudioSuiteController> (audioSuiteController.get()))
+        audioSuite->analysisFinished();
+#endif
 }
 
 void AudioProcessor::parameterChanged (std::shared_ptr<Analysable>, const AnalysableParameter&, const juce::var&,

@@ -89,6 +89,13 @@ public:
 
     [[nodiscard]] bool hasControllerOfMode (int mode) const noexcept;
 
+    //==============================================================================
+    // The offline analysis pass of an AudioSuite host (the project's offline-processing hook
+    // calls these); each does nothing without an AudioSuite controller.
+    void prepareToAnalyse (double sampleRate, int samplesPerBlock, int numOfExpectedInputs);
+    void analyseBlock (juce::AudioBuffer<float>& block);
+    void analysisFinished();
+
     /** The shared play-head state that the processor refreshes from the host. */
     const std::shared_ptr<qv_dsp::PlayHeadState>& getOwnPlayHeadState() const noexcept { return playHeadState; }
 
@@ -119,6 +126,8 @@ private:
     const ControllerSlot* slotOfMode (int mode) const noexcept;
     [[nodiscard]] bool isUsable (const juce::dsp::ProcessSpec& spec) const noexcept;
     void flipStateChangeParameter();
+    void createTransferController();
+    void createAudioSuiteController();
     void logDebug (const juce::String& text) const;
 
     const HostWrapper hostWrapper;

@@ -139,8 +139,9 @@ TEST (AudioProcessor, modeFollowsTheWrapper)
         SCOPED_TRACE (c.name);
         AudioProcessor p (c.wrapper);
         EXPECT_EQ (p.getPluginMode(), c.mode);
-        // Only the standalone mode makes its controller (the node's parent) at construction.
-        EXPECT_EQ (p.getParent() != nullptr, c.mode == pluginModeStandalone);
+        // The standalone and AudioSuite modes make their controller (the node's parent) at
+        // construction; the transfer controller comes with the first preparation.
+        EXPECT_EQ (p.getParent() != nullptr, c.mode == pluginModeStandalone || c.mode == pluginModeAudioSuite);
     }
 
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
@@ -208,9 +209,11 @@ TEST (AudioProcessor, passesSilenceUntilItsControllerExists)
         SCOPED_TRACE ((int) wrapper);
         AudioProcessor p (wrapper);
         p.prepareToPlay (48000.0, 64);
-        // The standalone controller exists from the start but has no file to play.
-        EXPECT_EQ (p.hasControllerOfMode (p.getPluginMode()), wrapper == HostWrapper::standalone);
-        EXPECT_EQ (processOneBlock (p), 0.0f);
+        // Every mode has its controller once prepared. Without a file (standalone) or an
+        // analysis pass (AudioSuite) it passes silence; the transfer controller records and
+        // lets the host's signal through.
+        EXPECT_TRUE (p.hasControllerOfMode (p.getPluginMode()));
+        EXPECT_EQ (processOneBlock (p), wrapper == HostWrapper::vst3 ? 1.0f : 0.0f);
 
         juce::AudioBuffer<float> buffer (2, 64);
         buffer.clear();

@@ -74,20 +74,22 @@ bool AudioRecorder::isRecording() const
     return activeWriter.load() != nullptr;
 }
 
-void AudioRecorder::writeBuffer (const juce::AudioBuffer<float>& buffer) noexcept
+bool AudioRecorder::writeBuffer (const juce::AudioBuffer<float>& buffer) noexcept
 {
     // Never wait on the audio thread: while stop or start holds the lock, the block is dropped.
     const juce::ScopedTryLock sl (writerLock);
     if (! sl.isLocked())
-        return;
+        return false;
 
     if (auto* writer = activeWriter.load())
     {
         // The writer reads one array per recorded channel.
         if (buffer.getNumChannels() < numChannels)
-            return;
-        writer->write (buffer.getArrayOfReadPointers(), buffer.getNumSamples());
+            return false;
+        if (! writer->write (buffer.getArrayOfReadPointers(), buffer.getNumSamples()))
+            return false;
         nextSampleNum += buffer.getNumSamples();
     }
+    return true;
 }
 } // namespace qv_dsp

@@ -29,8 +29,9 @@ public:
     void stop();
     [[nodiscard]] bool isRecording() const;
 
-    /** [audio thread] */
-    void writeBuffer (const juce::AudioBuffer<float>& buffer) noexcept;
+    /** [audio thread] False when a block was dropped (FIFO full, too few channels, or the
+        recording being started or stopped), so the caller can tell that audio was lost. */
+    bool writeBuffer (const juce::AudioBuffer<float>& buffer) noexcept;
 
     [[nodiscard]] juce::int64 getNumSamplesHandedOver() const noexcept { return nextSampleNum.load(); }
 
