@@ -418,8 +418,19 @@ TEST_F (StandaloneControllerTest, theStandaloneProcessorMakesAndDrivesItsControl
     EXPECT_EQ (processor.getPlayHeadState(), controller->getPlayHeadState());
     EXPECT_NE (processor.getSerialisationManager(), nullptr);
 
-    processor.prepareToPlay (44100.0, 256);
-    EXPECT_EQ (controller->getSampleRate(), 44100.0);
+    processor.prepareToPlay (48000.0, 256);
+    EXPECT_EQ (controller->getSampleRate(), 48000.0);
+
+    // Blocks from the device reach the controller, which replaces the input with the file.
+    controller->setPlaybackReadTimeout (5000);
+    controller->initFromAudioFile (writeRamp ("ramp.wav", 48000.0, 2.0));
+    playFrom (*controller, 0.5);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 0.9f, 256);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (firstIndex (buffer), 24000);
+    EXPECT_EQ (sampleIndexOf (buffer.getSample (0, 255)), 24255);
 
     AudioProcessor plugin (HostWrapper::vst3);
     EXPECT_FALSE (plugin.hasControllerOfMode (pluginModeStandalone));
