@@ -1,1 +1,414 @@
+#include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/processor/AudioProcessor.h>
+#include <Brisquel/processor/transfer/TransferController.h>
+#include <Brisquel/processor/tests/AllocationCounter.h>
+
+#include <proto/brisquel_state.pb.h>
+#include <qv_dsp/playback/PlayHeadState.h>
+#include <qv_util/qv_util.h>
+#include <tests/support/TempHome.h>
+#include <tests/support/TestAudio.h>
+
 #include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+constexpr int blockSize = 512;
+
+/** A host that plays the controller block by block with a constant input level. */
+struct SimulatedHost
+{
+    explicit SimulatedHost (double rate = 44100.0, TransferController::HostJumpRule rule = TransferController::HostJumpRule::strict,
+                            int channels = 2)
+        : sampleRate (rate), numChannels (channels),
+          controller (std::make_shared<TransferController> (rule)),
+          playHead (std::make_shared<qv_dsp::PlayHeadState>())
+    {
+        controller->prepare ({ rate, (juce::uint32) blockSize, (juce::uint32) channels });
+    }
+
+    /** Plays from `from` for `samples` samples; the returned audio is what the host hears. */
+    juce::AudioBuffer<float> play (juce::int64 from, juce::int64 samples, float input, int channels = -1)
+    {
+        const auto ch = channels < 0 ? numChannels : channels;
+        juce::AudioBuffer<float> heard (ch, (int) samples);
+        juce::AudioBuffer<float> block (ch, blockSize);
+        playHead->isPlaying = true;
+        for (juce::int64 done = 0; done < samples; done += blockSize)
+        {
+            const auto n = (int) juce::jmin ((juce::int64) blockSize, samples - done);
+            block.setSize (ch, n, false, false, true);
+            for (int c = 0; c < ch; ++c)
+                juce::FloatVectorOperations::fill (block.getWritePointer (c), input, n);
+            playHead->setTimeInSamples (from + done);
+            controller->process (block, playHead, true);
+            for (int c = 0; c < ch; ++c)
+                heard.copyFrom (c, (int) done, block, c, 0, n);
+        }
+        return heard;
+    }
+
+    /** The host stops: one block without playing, then the message thread's turn. */
+    void stop (juce::int64 at)
+    {
+        playHead->isPlaying = false;
+        juce::AudioBuffer<float> block (numChannels, blockSize);
+        block.clear();
+        playHead->setTimeInSamples (at);
+        controller->process (block, playHead, true);
+        deliverMessages();
+    }
+
+    void deliverMessages()
+    {
+        for (int i = 0; i < 50 && controller->isRecording(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    juce::int64 regionStart() const
+    {
+        const auto regions = controller->getActivePlaybackRegions();
+        return regions.size() == 1 ? regions[0].timelineStartSample : -1;
+    }
+
+    juce::int64 regionLength() const
+    {
+        const auto regions = controller->getActivePlaybackRegions();
+        return regions.size() == 1 ? regions[0].timelineEndSample - regions[0].timelineStartSample : -1;
+    }
+
+    double sampleRate;
+    int numChannels;
+    std::shared_ptr<TransferController> controller;
+    std::shared_ptr<qv_dsp::PlayHeadState> playHead;
+};
+
+class TransferControllerTest : public qv_test::TempHomeTest
+{
+};
+} // namespace
+
+TEST_F (TransferControllerTest, recordsFromTheHostsStartAndPlacesTheRegionThere)
+{
+    struct Case
+    {
+        const char* name;
+        juce::int64 hostStart;
+        juce::int64 playedSamples;
+        juce::int64 expectedStart;
+    };
+    const Case cases[] = {
+        { "half a second of pre-roll", -22050, 22050 + 44100, 0 },
+        { "pre-roll ending inside a block", -100, 44100, 0 },
+        { "from bar 5", 441000, 44100, 441000 },
+        { "beyond 32-bit positions", (juce::int64) std::numeric_limits<juce::int32>::max() + 1000, 44100,
+          (juce::int64) std::numeric_limits<juce::int32>::max() + 1000 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SimulatedHost host;
+        ASSERT_TRUE (host.controller->isRecording()); // the first preparation arms it
+        EXPECT_FALSE (host.controller->hasRecordingStart());
+
+        const auto heard = host.play (c.hostStart, c.playedSamples, 0.25f);
+        EXPECT_EQ (heard.getSample (0, heard.getNumSamples() - 1), 0.25f); // armed: the host's signal passes
+        EXPECT_EQ (host.controller->getRecordingStartSample(), c.expectedStart);
+
+        host.stop (c.hostStart + c.playedSamples);
+        ASSERT_FALSE (host.controller->isRecording());
+        ASSERT_NE (host.controller->getAnalysable(), nullptr);
+        EXPECT_EQ (host.regionStart(), c.expectedStart);
+        EXPECT_EQ (host.regionLength(), c.hostStart + c.playedSamples - c.expectedStart);
+        EXPECT_TRUE (host.controller->getDryFile().existsAsFile());
+    }
+}
+
+TEST_F (TransferControllerTest, aRecordingAtAnotherRateBecomesA44100HzDryFileCoveringTheRecordedSpan)
+{
+    SimulatedHost host (48000.0);
+    host.play (96000, 48000 * 2, 0.25f);
+    host.stop (96000 + 96000);
+
+    double rate = 0.0;
+    const auto dry = qv_test::audio::readFile (host.controller->getDryFile(), &rate);
+    EXPECT_EQ (rate, 44100.0);
+    EXPECT_NEAR (dry.getNumSamples(), 88200, 2);
+    EXPECT_EQ (host.regionStart(), 96000);
+    EXPECT_NEAR ((double) host.regionLength(), 96000.0, 2.0);
+}
+
+TEST_F (TransferControllerTest, playHeadJumpsEndOrFillTheRecordingByHost)
+{
+    using Rule = TransferController::HostJumpRule;
+    struct Case
+    {
+        const char* name;
+        Rule rule;
+        juce::int64 jump; // from where the next block was expected
+        bool keepsRecording;
+    };
+    const Case cases[] = {
+        { "forward jump, most hosts", Rule::strict, 512, false },
+        { "backward jump, most hosts", Rule::strict, -4096, false },
+        { "forward jump, filling host", Rule::forwardFilled, 512, true },
+        { "backward jump, filling host", Rule::forwardFilled, -512, false },
+        { "forward jump too long to fill", Rule::forwardFilled, 44100 * 60, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SimulatedHost host (44100.0, c.rule);
+        host.play (0, 44100, 0.25f);
+        host.play (44100 + c.jump, 4096, 0.25f);
+        host.deliverMessages();
+
+        EXPECT_EQ (host.controller->isRecording(), c.keepsRecording);
+        if (c.keepsRecording)
+        {
+            host.stop (44100 + c.jump + 4096);
+            EXPECT_EQ (host.regionLength(), 44100 + c.jump + 4096); // the gap is silence
+            const auto dry = qv_test::audio::readFile (host.controller->getDryFile());
+            EXPECT_EQ (dry.getSample (0, 44100 + 10), 0.0f);
+            EXPECT_NEAR (dry.getSample (0, 44100 + (int) c.jump + 10), 0.25f, 1e-3f);
+        }
+        else
+        {
+            // what was recorded before the jump becomes the analysable
+            EXPECT_EQ (host.regionStart(), 0);
+            EXPECT_EQ (host.regionLength(), 44100);
+        }
+    }
+}
+
+TEST_F (TransferControllerTest, playingAcrossTheRegionFadesFromTheHostToTheProcessedAudioOver100ms)
+{
+    SimulatedHost host;
+    const juce::int64 start = 44100;
+    host.play (start, 44100 * 2, 0.25f);
+    host.stop (start + 88200);
+    ASSERT_EQ (host.regionStart(), start);
+
+    // The host now plays other audio from before the region into it.
+    const auto heard = host.play (0, 44100 * 2, 1.0f);
+    const auto at = [&heard] (juce::int64 t) { return heard.getSample (1, (int) t); };
+    EXPECT_EQ (at (start - 1), 1.0f);
+    EXPECT_NEAR (at (start + 2205), 0.5f * 1.0f + 0.5f * 0.25f, 0.01f); // half way through the fade
+    EXPECT_NEAR (at (start + 4410 + blockSize + 10), 0.25f, 2e-3f);     // processed audio only
+    EXPECT_NEAR (at (88199), 0.25f, 2e-3f);
+
+    for (int i = 1; i < heard.getNumSamples(); ++i)
+        ASSERT_LT (std::abs (heard.getSample (0, i) - heard.getSample (0, i - 1)), 0.01f) << "jump at " << i;
+}
+
+TEST_F (TransferControllerTest, playbackOfARecordingNeitherAllocatesNorChangesOutsideTheRegion)
+{
+    SimulatedHost host;
+    host.play (22050, 44100, 0.25f);
+    host.stop (22050 + 44100);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    host.playHead->isPlaying = true;
+    std::size_t allocations = 0;
+    for (juce::int64 t = 0; t < 88200; t += blockSize)
+    {
+        juce::FloatVectorOperations::fill (block.getWritePointer (0), 1.0f, blockSize);
+        juce::FloatVectorOperations::fill (block.getWritePointer (1), 1.0f, blockSize);
+        host.playHead->setTimeInSamples (t);
+        {
+            const qv_test::ScopedNoAllocation counter;
+            host.controller->process (block, host.playHead, true);
+            allocations += counter.getCount();
+        }
+        if (t + blockSize <= 22050 || t >= 22050 + 44100)
+            ASSERT_EQ (block.getSample (0, blockSize - 1), 1.0f) << t;
+    }
+    EXPECT_EQ (allocations, 0u);
+}
+
+TEST_F (TransferControllerTest, aBlockTheRecorderCannotTakeEndsTheRecordingAndIsReported)
+{
+    SimulatedHost host;
+    host.play (0, 44100, 0.25f);
+    host.play (44100, blockSize, 0.25f, 1); // a block with fewer channels than prepared
+    host.deliverMessages();
+
+    EXPECT_FALSE (host.controller->isRecording());
+    EXPECT_TRUE (host.controller->didLoseRecordedAudio());
+    EXPECT_EQ (host.regionLength(), 44100); // what came before is kept
+}
+
+TEST_F (TransferControllerTest, stateWithItsRecordingIsStoredAndRestored)
+{
+    SimulatedHost host;
+    host.play (44100, 44100, 0.25f);
+    host.stop (88200);
+
+    brisquel::TransferControllerState state;
+    host.controller->toProto (state);
+    EXPECT_EQ (state.analysable_start_sample(), 44100);
+    EXPECT_EQ (juce::String (state.cache_folder()), host.controller->getCacheFolder().getFullPathName());
+    ASSERT_TRUE (state.has_analysable_state());
+
+    SimulatedHost restored;
+    restored.controller->fromProto (state);
+    EXPECT_FALSE (restored.controller->isRecording());
+    EXPECT_EQ (restored.controller->getCacheFolder(), host.controller->getCacheFolder());
+    EXPECT_EQ (restored.regionStart(), 44100);
+    EXPECT_EQ (restored.regionLength(), 44100);
+    EXPECT_TRUE (restored.controller->areCacheFilesPresent());
+
+    const auto heard = restored.play (44100, 44100, 1.0f);
+    EXPECT_NEAR (heard.getSample (0, 22050), 0.25f, 2e-3f);
+
+    // the older stream form carries the same
+    juce::MemoryOutputStream older;
+    host.controller->serialise (older);
+    SimulatedHost fromOlder;
+    juce::MemoryInputStream in (older.getData(), older.getDataSize(), false);
+    fromOlder.controller->deserialise (in);
+    EXPECT_FALSE (fromOlder.controller->isRecording());
+    EXPECT_EQ (fromOlder.regionStart(), 44100);
+    EXPECT_EQ (fromOlder.regionLength(), 44100);
+}
+
+TEST_F (TransferControllerTest, aStateWithoutAnalysableLeavesAFreshControllerRecordingAtItsFirstPreparation)
+{
+    TransferController controller (TransferController::HostJumpRule::strict);
+    controller.fromProto (brisquel::TransferControllerState {});
+    controller.prepare ({ 44100.0, (juce::uint32) blockSize, 2 });
+    EXPECT_TRUE (controller.isRecording());
+}
+
+TEST_F (TransferControllerTest, storedValuesOutsideWhatTheStateMayHoldAreRefused)
+{
+    SimulatedHost host;
+    host.play (0, 44100, 0.25f);
+    host.stop (44100);
+    brisquel::TransferControllerState good;
+    host.controller->toProto (good);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (brisquel::TransferControllerState&)> change;
+        bool restored;
+        juce::int64 expectedStart;
+    };
+    const Case cases[] = {
+        { "a folder outside the transfer cache", [] (auto& s) { s.set_cache_folder ("/tmp"); }, false, -1 },
+        { "a folder climbing out of it",
+          [] (auto& s) { s.set_cache_folder (s.cache_folder() + "/../../../.."); }, false, -1 },
+        { "a relative folder", [] (auto& s) { s.set_cache_folder ("transfer_x"); }, false, -1 },
+        { "a negative start", [] (auto& s) { s.set_analysable_start_sample (-5); }, true, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto state = good;
+        c.change (state);
+        TransferController restored (TransferController::HostJumpRule::strict);
+        const auto ownFolder = restored.getCacheFolder();
+        restored.fromProto (state);
+        EXPECT_EQ (restored.getAnalysable() != nullptr, c.restored);
+        if (! c.restored)
+            EXPECT_EQ (restored.getCacheFolder(), ownFolder);
+        EXPECT_EQ (restored.getAnalysableStartSample(), c.expectedStart);
+    }
+}
+
+TEST_F (TransferControllerTest, aStartBeyondTheStoredFieldIsNotStored)
+{
+    SimulatedHost host;
+    const auto start = (juce::int64) std::numeric_limits<juce::int32>::max() + 10;
+    host.play (start, 44100, 0.25f);
+    host.stop (start + 44100);
+    ASSERT_EQ (host.regionStart(), start);
+
+    brisquel::TransferControllerState state;
+    host.controller->toProto (state);
+    EXPECT_EQ (state.analysable_start_sample(), -1);
+}
+
+//==============================================================================
+namespace
+{
+/** The host's transport as the processor sees it. */
+struct HostPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setTimeInSamples (time);
+        info.setIsPlaying (playing);
+        return info;
+    }
+    juce::int64 time = 0;
+    bool playing = false;
+};
+
+void playThrough (AudioProcessor& p, HostPlayHead& head, juce::int64 from, juce::int64 samples, float input)
+{
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    head.playing = true;
+    for (juce::int64 t = from; t < from + samples; t += blockSize)
+    {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (block.getWritePointer (c), input, blockSize);
+        head.time = t;
+        p.processBlock (block, midi);
+    }
+}
+} // namespace
+
+TEST_F (TransferControllerTest, theProcessorRecordsInTransferModeAndKeepsTheRecordingInItsState)
+{
+    HostPlayHead head;
+    juce::MemoryBlock saved;
+    {
+        AudioProcessor p (HostWrapper::vst3);
+        p.setPlayHead (&head);
+        p.prepareToPlay (44100.0, blockSize);
+        auto transfer = p.getTransferController();
+        ASSERT_NE (transfer, nullptr);
+        ASSERT_TRUE (transfer->isRecording());
+
+        playThrough (p, head, 44100, 44100, 0.25f);
+        head.playing = false;
+        playThrough (p, head, 88200, 0, 0.0f);
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        block.clear();
+        p.processBlock (block, midi); // the host has stopped
+        for (int i = 0; i < 50 && transfer->isRecording(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        ASSERT_FALSE (transfer->isRecording());
+        ASSERT_EQ (transfer->getActivePlaybackRegions().size(), 1);
+
+        p.getStateInformation (saved);
+        p.setPlayHead (nullptr);
+    }
+
+    AudioProcessor restored (HostWrapper::vst3);
+    restored.setPlayHead (&head);
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    auto transfer = restored.getTransferController();
+    ASSERT_NE (transfer, nullptr);
+    restored.prepareToPlay (44100.0, blockSize);
+    EXPECT_FALSE (transfer->isRecording()); // a restored recording waits for the record action
+    EXPECT_EQ (transfer->getAnalysableStartSample(), 44100);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    head.playing = true;
+    head.time = 44100 + 22050;
+    juce::FloatVectorOperations::fill (block.getWritePointer (0), 1.0f, blockSize);
+    juce::FloatVectorOperations::fill (block.getWritePointer (1), 1.0f, blockSize);
+    restored.processBlock (block, midi);
+    EXPECT_NEAR (block.getSample (0, 100), 0.25f, 2e-3f);
+    restored.setPlayHead (nullptr);
+}
