@@ -2,10 +2,27 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "../fft/PowerOfTwoFft.h"
+
 #include <cmath>
 
 namespace qv_dsp
 {
+namespace
+{
+    __attribute__ ((target_clones ("avx2", "default")))
+    void multiplySpectra (int count, float* __restrict re, float* __restrict im, const float* __restrict kr,
+                          const float* __restrict ki) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            const auto ar = re[k], ai = im[k];
+            re[k] = ar * kr[k] - ai * ki[k];
+            im[k] = ar * ki[k] + ai * kr[k];
+        }
+    }
+} // namespace
+
 double besselI0 (double x) noexcept
 {
     double sum = 1.0, factor = 1.0;
@@ -108,55 +125,59 @@ void fftConvolveSame (juce::AudioBuffer<float>& buffer, const std::vector<float>
     jassert (blockLength > 0);
     const auto halfTail = tail / 2;
 
-    juce::dsp::FFT fft (order);
-    std::vector<float> kernelSpectrum ((size_t) (2 * p), 0.0f);
-    std::copy (kernel.begin(), kernel.end(), kernelSpectrum.begin());
-    fft.performRealOnlyForwardTransform (kernelSpectrum.data(), false);
+    PowerOfTwoFft fft;
+    fft.setSize (p);
 
-    std::vector<float> work ((size_t) (2 * p));
-    std::vector<float> tailBuffer ((size_t) juce::jmax (1, tail));
+    // The kernel's spectrum with the inverse's 1 / p folded in.
+    std::vector<float> inR ((size_t) p, 0.0f), inI ((size_t) p, 0.0f), outR ((size_t) p), outI ((size_t) p);
+    std::vector<float> kernelR ((size_t) p), kernelI ((size_t) p);
+    std::copy (kernel.begin(), kernel.end(), inR.begin());
+    fft.forward (inR.data(), inI.data(), kernelR.data(), kernelI.data());
+    const auto scale = 1.0f / (float) p;
+    for (int k = 0; k < p; ++k)
+    {
+        kernelR[(size_t) k] *= scale;
+        kernelI[(size_t) k] *= scale;
+    }
+
+    // The kernel is real, so two blocks share one complex transform: one in the real part,
+    // the next in the imaginary part, their convolutions come back the same way.
+    const auto numBlocks = (n + blockLength - 1) / blockLength;
+    std::vector<float> full ((size_t) (numBlocks + 1) * (size_t) blockLength + (size_t) tail);
 
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
         auto* x = buffer.getWritePointer (ch);
-        std::fill (tailBuffer.begin(), tailBuffer.end(), 0.0f);
+        std::fill (full.begin(), full.end(), 0.0f);
 
-        for (int s = 0; s < n; s += blockLength)
+        for (int b = 0; b < numBlocks; b += 2)
         {
-            const auto c = juce::jmin (blockLength, n - s);
-            std::fill (work.begin(), work.end(), 0.0f);
-            std::copy (x + s, x + s + c, work.begin());
+            const auto s = b * blockLength;
+            const auto c0 = juce::jmin (blockLength, n - s);
+            const auto c1 = b + 1 < numBlocks ? juce::jmin (blockLength, n - s - blockLength) : 0;
+            std::fill (inR.begin(), inR.end(), 0.0f);
+            std::fill (inI.begin(), inI.end(), 0.0f);
+            std::copy (x + s, x + s + c0, inR.begin());
+            if (c1 > 0)
+                std::copy (x + s + blockLength, x + s + blockLength + c1, inI.begin());
 
-            fft.performRealOnlyForwardTransform (work.data(), false);
-            for (int k = 0; k < p; ++k)
+            fft.forward (inR.data(), inI.data(), outR.data(), outI.data());
+            multiplySpectra (p, outR.data(), outI.data(), kernelR.data(), kernelI.data());
+            fft.inverse (outR.data(), outI.data(), inR.data(), inI.data());
+
+            auto* y0 = full.data() + s;
+            for (int j = 0; j < c0 + tail; ++j)
+                y0[j] += inR[(size_t) j];
+            if (c1 > 0)
             {
-                const auto ar = work[(size_t) (2 * k)], ai = work[(size_t) (2 * k + 1)];
-                const auto br = kernelSpectrum[(size_t) (2 * k)], bi = kernelSpectrum[(size_t) (2 * k + 1)];
-                work[(size_t) (2 * k)] = ar * br - ai * bi;
-                work[(size_t) (2 * k + 1)] = ar * bi + ai * br;
+                auto* y1 = y0 + blockLength;
+                for (int j = 0; j < c1 + tail; ++j)
+                    y1[j] += inI[(size_t) j];
             }
-            fft.performRealOnlyInverseTransform (work.data());
-
-            for (int j = 0; j < tail; ++j)
-                work[(size_t) j] += tailBuffer[(size_t) j];
-
-            // Outputs move back by the group delay; they only overwrite samples already consumed.
-            for (int j = 0; j < c; ++j)
-            {
-                const auto target = s - halfTail + j;
-                if (target >= 0 && target < n)
-                    x[target] = work[(size_t) j];
-            }
-            for (int j = 0; j < tail; ++j)
-                tailBuffer[(size_t) j] = work[(size_t) (c + j)];
         }
 
-        for (int k = 0; k < tail; ++k)
-        {
-            const auto target = n - halfTail + k;
-            if (target >= 0 && target < n)
-                x[target] = tailBuffer[(size_t) k];
-        }
+        // Centred on the kernel: output t is the full convolution at t + halfTail.
+        std::copy (full.begin() + halfTail, full.begin() + halfTail + n, x);
     }
 }
 
