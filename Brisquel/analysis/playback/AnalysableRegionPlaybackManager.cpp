@@ -125,6 +125,17 @@ void AnalysableRegionPlaybackManager::prepare()
     resampledBuffer.setSize (settings.numChannels, settings.blockSize);
     resampledBuffer.clear();
 
+    if (resamplingNeeded)
+    {
+        // The resampler sets itself up at its first block; let that happen here, not on the
+        // audio thread.
+        auto input = referTo (readBuffer, readBuffer.getNumChannels(), readBuffer.getNumSamples());
+        resampler.process (input, resampledBuffer);
+        resampler.reset();
+        readBuffer.clear();
+        resampledBuffer.clear();
+    }
+
     nextFilePosition = -1.0;
     expectedNextPosition = -1;
 
@@ -265,9 +276,10 @@ void AnalysableRegionPlaybackManager::getNextAudioBlock (juce::AudioBuffer<float
         auto readPosition = (juce::int64) nextFilePosition;
         const auto need = resampler.getInputNeededForOutput ((double) count);
 
-        if (need < 1.0)
+        if (need <= 0.0)
         {
-            // The resampler already holds the block's output: draw it without new input.
+            // The resampler already holds the block's output: draw it without new input. (A
+            // need below one file sample still lacks output: one more sample is read then.)
             auto none = referTo (readBuffer, readBuffer.getNumChannels(), 0);
             if (! resampler.process (none, target))
                 return;
@@ -275,8 +287,11 @@ void AnalysableRegionPlaybackManager::getNextAudioBlock (juce::AudioBuffer<float
         else
         {
             const auto step = juce::jlimit (1, readBuffer.getNumSamples(), (int) std::ceil (need));
+            // After a reset the resampler holds its output back until it has seen its latency's
+            // worth of input; the first block reads that far so that it is not left silent.
+            const auto maxReads = maxReadsPerBlock + resampler.getInputLatency() / step + 1;
             auto complete = false;
-            for (int reads = 0; ! complete && reads < maxReadsPerBlock; ++reads)
+            for (int reads = 0; ! complete && reads < maxReads; ++reads)
             {
                 readInto (readBuffer, *source, readPosition, step);
                 auto input = referTo (readBuffer, readBuffer.getNumChannels(), step);

@@ -20,6 +20,13 @@ AudioRingBuffer::AudioRingBuffer (int channels, int size)
     buffer.setSize (numChannels, capacity, false, false, false);
 }
 
+void AudioRingBuffer::clear() noexcept
+{
+    writePosition = 0;
+    readPosition = 0;
+    full = false;
+}
+
 int AudioRingBuffer::getNumReady() const noexcept
 {
     return full ? capacity : (writePosition + capacity - readPosition) % capacity;

@@ -17,6 +17,8 @@ public:
     /** Reads numSamples of each channel into the start of `destination`. */
     void read (juce::AudioBuffer<float>& destination, int numSamples) noexcept;
 
+    /** Drops everything held, keeping the memory. */
+    void clear() noexcept;
     [[nodiscard]] int getNumReady() const noexcept;
     [[nodiscard]] bool hasAtLeast (int numSamples) const noexcept { return getNumReady() >= numSamples; }
     [[nodiscard]] int getCapacity() const noexcept { return capacity; }

@@ -37,7 +37,8 @@ void StreamingResampler::reset()
         return;
     for (auto& r : resamplers)
         r->clear();
-    ring = std::make_unique<AudioRingBuffer> (numChannels, ringCapacity);
+    // A playback jump resets on the audio thread: keep the ring's memory.
+    ring->clear();
 }
 
 bool StreamingResampler::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output) noexcept

@@ -10,7 +10,7 @@ namespace qv_dsp
 {
 /** Resamples a playback stream block by block: every call takes one input block and
     delivers exactly one output block of the size asked for, buffering the surplus.
-    prepare and reset allocate; process never does. [one thread at a time]
+    prepare allocates; reset and process never do. [one thread at a time]
 */
 class StreamingResampler
 {
