@@ -89,12 +89,13 @@ TEST_F (Vst3Host, exposesOneParameterBesideTheWrappersBypass)
     EXPECT_EQ (names, juce::StringArray ("State Change Dummy"));
 }
 
-TEST_F (Vst3Host, passesSilenceWithoutAControllerAndAllocatesNothingOfItsOwn)
+TEST_F (Vst3Host, passesTheHostsSignalWhileArmedAndAllocatesNothingOfItsOwn)
 {
     instance->setPlayConfigDetails (2, 2, 48000.0, 512);
     instance->prepareToPlay (48000.0, 512);
 
     juce::AudioBuffer<float> buffer (2, 512);
+    juce::AudioBuffer<float> input (2, 512);
     juce::MidiBuffer midi;
     juce::Random random (7);
     float peak = 0.0f;
@@ -107,16 +108,20 @@ TEST_F (Vst3Host, passesSilenceWithoutAControllerAndAllocatesNothingOfItsOwn)
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 512; ++i)
                 buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+        input.makeCopyOf (buffer, true);
         {
             const qv_test::ScopedNoAllocation guard;
             instance->processBlock (buffer, midi);
             if (block >= warmUpBlocks)
                 allocations += guard.getCount();
         }
-        peak = juce::jmax (peak, buffer.getMagnitude (0, 512));
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                peak = juce::jmax (peak, std::abs (buffer.getSample (c, i) - input.getSample (c, i)));
     }
     instance->releaseResources();
 
+    // In transfer mode the armed recorder lets the host's signal through unchanged.
     EXPECT_EQ (peak, 0.0f);
     // JUCE 7.0.5's VST3 wrapper copies the input bus's channel map once per block (one small
     // vector); nothing else on the path may allocate. The processor's own zero is checked

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+/** The host's transport, as the VST3 hosting hands it to the plug-in with every block. */
+struct HostTransport : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setTimeInSamples (time);
+        info.setIsPlaying (playing);
+        info.setBpm (120.0);
+        return info;
+    }
+    juce::int64 time = 0;
+    bool playing = false;
+};
+
+class Vst3TransferMode : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const juce::File bundle (QV_TEST_VST3_BUNDLE);
+        ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
+        format.findAllTypesForFile (descriptions, bundle.getFullPathName());
+        ASSERT_EQ (descriptions.size(), 1);
+        instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (instance != nullptr)
+            instance->setPlayHead (nullptr);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance()
+    {
+        juce::String error;
+        auto made = format.createInstanceFromDescription (*descriptions[0], rate, blockSize, error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+        if (made != nullptr)
+        {
+            made->setPlayHead (&transport);
+            made->setPlayConfigDetails (2, 2, rate, blockSize);
+            made->prepareToPlay (rate, blockSize);
+        }
+        return made;
+    }
+
+    /** Plays [from, from + samples) at a constant input level; the heard level at `probe`. */
+    float play (juce::AudioPluginInstance& plugin, juce::int64 from, juce::int64 samples, float input, juce::int64 probe = -1)
+    {
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        transport.playing = true;
+        float heard = -1.0f;
+        for (juce::int64 t = from; t < from + samples; t += blockSize)
+        {
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (block.getWritePointer (c), input, blockSize);
+            transport.time = t;
+            plugin.processBlock (block, midi);
+            if (probe >= t && probe < t + blockSize)
+                heard = block.getSample (0, (int) (probe - t));
+        }
+        return heard;
+    }
+
+    /** The host stops; the plug-in ends its recording on its message thread. */
+    void stop (juce::AudioPluginInstance& plugin, juce::int64 at)
+    {
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        block.clear();
+        transport.playing = false;
+        transport.time = at;
+        plugin.processBlock (block, midi);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    }
+
+    static constexpr double rate = 48000.0;
+    static constexpr int blockSize = 512;
+    HostTransport transport;
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+} // namespace
+
+TEST_F (Vst3TransferMode, recordsWhileTheHostPlaysAndReplacesItsSignalInsideTheRegionAfterwards)
+{
+    const juce::int64 start = 48000;
+    play (*instance, start, 48000, 0.25f);
+    stop (*instance, start + 48000);
+
+    // Other audio played through the recorded span: the recording comes back instead.
+    EXPECT_EQ (play (*instance, 0, 24000, 1.0f, 1000), 1.0f);
+    EXPECT_NEAR (play (*instance, start + 12000, 24000, 1.0f, start + 24000), 0.25f, 3e-3f);
+    EXPECT_EQ (play (*instance, start + 48000 + 4800, 4800, 1.0f, start + 48000 + 6000), 1.0f);
+
+    // The host stores the recording with the project and gets it back.
+    juce::MemoryBlock hostState;
+    instance->getStateInformation (hostState);
+    instance->releaseResources();
+    instance = nullptr;
+
+    auto reopened = createInstance();
+    ASSERT_NE (reopened, nullptr);
+    reopened->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    EXPECT_NEAR (play (*reopened, start + 12000, 24000, 1.0f, start + 24000), 0.25f, 3e-3f);
+    reopened->setPlayHead (nullptr);
+}
