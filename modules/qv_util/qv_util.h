@@ -13,6 +13,7 @@
 
 #include "files/ProductFolders.h"
 #include "files/FileLocator.h"
+#include "files/FileReplacement.h"
 #include "logging/Logger.h"
 #include "misc/Throttle.h"
 #include "misc/AnalyticsHook.h"

@@ -1,0 +1,58 @@
+#include "FileReplacement.h"
+
+#include <filesystem>
+
+namespace qv_util
+{
+namespace
+{
+constexpr size_t writeBufferSize = 16384;
+
+std::filesystem::path toPath (const juce::File& file)
+{
+    return std::filesystem::path (file.getFullPathName().toStdString());
+}
+
+FileReplaceResult writeTemporary (const juce::File& temporary, const std::function<bool (juce::OutputStream&)>& write)
+{
+    juce::FileOutputStream stream (temporary, writeBufferSize);
+    if (! stream.openedOk())
+        return FileReplaceResult::openFailed;
+
+    const auto wrote = write (stream);
+    stream.flush();
+    return wrote && stream.getStatus().wasOk() ? FileReplaceResult::replaced : FileReplaceResult::writeFailed;
+}
+} // namespace
+
+FileReplaceResult replaceFileWithTemporary (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
+{
+    const auto temporary = target.getSiblingFile (target.getFileNameWithoutExtension() + ".tmp").getNonexistentSibling();
+
+    // Whatever way this is left before the rename (a throwing writer too), no partial file stays behind.
+    struct RemoveUnlessKept
+    {
+        const juce::File& file;
+        bool keep = false;
+        ~RemoveUnlessKept()
+        {
+            if (! keep)
+                file.deleteFile();
+        }
+    } cleanup { temporary };
+
+    if (const auto written = writeTemporary (temporary, write); written != FileReplaceResult::replaced)
+        return written;
+
+    // A plain rename within one folder: the target holds either the old or the new bytes.
+    // (juce::File's move falls back to deleting the target and copying, which could lose
+    // the old file half way.)
+    std::error_code error;
+    std::filesystem::rename (toPath (temporary), toPath (target), error);
+    if (error)
+        return FileReplaceResult::renameFailed;
+
+    cleanup.keep = true;
+    return FileReplaceResult::replaced;
+}
+} // namespace qv_util

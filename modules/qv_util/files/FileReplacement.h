@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace qv_util
+{
+enum class FileReplaceResult
+{
+    replaced,
+    openFailed,   ///< the temporary file could not be created
+    writeFailed,  ///< writing the temporary file failed
+    renameFailed  ///< the temporary file could not be renamed over the target
+};
+
+/** Replaces `target` with what `write` puts into a stream, so that the target is never left
+    half written: the bytes go to a temporary file beside it (its name without extension +
+    ".tmp", made unique), are flushed, and the temporary is then renamed over the target.
+    `write` returns false when it could not put everything into the stream; a failed stream
+    counts as a failed write too. The folder must exist. On any failure the target is as it
+    was and the temporary file is gone. */
+FileReplaceResult replaceFileWithTemporary (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
+} // namespace qv_util
