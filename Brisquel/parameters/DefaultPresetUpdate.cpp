@@ -2,7 +2,6 @@
 
 #include <Brisquel/settings/SettingsKeys.h>
 
-#include <qv_plugin/qv_plugin.h>
 #include <qv_util/qv_util.h>
 
 namespace
@@ -80,16 +79,17 @@ juce::File default_preset_update (const juce::File& defaultPresetFile, juce::Val
     setFactoryDefaultsRevision (factoryDefaults);
     const auto text = factoryDefaults.toXmlString();
 
-    const auto result = qv_plugin::replaceFileThroughTemporary (
-        defaultPresetFile, [&text] (juce::OutputStream& stream) { stream.writeString (text); });
+    const auto result = qv_util::replaceFileWithTemporary (defaultPresetFile, [&text] (juce::OutputStream& stream) {
+        return stream.writeString (text);
+    });
 
-    if (result == qv_plugin::FileReplaceResult::writeFailed)
+    if (result == qv_util::FileReplaceResult::openFailed || result == qv_util::FileReplaceResult::writeFailed)
     {
         keepFile.deleteFile();
         return {};
     }
 
-    if (result == qv_plugin::FileReplaceResult::renameFailed)
+    if (result == qv_util::FileReplaceResult::renameFailed)
     {
         qv_util::logWarning ("default_preset_update - could not write the factory defaults to "
                              + defaultPresetFile.getFullPathName());

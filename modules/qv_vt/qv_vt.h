@@ -5,7 +5,7 @@
     ID:            qv_vt
     vendor:        Quorvane
     name:          ValueTree parameters and tools
-    dependencies:  juce_core, juce_events, juce_data_structures
+    dependencies:  juce_core, juce_events, juce_data_structures, qv_util
   END_JUCE_MODULE_DECLARATION
 */
 #pragma once

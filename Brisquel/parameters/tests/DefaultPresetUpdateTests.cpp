@@ -4,6 +4,7 @@
 
 #include <qv_util/qv_util.h>
 #include <support/TempHome.h>
+#include <support/TestFiles.h>
 
 #include <gtest/gtest.h>
 
@@ -11,16 +12,11 @@
 
 namespace
 {
+using qv_test::bytesOf;
+
 const char* const olderPreset = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Analysable GateMinimumLength=\"400.0\"/>\r\n";
 const char* const currentPreset =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Analysable GateMinimumLength=\"400.0\" FactoryDefaultsRevision=\"2\"/>\r\n";
-
-juce::MemoryBlock bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return block;
-}
 
 juce::MemoryBlock presetBytes (const juce::String& text)
 {
@@ -38,16 +34,6 @@ juce::ValueTree factoryDefaults()
     tree.setProperty ("BreathBelowVoiceMax", 48.0, nullptr);
     tree.setProperty ("SibilanceSensitivityScale", 2, nullptr);
     return tree;
-}
-
-juce::String namesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
-                                                juce::File::FollowSymlinks::no))
-        names.add (f.getFileName());
-    names.sort (true);
-    return names.joinIntoString ("|");
 }
 
 class DefaultPresetUpdateTest : public qv_test::TempHomeTest
@@ -165,7 +151,7 @@ TEST_F (DefaultPresetUpdateTest, updateKeepsTheOldPresetAndWritesExactlyTheFacto
     EXPECT_EQ (static_cast<int> (defaults.getProperty ("FactoryDefaultsRevision")), 2);
     EXPECT_EQ (bytesOf (defaultFile()), presetBytes (defaults.toXmlString()));
     EXPECT_FALSE (shouldOfferDefaultPresetUpdate (defaultFile(), *settings));
-    EXPECT_EQ (namesIn (folder()), "Default (old).QV|Default.QV");
+    EXPECT_EQ (qv_test::namesBelow (folder(), false), "Default (old).QV|Default.QV");
 
     // Loading it afterwards gives the defaults and names the preset "Default".
     struct Target : AnalysablePresetTarget
@@ -202,18 +188,18 @@ TEST_F (DefaultPresetUpdateTest, updatingTwiceKeepsBothOldPresets)
     EXPECT_EQ (second, folder().getChildFile ("Default (old)(2).QV"));
     EXPECT_EQ (bytesOf (first), presetBytes (olderPreset));
     EXPECT_EQ (bytesOf (second), afterFirst);
-    EXPECT_EQ (namesIn (folder()), "Default (old)(2).QV|Default (old).QV|Default.QV");
+    EXPECT_EQ (qv_test::namesBelow (folder(), false), "Default (old)(2).QV|Default (old).QV|Default.QV");
 }
 
 TEST_F (DefaultPresetUpdateTest, nothingIsReplacedWithoutADefaultPresetOrValidDefaults)
 {
     EXPECT_EQ (default_preset_update (defaultFile(), factoryDefaults()), juce::File());
-    EXPECT_EQ (namesIn (folder()), "");
+    EXPECT_EQ (qv_test::namesBelow (folder(), false), "");
 
     writeDefault (presetBytes (olderPreset));
     EXPECT_EQ (default_preset_update (defaultFile(), juce::ValueTree()), juce::File());
     EXPECT_EQ (bytesOf (defaultFile()), presetBytes (olderPreset));
-    EXPECT_EQ (namesIn (folder()), "Default.QV");
+    EXPECT_EQ (qv_test::namesBelow (folder(), false), "Default.QV");
 }
 
 TEST_F (DefaultPresetUpdateTest, aReplacementThatCannotBeWrittenKeepsTheOldPresetAndReportsFailure)
@@ -224,6 +210,6 @@ TEST_F (DefaultPresetUpdateTest, aReplacementThatCannotBeWrittenKeepsTheOldPrese
 
     EXPECT_EQ (default_preset_update (defaultFile(), factoryDefaults()), juce::File());
     EXPECT_EQ (bytesOf (defaultFile()), presetBytes (olderPreset));
-    EXPECT_EQ (namesIn (folder()), "Default.QV"); // neither keep file nor temporary remains
+    EXPECT_EQ (qv_test::namesBelow (folder(), false), "Default.QV"); // neither keep file nor temporary remains
     EXPECT_TRUE (shouldOfferDefaultPresetUpdate (defaultFile(), *settings));
 }

@@ -150,8 +150,11 @@ bool Spool::persist()
         }
 
         // Written beside the file and renamed over it, so a crash never leaves half a file.
-        juce::TemporaryFile temp (file);
-        if (! temp.getFile().replaceWithText (toText (items), false, false, nullptr) || ! temp.overwriteTargetFileWithTemporary())
+        const auto text = toText (items);
+        const auto result = qv_util::replaceFileWithTemporary (file, [&text] (juce::OutputStream& stream) {
+            return stream.writeText (text, false, false, nullptr);
+        });
+        if (result != qv_util::FileReplaceResult::replaced)
         {
             qv_util::logWarning ("Instrumentation: could not write the spool file " + file.getFullPathName());
             return false;

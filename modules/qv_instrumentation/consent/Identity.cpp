@@ -102,8 +102,10 @@ bool writeIdFile (const juce::File& file, const juce::String& text)
     if (! file.getParentDirectory().createDirectory())
         return false;
 
-    juce::TemporaryFile temp (file);
-    return temp.getFile().replaceWithText (text, false, false, nullptr) && temp.overwriteTargetFileWithTemporary();
+    return qv_util::replaceFileWithTemporary (file, [&text] (juce::OutputStream& stream) {
+               return stream.writeText (text, false, false, nullptr);
+           })
+        == qv_util::FileReplaceResult::replaced;
 }
 
 juce::String loadOrCreateInstallId (const juce::File& ownFile, const juce::Array<juce::File>& candidates)

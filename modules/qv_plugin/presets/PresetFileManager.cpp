@@ -2,52 +2,8 @@
 
 #include <qv_util/qv_util.h>
 
-#include <filesystem>
-
 namespace qv_plugin
 {
-namespace
-{
-constexpr size_t writeBufferSize = 16384;
-}
-
-FileReplaceResult replaceFileThroughTemporary (const juce::File& target,
-                                               const std::function<void (juce::OutputStream&)>& write)
-{
-    const auto temporary = target.getSiblingFile (target.getFileNameWithoutExtension() + ".tmp")
-                               .getNonexistentSibling();
-    bool written = false;
-    {
-        juce::FileOutputStream stream (temporary, writeBufferSize);
-        if (stream.openedOk())
-        {
-            write (stream);
-            stream.flush();
-            written = stream.getStatus().wasOk();
-        }
-    }
-
-    if (! written)
-    {
-        temporary.deleteFile();
-        return FileReplaceResult::writeFailed;
-    }
-
-    // A plain rename within one folder: the target holds either the old or the new bytes.
-    // (juce::File's move falls back to deleting the target and copying, which could lose
-    // the old preset half way.)
-    std::error_code error;
-    std::filesystem::rename (std::filesystem::path (temporary.getFullPathName().toStdString()),
-                             std::filesystem::path (target.getFullPathName().toStdString()), error);
-    if (error)
-    {
-        temporary.deleteFile();
-        return FileReplaceResult::renameFailed;
-    }
-
-    return FileReplaceResult::replaced;
-}
-
 PresetFileManager::PresetFileManager (juce::File folder, juce::String extensionToUse, juce::String defaultName)
     : presetFolder (std::move (folder)),
       extension (std::move (extensionToUse)),
@@ -102,8 +58,11 @@ bool PresetFileManager::savePreset (const juce::File& file, bool notify)
         return false;
     }
 
-    const auto result = replaceFileThroughTemporary (file, [this] (juce::OutputStream& stream) { writeToStream (stream); });
-    if (result != FileReplaceResult::replaced)
+    const auto result = qv_util::replaceFileWithTemporary (file, [this] (juce::OutputStream& stream) {
+        writeToStream (stream);
+        return true;
+    });
+    if (result != qv_util::FileReplaceResult::replaced)
     {
         qv_util::logError ("PresetFileManager::savePreset - could not write the preset, the previous file is kept: "
                            + file.getFullPathName());

@@ -82,17 +82,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE (PresetFileManager)
 };
 
-enum class FileReplaceResult
-{
-    replaced,
-    writeFailed,  ///< the temporary file could not be opened or written
-    renameFailed  ///< the temporary file could not be renamed over the target
-};
-
-/** Replaces `target` with what `write` puts into a stream: the bytes go to a temporary file
-    beside it (its name without extension + ".tmp", made unique) that is then renamed over
-    the target, so the target is never left half written. The folder must exist. On
-    failure the target is as it was and the temporary file is gone. */
-FileReplaceResult replaceFileThroughTemporary (const juce::File& target,
-                                               const std::function<void (juce::OutputStream&)>& write);
 } // namespace qv_plugin

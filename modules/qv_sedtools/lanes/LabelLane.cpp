@@ -1,5 +1,7 @@
 #include "LabelLane.h"
 
+#include <qv_util/files/FileReplacement.h>
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -124,21 +126,12 @@ juce::String LabelLane::toJson (bool allOnOneLine) const
 void LabelLane::writeToJsonFile (const juce::File& file) const
 {
     // Written beside the target and renamed over it, so a failed write keeps the old file.
-    juce::TemporaryFile temporary (file);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk())
-            throw std::runtime_error ("Failed to open output file for writing");
-
-        out.setPosition (0);
-        out.truncate();
-        const auto written = out.writeText (toJson (true), false, false, nullptr);
-        out.flush();
-        if (! written || out.getStatus().failed())
-            throw std::runtime_error ("Failed to write output file");
-    }
-
-    if (! temporary.overwriteTargetFileWithTemporary())
+    const auto result = qv_util::replaceFileWithTemporary (file, [this] (juce::OutputStream& out) {
+        return out.writeText (toJson (true), false, false, nullptr);
+    });
+    if (result == qv_util::FileReplaceResult::writeFailed)
+        throw std::runtime_error ("Failed to write output file");
+    if (result != qv_util::FileReplaceResult::replaced)
         throw std::runtime_error ("Failed to open output file for writing");
 }
 

@@ -2,6 +2,8 @@
 
 #include "TreeStreamReader.h"
 
+#include <qv_util/files/FileReplacement.h>
+
 namespace qv_vt
 {
 namespace
@@ -88,22 +90,16 @@ void ValueTreeFile::timerCallback()
 void ValueTreeFile::writeFile()
 {
     // Written beside the file and then moved over it, so that a failed write keeps the old file.
-    juce::TemporaryFile temporary (file);
-    {
-        juce::FileOutputStream stream (temporary.getFile(), 16384);
-        if (! stream.openedOk())
-            return;
-
+    const auto result = qv_util::replaceFileWithTemporary (file, [this] (juce::OutputStream& stream) {
         saving = true;
         tree.writeToStream (stream);
-        stream.flush();
-        if (stream.getStatus().failed())
-        {
-            saving = false;
-            return;
-        }
+        return true;
+    });
+    if (result == qv_util::FileReplaceResult::openFailed || result == qv_util::FileReplaceResult::writeFailed)
+    {
+        saving = false;
+        return;
     }
-    temporary.overwriteTargetFileWithTemporary();
     lastSize = file.getSize();
     saving = false;
     lastModificationTime = file.getLastModificationTime().toMilliseconds();

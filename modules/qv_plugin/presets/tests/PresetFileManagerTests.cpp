@@ -2,6 +2,7 @@
 #include <qv_util/qv_util.h>
 
 #include <support/TempHome.h>
+#include <support/TestFiles.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 
 namespace
 {
+using qv_test::bytesOf;
+using qv_test::namesBelow;
+
 /** Writes a fixed text and records what it read and which presets it was told about. */
 class RecordingPresets : public qv_plugin::PresetFileManager
 {
@@ -25,30 +29,12 @@ protected:
     void readFromStream (juce::InputStream& stream) override { textsRead.add (stream.readString()); }
 };
 
-juce::MemoryBlock bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return block;
-}
-
 juce::MemoryBlock textWithTerminator (const juce::String& text)
 {
     juce::MemoryOutputStream out;
     out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
     out.writeByte (0);
     return out.getMemoryBlock();
-}
-
-/** Every path below the folder, links not followed, sorted and joined with "|". */
-juce::String namesBelow (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*",
-                                                juce::File::FollowSymlinks::no))
-        names.add (f.getRelativePathFrom (folder));
-    names.sort (true);
-    return names.joinIntoString ("|");
 }
 
 class PresetFileManagerTest : public ::testing::Test
@@ -177,24 +163,6 @@ TEST_F (PresetFileManagerTest, aSaveThatCannotWriteKeepsWhatWasThereAndSaysSo)
     EXPECT_EQ (notAFolder.loadFileAsString(), "a file where a folder should be");
     EXPECT_TRUE (blockedByFolder.getChildFile ("inside").existsAsFile());
     EXPECT_EQ (namesBelow (folder), "plain|Taken.QV|Taken.QV/inside");
-}
-
-TEST_F (PresetFileManagerTest, replacingThroughATemporaryFileLeavesTheTargetWhenTheTemporaryCannotBeWritten)
-{
-    const auto target = write ("Voice.QV", "old");
-    // The temporary's name is taken by a link into nowhere: the name looks free, opening fails.
-    ASSERT_EQ (symlink ("/nonexistent-folder/x", folder.getChildFile ("Voice.tmp").getFullPathName().toRawUTF8()), 0);
-
-    bool wrote = false;
-    const auto result = qv_plugin::replaceFileThroughTemporary (target, [&] (juce::OutputStream& s) { wrote = true; s << "new"; });
-    EXPECT_EQ (result, qv_plugin::FileReplaceResult::writeFailed);
-    EXPECT_FALSE (wrote);
-    EXPECT_EQ (target.loadFileAsString(), "old");
-    EXPECT_EQ (namesBelow (folder), "Voice.QV");
-
-    EXPECT_EQ (qv_plugin::replaceFileThroughTemporary (target, [] (juce::OutputStream& s) { s << "new"; }),
-               qv_plugin::FileReplaceResult::replaced);
-    EXPECT_EQ (target.loadFileAsString(), "new");
 }
 
 TEST_F (PresetFileManagerTest, steppingWrapsAroundTheListing)
