@@ -268,3 +268,35 @@ TEST_F (RegionPlaybackTest, playbackAtTheFilesRateMatchesTheFileSampleForSample)
     for (int i = 0; i < 80000; ++i)
         ASSERT_NEAR (out.getSample (0, i), (float) i / 131072.0f, 1e-5f) << i;
 }
+
+TEST_F (RegionPlaybackTest, aRewrittenChunkOfTheRegionsAnalysableIsHeardAndOthersAreIgnored)
+{
+    AnalysableRegionPlaybackManager m (&owner);
+    m.setRampsEnabled (false);
+    m.setPlaybackSettings ({ 44100.0, 512, 1 });
+    auto played = analysableOf (constant (1, 44100, 0.5f), 44100.0, "played");
+    auto other = analysableOf (constant (1, 44100, 0.5f), 44100.0, "other");
+    m.setPlaybackRegion (regionOf (played, 0, 44100));
+    ASSERT_EQ (play (m, 0, 512, 512, 1).getSample (0, 10), 0.5f);
+    ASSERT_FALSE (played->getChunks().isEmpty());
+    ASSERT_FALSE (other->getChunks().isEmpty());
+
+    // The scheduler has written processed audio into the file (after the first copy of the dry audio).
+    for (int i = 0; i < 200 && played->processedFileCopyPending.load(); ++i)
+        juce::Thread::sleep (10);
+    played->stopProcessedFileCopier();
+    {
+        const juce::ScopedLock sl (played->processedFileLock);
+        ASSERT_TRUE (qv_test::audio::writeWav (played->getProcessedFile(), constant (1, 44100, 0.125f), 44100.0, 24));
+    }
+    m.chunkAudioContentChanged (other->getChunks().getFirst());
+    juce::Thread::sleep (200);
+    EXPECT_EQ (play (m, 0, 512, 512, 1).getSample (0, 10), 0.5f);
+
+    m.chunkAudioContentChanged (played->getChunks().getFirst());
+    // The read-ahead keeps serving its blocks until its thread has read them again.
+    auto heard = 0.0f;
+    for (int i = 0; i < 200 && heard != 0.125f; ++i, juce::Thread::sleep (10))
+        heard = play (m, 0, 512, 512, 1).getSample (0, 10);
+    EXPECT_EQ (heard, 0.125f);
+}
