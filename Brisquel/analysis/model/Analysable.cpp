@@ -10,6 +10,7 @@
 
 #include <Brisquel/parameters/AnalysablePresetFileManager.h>
 #include <Brisquel/parameters/ProductParameters.h>
+#include <Brisquel/processing/plosive/DetectionCache.h>
 
 #include <qv_dsp/playback/PlayHeadState.h>
 #include <qv_util/qv_util.h>
@@ -48,6 +49,7 @@ std::shared_ptr<Analysable> Analysable::create (const juce::String& newId, Plugi
 {
     std::shared_ptr<Analysable> analysable (new Analysable (newId, parent, folder));
     analysable->presetFileManager = std::make_shared<AnalysablePresetFileManager> (analysable);
+    analysable->plosiveDetectionCache = std::make_shared<plosive::DetectionCache>();
     analysable->dryFile = file;
     analysable->dryFileInfo = qv_util::readAudioFileInfo (file);
 
@@ -211,7 +213,9 @@ void Analysable::dryAudioFileWasExternallyModified()
 
     if (oldWasValid || ! sameFormat)
     {
-        plosiveDetectionCache = nullptr;
+        // Cleared, not dropped: chunk snapshots share it, and a detection still running is then not stored.
+        if (plosiveDetectionCache != nullptr)
+            plosiveDetectionCache->clear();
         plosiveCoveredRanges.clear();
         detectedList (SectionRegionLane::Plosive).clear();
 

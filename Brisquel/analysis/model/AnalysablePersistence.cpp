@@ -6,6 +6,7 @@
 #include <Brisquel/analysis/scheduler/AnalysisManager.h>
 #include <Brisquel/parameters/AnalysablePresetFileManager.h>
 #include <Brisquel/parameters/ProductParameters.h>
+#include <Brisquel/processing/plosive/DetectionCache.h>
 #include <Brisquel/state/LegacyStream.h>
 #include <Brisquel/state/ParameterMigration.h>
 
@@ -250,7 +251,8 @@ void Analysable::fromProto (const brisquel::AnalysableState& state, bool fromOth
         detectedList (SectionRegionLane::Plosive).fromProto (state.edited_spot_regions());
     rebuildDetectedLanes (! state.has_edited_section_regions(), ! state.has_edited_spot_regions());
 
-    plosiveDetectionCache = nullptr;
+    if (plosiveDetectionCache != nullptr)
+        plosiveDetectionCache->clear();
     lufsInfo.reset();
     if (state.has_lufs_info())
     {

@@ -56,7 +56,7 @@ protected:
     [[nodiscard]] ChunkContext* getContext() noexcept { return context.has_value() ? &*context : nullptr; }
 
 private:
-    // The steps in the order they run. Those not built yet leave the snapshot as it is.
+    // The steps in the order they run.
     void clearLevelChanges();                 // 1
     void removeStaleDebugFiles();             // 2
     void prepareProcessingBuffer();           // 3
@@ -64,21 +64,21 @@ private:
     void detectSectionRegions();              // 5
     void rebuildSibilanceRegions();           // 6
     void updateSectionRegionFadeTimes();      // 7
-    void detectPlosives() {}                  // 8
+    void detectPlosives();                    // 8
     void resetLevelling();                    // 9
-    void reduceLowendResonances() {}          // 10
+    void reduceLowendResonances();            // 10
     void addRecoveredLowEnd();                // 11
     void updateLufsInfo();                    // 12
-    void applyLowcut() {}                     // 13
-    void processPlosives() {}                 // 14
-    void processRide() {}                     // 15
+    void applyLowcut();                       // 13
+    void processPlosives();                   // 14
+    void processRide();                       // 15
     void processSections();                   // 16: breath, gate, sibilance
-    void processMouthNoise() {}               // 17
+    void processMouthNoise();                 // 17
     void processLevelling();                  // 18
-    void applyRideUserEdits() {}              // 19
-    void applyListenReference() {}            // 20
+    void applyRideUserEdits();                // 19
+    void applyListenReference();              // 20
     void updateOverlapData();                 // 21
-    void crossfadeOverlaps() {}               // 23
+    void crossfadeOverlaps();                 // 23
 
     juce::AudioBuffer<float> lowEndBuffer;
     std::shared_ptr<Snapshot> analysisData;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <Brisquel/processing/steps/LowendResonanceReduction.h>
+
+#include <memory>
+#include <vector>
+
+namespace qv_dsp
+{
+class SpectralCompressor;
+}
+
+/** The low-end resonance step's reducer on the DSP library's spectral compressor. The
+    compressor ignores its side signal, so the side block is not read. [processing thread] */
+class SpectralCompressorReducer final : public SpectralResonanceReducer
+{
+public:
+    SpectralCompressorReducer();
+    ~SpectralCompressorReducer() override;
+
+    void configure (const Settings& settings) override;
+    void prepare (double sampleRate, int blockSize, int numChannels) override;
+    [[nodiscard]] int getLatencySamples() const override;
+    void setRatio (float ratio) override;
+    void process (const juce::dsp::AudioBlock<float>& main, const juce::dsp::AudioBlock<const float>& side) override;
+
+private:
+    std::unique_ptr<qv_dsp::SpectralCompressor> compressor;
+    std::vector<float*> channels;
+};
