@@ -78,6 +78,8 @@ TransferController::TransferController (HostJumpRule rule)
 
         const auto reason = (CancelReason) self->cancelReason.exchange ((int) CancelReason::none);
         const auto wasRecording = self->recorder.isRecording();
+        if (! wasRecording)
+            return; // stopped meanwhile (a block dropped while stopping is no loss)
         if (reason == CancelReason::playbackStopped)
             self->logDebug ("TransferController::processRecording - cancelling recording: playback stopped.");
         else if (reason == CancelReason::playheadJumped)
@@ -85,7 +87,7 @@ TransferController::TransferController (HostJumpRule rule)
 
         self->stopRecording();
 
-        if (reason == CancelReason::audioLost && wasRecording)
+        if (reason == CancelReason::audioLost)
         {
             self->recordedAudioLost = true;
             qv_util::logWarning ("TransferController - Recording cancelled: the recorder could not take a block and audio "
@@ -198,7 +200,9 @@ bool TransferController::writeToRecorder (const juce::AudioBuffer<float>& block)
 void TransferController::processRecording (const juce::AudioBuffer<float>& buffer, const qv_dsp::PlayHeadState& playHead) noexcept
 {
     const auto time = playHead.getTimeInSamples();
-    auto pos = time.value_or (0);
+    // A host that gives no position is taken to play on where the last block ended; a fixed
+    // position would count every block as a jump.
+    auto pos = time.value_or (expectedNextPosition.load());
     auto n = (juce::int64) buffer.getNumSamples();
     juce::int64 skip = 0;
 
@@ -316,8 +320,8 @@ void TransferController::stopRecording()
     }
 
     const juce::ScopedLock sl (lock);
+    recorderActive = false; // the audio thread stops handing blocks over first
     recorder.stop();
-    recorderActive = false;
     const auto samples = recorder.getNumSamplesHandedOver();
     logDebug ("TransferController::stopRecording - stopped, samplesWritten=" + juce::String (samples));
 

@@ -127,6 +127,24 @@ TEST_F (TransferControllerTest, recordsFromTheHostsStartAndPlacesTheRegionThere)
     }
 }
 
+TEST_F (TransferControllerTest, aHostWithoutPositionsRecordsContinuouslyWithoutAStartTime)
+{
+    SimulatedHost host;
+    juce::AudioBuffer<float> block (2, blockSize);
+    host.playHead->isPlaying = true;
+    host.playHead->setTimeInSamples (std::nullopt);
+    for (int i = 0; i < 40; ++i)
+    {
+        block.clear();
+        host.controller->process (block, host.playHead, true);
+    }
+    host.deliverMessages();
+    EXPECT_TRUE (host.controller->isRecording());
+    EXPECT_TRUE (host.controller->hasRecordingStart());
+    EXPECT_FALSE (host.controller->getRecordingStartSeconds().has_value());
+    EXPECT_NEAR (host.controller->getRecordedSeconds(), 40.0 * blockSize / 44100.0, 1e-9);
+}
+
 TEST_F (TransferControllerTest, aRecordingAtAnotherRateBecomesA44100HzDryFileCoveringTheRecordedSpan)
 {
     SimulatedHost host (48000.0);
