@@ -7,51 +7,24 @@
 
 namespace client_test
 {
-bool waitFor (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
-
-ScopedEnvironment::ScopedEnvironment (const char* n, const juce::String& value) : name (n)
-{
-    if (const char* old = std::getenv (n))
-        previous = old;
-    ::setenv (n, value.toRawUTF8(), 1);
-}
-
-ScopedEnvironment::~ScopedEnvironment()
-{
-    if (previous)
-        ::setenv (name.c_str(), previous->c_str(), 1);
-    else
-        ::unsetenv (name.c_str());
-}
-
 void FakeWorkerTest::SetUp()
 {
     TempHomeTest::SetUp();
     logFile = home().getChildFile ("fake_worker.log");
-    environment.push_back (std::make_unique<ScopedEnvironment> ("FAKE_WORKER_LOG", logFile.getFullPathName()));
-    environment.push_back (std::make_unique<ScopedEnvironment> ("FAKE_WORKER_IDLE_MS", "20000"));
+    environment.set ("FAKE_WORKER_LOG", logFile.getFullPathName());
+    environment.set ("FAKE_WORKER_IDLE_MS", "20000");
     setMode ("echo");
 }
 
 void FakeWorkerTest::TearDown()
 {
-    environment.clear();
+    environment.restore();
     TempHomeTest::TearDown();
 }
 
 void FakeWorkerTest::setMode (const juce::String& mode)
 {
-    environment.push_back (std::make_unique<ScopedEnvironment> ("FAKE_WORKER_MODE", mode));
+    environment.set ("FAKE_WORKER_MODE", mode);
 }
 
 juce::StringArray FakeWorkerTest::events() const

@@ -3,25 +3,14 @@
 #include <Brisquel/analysis/client/InferenceChunkProcessor.h>
 
 #include <support/TempHome.h>
+#include <support/TestEnvironment.h>
 
 #include <functional>
 
 namespace client_test
 {
-/** Runs the message loop until the condition holds or the time is up. */
-bool waitFor (const std::function<bool()>& condition, int timeoutMs = 10000);
-
-/** Sets an environment variable for its lifetime and restores the old value. */
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* name, const juce::String& value);
-    ~ScopedEnvironment();
-
-private:
-    std::string name;
-    std::optional<std::string> previous;
-};
+using qv_test::ScopedEnvironment;
+using qv_test::waitFor;
 
 /** A fresh HOME with the stand-in worker configured: its mode, its event log and a short
     idle limit, so that no test leaves a worker behind for long. */
@@ -47,7 +36,7 @@ protected:
                    juce::Array<InferenceStep> steps, int timeoutMs = 20000);
 
     juce::File logFile;
-    std::vector<std::unique_ptr<ScopedEnvironment>> environment;
+    qv_test::EnvironmentOverrides environment;
 };
 
 [[nodiscard]] bool isProcessAlive (int pid);

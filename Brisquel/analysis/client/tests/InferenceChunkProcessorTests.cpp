@@ -213,7 +213,7 @@ TEST_F (InferenceClientTest, AMissingWorkerProgramFailsWithTheConnectionTimeOut)
 TEST_F (InferenceClientTest, CancelReachesOnlyTheRunInFlight)
 {
     setMode ("slow");
-    environment.push_back (std::make_unique<ScopedEnvironment> ("FAKE_WORKER_DELAY_MS", "800"));
+    environment.set ("FAKE_WORKER_DELAY_MS", "800");
     InferenceChunkProcessor client (fakeOptions());
 
     // Before, a cancel while nothing ran stayed set and cancelled the next run.

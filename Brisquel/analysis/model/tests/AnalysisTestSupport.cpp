@@ -28,18 +28,6 @@ juce::File writeAudio (const juce::File& file, double sampleRate, double seconds
     return file;
 }
 
-bool waitFor (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
-}
-
 int countQueued (AnalysisManager& manager, const Analysable& analysable)
 {
     int count = 0;

@@ -6,6 +6,8 @@
 #include <qv_dsp/playback/PlayHeadState.h>
 #include <qv_util/qv_util.h>
 
+#include <support/TestEnvironment.h>
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace analysis_test
@@ -35,8 +37,7 @@ public:
 /** Writes a file of the given format ("wav", "aiff", "flac") holding a quiet sine. */
 juce::File writeAudio (const juce::File& file, double sampleRate, double seconds, int channels, int bitsPerSample);
 
-/** Runs the message loop until the condition holds or the time is up. */
-bool waitFor (const std::function<bool()>& condition, int timeoutMs = 10000);
+using qv_test::waitFor;
 
 /** The number of chunks the manager holds queued for this analysis. */
 int countQueued (AnalysisManager& manager, const Analysable& analysable);

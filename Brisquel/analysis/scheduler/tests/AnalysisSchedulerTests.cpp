@@ -9,6 +9,7 @@
 #include <qv_util/qv_util.h>
 
 #include <support/TempHome.h>
+#include <support/TestEnvironment.h>
 #include <support/TestAudio.h>
 
 #include <gtest/gtest.h>
@@ -18,17 +19,7 @@
 
 namespace
 {
-bool waitFor (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
+using qv_test::waitFor;
 
 juce::AudioBuffer<float> readRange (const juce::File& file, juce::Range<juce::int64> range)
 {
@@ -108,17 +99,11 @@ protected:
 
     void TearDown() override
     {
-        for (auto& [name, value] : previous)
-            value ? ::setenv (name.c_str(), value->c_str(), 1) : ::unsetenv (name.c_str());
+        environment.restore();
         TempHomeTest::TearDown();
     }
 
-    void setEnvironment (const std::string& name, const juce::String& value)
-    {
-        if (previous.count (name) == 0)
-            previous[name] = std::getenv (name.c_str()) != nullptr ? std::optional<std::string> (std::getenv (name.c_str())) : std::nullopt;
-        ::setenv (name.c_str(), value.toRawUTF8(), 1);
-    }
+    void setEnvironment (const std::string& name, const juce::String& value) { environment.set (name, value); }
 
     static InferenceChunkProcessor::Options fakeOptions()
     {
@@ -145,7 +130,7 @@ protected:
 
     const double rate = 48000.0;
     juce::File logFile;
-    std::map<std::string, std::optional<std::string>> previous;
+    qv_test::EnvironmentOverrides environment;
 };
 } // namespace
 
