@@ -1,8 +1,10 @@
 #include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/parameters/ParameterSection.h>
 #include <Brisquel/parameters/ProductParameters.h>
 #include <Brisquel/processing/chain/AlgorithmicChunkProcessor.h>
 #include <Brisquel/processing/levelling/Levelling.h>
 #include <Brisquel/processing/loudness/LoudnessHelpers.h>
+#include <Brisquel/processing/plosive/DetectionCache.h>
 #include <Brisquel/processing/sections/SectionGains.h>
 #include <Brisquel/processing/sections/SectionRegionDetection.h>
 
@@ -56,6 +58,8 @@ struct Fixture
         data->sampleRate = rate;
         data->range = { 0.0, seconds };
         data->buffer.setSize (2, static_cast<int> (rate * seconds));
+        data->rangeWithoutOverlap = data->range;
+        data->lengthInSeconds = seconds;
         data->parameters = Analysable::createDefaultParameterState();
         return data;
     }
@@ -74,17 +78,54 @@ void setRealTime (benchmark::State& state)
     state.counters["x_realtime"] = benchmark::Counter (seconds * static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void runChunk (const std::shared_ptr<AnalysableChunk::AnalysisData>& data)
+{
+    juce::WaitableEvent finished;
+    AlgorithmicChunkProcessor processor (data, [&] { finished.signal(); }, nullptr);
+    finished.wait (-1);
+    processor.waitForThreadToExit (-1);
+}
+
+/** The steps every recording goes through; of the later ones only the ride curve, which is
+    always computed, and the overlap store remain. */
 void BM_ChainPartOneOnAChunk (benchmark::State& state)
 {
     for (auto _ : state)
     {
         state.PauseTiming();
         auto data = fixture().makeSnapshot();
+        data->parameters.setProperty (bq_params::enablePops.getId(), false, nullptr);
+        data->parameters.setProperty (bq_params::lowendResonanceReduction.getId(), 0.0, nullptr);
+        data->parameters.setProperty (bq_params::lowcutMode.getId(), "Off", nullptr);
+        data->parameters.setProperty (bq_sections::mouthNoise.getEnableParameter()->getId(), false, nullptr);
         juce::WaitableEvent finished;
         state.ResumeTiming();
         AlgorithmicChunkProcessor processor (data, [&] { finished.signal(); }, nullptr);
         finished.wait (-1);
         processor.waitForThreadToExit (-1);
+    }
+    setRealTime (state);
+}
+
+/** Every step with its section heard: plosive detection on the dry file (a fresh cache each
+    time, so that the detection is measured too), low-end resonance reduction, the custom low
+    cut, mouth-noise repair and both overlaps. */
+void BM_WholeChainOnAChunk (benchmark::State& state)
+{
+    const juce::Range<juce::int64> edge (0, static_cast<juce::int64> (rate * 0.5));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto data = fixture().makeSnapshot();
+        for (auto* section : ParameterSection::getAll())
+            data->parameters.setProperty (section->getEnableParameter()->getId(), true, nullptr);
+        data->parameters.setProperty (bq_params::enablePops.getId(), true, nullptr);
+        data->parameters.setProperty (bq_params::lowcutMode.getId(), "Custom", nullptr);
+        data->plosiveDetectionCache = std::make_shared<plosive::DetectionCache>();
+        data->cache.headOverlap.setRange (edge);
+        data->cache.tailOverlap.setRange (edge + static_cast<juce::int64> (rate * (seconds - 0.5)));
+        state.ResumeTiming();
+        runChunk (data);
     }
     setRealTime (state);
 }
@@ -129,6 +170,7 @@ void BM_CancelRunningChunk (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_ChainPartOneOnAChunk)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_WholeChainOnAChunk)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_KWeightedBlockPowers)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LevellingPass)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ThresholdGate)->Unit (benchmark::kMillisecond);
