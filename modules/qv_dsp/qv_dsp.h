@@ -16,6 +16,7 @@
 #include "fft/HalfBinRealFft.h"
 #include "fft/MixedRadixFft.h"
 #include "fft/PowerOfTwoFft.h"
+#include "fft/RealFft.h"
 #include "files/AudioFileFunctions.h"
 #include "files/BufferingAudioReader.h"
 #include "files/PossiblyBufferedReader.h"

@@ -216,3 +216,61 @@ TEST (HalfBinRealFft, constantSignalHasNoZeroBinAndTheClosedFormMagnitude)
     }
 }
 } // namespace
+
+class RealFftMatchesDefinition : public ::testing::TestWithParam<RealCase>
+{
+};
+
+TEST_P (RealFftMatchesDefinition, forwardGivesTheHalfSpectrumAndInverseGivesNTimesTheInput)
+{
+    const auto n = (size_t) GetParam().size;
+    std::mt19937 random (7u + (unsigned) n);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    std::vector<float> x (n), back (n);
+    for (auto& v : x)
+        v = dist (random);
+
+    qv_dsp::RealFft fft ((int) n);
+    ASSERT_EQ (fft.getNumBins(), (int) n / 2 + 1);
+    std::vector<std::complex<float>> spectrum ((size_t) fft.getNumBins());
+    fft.forward (x.data(), spectrum.data());
+
+    std::vector<Complex> input (x.begin(), x.end());
+    auto expected = naiveDft (input, false);
+    expected.resize (spectrum.size());
+    std::vector<float> re, im;
+    for (auto& bin : spectrum)
+    {
+        re.push_back (bin.real());
+        im.push_back (bin.imag());
+    }
+    EXPECT_LT (relativeError (expected, re.data(), im.data()), 3.0e-6) << "size " << n;
+
+    // The imaginary parts of the DC and Nyquist bins are not part of a real signal's spectrum.
+    spectrum.front().imag (123.0f);
+    if (n % 2 == 0)
+        spectrum.back().imag (-45.0f);
+    fft.inverse (spectrum.data(), back.data());
+    for (size_t i = 0; i < n; ++i)
+        ASSERT_NEAR (back[i], (float) n * x[i], 3.0e-6f * (float) n) << "size " << n << " sample " << i;
+}
+
+// Odd and even sizes, each radix with its own butterfly, primes above five and the frame
+// sizes of the separation and bandwidth analyses.
+INSTANTIATE_TEST_SUITE_P (Sizes, RealFftMatchesDefinition,
+                          ::testing::Values (RealCase { 1 }, RealCase { 2 }, RealCase { 3 }, RealCase { 5 }, RealCase { 12 },
+                                             RealCase { 30 }, RealCase { 98 }, RealCase { 154 }, RealCase { 97 },
+                                             RealCase { 1000 }, RealCase { 1024 }, RealCase { 4096 }, RealCase { 2 * 3 * 5 * 7 * 11 }));
+
+TEST (RealFft, resizingReplacesThePlanAndAnEmptyOneHasNoBins)
+{
+    qv_dsp::RealFft fft;
+    EXPECT_EQ (fft.getNumBins(), 0);
+    fft.setSize (8);
+    fft.setSize (6);
+    const std::vector<float> impulse { 1.0f, 0, 0, 0, 0, 0 };
+    std::vector<std::complex<float>> spectrum (4);
+    fft.forward (impulse.data(), spectrum.data());
+    for (auto& bin : spectrum)
+        EXPECT_NEAR (std::abs (bin - std::complex<float> (1.0f, 0.0f)), 0.0f, 1e-6f);
+}

@@ -2,7 +2,7 @@
 
 #include "../spectral/BandFrameSpectrum.h"
 
-#include <unsupported/Eigen/FFT>
+#include <qv_dsp/fft/RealFft.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,27 +27,22 @@ namespace
         return w;
     }
 
-    /** The calling thread's half-spectrum FFT. Its plans (twiddle tables) are kept between calls,
-        since building one for a million points costs as much as the transform; a few sizes at
-        most, so that requests of ever new lengths do not pile plans up. */
-    Eigen::FFT<float>& cachedFft (int size)
+    /** The calling thread's real FFT of the given size. Its plans (twiddle tables) are kept between
+        calls, since building one for a million points costs as much as the transform; a few sizes
+        at most, so that requests of ever new lengths do not pile plans up. */
+    qv_dsp::RealFft& cachedFft (int size)
     {
-        thread_local std::unique_ptr<Eigen::FFT<float>> fft;
-        thread_local std::vector<int> sizes;
+        thread_local std::vector<std::unique_ptr<qv_dsp::RealFft>> plans;
 
-        if (std::find (sizes.begin(), sizes.end(), size) == sizes.end())
-        {
-            if (fft == nullptr || sizes.size() >= 4)
-            {
-                fft = std::make_unique<Eigen::FFT<float>>();
-                fft->SetFlag (Eigen::FFT<float>::HalfSpectrum);
-                sizes.clear();
-            }
+        for (auto& plan : plans)
+            if (plan->getSize() == size)
+                return *plan;
 
-            sizes.push_back (size);
-        }
+        if (plans.size() >= 4)
+            plans.clear();
 
-        return *fft;
+        plans.push_back (std::make_unique<qv_dsp::RealFft> (size));
+        return *plans.back();
     }
 
     /** Mirrors an index into 0 .. count - 1 (-1 -> 0, count -> count - 1), clamped for tiny counts. */
@@ -134,14 +129,17 @@ std::vector<float> applySpectralGain (const std::vector<float>& signal, int fftS
     std::copy (signal.begin(), signal.end(), time.begin());
 
     auto& fft = cachedFft (N);
-    std::vector<std::complex<float>> spectrum;
-    fft.fwd (spectrum, time);
+    std::vector<std::complex<float>> spectrum ((size_t) fft.getNumBins());
+    fft.forward (time.data(), spectrum.data());
 
     for (size_t i = 0; i < spectrum.size(); ++i)
         spectrum[i] *= gain ((double) i * sampleRate / N);
 
-    fft.inv (time, spectrum, N);
+    fft.inverse (spectrum.data(), time.data());
+    const auto scale = 1.0f / (float) N;
     time.resize ((size_t) length);
+    for (auto& v : time)
+        v *= scale;
     return time;
 }
 
@@ -156,7 +154,9 @@ namespace
         {
             time.assign ((size_t) N, 0.0f);
             std::copy (signal.begin(), signal.end(), time.begin());
-            cachedFft (N).fwd (spectrum, time);
+            auto& fft = cachedFft (N);
+            spectrum.resize ((size_t) fft.getNumBins());
+            fft.forward (time.data(), spectrum.data());
         }
 
         std::vector<float> filtered (const std::function<float (double)>& gain)
@@ -169,8 +169,12 @@ namespace
             for (size_t i = 0; i < scaled.size(); ++i)
                 scaled[i] *= gain ((double) i * sampleRate / N);
 
-            cachedFft (N).inv (time, scaled, N);
-            return { time.begin(), time.begin() + length };
+            cachedFft (N).inverse (scaled.data(), time.data());
+            const auto scale = 1.0f / (float) N;
+            std::vector<float> result (time.begin(), time.begin() + length);
+            for (auto& v : result)
+                v *= scale;
+            return result;
         }
 
     private:
@@ -256,11 +260,10 @@ std::vector<float> levelCap (const std::vector<float>& a, const std::vector<floa
             ++bandCount;
     }
 
-    Eigen::FFT<float> fft;
-    fft.SetFlag (Eigen::FFT<float>::HalfSpectrum);
+    qv_dsp::RealFft fft (frameSize);
     BandFrameAnalysis analysis;
     analysis.window = periodicHann (frameSize);
-    analysis.fft = &fft;
+    analysis.realFft = &fft;
     std::vector<std::complex<float>> spectrum;
 
     std::vector<double> energyA ((size_t) bandCount * M, 0.0), energyB ((size_t) bandCount * M, 0.0);
@@ -324,7 +327,7 @@ std::vector<float> levelCap (const std::vector<float>& a, const std::vector<floa
             if (const int band = bandOfBin[(size_t) j]; band >= 0)
                 spectrum[(size_t) j] *= gains[(size_t) band * M + m];
 
-        fft.inv (frame, spectrum, frameSize);
+        fft.inverse (spectrum.data(), frame.data());
 
         for (int k = 0; k < frameSize; ++k)
         {
@@ -333,7 +336,7 @@ std::vector<float> levelCap (const std::vector<float>& a, const std::vector<floa
             if (t >= 0 && t < n)
             {
                 const float w = analysis.window[(size_t) k];
-                num[(size_t) t] += (double) w * frame[(size_t) k];
+                num[(size_t) t] += (double) w * (frame[(size_t) k] * (1.0f / (float) frameSize));
                 den[(size_t) t] += (double) w * w;
             }
         }
@@ -468,10 +471,9 @@ std::optional<std::vector<double>> semitoneProfile (const float* samples, size_t
     const int frames = (int) ((count - frameSize) / hop + 1);
     const auto window = periodicHann (frameSize);
 
-    Eigen::FFT<float> fft;
-    fft.SetFlag (Eigen::FFT<float>::HalfSpectrum);
+    qv_dsp::RealFft fft (frameSize);
     std::vector<float> frame ((size_t) frameSize);
-    std::vector<std::complex<float>> spectrum;
+    std::vector<std::complex<float>> spectrum ((size_t) bins);
     std::vector<std::vector<double>> powers ((size_t) frames, std::vector<double> ((size_t) bins));
     std::vector<double> totals ((size_t) frames, 0.0);
 
@@ -480,7 +482,7 @@ std::optional<std::vector<double>> semitoneProfile (const float* samples, size_t
         for (int j = 0; j < frameSize; ++j)
             frame[(size_t) j] = window[(size_t) j] * samples[(size_t) f * hop + (size_t) j];
 
-        fft.fwd (spectrum, frame);
+        fft.forward (frame.data(), spectrum.data());
 
         for (int j = 0; j < bins; ++j)
         {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <qv_dsp/fft/RealFft.h>
 #include <unsupported/Eigen/FFT>
 #include <complex>
 #include <vector>
@@ -9,7 +10,7 @@ namespace qv_ml::bwe
 {
 /** Working state of the band analysis: 1024-sample frames, hop 256, zero outside the signal.
     `frameBuffer` and `window` hold 1024 floats; the FFT object is the caller's, so that its
-    plan is made once for all frames. */
+    plan is made once for all frames: a 1024-point RealFft (half spectrum), else the Eigen one. */
 struct BandFrameAnalysis
 {
     static constexpr int frameSize = 1024;
@@ -18,6 +19,7 @@ struct BandFrameAnalysis
     std::vector<float> frameBuffer = std::vector<float> ((size_t) frameSize, 0.0f);
     std::vector<float> window;
     Eigen::FFT<float>* fft = nullptr;
+    qv_dsp::RealFft* realFft = nullptr;
 };
 
 /** Spectrum of frame m of signal[0 .. n): samples m*256 - 512 + k, windowed. 513 bins with

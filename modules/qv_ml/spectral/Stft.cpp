@@ -1,6 +1,7 @@
 #include "Stft.h"
 
-#include <unsupported/Eigen/FFT>
+#include <qv_dsp/fft/RealFft.h>
+
 #include <cmath>
 
 namespace qv_ml
@@ -41,7 +42,7 @@ void Stft::analyseChannel (Fft& fft)
             frameBuffer[(size_t) k] = window[(size_t) k] * frameStart[k];
 
         auto& bins_ = frames[(size_t) j];
-        fft.fwd (bins_.data(), frameBuffer.data(), fftSize);
+        fft.forward (frameBuffer.data(), bins_.data());
 
         for (auto& b : bins_)
             b *= scale;
@@ -61,7 +62,7 @@ void Stft::overlapAddChannel (Fft& fft)
         for (auto& b : bins_)
             b *= 64.0f;
 
-        fft.inv (frameBuffer.data(), bins_.data(), fftSize);
+        fft.inverse (bins_.data(), frameBuffer.data());
 
         for (int k = 0; k < fftSize; ++k)
         {
@@ -73,9 +74,7 @@ void Stft::overlapAddChannel (Fft& fft)
 
 void Stft::forward()
 {
-    Eigen::FFT<float> fft;
-    fft.SetFlag (Eigen::FFT<float>::HalfSpectrum);
-    fft.SetFlag (Eigen::FFT<float>::Unscaled);
+    qv_dsp::RealFft fft (fftSize);
 
     for (int c = 0; c < 2; ++c)
     {
@@ -92,9 +91,7 @@ void Stft::forward()
 
 void Stft::inverse()
 {
-    Eigen::FFT<float> fft;
-    fft.SetFlag (Eigen::FFT<float>::HalfSpectrum);
-    fft.SetFlag (Eigen::FFT<float>::Unscaled);
+    qv_dsp::RealFft fft (fftSize);
 
     for (int c = 0; c < 2; ++c)
     {

@@ -1,0 +1,408 @@
+#include "RealFft.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv_dsp
+{
+namespace
+{
+    constexpr double twoPi = 6.283185307179586476925286766559;
+}
+
+/** Self-sorting (Stockham) complex FFT on split data, one pass per factor. A pass of radix R
+    over the current length n = R * m at stride s reads a_t = x[q + s (p + t m)] and writes
+    y[q + s (R p + u)] = DFT_R (a)[u] * exp(-2 pi i p u / n): natural order at the end. */
+class RealFft::Complex
+{
+public:
+    void setSize (int newSize)
+    {
+        n = newSize;
+        stages.clear();
+        twiddleR.clear();
+        twiddleI.clear();
+        rootR.clear();
+        rootI.clear();
+        int maxRadix = 1;
+
+        std::vector<int> radices;
+        auto rest = n;
+        while (rest % 4 == 0)
+        {
+            radices.push_back (4);
+            rest /= 4;
+        }
+        for (int f = 2; rest > 1; ++f)
+            while (rest % f == 0)
+            {
+                radices.push_back (f);
+                rest /= f;
+            }
+
+        int length = n, stride = 1;
+        for (const auto r : radices)
+        {
+            const auto m = length / r;
+            Stage stage { r, m, stride, twiddleR.size(), rootR.size() };
+            for (int u = 1; u < r; ++u)
+                for (int p = 0; p < m; ++p)
+                {
+                    const auto angle = -twoPi * (double) ((long long) p * u) / (double) length;
+                    twiddleR.push_back ((float) std::cos (angle));
+                    twiddleI.push_back ((float) std::sin (angle));
+                }
+            if (r > 5)
+                for (int j = 0; j < r; ++j)
+                {
+                    const auto angle = -twoPi * (double) j / (double) r;
+                    rootR.push_back ((float) std::cos (angle));
+                    rootI.push_back ((float) std::sin (angle));
+                }
+            maxRadix = std::max (maxRadix, r);
+            stages.push_back (stage);
+            length = m;
+            stride *= r;
+        }
+
+        scratchA.assign (2 * (size_t) n, 0.0f);
+        scratchB.assign (2 * (size_t) n, 0.0f);
+        genericR.assign ((size_t) maxRadix, 0.0f);
+        genericI.assign ((size_t) maxRadix, 0.0f);
+    }
+
+    /** Out of place; the input is left as it was. */
+    void run (bool isInverse, const float* inR, const float* inI, float* outR, float* outI) noexcept
+    {
+        if (stages.empty())
+        {
+            std::copy (inR, inR + n, outR);
+            std::copy (inI, inI + n, outI);
+            return;
+        }
+
+        const float* srcR = inR;
+        const float* srcI = inI;
+        const auto count = stages.size();
+
+        for (size_t i = 0; i < count; ++i)
+        {
+            auto& scratch = i % 2 == 0 ? scratchA : scratchB;
+            float* dstR = i + 1 == count ? outR : scratch.data();
+            float* dstI = i + 1 == count ? outI : scratch.data() + n;
+            const auto& st = stages[i];
+            const auto* wr = twiddleR.data() + st.twiddleOffset;
+            const auto* wi = twiddleI.data() + st.twiddleOffset;
+            const auto sign = isInverse ? -1.0f : 1.0f;
+
+            switch (st.radix)
+            {
+                case 2: pass2 (st.m, st.s, srcR, srcI, dstR, dstI, wr, wi, sign); break;
+                case 3: pass3 (st.m, st.s, srcR, srcI, dstR, dstI, wr, wi, sign); break;
+                case 4: pass4 (st.m, st.s, srcR, srcI, dstR, dstI, wr, wi, sign); break;
+                case 5: pass5 (st.m, st.s, srcR, srcI, dstR, dstI, wr, wi, sign); break;
+                default: passAny (st, srcR, srcI, dstR, dstI, wr, wi, sign); break;
+            }
+
+            srcR = dstR;
+            srcI = dstI;
+        }
+    }
+
+private:
+    struct Stage
+    {
+        int radix, m, s;
+        size_t twiddleOffset, rootOffset;
+    };
+
+    // The butterflies: `sign` is -1 for the inverse, which conjugates every root and twiddle.
+    __attribute__ ((target_clones ("avx2", "default")))
+    static void pass2 (int m, int s, const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
+                       float* __restrict yi, const float* __restrict wr, const float* __restrict wi, float sign) noexcept
+    {
+        for (int p = 0; p < m; ++p)
+        {
+            const auto w1r = wr[p], w1i = sign * wi[p];
+            for (int q = 0; q < s; ++q)
+            {
+                const auto a0r = xr[q + s * p], a0i = xi[q + s * p];
+                const auto a1r = xr[q + s * (p + m)], a1i = xi[q + s * (p + m)];
+                const auto dr = a0r - a1r, di = a0i - a1i;
+                yr[q + s * (2 * p)] = a0r + a1r;
+                yi[q + s * (2 * p)] = a0i + a1i;
+                yr[q + s * (2 * p + 1)] = dr * w1r - di * w1i;
+                yi[q + s * (2 * p + 1)] = dr * w1i + di * w1r;
+            }
+        }
+    }
+
+    __attribute__ ((target_clones ("avx2", "default")))
+    static void pass3 (int m, int s, const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
+                       float* __restrict yi, const float* __restrict wr, const float* __restrict wi, float sign) noexcept
+    {
+        const auto sn = sign * 0.8660254f;
+        for (int p = 0; p < m; ++p)
+        {
+            const auto w1r = wr[p], w1i = sign * wi[p];
+            const auto w2r = wr[m + p], w2i = sign * wi[m + p];
+            for (int q = 0; q < s; ++q)
+            {
+                const auto a0r = xr[q + s * p], a0i = xi[q + s * p];
+                const auto a1r = xr[q + s * (p + m)], a1i = xi[q + s * (p + m)];
+                const auto a2r = xr[q + s * (p + 2 * m)], a2i = xi[q + s * (p + 2 * m)];
+                const auto sr = a1r + a2r, si = a1i + a2i;
+                const auto dr = a1r - a2r, di = a1i - a2i;
+                const auto cr = a0r - 0.5f * sr, ci = a0i - 0.5f * si;
+                // X1 = c - i sin60 d, X2 = c + i sin60 d
+                const auto b1r = cr + sn * di, b1i = ci - sn * dr;
+                const auto b2r = cr - sn * di, b2i = ci + sn * dr;
+                const auto o = q + s * (3 * p);
+                yr[o] = a0r + sr;
+                yi[o] = a0i + si;
+                yr[o + s] = b1r * w1r - b1i * w1i;
+                yi[o + s] = b1r * w1i + b1i * w1r;
+                yr[o + 2 * s] = b2r * w2r - b2i * w2i;
+                yi[o + 2 * s] = b2r * w2i + b2i * w2r;
+            }
+        }
+    }
+
+    __attribute__ ((target_clones ("avx2", "default")))
+    static void pass4 (int m, int s, const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
+                       float* __restrict yi, const float* __restrict wr, const float* __restrict wi, float sign) noexcept
+    {
+        for (int p = 0; p < m; ++p)
+        {
+            const auto w1r = wr[p], w1i = sign * wi[p];
+            const auto w2r = wr[m + p], w2i = sign * wi[m + p];
+            const auto w3r = wr[2 * m + p], w3i = sign * wi[2 * m + p];
+            for (int q = 0; q < s; ++q)
+            {
+                const auto a0r = xr[q + s * p], a0i = xi[q + s * p];
+                const auto a1r = xr[q + s * (p + m)], a1i = xi[q + s * (p + m)];
+                const auto a2r = xr[q + s * (p + 2 * m)], a2i = xi[q + s * (p + 2 * m)];
+                const auto a3r = xr[q + s * (p + 3 * m)], a3i = xi[q + s * (p + 3 * m)];
+                const auto t0r = a0r + a2r, t0i = a0i + a2i;
+                const auto t1r = a0r - a2r, t1i = a0i - a2i;
+                const auto t2r = a1r + a3r, t2i = a1i + a3i;
+                const auto t3r = sign * (a1r - a3r), t3i = sign * (a1i - a3i);
+                // X1 = t1 - i t3, X3 = t1 + i t3 (forward)
+                const auto b1r = t1r + t3i, b1i = t1i - t3r;
+                const auto b2r = t0r - t2r, b2i = t0i - t2i;
+                const auto b3r = t1r - t3i, b3i = t1i + t3r;
+                const auto o = q + s * (4 * p);
+                yr[o] = t0r + t2r;
+                yi[o] = t0i + t2i;
+                yr[o + s] = b1r * w1r - b1i * w1i;
+                yi[o + s] = b1r * w1i + b1i * w1r;
+                yr[o + 2 * s] = b2r * w2r - b2i * w2i;
+                yi[o + 2 * s] = b2r * w2i + b2i * w2r;
+                yr[o + 3 * s] = b3r * w3r - b3i * w3i;
+                yi[o + 3 * s] = b3r * w3i + b3i * w3r;
+            }
+        }
+    }
+
+    __attribute__ ((target_clones ("avx2", "default")))
+    static void pass5 (int m, int s, const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
+                       float* __restrict yi, const float* __restrict wr, const float* __restrict wi, float sign) noexcept
+    {
+        constexpr float c1 = 0.309016994f, c2 = -0.809016994f;
+        const auto s1 = sign * 0.951056516f, s2 = sign * 0.587785252f;
+        for (int p = 0; p < m; ++p)
+        {
+            const auto w1r = wr[p], w1i = sign * wi[p];
+            const auto w2r = wr[m + p], w2i = sign * wi[m + p];
+            const auto w3r = wr[2 * m + p], w3i = sign * wi[2 * m + p];
+            const auto w4r = wr[3 * m + p], w4i = sign * wi[3 * m + p];
+            for (int q = 0; q < s; ++q)
+            {
+                const auto a0r = xr[q + s * p], a0i = xi[q + s * p];
+                const auto a1r = xr[q + s * (p + m)], a1i = xi[q + s * (p + m)];
+                const auto a2r = xr[q + s * (p + 2 * m)], a2i = xi[q + s * (p + 2 * m)];
+                const auto a3r = xr[q + s * (p + 3 * m)], a3i = xi[q + s * (p + 3 * m)];
+                const auto a4r = xr[q + s * (p + 4 * m)], a4i = xi[q + s * (p + 4 * m)];
+                const auto e1r = a1r + a4r, e1i = a1i + a4i, d1r = a1r - a4r, d1i = a1i - a4i;
+                const auto e2r = a2r + a3r, e2i = a2i + a3i, d2r = a2r - a3r, d2i = a2i - a3i;
+                const auto m1r = a0r + c1 * e1r + c2 * e2r, m1i = a0i + c1 * e1i + c2 * e2i;
+                const auto m2r = a0r + c2 * e1r + c1 * e2r, m2i = a0i + c2 * e1i + c1 * e2i;
+                // X1 = m1 - i n1, X4 = m1 + i n1, X2 = m2 - i n2, X3 = m2 + i n2 (forward)
+                const auto n1r = s1 * d1r + s2 * d2r, n1i = s1 * d1i + s2 * d2i;
+                const auto n2r = s2 * d1r - s1 * d2r, n2i = s2 * d1i - s1 * d2i;
+                const auto b1r = m1r + n1i, b1i = m1i - n1r;
+                const auto b4r = m1r - n1i, b4i = m1i + n1r;
+                const auto b2r = m2r + n2i, b2i = m2i - n2r;
+                const auto b3r = m2r - n2i, b3i = m2i + n2r;
+                const auto o = q + s * (5 * p);
+                yr[o] = a0r + e1r + e2r;
+                yi[o] = a0i + e1i + e2i;
+                yr[o + s] = b1r * w1r - b1i * w1i;
+                yi[o + s] = b1r * w1i + b1i * w1r;
+                yr[o + 2 * s] = b2r * w2r - b2i * w2i;
+                yi[o + 2 * s] = b2r * w2i + b2i * w2r;
+                yr[o + 3 * s] = b3r * w3r - b3i * w3i;
+                yi[o + 3 * s] = b3r * w3i + b3i * w3r;
+                yr[o + 4 * s] = b4r * w4r - b4i * w4i;
+                yi[o + 4 * s] = b4r * w4i + b4i * w4r;
+            }
+        }
+    }
+
+    void passAny (const Stage& st, const float* xr, const float* xi, float* yr, float* yi, const float* wr, const float* wi,
+                  float sign) noexcept
+    {
+        const auto r = st.radix, m = st.m, s = st.s;
+        const auto* rr = rootR.data() + st.rootOffset;
+        const auto* ri = rootI.data() + st.rootOffset;
+        auto* br = genericR.data();
+        auto* bi = genericI.data();
+
+        for (int p = 0; p < m; ++p)
+            for (int q = 0; q < s; ++q)
+            {
+                for (int u = 0; u < r; ++u)
+                {
+                    float accR = 0.0f, accI = 0.0f;
+                    for (int t = 0, j = 0; t < r; ++t, j = (j + u) % r)
+                    {
+                        const auto ar = xr[q + s * (p + t * m)], ai = xi[q + s * (p + t * m)];
+                        const auto cr = rr[j], ci = sign * ri[j];
+                        accR += ar * cr - ai * ci;
+                        accI += ar * ci + ai * cr;
+                    }
+                    br[u] = accR;
+                    bi[u] = accI;
+                }
+                const auto o = q + s * (r * p);
+                yr[o] = br[0];
+                yi[o] = bi[0];
+                for (int u = 1; u < r; ++u)
+                {
+                    const auto w1r = wr[(u - 1) * m + p], w1i = sign * wi[(u - 1) * m + p];
+                    yr[o + u * s] = br[u] * w1r - bi[u] * w1i;
+                    yi[o + u * s] = br[u] * w1i + bi[u] * w1r;
+                }
+            }
+    }
+
+    int n = 0;
+    std::vector<Stage> stages;
+    std::vector<float> twiddleR, twiddleI; // per stage: [(u - 1) * m + p] = exp(-2 pi i p u / n)
+    std::vector<float> rootR, rootI;       // per generic stage: exp(-2 pi i j / R)
+    std::vector<float> scratchA, scratchB; // real parts, then imaginary parts
+    std::vector<float> genericR, genericI;
+};
+
+RealFft::RealFft() = default;
+RealFft::RealFft (int newSize) { setSize (newSize); }
+RealFft::~RealFft() = default;
+RealFft::RealFft (RealFft&&) noexcept = default;
+RealFft& RealFft::operator= (RealFft&&) noexcept = default;
+
+void RealFft::setSize (int newSize)
+{
+    size = std::max (0, newSize);
+    if (core == nullptr)
+        core = std::make_unique<Complex>();
+
+    const auto even = size % 2 == 0;
+    const auto points = even ? size / 2 : size;
+    core->setSize (points);
+    bufferR.assign ((size_t) points, 0.0f);
+    bufferI.assign ((size_t) points, 0.0f);
+    outR.assign ((size_t) points, 0.0f);
+    outI.assign ((size_t) points, 0.0f);
+
+    splitR.assign (even ? (size_t) points : 0, 0.0f);
+    splitI.assign (even ? (size_t) points : 0, 0.0f);
+    for (int k = 0; even && k < points; ++k)
+    {
+        const auto angle = -twoPi * (double) k / (double) size;
+        splitR[(size_t) k] = (float) std::cos (angle);
+        splitI[(size_t) k] = (float) std::sin (angle);
+    }
+}
+
+void RealFft::forward (const float* time, std::complex<float>* spectrum) noexcept
+{
+    if (size <= 0)
+        return;
+
+    if (size % 2 != 0)
+    {
+        std::copy (time, time + size, bufferR.begin());
+        std::fill (bufferI.begin(), bufferI.end(), 0.0f);
+        core->run (false, bufferR.data(), bufferI.data(), outR.data(), outI.data());
+        for (int k = 0; k < getNumBins(); ++k)
+            spectrum[k] = { outR[(size_t) k], outI[(size_t) k] };
+        return;
+    }
+
+    // z[k] = x[2k] + i x[2k + 1]; Z's even and odd halves give X.
+    const auto h = size / 2;
+    for (int k = 0; k < h; ++k)
+    {
+        bufferR[(size_t) k] = time[2 * k];
+        bufferI[(size_t) k] = time[2 * k + 1];
+    }
+    core->run (false, bufferR.data(), bufferI.data(), outR.data(), outI.data());
+
+    spectrum[0] = { outR[0] + outI[0], 0.0f };
+    spectrum[h] = { outR[0] - outI[0], 0.0f };
+    for (int k = 1; k < h; ++k)
+    {
+        // e = Z[k] + conj Z[h - k], d = Z[k] - conj Z[h - k]; X[k] = (e - i w^k d) / 2
+        const auto zr = outR[(size_t) k], zi = outI[(size_t) k];
+        const auto cr = outR[(size_t) (h - k)], ci = -outI[(size_t) (h - k)];
+        const auto er = zr + cr, ei = zi + ci, dr = zr - cr, di = zi - ci;
+        const auto wr = splitR[(size_t) k], wi = splitI[(size_t) k];
+        const auto tr = dr * wr - di * wi, ti = dr * wi + di * wr;
+        spectrum[k] = { 0.5f * (er + ti), 0.5f * (ei - tr) };
+    }
+}
+
+void RealFft::inverse (const std::complex<float>* spectrum, float* time) noexcept
+{
+    if (size <= 0)
+        return;
+
+    if (size % 2 != 0)
+    {
+        bufferR[0] = spectrum[0].real();
+        bufferI[0] = 0.0f;
+        for (int k = 1; k < getNumBins(); ++k)
+        {
+            bufferR[(size_t) k] = spectrum[k].real();
+            bufferI[(size_t) k] = spectrum[k].imag();
+            bufferR[(size_t) (size - k)] = spectrum[k].real();
+            bufferI[(size_t) (size - k)] = -spectrum[k].imag();
+        }
+        core->run (true, bufferR.data(), bufferI.data(), outR.data(), outI.data());
+        std::copy (outR.begin(), outR.end(), time);
+        return;
+    }
+
+    // Z[k] = e + i w^-k d with e = X[k] + conj X[h - k], d = X[k] - conj X[h - k]; bins 0 and h real.
+    const auto h = size / 2;
+    bufferR[0] = spectrum[0].real() + spectrum[h].real();
+    bufferI[0] = spectrum[0].real() - spectrum[h].real();
+    for (int k = 1; k < h; ++k)
+    {
+        const auto xr = spectrum[k].real(), xi = spectrum[k].imag();
+        const auto cr = spectrum[h - k].real(), ci = -spectrum[h - k].imag();
+        const auto er = xr + cr, ei = xi + ci, dr = xr - cr, di = xi - ci;
+        const auto wr = splitR[(size_t) k], wi = -splitI[(size_t) k];
+        const auto tr = dr * wr - di * wi, ti = dr * wi + di * wr;
+        bufferR[(size_t) k] = er - ti;
+        bufferI[(size_t) k] = ei + tr;
+    }
+    core->run (true, bufferR.data(), bufferI.data(), outR.data(), outI.data());
+
+    for (int k = 0; k < h; ++k)
+    {
+        time[2 * k] = outR[(size_t) k];
+        time[2 * k + 1] = outI[(size_t) k];
+    }
+}
+} // namespace qv_dsp
