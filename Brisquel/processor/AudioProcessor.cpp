@@ -426,7 +426,7 @@ void AudioProcessor::createTransferController()
               + juce::String (processSpec.sampleRate) + " blockSize=" + juce::String ((int) processSpec.maximumBlockSize)
               + " numChannels=" + juce::String ((int) processSpec.numChannels) + " isBoundToARA=" + flag (isBoundToARA()));
 #if BQ_WITH_TRANSFER_CONTROLLER
-    // setControllerOfMode prepares it with a usable specification and announces it.
+    // setControllerOfMode prepares it with usable playback settings and announces it.
     auto controller = std::make_shared<TransferController>();
     auto* node = controller.get();
     setControllerOfMode (pluginModeTransfer, std::move (controller), node);

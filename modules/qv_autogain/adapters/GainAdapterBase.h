@@ -18,7 +18,7 @@ public:
     virtual float getCurrentGain() = 0;
     virtual void prepareAdapter (const juce::dsp::ProcessSpec& spec) = 0;
 
-    /** Sizes the reference store for the spec, then prepares the adapter. */
+    /** Sizes the reference store for the playback settings, then prepares the adapter. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Copies as many channels and samples of the block as the reference store holds. */
