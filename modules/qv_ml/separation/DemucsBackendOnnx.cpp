@@ -1,6 +1,7 @@
 #include "DemucsBackendOnnx.h"
 
 #include "../runtime/ModelRuntime.h"
+#include "../runtime/ParallelFor.h"
 #include "../spectral/Stft.h"
 #include "../spectral/TensorHelpers.h"
 
@@ -75,7 +76,7 @@ DemucsBackendOnnx::DemucsBackendOnnx()
 
 DemucsBackendOnnx::~DemucsBackendOnnx()
 {
-    workspace.reset();
+    spareWorkspaces.clear();
     session.reset();
     env.reset();
 }
@@ -330,6 +331,41 @@ std::vector<float> DemucsBackendOnnx::runInference (const std::vector<float>& se
     return {};
 }
 
+std::unique_ptr<DemucsBackendOnnx::Workspace> DemucsBackendOnnx::takeWorkspace (int segmentLength)
+{
+    {
+        const std::lock_guard<std::mutex> lock (workspaceLock);
+
+        while (! spareWorkspaces.empty())
+        {
+            auto spare = std::move (spareWorkspaces.back());
+            spareWorkspaces.pop_back();
+
+            if (spare->segmentLength == segmentLength)
+                return spare;
+        }
+    }
+
+    return std::make_unique<Workspace> (segmentLength);
+}
+
+void DemucsBackendOnnx::returnWorkspace (std::unique_ptr<Workspace> spare)
+{
+    const std::lock_guard<std::mutex> lock (workspaceLock);
+    spareWorkspaces.push_back (std::move (spare));
+}
+
+std::vector<std::vector<float>> DemucsBackendOnnx::runBatch (const std::vector<std::vector<float>>& segments)
+{
+    // DirectML runs one segment at a time and may fall back to the CPU in the middle of a batch.
+    if (usingGpu || segments.size() < 2)
+        return DemucsBackend::runBatch (segments);
+
+    std::vector<std::vector<float>> results (segments.size());
+    parallelFor ((int) segments.size(), (int) segments.size(), [&] (int i) { results[(size_t) i] = runInference (segments[(size_t) i]); });
+    return results;
+}
+
 std::vector<float> DemucsBackendOnnx::runSpectralInference (Ort::Session& s, const std::vector<float>& segment)
 {
     const int L = segmentSamples;
@@ -340,10 +376,14 @@ std::vector<float> DemucsBackendOnnx::runSpectralInference (Ort::Session& s, con
     if (segment.size() < (size_t) 2 * (size_t) L)
         throw std::invalid_argument ("DemucsBackendOnnx: segment shorter than two channels");
 
-    if (workspace == nullptr || workspace->segmentLength != L)
-        workspace = std::make_unique<Workspace> (L);
+    struct Lease
+    {
+        DemucsBackendOnnx& owner;
+        std::unique_ptr<Workspace> workspace;
+        ~Lease() { owner.returnWorkspace (std::move (workspace)); }
+    } lease { *this, takeWorkspace (L) };
 
-    auto& w = *workspace;
+    auto& w = *lease.workspace;
 
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < L; ++i)
@@ -391,8 +431,12 @@ std::vector<float> DemucsBackendOnnx::runSpectralInference (Ort::Session& s, con
     const auto inNames = pointers (inputNames);
     const auto outNames = pointers (outputNames);
     // Only as many inputs as are bound; the model's first two are the waveform and spectrum.
+    // One model run at a time: the model's own threads use the cores, and its working memory is
+    // needed only once while the segments' transforms go on around it.
+    std::unique_lock<std::mutex> running (runLock);
     auto outputs = s.Run (Ort::RunOptions { nullptr }, inNames.data(), inputs.data(), juce::jmin (inputs.size(), inNames.size()),
                           outNames.data(), outNames.size());
+    running.unlock();
 
     if (logVram)
         qv_util::logInfo ("DemucsBackendOnnx: VRAM after inference: " + vramText());

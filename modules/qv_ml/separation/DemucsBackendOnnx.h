@@ -7,6 +7,7 @@
 #include <unsupported/Eigen/CXX11/Tensor>
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace qv_ml
@@ -26,6 +27,9 @@ public:
 
     void setup (const DemucsConfig& config) override;
     std::vector<float> runInference (const std::vector<float>& segment) override;
+    /** On the CPU the segments' transforms run on several threads, the model runs one at a
+        time; the results are the same as one runInference after another. */
+    std::vector<std::vector<float>> runBatch (const std::vector<std::vector<float>>& segments) override;
     int getSegmentLength() override { return segmentSamples; }
     int getNumChannels() override { return config.numChannels; }
     int getNumSources() override { return config.numSources; }
@@ -50,8 +54,12 @@ private:
     bool initialised = false;
     bool usingGpu = false;
 
-    // Every segment has the same length: the transforms and tensors are made once and reused.
+    // Every segment has the same length: the transforms and tensors are made once and reused,
+    // one set for each segment in work at the same time.
     struct Workspace;
-    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<Workspace> takeWorkspace (int segmentLength);
+    void returnWorkspace (std::unique_ptr<Workspace> workspace);
+    std::vector<std::unique_ptr<Workspace>> spareWorkspaces;
+    std::mutex workspaceLock, runLock;
 };
 } // namespace qv_ml
