@@ -46,6 +46,48 @@ juce::int64 regionStartAtTarget (double treeRate, double targetRate, juce::int64
     return juce::approximatelyEqual (treeRate, targetRate) ? start
                                                            : (juce::int64) std::llround ((double) start * targetRate / treeRate);
 }
+
+// A silent buffer at `targetRate` that holds every region: as many channels as the widest
+// analysable, as long as the latest region's end. Empty when nothing would be heard or the
+// length does not fit a buffer.
+juce::AudioBuffer<float> makeOutputBuffer (const juce::Array<ActivePlaybackRegion>& regions, double treeRate,
+                                           double targetRate)
+{
+    int channels = 0;
+    juce::int64 length = 0;
+
+    for (const auto& region : regions)
+    {
+        const auto& analysable = *region.analysable;
+        channels = juce::jmax (channels, (int) analysable.getNumChannels());
+        length = juce::jmax (length, FileExporter::getOutputSampleRange (treeRate, targetRate,
+                                                                         analysable.getFileSampleRate(),
+                                                                         analysable.getLengthInSamples(), region)
+                                         .getEnd());
+    }
+
+    if (channels <= 0 || length <= 0 || length > std::numeric_limits<int>::max())
+        return {};
+
+    juce::AudioBuffer<float> output (channels, (int) length);
+    output.clear();
+    return output;
+}
+
+// Writes `output` to `file`; on failure a name claimed for it (not the caller's own target)
+// is removed again while still empty, so it stays unused.
+bool saveOutput (const juce::File& file, const juce::File& target, const juce::AudioBuffer<float>& output,
+                 double sampleRate, const juce::StringPairArray& metadata, int bitsPerSample)
+{
+    if (file != juce::File() && bitsPerSample > 0
+        && qv_dsp::saveAudioFile (file, output, sampleRate, metadata, bitsPerSample))
+        return true;
+
+    if (file != target && file.existsAsFile() && file.getSize() == 0)
+        file.deleteFile();
+
+    return false;
+}
 } // namespace
 
 FileExporter::FileExporter (PluginModelObject* parent)
@@ -140,26 +182,14 @@ juce::File FileExporter::createProcessedAudioFile (const juce::StringPairArray& 
     const double treeRate = getSampleRate();
     const double targetRate = sampleRate > 0.0 ? sampleRate : treeRate;
 
-    int channels = 0;
-    juce::int64 length = 0;
+    auto output = makeOutputBuffer (regions, treeRate, targetRate);
 
-    for (const auto& region : regions)
-    {
-        const auto& analysable = *region.analysable;
-        channels = juce::jmax (channels, (int) analysable.getNumChannels());
-        length = juce::jmax (length, getOutputSampleRange (treeRate, targetRate, analysable.getFileSampleRate(),
-                                                           analysable.getLengthInSamples(), region)
-                                         .getEnd());
-    }
-
-    if (channels <= 0 || length <= 0 || length > std::numeric_limits<int>::max())
+    if (output.getNumChannels() == 0)
     {
         qv_util::logError ("FileExporter::createProcessedAudioFile - Failed to save processed audio file");
         return {};
     }
 
-    juce::AudioBuffer<float> output (channels, (int) length);
-    output.clear();
     int bitsPerSample = 0;
 
     for (const auto& region : regions)
@@ -204,14 +234,9 @@ juce::File FileExporter::createProcessedAudioFile (const juce::StringPairArray& 
 
     const auto file = chooseFileToWrite (target, "_processed_audio.wav");
 
-    if (file == juce::File() || bitsPerSample <= 0
-        || ! qv_dsp::saveAudioFile (file, output, targetRate, metadata, bitsPerSample))
+    if (! saveOutput (file, target, output, targetRate, metadata, bitsPerSample))
     {
         qv_util::logError ("FileExporter::createProcessedAudioFile - Failed to save processed audio file");
-
-        if (file != target && file.existsAsFile() && file.getSize() == 0)
-            file.deleteFile(); // the claimed name stays unused
-
         return {};
     }
 
@@ -229,26 +254,14 @@ juce::File FileExporter::createIsolatedNoiseFile (const juce::StringPairArray& m
     const double treeRate = getSampleRate();
     const double targetRate = sampleRate > 0.0 ? sampleRate : treeRate;
 
-    int channels = 0;
-    juce::int64 length = 0;
+    auto output = makeOutputBuffer (regions, treeRate, targetRate);
 
-    for (const auto& region : regions)
+    if (output.getNumChannels() == 0)
     {
-        const auto& analysable = *region.analysable;
-        channels = juce::jmax (channels, (int) analysable.getNumChannels());
-        length = juce::jmax (length, getOutputSampleRange (treeRate, targetRate, analysable.getFileSampleRate(),
-                                                           analysable.getLengthInSamples(), region)
-                                         .getEnd());
-    }
-
-    if (channels <= 0 || length <= 0 || length > std::numeric_limits<int>::max())
-    {
-        qv_util::logError ("Failed to save isolated noise audio file");
+        qv_util::logError ("FileExporter::createIsolatedNoiseFile - Failed to save isolated noise audio file");
         return {};
     }
 
-    juce::AudioBuffer<float> output (channels, (int) length);
-    output.clear();
     int bitsPerSample = 0;
 
     for (const auto& region : regions)
@@ -355,14 +368,9 @@ juce::File FileExporter::createIsolatedNoiseFile (const juce::StringPairArray& m
 
     const auto file = chooseFileToWrite (target, "_isolated_noise.wav");
 
-    if (file == juce::File() || bitsPerSample <= 0
-        || ! qv_dsp::saveAudioFile (file, output, targetRate, metadata, bitsPerSample))
+    if (! saveOutput (file, target, output, targetRate, metadata, bitsPerSample))
     {
-        qv_util::logError ("Failed to save isolated noise audio file");
-
-        if (file != target && file.existsAsFile() && file.getSize() == 0)
-            file.deleteFile();
-
+        qv_util::logError ("FileExporter::createIsolatedNoiseFile - Failed to save isolated noise audio file");
         return {};
     }
 
