@@ -1,47 +1,14 @@
-// The real-time paths must not allocate: a counting operator new for this test program,
-// counting only inside a ScopedNoAllocation on the current thread.
+// The real-time paths must not allocate: the counting operator new of AllocationCounter.h
+// counts inside a ScopedNoAllocation on the current thread.
 #include <qv_dsp/qv_dsp.h>
 
 #include <gtest/gtest.h>
 
+#include <support/AllocationCounter.h>
 #include <support/TempHome.h>
 #include <support/TestAudio.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-thread_local bool counting = false;
-thread_local int allocations = 0;
-
-struct ScopedNoAllocation
-{
-    ScopedNoAllocation() { allocations = 0; counting = true; }
-    ~ScopedNoAllocation() { counting = false; }
-    int count() const { return allocations; }
-};
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    if (counting)
-        ++allocations;
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size)
-{
-    return operator new (size);
-}
-
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {
@@ -53,10 +20,10 @@ TEST (RealTimePaths, streamingResamplerProcessDoesNotAllocate)
     juce::AudioBuffer<float> output (2, 512);
     resampler.process (input, output);
 
-    ScopedNoAllocation guard;
+    qv_test::ScopedNoAllocation guard;
     for (int i = 0; i < 50; ++i)
         resampler.process (input, output);
-    EXPECT_EQ (guard.count(), 0);
+    EXPECT_EQ (guard.getCount(), 0u);
 }
 
 TEST (RealTimePaths, glidingFiltersDoNotAllocate)
@@ -68,7 +35,7 @@ TEST (RealTimePaths, glidingFiltersDoNotAllocate)
     auto audio = qv_test::audio::noise (48000.0, 256.0 / 48000.0, 0.5f, 2);
     juce::dsp::AudioBlock<float> block (audio);
 
-    ScopedNoAllocation guard;
+    qv_test::ScopedNoAllocation guard;
     for (int w : { 1, 2, 3, 1 }) // changes of kind and order included
     {
         weighting.setWeighting (w);
@@ -80,7 +47,7 @@ TEST (RealTimePaths, glidingFiltersDoNotAllocate)
     filter.setParameters (qv_dsp::SmoothedIirFilter::peak, 3000.0f, 2.0f, 2.0f);
     for (int i = 0; i < 30; ++i)
         filter.process (block);
-    EXPECT_EQ (guard.count(), 0);
+    EXPECT_EQ (guard.getCount(), 0u);
 }
 
 TEST (RealTimePaths, bufferedReadsAndTransformsDoNotAllocate)
@@ -107,12 +74,12 @@ TEST (RealTimePaths, bufferedReadsAndTransformsDoNotAllocate)
     std::vector<float> time (6144, 0.25f);
     std::vector<std::complex<float>> spectrum (3072);
 
-    ScopedNoAllocation guard;
+    qv_test::ScopedNoAllocation guard;
     for (int i = 0; i < 20; ++i)
         EXPECT_TRUE (buffering.read (out.getArrayOfWritePointers(), 2, i * 512, 512));
     fft.forward (time.data(), spectrum.data());
     fft.inverse (spectrum.data(), time.data());
-    EXPECT_EQ (guard.count(), 0);
+    EXPECT_EQ (guard.getCount(), 0u);
 }
 
 class RecorderAllocation : public qv_test::TempHomeTest
@@ -128,10 +95,10 @@ TEST_F (RecorderAllocation, writeBufferDoesNotAllocate)
     const auto audio = qv_test::audio::noise (48000.0, 0.01, 0.5f, 2);
 
     {
-        ScopedNoAllocation guard;
+        qv_test::ScopedNoAllocation guard;
         for (int i = 0; i < 100; ++i)
             recorder.writeBuffer (audio);
-        EXPECT_EQ (guard.count(), 0);
+        EXPECT_EQ (guard.getCount(), 0u);
     }
     recorder.stop();
 }

@@ -1,45 +1,11 @@
-// The real-time helpers must not allocate in their process calls: a counting operator new for
-// this test program, counting only inside a ScopedNoAllocation on the current thread.
+// The real-time helpers must not allocate in their process calls: the counting operator new
+// of AllocationCounter.h counts inside a ScopedNoAllocation on the current thread.
 #include <qv_dsp/qv_dsp.h>
 
 #include <gtest/gtest.h>
 
+#include <support/AllocationCounter.h>
 #include <support/TestAudio.h>
-
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-thread_local bool counting = false;
-thread_local int allocations = 0;
-
-struct ScopedNoAllocation
-{
-    ScopedNoAllocation() { allocations = 0; counting = true; }
-    ~ScopedNoAllocation() { counting = false; }
-    int count() const { return allocations; }
-};
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    if (counting)
-        ++allocations;
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size)
-{
-    return operator new (size);
-}
-
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {
@@ -84,7 +50,7 @@ TEST (BuildingBlockRealTimePaths, mixingAndGainHelpersDoNotAllocate)
     juce::dsp::AudioBlock<float> audioBlock (audio), wetBlock (wet);
     juce::dsp::AudioBlock<const float> referenceBlock (reference);
 
-    ScopedNoAllocation guard;
+    qv_test::ScopedNoAllocation guard;
     for (int i = 0; i < 40; ++i)
     {
         width.setWidthPercent ((float) (i % 5) * 25.0f);
@@ -112,7 +78,7 @@ TEST (BuildingBlockRealTimePaths, mixingAndGainHelpersDoNotAllocate)
         jumps.update ((juce::int64) i * blockSize, blockSize);
         jumps.consumeJump();
     }
-    EXPECT_EQ (guard.count(), 0);
+    EXPECT_EQ (guard.getCount(), 0u);
 }
 
 TEST (BuildingBlockRealTimePaths, splittersAndDiffuserDoNotAllocate)
@@ -129,7 +95,7 @@ TEST (BuildingBlockRealTimePaths, splittersAndDiffuserDoNotAllocate)
     juce::AudioBuffer<float> sum (2, blockSize);
     juce::dsp::AudioBlock<float> audioBlock (audio), detectionBlock (detection), sumBlock (sum);
 
-    ScopedNoAllocation guard;
+    qv_test::ScopedNoAllocation guard;
     for (int i = 0; i < 200; ++i)
     {
         if (i == 20)
@@ -142,7 +108,7 @@ TEST (BuildingBlockRealTimePaths, splittersAndDiffuserDoNotAllocate)
         controller.sumSplits (sumBlock, true);
         diffuser.process (audioBlock);
     }
-    EXPECT_EQ (guard.count(), 0);
+    EXPECT_EQ (guard.getCount(), 0u);
     EXPECT_EQ (controller.getSplitMode(), 0); // both switches happened inside the guard
 }
 } // namespace
