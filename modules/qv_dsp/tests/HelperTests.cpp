@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <support/NullAudioProcessor.h>
 #include <support/TestAudio.h>
 
 #include <cmath>
@@ -161,30 +162,9 @@ TEST (OverlapAudioSource, repeatsTheTailOfEachBlock)
     }
 }
 
-class CountingProcessor : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "counting"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 TEST (LatencyDelay, delaysTheBlockAndKeepsTheUndelayedCopy)
 {
-    CountingProcessor owner;
+    qv_test::NullAudioProcessor owner;
     qv_dsp::LatencyDelay delay (&owner);
     delay.prepare ({ 48000.0, 16, 1 });
 

@@ -1,13 +1,16 @@
 #include <qv_instrumentation/qv_instrumentation.h>
 
 #include <gtest/gtest.h>
+
+#include <support/NullAudioProcessor.h>
+
 #include <thread>
 
 using namespace qv_instrumentation;
 
 namespace
 {
-struct ProcessorWithParameters : juce::AudioProcessor
+struct ProcessorWithParameters : qv_test::NullAudioProcessor
 {
     ProcessorWithParameters()
         : state (*this, nullptr, "state",
@@ -17,23 +20,6 @@ struct ProcessorWithParameters : juce::AudioProcessor
                    std::make_unique<juce::AudioParameterInt> ("steps", "Steps", 0, 10, 3) })
     {
     }
-
-    const juce::String getName() const override { return "test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     void set (const char* id, float normalised) { state.getParameter (id)->setValueNotifyingHost (normalised); }
 

@@ -3,29 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-class LayoutProcessor final : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-} // namespace
+#include <support/NullAudioProcessor.h>
 
 TEST (ParameterLayoutBuilder, groupsParametersAndDropsThoseOutsideAGroup)
 {
@@ -38,7 +16,7 @@ TEST (ParameterLayoutBuilder, groupsParametersAndDropsThoseOutsideAGroup)
     builder.addChoice ("mode", { "a", "b", "c" }, 1, nullptr, nullptr, {});
     builder.addInt ("count", 1, 9, 4, nullptr, nullptr, "x");
 
-    LayoutProcessor processor;
+    qv_test::NullAudioProcessor processor;
     juce::AudioProcessorValueTreeState state (processor, nullptr, "STATE", builder.getLayout());
 
     EXPECT_EQ (state.getParameter ("lost_switch"), nullptr);
@@ -73,7 +51,7 @@ TEST (ParameterLayoutBuilder, textFunctionsReachTheParameters)
     builder.addFloat ("level", 0.0f, { -10.0f, 10.0f },
                       [] (float v, int) { return juce::String (v, 1) + " units"; },
                       [] (const juce::String& t) { return t.getFloatValue() * 2.0f; }, {});
-    LayoutProcessor processor;
+    qv_test::NullAudioProcessor processor;
     juce::AudioProcessorValueTreeState state (processor, nullptr, "STATE", builder.getLayout());
     auto* level = state.getParameter ("level");
     ASSERT_NE (level, nullptr);
