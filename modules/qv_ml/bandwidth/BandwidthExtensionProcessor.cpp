@@ -270,24 +270,28 @@ std::vector<float> BandwidthExtensionProcessor::runChain (const std::vector<floa
     const auto lows = runLows (x);
     logStage ("lows", start);
 
+    std::optional<float> found;
+
     if (config.cutoffOverrideHz.has_value())
-        cutoff = *config.cutoffOverrideHz > 0.0f ? std::optional<float> (*config.cutoffOverrideHz) : std::nullopt;
+        found = *config.cutoffOverrideHz > 0.0f ? std::optional<float> (*config.cutoffOverrideHz) : std::nullopt;
     else if (config.fixedCutoffHz > 0.0f)
-        cutoff = config.fixedCutoffHz;
+        found = config.fixedCutoffHz;
     else
     {
         start = Clock::now();
-        cutoff = bwe::detectCutoff (x.data(), x.size());
+        found = bwe::detectCutoff (x.data(), x.size());
         logStage ("cutoff detection", start);
     }
 
-    if (! cutoff)
+    cutoff = found.value_or (std::numeric_limits<float>::quiet_NaN());
+
+    if (! found)
     {
         qv_util::logInfo ("BandwidthExtensionProcessor: cutoff none (lows only)");
         return lows;
     }
 
-    const float fc = *cutoff;
+    const float fc = *found;
     qv_util::logInfo ("BandwidthExtensionProcessor: cutoff " + juce::String (fc) + " Hz");
 
     start = Clock::now();

@@ -4,6 +4,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,7 +17,9 @@ class GenericModel;
 
 /** Restores the low end (20-300 Hz, lows model) and the highs above a cut-off (neural codec,
     highs model, level cap and expander) of a block. Works on a mono mix at 44100 Hz and adds
-    the same difference signal to every channel. [worker thread] */
+    the same difference signal to every channel. Once set up, process may run on several
+    threads at once: the models take turns, the signal processing runs side by side.
+    [worker thread] */
 class BandwidthExtensionProcessor
 {
 public:
@@ -34,7 +39,13 @@ public:
         buffer unchanged and an error logged, when the extension came out non-finite. */
     [[nodiscard]] bool process (juce::AudioBuffer<float>& buffer, double sampleRate);
 
-    [[nodiscard]] std::optional<float> getLastCutoff() const noexcept { return cutoff; }
+    /** The cut-off of the latest chain that finished deciding it. */
+    [[nodiscard]] std::optional<float> getLastCutoff() const noexcept
+    {
+        const float hz = cutoff.load();
+        return std::isnan (hz) ? std::nullopt : std::optional<float> (hz);
+    }
+
     [[nodiscard]] int getCodecWindow() const noexcept { return codecWindow; }
     [[nodiscard]] int getChunkFrames() const noexcept { return chunkFrames; }
     [[nodiscard]] int getCoreFrames() const noexcept { return coreFrames; }
@@ -55,6 +66,6 @@ private:
     std::unique_ptr<GenericModel> lowsModel, encoderModel, quantiserModel, mapperModel, decoderModel, highsModel;
     std::vector<float> lowsMask;
     int32_t codecWindow = 0, chunkFrames = 0, coreFrames = 0;
-    std::optional<float> cutoff;
+    std::atomic<float> cutoff { std::numeric_limits<float>::quiet_NaN() }; // NaN: none
 };
 } // namespace qv_ml

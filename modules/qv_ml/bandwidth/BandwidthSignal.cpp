@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -27,23 +28,65 @@ namespace
         return w;
     }
 
-    /** The calling thread's real FFT of the given size. Its plans (twiddle tables) are kept between
-        calls, since building one for a million points costs as much as the transform; a few sizes
-        at most, so that requests of ever new lengths do not pile plans up. */
-    qv_dsp::RealFft& cachedFft (int size)
+    /** A real FFT of the given size, lent out for one use. Plans (twiddle tables) are kept
+        between uses, since building one for a million points costs as much as the transform.
+        A plan serves one user at a time, so threads working side by side borrow one each; a
+        few plans at most are kept, so that requests of ever new lengths do not pile them up. */
+    class FftLease
     {
-        thread_local std::vector<std::unique_ptr<qv_dsp::RealFft>> plans;
+    public:
+        explicit FftLease (int size)
+        {
+            {
+                const std::lock_guard<std::mutex> lock (poolLock());
+                auto& idle = pool();
 
-        for (auto& plan : plans)
-            if (plan->getSize() == size)
-                return *plan;
+                for (auto it = idle.end(); it != idle.begin();)
+                    if ((*--it)->getSize() == size)
+                    {
+                        plan = std::move (*it);
+                        idle.erase (it);
+                        break;
+                    }
+            }
 
-        if (plans.size() >= 4)
-            plans.clear();
+            if (plan == nullptr)
+                plan = std::make_unique<qv_dsp::RealFft> (size);
+        }
 
-        plans.push_back (std::make_unique<qv_dsp::RealFft> (size));
-        return *plans.back();
-    }
+        ~FftLease()
+        {
+            const std::lock_guard<std::mutex> lock (poolLock());
+            auto& idle = pool();
+            idle.push_back (std::move (plan));
+
+            if (idle.size() > maxIdle)
+                idle.erase (idle.begin());
+        }
+
+        FftLease (const FftLease&) = delete;
+        FftLease& operator= (const FftLease&) = delete;
+
+        qv_dsp::RealFft& operator*() const noexcept { return *plan; }
+        qv_dsp::RealFft* operator->() const noexcept { return plan.get(); }
+
+    private:
+        static constexpr size_t maxIdle = 6;
+
+        static std::mutex& poolLock()
+        {
+            static std::mutex lock;
+            return lock;
+        }
+
+        static std::vector<std::unique_ptr<qv_dsp::RealFft>>& pool()
+        {
+            static std::vector<std::unique_ptr<qv_dsp::RealFft>> idle;
+            return idle;
+        }
+
+        std::unique_ptr<qv_dsp::RealFft> plan;
+    };
 
     /** Mirrors an index into 0 .. count - 1 (-1 -> 0, count -> count - 1), clamped for tiny counts. */
     int mirror (int index, int count)
@@ -128,14 +171,14 @@ std::vector<float> applySpectralGain (const std::vector<float>& signal, int fftS
     std::vector<float> time ((size_t) N, 0.0f);
     std::copy (signal.begin(), signal.end(), time.begin());
 
-    auto& fft = cachedFft (N);
-    std::vector<std::complex<float>> spectrum ((size_t) fft.getNumBins());
-    fft.forward (time.data(), spectrum.data());
+    const FftLease fft (N);
+    std::vector<std::complex<float>> spectrum ((size_t) fft->getNumBins());
+    fft->forward (time.data(), spectrum.data());
 
     for (size_t i = 0; i < spectrum.size(); ++i)
         spectrum[i] *= gain ((double) i * sampleRate / N);
 
-    fft.inverse (spectrum.data(), time.data());
+    fft->inverse (spectrum.data(), time.data());
     const auto scale = 1.0f / (float) N;
     time.resize ((size_t) length);
     for (auto& v : time)
@@ -150,13 +193,12 @@ namespace
     {
     public:
         SharedSpectrum (const std::vector<float>& signal, int fftSize)
-            : length ((int) signal.size()), N (std::max (fftSize, length + (length & 1)))
+            : length ((int) signal.size()), N (std::max (fftSize, length + (length & 1))), fft (N)
         {
             time.assign ((size_t) N, 0.0f);
             std::copy (signal.begin(), signal.end(), time.begin());
-            auto& fft = cachedFft (N);
-            spectrum.resize ((size_t) fft.getNumBins());
-            fft.forward (time.data(), spectrum.data());
+            spectrum.resize ((size_t) fft->getNumBins());
+            fft->forward (time.data(), spectrum.data());
         }
 
         std::vector<float> filtered (const std::function<float (double)>& gain)
@@ -169,7 +211,7 @@ namespace
             for (size_t i = 0; i < scaled.size(); ++i)
                 scaled[i] *= gain ((double) i * sampleRate / N);
 
-            cachedFft (N).inverse (scaled.data(), time.data());
+            fft->inverse (scaled.data(), time.data());
             const auto scale = 1.0f / (float) N;
             std::vector<float> result (time.begin(), time.begin() + length);
             for (auto& v : result)
@@ -179,6 +221,7 @@ namespace
 
     private:
         int length, N;
+        FftLease fft;
         std::vector<float> time;
         std::vector<std::complex<float>> spectrum, scaled;
     };

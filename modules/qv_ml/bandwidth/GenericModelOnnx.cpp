@@ -98,6 +98,8 @@ void GenericModelOnnx::fallBackToCpu (const juce::String& reason)
 
 void GenericModelOnnx::run (std::vector<float>& result, const std::vector<ModelInput>& inputs, const std::string& outputName)
 {
+    const std::lock_guard<std::mutex> lock (runLock);
+
     if (onDirectML)
     {
         try

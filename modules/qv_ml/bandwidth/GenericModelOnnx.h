@@ -4,11 +4,14 @@
 
 #include <onnxruntime_cxx_api.h>
 
+#include <mutex>
+
 namespace qv_ml
 {
 /** GenericModel on ONNX Runtime, plain or enciphered files, on DirectML or the CPU. A
     DirectML failure either moves the model to the CPU once or raises GpuUnavailableException,
-    as the options say. */
+    as the options say. run may be called from several threads: the runs, and a move to the CPU,
+    take turns. */
 class GenericModelOnnx : public GenericModel
 {
 public:
@@ -31,5 +34,6 @@ private:
     std::unique_ptr<Ort::Env> env;
     std::unique_ptr<Ort::Session> session;
     bool onDirectML = false;
+    std::mutex runLock;
 };
 } // namespace qv_ml

@@ -357,9 +357,14 @@ void DemucsBackendOnnx::returnWorkspace (std::unique_ptr<Workspace> spare)
 
 std::vector<std::vector<float>> DemucsBackendOnnx::runBatch (const std::vector<std::vector<float>>& segments)
 {
-    // DirectML runs one segment at a time and may fall back to the CPU in the middle of a batch.
-    if (usingGpu || segments.size() < 2)
-        return DemucsBackend::runBatch (segments);
+    // DirectML runs one segment at a time and may fall back to the CPU in the middle of a batch,
+    // so its batches take turns as a whole. Once on the CPU a backend stays there.
+    {
+        const std::lock_guard<std::mutex> lock (batchLock);
+
+        if (usingGpu || segments.size() < 2)
+            return DemucsBackend::runBatch (segments);
+    }
 
     std::vector<std::vector<float>> results (segments.size());
     parallelFor ((int) segments.size(), (int) segments.size(), [&] (int i) { results[(size_t) i] = runInference (segments[(size_t) i]); });

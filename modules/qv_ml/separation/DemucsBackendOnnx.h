@@ -28,7 +28,8 @@ public:
     void setup (const DemucsConfig& config) override;
     std::vector<float> runInference (const std::vector<float>& segment) override;
     /** On the CPU the segments' transforms run on several threads, the model runs one at a
-        time; the results are the same as one runInference after another. */
+        time; the results are the same as one runInference after another. Batches may be run
+        from several threads at once. */
     std::vector<std::vector<float>> runBatch (const std::vector<std::vector<float>>& segments) override;
     int getSegmentLength() override { return segmentSamples; }
     int getNumChannels() override { return config.numChannels; }
@@ -60,6 +61,6 @@ private:
     std::unique_ptr<Workspace> takeWorkspace (int segmentLength);
     void returnWorkspace (std::unique_ptr<Workspace> workspace);
     std::vector<std::unique_ptr<Workspace>> spareWorkspaces;
-    std::mutex workspaceLock, runLock;
+    std::mutex workspaceLock, runLock, batchLock;
 };
 } // namespace qv_ml
