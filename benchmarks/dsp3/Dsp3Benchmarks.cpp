@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+#include "../support/SpeechLikeAudio.h"
+
 #include <cmath>
 #include <vector>
 
@@ -12,30 +14,9 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockSize, 2 };
 
-// Speech-like test audio: a voiced tone with a wandering pitch and its harmonics, breath
-// noise, syllables of about 200 ms and pauses, a few mouth clicks.
 juce::AudioBuffer<float> speechLike (double seconds, int channels = 2)
 {
-    const auto n = (int) (seconds * rate);
-    juce::AudioBuffer<float> buffer (channels, n);
-    juce::Random random (2024);
-    double phase = 0.0;
-    for (int i = 0; i < n; ++i)
-    {
-        const auto t = i / rate;
-        const auto pitch = 140.0 + 30.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 0.7 * t);
-        phase += 2.0 * juce::MathConstants<double>::pi * pitch / rate;
-        const auto syllable = std::max (0.0, std::sin (2.0 * juce::MathConstants<double>::pi * 2.5 * t));
-        double voiced = 0.0;
-        for (int h = 1; h <= 12; ++h)
-            voiced += std::sin (h * phase) / h;
-        auto value = (float) (syllable * (0.2 * voiced + 0.03 * (random.nextDouble() * 2.0 - 1.0)));
-        if (i % 24000 < 6)
-            value += 0.4f * (i % 2 == 0 ? 1.0f : -1.0f);
-        for (int ch = 0; ch < channels; ++ch)
-            buffer.setSample (ch, i, value * (ch == 0 ? 1.0f : 0.9f));
-    }
-    return buffer;
+    return qv_bench::speechLike (seconds, rate, channels, { .clicks = true });
 }
 
 const juce::AudioBuffer<float>& chunk()
