@@ -12,9 +12,10 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
+#include "../support/TemporaryHomeMain.h"
+
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace
@@ -107,15 +108,6 @@ BENCHMARK (standaloneProcessWithLoopAndBypassToggles)->Iterations (1000)->Unit (
 
 int main (int argc, char** argv)
 {
-    // The controller makes the product's folders: keep them out of the user's home.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("bq_bench_home", "");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    home.deleteRecursively();
-    return 0;
+    // The controller makes the product's folders.
+    return qv_bench::runInTemporaryHome (argc, argv);
 }

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../support/TemporaryHomeMain.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -89,15 +91,6 @@ BENCHMARK (transferPlaybackWithFades)->Iterations (2000)->Unit (benchmark::kMicr
 
 int main (int argc, char** argv)
 {
-    // The controller makes the product's folders: keep them out of the user's home.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("bq_bench_home", "");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    home.deleteRecursively();
-    return 0;
+    // The controller makes the product's folders.
+    return qv_bench::runInTemporaryHome (argc, argv);
 }
