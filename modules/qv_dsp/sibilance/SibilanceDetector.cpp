@@ -60,6 +60,26 @@ namespace
         }
         return best;
     }
+
+    // Calls `onRun (start, end)` for each run of consecutive frames [start, end) for which
+    // `inRun (frame)` holds, in order.
+    template <typename InRun, typename OnRun>
+    void forEachRun (int numFrames, InRun&& inRun, OnRun&& onRun)
+    {
+        for (int m = 0; m < numFrames;)
+        {
+            if (! inRun (m))
+            {
+                ++m;
+                continue;
+            }
+            auto end = m;
+            while (end < numFrames && inRun (end))
+                ++end;
+            onRun (m, end);
+            m = end;
+        }
+    }
 } // namespace
 
 SibilanceAnalysis SibilanceDetector::detect (const juce::AudioBuffer<float>& buffer, double sampleRate) const
@@ -160,6 +180,7 @@ std::vector<SibilanceAnalysis> SibilanceDetector::detectWithThresholds (const ju
         }
         auto& sibilant = record.isSibilant;
         sibilant = candidate;
+        const auto isSibilant = [&sibilant] (int k) { return (bool) sibilant[(size_t) k]; };
 
         if (maxGapMs > 0.0f)
         {
@@ -179,20 +200,11 @@ std::vector<SibilanceAnalysis> SibilanceDetector::detectWithThresholds (const ju
         if (minLengthMs > 0.0f)
         {
             const auto minLength = std::max (1, (int) std::lround (minLengthMs / hopMs));
-            for (int m = 0; m < numFrames;)
+            forEachRun (numFrames, isSibilant, [&] (int start, int end)
             {
-                if (! sibilant[(size_t) m])
-                {
-                    ++m;
-                    continue;
-                }
-                auto end = m;
-                while (end < numFrames && sibilant[(size_t) end])
-                    ++end;
-                if (end - m < minLength)
-                    std::fill (sibilant.begin() + m, sibilant.begin() + end, false);
-                m = end;
-            }
+                if (end - start < minLength)
+                    std::fill (sibilant.begin() + start, sibilant.begin() + end, false);
+            });
         }
 
         // Centre frequency: per sibilant run, the (median-)smoothed peaks of its candidate
@@ -200,17 +212,8 @@ std::vector<SibilanceAnalysis> SibilanceDetector::detectWithThresholds (const ju
         record.frequencyHz.assign (frames, defaultFrequencyHz);
         auto held = defaultFrequencyHz;
         int previousEnd = 0;
-        for (int m = 0; m < numFrames;)
+        forEachRun (numFrames, isSibilant, [&] (int m, int end)
         {
-            if (! sibilant[(size_t) m])
-            {
-                ++m;
-                continue;
-            }
-            auto end = m;
-            while (end < numFrames && sibilant[(size_t) end])
-                ++end;
-
             std::vector<int> listed;
             std::vector<float> frequencies;
             for (int k = m; k < end; ++k)
@@ -245,8 +248,7 @@ std::vector<SibilanceAnalysis> SibilanceDetector::detectWithThresholds (const ju
                 record.frequencyHz[(size_t) k] = held;
             }
             previousEnd = end;
-            m = end;
-        }
+        });
         for (int k = previousEnd; k < numFrames; ++k)
             record.frequencyHz[(size_t) k] = held;
 
@@ -353,45 +355,23 @@ SibilanceLevelAnalysis SibilanceDetector::detectByLevel (const juce::AudioBuffer
     // Runs of qualifying frames count when one of their frames reaches the peak ratio.
     auto& sibilant = result.isSibilant;
     sibilant.assign (frames, false);
-    for (int m = 0; m < numFrames;)
+    const auto qualifies = [&] (int k)
+    { return ratioDb[(size_t) k] >= s.minRatioDb && result.excessDb[(size_t) k] >= s.minRelativeLevelDb && voicedNear[(size_t) k] > 0.5; };
+    forEachRun (numFrames, qualifies, [&] (int start, int end)
     {
-        auto qualifies = [&] (int k)
-        { return ratioDb[(size_t) k] >= s.minRatioDb && result.excessDb[(size_t) k] >= s.minRelativeLevelDb && voicedNear[(size_t) k] > 0.5; };
-        if (! qualifies (m))
-        {
-            ++m;
-            continue;
-        }
-        auto end = m;
-        auto reachesPeak = false;
-        while (end < numFrames && qualifies (end))
-        {
-            reachesPeak = reachesPeak || ratioDb[(size_t) end] >= s.peakRatioDb;
-            ++end;
-        }
-        if (reachesPeak)
-            std::fill (sibilant.begin() + m, sibilant.begin() + end, true);
-        m = end;
-    }
+        if (std::any_of (ratioDb.begin() + start, ratioDb.begin() + end, [&] (double r) { return r >= s.peakRatioDb; }))
+            std::fill (sibilant.begin() + start, sibilant.begin() + end, true);
+    });
 
     std::vector<SibilanceLevelRegion> regions;
     const auto maxGap = std::llround (msToFrames (s.maxGapMs));
-    for (int m = 0; m < numFrames;)
+    forEachRun (numFrames, [&] (int k) { return (bool) sibilant[(size_t) k]; }, [&] (int start, int end)
     {
-        if (! sibilant[(size_t) m])
-        {
-            ++m;
-            continue;
-        }
-        auto end = m;
-        while (end < numFrames && sibilant[(size_t) end])
-            ++end;
-        if (! regions.empty() && (long long) m <= (long long) regions.back().endFrame + maxGap)
+        if (! regions.empty() && (long long) start <= (long long) regions.back().endFrame + maxGap)
             regions.back().endFrame = end;
         else
-            regions.push_back ({ m, end, 0.0f, 0.0f });
-        m = end;
-    }
+            regions.push_back ({ start, end, 0.0f, 0.0f });
+    });
     std::fill (sibilant.begin(), sibilant.end(), false);
 
     const auto minLength = std::max (1.0, std::ceil (msToFrames (s.minLengthMs) - 1.0e-6));
