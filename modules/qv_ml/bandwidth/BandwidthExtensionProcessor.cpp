@@ -3,6 +3,7 @@
 #include "BandwidthSignal.h"
 #include "GenericModel.h"
 #include "../runtime/ModelExceptions.h"
+#include "../runtime/ParallelFor.h"
 #include "../separation/ResampleInPlace.h"
 
 #include <qv_dsp/qv_dsp.h>
@@ -57,8 +58,8 @@ namespace
         const auto band = [] (double f) { return f >= 300.0 && f < 3400.0 ? 1.0f : 0.0f; };
         const int size = bwe::nextFftSize ((int) std::max ((size_t) 1, input.size()));
         const std::vector<float> out (output.begin(), output.begin() + (ptrdiff_t) std::min (output.size(), input.size()));
-        const auto fi = bwe::applySpectralGain (input, size, band);
-        const auto fo = bwe::applySpectralGain (out, size, band);
+        std::vector<float> fi, fo;
+        parallelFor (2, 2, [&] (int which) { (which == 0 ? fi : fo) = bwe::applySpectralGain (which == 0 ? input : out, size, band); });
         const double a = rms (fi), b = rms (fo);
 
         if (a < 0.001)
@@ -266,24 +267,42 @@ std::vector<float> BandwidthExtensionProcessor::runChain (const std::vector<floa
     if (x.empty())
         return {};
 
-    auto start = Clock::now();
-    const auto lows = runLows (x);
-    logStage ("lows", start);
-
+    // The lows, and the cut-off with the codec, need only the input: they run side by side.
+    // A failure of the lows is the one passed on, as when the codec came after them.
+    std::vector<float> lows, codec;
     std::optional<float> found;
 
-    if (config.cutoffOverrideHz.has_value())
-        found = *config.cutoffOverrideHz > 0.0f ? std::optional<float> (*config.cutoffOverrideHz) : std::nullopt;
-    else if (config.fixedCutoffHz > 0.0f)
-        found = config.fixedCutoffHz;
-    else
-    {
-        start = Clock::now();
-        found = bwe::detectCutoff (x.data(), x.size());
-        logStage ("cutoff detection", start);
-    }
+    parallelFor (2, 2,
+                 [&] (int task)
+                 {
+                     auto start = Clock::now();
 
-    cutoff = found.value_or (std::numeric_limits<float>::quiet_NaN());
+                     if (task == 0)
+                     {
+                         lows = runLows (x);
+                         logStage ("lows", start);
+                         return;
+                     }
+
+                     if (config.cutoffOverrideHz.has_value())
+                         found = *config.cutoffOverrideHz > 0.0f ? std::optional<float> (*config.cutoffOverrideHz) : std::nullopt;
+                     else if (config.fixedCutoffHz > 0.0f)
+                         found = config.fixedCutoffHz;
+                     else
+                     {
+                         found = bwe::detectCutoff (x.data(), x.size());
+                         logStage ("cutoff detection", start);
+                     }
+
+                     cutoff = found.value_or (std::numeric_limits<float>::quiet_NaN());
+
+                     if (found)
+                     {
+                         start = Clock::now();
+                         codec = runCodec (x);
+                         logStage ("codec", start);
+                     }
+                 });
 
     if (! found)
     {
@@ -294,11 +313,7 @@ std::vector<float> BandwidthExtensionProcessor::runChain (const std::vector<floa
     const float fc = *found;
     qv_util::logInfo ("BandwidthExtensionProcessor: cutoff " + juce::String (fc) + " Hz");
 
-    start = Clock::now();
-    const auto codec = runCodec (x);
-    logStage ("codec", start);
-
-    start = Clock::now();
+    auto start = Clock::now();
     const auto highs = runHighs (lows, fc);
     logStage ("v4 highs", start);
 

@@ -1,5 +1,6 @@
 #include "BandwidthSignal.h"
 
+#include "../runtime/ParallelFor.h"
 #include "../spectral/BandFrameSpectrum.h"
 
 #include <qv_dsp/fft/RealFft.h>
@@ -17,6 +18,9 @@ namespace qv_ml::bwe
 namespace
 {
     constexpr double pi = 3.14159265358979323846;
+
+    // Threads at most for one stage of a signal; a stereo block runs two such signals at once.
+    constexpr int maxSignalThreads = 4;
 
     std::vector<float> periodicHann (int size)
     {
@@ -71,7 +75,7 @@ namespace
         qv_dsp::RealFft* operator->() const noexcept { return plan.get(); }
 
     private:
-        static constexpr size_t maxIdle = 6;
+        static constexpr size_t maxIdle = 8;
 
         static std::mutex& poolLock()
         {
@@ -87,6 +91,22 @@ namespace
 
         std::unique_ptr<qv_dsp::RealFft> plan;
     };
+
+    /** spectrum[i] *= gain (i * rate / N) for every bin, the bins shared out between threads. */
+    void applyGains (std::vector<std::complex<float>>& spectrum, int N, const std::function<float (double hz)>& gain)
+    {
+        const int count = (int) spectrum.size();
+        const int parts = std::clamp (count / 65536, 1, maxSignalThreads);
+
+        parallelFor (parts, parts,
+                     [&] (int part)
+                     {
+                         const int end = (int) ((int64_t) count * (part + 1) / parts);
+
+                         for (int i = (int) ((int64_t) count * part / parts); i < end; ++i)
+                             spectrum[(size_t) i] *= gain ((double) i * sampleRate / N);
+                     });
+    }
 
     /** Mirrors an index into 0 .. count - 1 (-1 -> 0, count -> count - 1), clamped for tiny counts. */
     int mirror (int index, int count)
@@ -175,9 +195,7 @@ std::vector<float> applySpectralGain (const std::vector<float>& signal, int fftS
     std::vector<std::complex<float>> spectrum ((size_t) fft->getNumBins());
     fft->forward (time.data(), spectrum.data());
 
-    for (size_t i = 0; i < spectrum.size(); ++i)
-        spectrum[i] *= gain ((double) i * sampleRate / N);
-
+    applyGains (spectrum, N, gain);
     fft->inverse (spectrum.data(), time.data());
     const auto scale = 1.0f / (float) N;
     time.resize ((size_t) length);
@@ -193,24 +211,25 @@ namespace
     {
     public:
         SharedSpectrum (const std::vector<float>& signal, int fftSize)
-            : length ((int) signal.size()), N (std::max (fftSize, length + (length & 1))), fft (N)
+            : length ((int) signal.size()), N (std::max (fftSize, length + (length & 1)))
         {
-            time.assign ((size_t) N, 0.0f);
+            std::vector<float> time ((size_t) N, 0.0f);
             std::copy (signal.begin(), signal.end(), time.begin());
+            const FftLease fft (N);
             spectrum.resize ((size_t) fft->getNumBins());
             fft->forward (time.data(), spectrum.data());
         }
 
-        std::vector<float> filtered (const std::function<float (double)>& gain)
+        /** May be called from several threads at once. */
+        std::vector<float> filtered (const std::function<float (double)>& gain) const
         {
             if (length == 0)
                 return {};
 
-            scaled = spectrum;
-
-            for (size_t i = 0; i < scaled.size(); ++i)
-                scaled[i] *= gain ((double) i * sampleRate / N);
-
+            auto scaled = spectrum;
+            applyGains (scaled, N, gain);
+            const FftLease fft (N);
+            std::vector<float> time ((size_t) N);
             fft->inverse (scaled.data(), time.data());
             const auto scale = 1.0f / (float) N;
             std::vector<float> result (time.begin(), time.begin() + length);
@@ -221,9 +240,7 @@ namespace
 
     private:
         int length, N;
-        FftLease fft;
-        std::vector<float> time;
-        std::vector<std::complex<float>> spectrum, scaled;
+        std::vector<std::complex<float>> spectrum;
     };
 } // namespace
 
@@ -303,31 +320,49 @@ std::vector<float> levelCap (const std::vector<float>& a, const std::vector<floa
             ++bandCount;
     }
 
-    qv_dsp::RealFft fft (frameSize);
-    BandFrameAnalysis analysis;
-    analysis.window = periodicHann (frameSize);
-    analysis.realFft = &fft;
-    std::vector<std::complex<float>> spectrum;
+    const auto window = periodicHann (frameSize);
+
+    /** One thread's frame transform: a plan, a frame and a spectrum of its own. */
+    struct FrameWork
+    {
+        explicit FrameWork (const std::vector<float>& w) : fft (frameSize)
+        {
+            analysis.window = w;
+            analysis.realFft = &fft;
+        }
+
+        qv_dsp::RealFft fft;
+        BandFrameAnalysis analysis;
+        std::vector<std::complex<float>> spectrum;
+        std::vector<float> frame = std::vector<float> ((size_t) frameSize);
+    };
+
+    // Frames are independent: each part of the frame range is analysed on a thread of its own,
+    // and every value is summed in the same order as by one thread.
+    const int parts = std::clamp (M / 256, 1, maxSignalThreads);
 
     std::vector<double> energyA ((size_t) bandCount * M, 0.0), energyB ((size_t) bandCount * M, 0.0);
     const double scale = std::ldexp (1.0, -18);
 
     if (bandCount > 0)
     {
-        for (int pass = 0; pass < 2; ++pass)
-        {
-            const auto& signal = pass == 0 ? a : b;
-            auto& energy = pass == 0 ? energyA : energyB;
+        parallelFor (2 * parts, 2 * parts,
+                     [&] (int task)
+                     {
+                         const int pass = task / parts, part = task % parts;
+                         const auto& signal = pass == 0 ? a : b;
+                         auto& energy = pass == 0 ? energyA : energyB;
+                         FrameWork work (window);
 
-            for (int m = 0; m < M; ++m)
-            {
-                frameSpectrum (analysis, signal.data(), n, m, spectrum);
+                         for (int m = (int) ((int64_t) M * part / parts); m < (int) ((int64_t) M * (part + 1) / parts); ++m)
+                         {
+                             frameSpectrum (work.analysis, signal.data(), n, m, work.spectrum);
 
-                for (int j = 0; j < bins; ++j)
-                    if (const int band = bandOfBin[(size_t) j]; band >= 0)
-                        energy[(size_t) band * M + m] += (double) std::norm (spectrum[(size_t) j]) * scale;
-            }
-        }
+                             for (int j = 0; j < bins; ++j)
+                                 if (const int band = bandOfBin[(size_t) j]; band >= 0)
+                                     energy[(size_t) band * M + m] += (double) std::norm (work.spectrum[(size_t) j]) * scale;
+                         }
+                     });
     }
 
     const double capPower = std::pow (10.0, capDb / 10.0);
@@ -359,31 +394,45 @@ std::vector<float> levelCap (const std::vector<float>& a, const std::vector<floa
     }
 
     std::vector<double> num ((size_t) n, 0.0), den ((size_t) n, 0.0);
-    std::vector<float> frame ((size_t) frameSize);
     const int srcLength = (int) std::min ((size_t) n, src.size());
 
-    for (int m = 0; m < M; ++m)
-    {
-        frameSpectrum (analysis, src.data(), srcLength, m, spectrum);
+    // Overlap-add by parts of the output: a part takes every frame that reaches into it, in
+    // frame order, and adds only to its own samples, so each sum keeps the one-thread order.
+    parallelFor (parts, parts,
+                 [&] (int part)
+                 {
+                     const int t0 = (int) ((int64_t) n * part / parts), t1 = (int) ((int64_t) n * (part + 1) / parts);
 
-        for (int j = 0; j < bins; ++j)
-            if (const int band = bandOfBin[(size_t) j]; band >= 0)
-                spectrum[(size_t) j] *= gains[(size_t) band * M + m];
+                     if (t0 >= t1)
+                         return;
 
-        fft.inverse (spectrum.data(), frame.data());
+                     FrameWork work (window);
+                     const int firstFrame = std::max (0, (t0 + frameSize / 2 - frameSize + hop) / hop);
+                     const int lastFrame = std::min (M - 1, (t1 - 1 + frameSize / 2) / hop);
 
-        for (int k = 0; k < frameSize; ++k)
-        {
-            const int t = m * hop - frameSize / 2 + k;
+                     for (int m = firstFrame; m <= lastFrame; ++m)
+                     {
+                         frameSpectrum (work.analysis, src.data(), srcLength, m, work.spectrum);
 
-            if (t >= 0 && t < n)
-            {
-                const float w = analysis.window[(size_t) k];
-                num[(size_t) t] += (double) w * (frame[(size_t) k] * (1.0f / (float) frameSize));
-                den[(size_t) t] += (double) w * w;
-            }
-        }
-    }
+                         for (int j = 0; j < bins; ++j)
+                             if (const int band = bandOfBin[(size_t) j]; band >= 0)
+                                 work.spectrum[(size_t) j] *= gains[(size_t) band * M + m];
+
+                         work.fft.inverse (work.spectrum.data(), work.frame.data());
+
+                         for (int k = 0; k < frameSize; ++k)
+                         {
+                             const int t = m * hop - frameSize / 2 + k;
+
+                             if (t >= t0 && t < t1)
+                             {
+                                 const float w = window[(size_t) k];
+                                 num[(size_t) t] += (double) w * (work.frame[(size_t) k] * (1.0f / (float) frameSize));
+                                 den[(size_t) t] += (double) w * w;
+                             }
+                         }
+                     }
+                 });
 
     std::vector<float> result ((size_t) n);
 
@@ -451,8 +500,15 @@ std::vector<float> expandAdded (const std::vector<float>& dry, const std::vector
 
     // The three candidate bands share one forward transform of the dry signal.
     SharedSpectrum spectrum ({ dry.begin(), dry.begin() + n }, nextFftSize (n + 22050));
-    auto hi = blockLevels (spectrum.filtered (bandPass (std::min ((double) cutoffHz, 8000.0), 16000.0)), n);
-    const auto ref = blockLevels (spectrum.filtered (bandPass (1000.0, 4000.0)), n);
+    std::vector<double> hi, ref;
+    parallelFor (2, 2,
+                 [&] (int band)
+                 {
+                     if (band == 0)
+                         hi = blockLevels (spectrum.filtered (bandPass (std::min ((double) cutoffHz, 8000.0), 16000.0)), n);
+                     else
+                         ref = blockLevels (spectrum.filtered (bandPass (1000.0, 4000.0)), n);
+                 });
 
     if (powerMean (ref) - 45.0 > powerMean (hi))
         hi = blockLevels (spectrum.filtered (bandPass (cutoffHz / 2.0, cutoffHz)), n);
