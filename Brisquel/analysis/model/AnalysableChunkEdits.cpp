@@ -19,20 +19,31 @@ bool hasEdits (const juce::Array<float>& values)
             return true;
     return false;
 }
+
+// Hands the action that `makeAction` returns to the owner's undo manager while `lock` is held,
+// so the edits it starts from are the ones it replaces; the lock is re-entrant, and the action
+// calls back into the chunk. Nothing is done when the chunk has no owner or the owner keeps no
+// undo history.
+template <typename MakeAction>
+void performOnOwnersUndoManager (const std::weak_ptr<Analysable>& analysable, juce::CriticalSection& lock,
+                                 MakeAction&& makeAction)
+{
+    auto owner = analysable.lock();
+    auto undoManager = owner != nullptr ? owner->getUndoManager() : nullptr;
+    if (undoManager == nullptr)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    undoManager->perform (makeAction());
+}
 } // namespace
 
 void AnalysableChunk::setRideUserEdits (juce::Array<float> values, bool undoable)
 {
     if (undoable)
     {
-        auto owner = analysable.lock();
-        auto undoManager = owner != nullptr ? owner->getUndoManager() : nullptr;
-        if (undoManager == nullptr)
-            return;
-
-        // The lock is re-entrant: the action calls back into this chunk while it is held.
-        const juce::ScopedLock sl (lock);
-        undoManager->perform (new SetRideUserEditsAction (weak_from_this(), cache.rideUserEditsDb, std::move (values)));
+        performOnOwnersUndoManager (analysable, lock, [&]
+                                    { return new SetRideUserEditsAction (weak_from_this(), cache.rideUserEditsDb, std::move (values)); });
         return;
     }
 
@@ -61,13 +72,8 @@ void AnalysableChunk::setStrengthUserEdits (juce::Array<float> values, bool undo
 {
     if (undoable)
     {
-        auto owner = analysable.lock();
-        auto undoManager = owner != nullptr ? owner->getUndoManager() : nullptr;
-        if (undoManager == nullptr)
-            return;
-
-        const juce::ScopedLock sl (lock);
-        undoManager->perform (new SetStrengthUserEditsAction (weak_from_this(), cache.mouthNoiseStrengthEdits, std::move (values)));
+        performOnOwnersUndoManager (analysable, lock, [&]
+                                    { return new SetStrengthUserEditsAction (weak_from_this(), cache.mouthNoiseStrengthEdits, std::move (values)); });
         return;
     }
 
