@@ -69,7 +69,7 @@ std::shared_ptr<const BlockDetection> DetectionCache::detectRange (const juce::S
         done += static_cast<size_t> (n);
     }
 
-    auto detection = detect (mono.data(), mono.size(), fileRate, getModel(), shouldCancel, true);
+    auto detection = detect (mono.data(), mono.size(), fileRate, getModel(), shouldCancel, true, shouldCancel);
     if (detection.cancelled)
         return {};
 

@@ -11,6 +11,8 @@ namespace plosive
 namespace
 {
 constexpr size_t framesPerBlock = 12000;
+// Frames whose features and trees are evaluated between two cancellation checks.
+constexpr size_t framesPerCancelCheck = 512;
 constexpr float runThreshold = -0.5f;
 constexpr float acceptDepth = -4.0f;
 
@@ -36,7 +38,7 @@ void forEachRun (const std::vector<float>& values, Fn&& fn)
 } // namespace
 
 Detection detect (const float* samples, size_t numSamples, double sampleRate, const Model& model,
-                  const std::function<bool()>& shouldCancel, bool refine)
+                  const std::function<bool()>& shouldCancel, bool refine, const std::function<bool()>& pollCancel)
 {
     Detection result;
     result.sampleRate = sampleRate;
@@ -48,7 +50,7 @@ Detection detect (const float* samples, size_t numSamples, double sampleRate, co
         return result;
 
     SignalAnalysis analysis;
-    if (! analysis.prepare (samples, numSamples, sampleRate, shouldCancel))
+    if (! analysis.prepare (samples, numSamples, sampleRate, shouldCancel, pollCancel))
     {
         result.cancelled = true;
         return result;
@@ -71,6 +73,11 @@ Detection detect (const float* samples, size_t numSamples, double sampleRate, co
 
         for (auto k = first; k < end; ++k)
         {
+            if ((k - first) % framesPerCancelCheck == 0 && k != first && pollCancel && pollCancel())
+            {
+                result.cancelled = true;
+                return result;
+            }
             const auto* features = block.data() + (k - first) * featuresPerFrame;
             const auto p = 1.0 / (1.0 + std::exp (-model.classifier.predict (features)));
             const auto confidence = std::clamp ((p - 0.25) / (0.55 - 0.25), 0.0, 1.0);
@@ -98,7 +105,12 @@ Detection detect (const float* samples, size_t numSamples, double sampleRate, co
             return result;
         }
 
-        const auto limit = computeRefinementLimit (samples, numSamples, sampleRate, result.gainDb);
+        const auto limit = computeRefinementLimit (samples, numSamples, sampleRate, result.gainDb, pollCancel);
+        if (limit.size() != count)
+        {
+            result.cancelled = true;
+            return result;
+        }
         for (size_t k = 0; k < count; ++k)
         {
             result.gainDb[k] = std::min (result.gainDb[k], limit[k]);
@@ -131,7 +143,7 @@ std::vector<float> extractFeatures (const float* samples, size_t numSamples, dou
 }
 
 std::vector<float> computeRefinementLimit (const float* samples, size_t numSamples, double sampleRate,
-                                           const std::vector<float>& gainDb)
+                                           const std::vector<float>& gainDb, const std::function<bool()>& shouldCancel)
 {
     std::vector<float> result (gainDb.size(), 0.0f);
     const auto hop = frameHopSize (sampleRate);
@@ -142,9 +154,11 @@ std::vector<float> computeRefinementLimit (const float* samples, size_t numSampl
     if (c == 0)
         return result;
 
-    const auto lo = frameLevels (designLowpassFilter (4, 250.0, sampleRate), samples, c, hop);
-    const auto mid = frameLevels (designBandFilter (4, 250.0, 4000.0, sampleRate), samples, c, hop);
-    const auto full = frameLevels ({}, samples, c, hop);
+    const auto lo = frameLevels (designLowpassFilter (4, 250.0, sampleRate), samples, c, hop, shouldCancel);
+    const auto mid = frameLevels (designBandFilter (4, 250.0, 4000.0, sampleRate), samples, c, hop, shouldCancel);
+    const auto full = frameLevels ({}, samples, c, hop, shouldCancel);
+    if (lo.size() != c || mid.size() != c || full.size() != c)
+        return {};
 
     struct BlockStats
     {

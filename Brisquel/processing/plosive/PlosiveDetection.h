@@ -31,16 +31,22 @@ struct Detection
 };
 
 /** Finds plosive pops. An unusable input, model or rate gives an empty detection; no
-    exceptions, no logging. Reentrant; the model is only read. shouldCancel may be empty. */
+    exceptions, no logging. Reentrant; the model is only read. shouldCancel is asked once per
+    60 s segment, once per block of frames and once before the refinement; pollCancel inside
+    the long stretches between them (every few thousand samples of a filter, every few
+    hundred frames of the trees), for a caller that must stop within milliseconds. Either
+    may be empty. */
 [[nodiscard]] Detection detect (const float* samples, size_t numSamples, double sampleRate, const Model& model,
-                                const std::function<bool()>& shouldCancel, bool refine);
+                                const std::function<bool()>& shouldCancel, bool refine,
+                                const std::function<bool()>& pollCancel = {});
 
 /** The 111 features of every frame, frame after frame. */
 [[nodiscard]] std::vector<float> extractFeatures (const float* samples, size_t numSamples, double sampleRate);
 
 /** A limit per gain value (0 or negative) that deepens the cut at low-frequency bursts
     standing out from the speaker's usual low/mid balance, within 150 ms after the detector
-    proposed more than 3 dB of cut. */
+    proposed more than 3 dB of cut. Empty when shouldCancel (may be empty) stopped it. */
 [[nodiscard]] std::vector<float> computeRefinementLimit (const float* samples, size_t numSamples, double sampleRate,
-                                                         const std::vector<float>& gainDb);
+                                                         const std::vector<float>& gainDb,
+                                                         const std::function<bool()>& shouldCancel = {});
 } // namespace plosive

@@ -144,7 +144,7 @@ void sosFilter (const Sections& sections, SectionStates& states, std::vector<dou
         v = sosFilterSample (sections, states, v);
 }
 
-std::vector<double> sosFiltFilt (const Sections& sections, const std::vector<double>& x)
+std::vector<double> sosFiltFilt (const Sections& sections, const std::vector<double>& x, const std::function<bool()>& shouldCancel)
 {
     const auto n = x.size();
     if (sections.empty() || n == 0)
@@ -184,25 +184,38 @@ std::vector<double> sosFiltFilt (const Sections& sections, const std::vector<dou
             s[0] *= e[0];
             s[1] *= e[0];
         }
-        sosFilter (sections, states, e);
+        // In stretches, so that a cancellation is noticed; the states run on unchanged.
+        for (size_t done = 0; done < e.size(); done += cancelCheckInterval)
+        {
+            if (shouldCancel && shouldCancel())
+                return false;
+            const auto end = std::min (e.size(), done + cancelCheckInterval);
+            for (auto i = done; i < end; ++i)
+                e[i] = sosFilterSample (sections, states, e[i]);
+        }
         std::reverse (e.begin(), e.end());
+        return true;
     };
 
-    runPass();
-    runPass();
+    if (! runPass() || ! runPass())
+        return {};
 
     return { e.begin() + static_cast<std::ptrdiff_t> (pad), e.begin() + static_cast<std::ptrdiff_t> (pad + n) };
 }
 
-std::vector<double> frameLevels (const Sections& sections, const float* samples, size_t frames, int hopSize)
+std::vector<double> frameLevels (const Sections& sections, const float* samples, size_t frames, int hopSize,
+                                 const std::function<bool()>& shouldCancel)
 {
     std::vector<double> levels (frames, 0.0);
     if (hopSize < 1)
         return levels;
 
+    const auto framesPerCheck = std::max<size_t> (1, cancelCheckInterval / static_cast<size_t> (hopSize));
     SectionStates states (sections.size(), { 0.0, 0.0 });
     for (size_t k = 0; k < frames; ++k)
     {
+        if (k % framesPerCheck == 0 && shouldCancel && shouldCancel())
+            return {};
         auto sum = 0.0;
         const auto* frame = samples + k * static_cast<size_t> (hopSize);
         for (int i = 0; i < hopSize; ++i)

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <complex>
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 /** The plosive engine's own small signal toolkit: Butterworth designs as second-order
@@ -37,12 +39,20 @@ void sosFilter (const Sections& sections, SectionStates& states, std::vector<dou
 /** One sample through the cascade. */
 [[nodiscard]] double sosFilterSample (const Sections& sections, SectionStates& states, double x) noexcept;
 
-/** Zero-phase (forward-backward) filtering with odd-extension padding and steady-state
-    starts; same length as x. */
-[[nodiscard]] std::vector<double> sosFiltFilt (const Sections& sections, const std::vector<double>& x);
+/** Samples a long filter runs through between two calls of its shouldCancel (about 1 ms of
+    work at 48 kHz). */
+inline constexpr size_t cancelCheckInterval = 32768;
 
-/** Causal filtering frame by frame; 10 log10 (mean square + 1e-14) per frame. */
-[[nodiscard]] std::vector<double> frameLevels (const Sections& sections, const float* samples, size_t frames, int hopSize);
+/** Zero-phase (forward-backward) filtering with odd-extension padding and steady-state
+    starts; same length as x. shouldCancel (may be empty) is asked every
+    cancelCheckInterval samples; once it says yes the result is empty. */
+[[nodiscard]] std::vector<double> sosFiltFilt (const Sections& sections, const std::vector<double>& x,
+                                               const std::function<bool()>& shouldCancel = {});
+
+/** Causal filtering frame by frame; 10 log10 (mean square + 1e-14) per frame. shouldCancel
+    as for sosFiltFilt: empty once it says yes. */
+[[nodiscard]] std::vector<double> frameLevels (const Sections& sections, const float* samples, size_t frames, int hopSize,
+                                               const std::function<bool()>& shouldCancel = {});
 
 /** Mean of width values starting floor(width / 2) before each index; ends repeated. */
 [[nodiscard]] std::vector<double> movingAverage (const std::vector<double>& x, int width);

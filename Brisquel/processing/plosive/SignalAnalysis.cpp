@@ -88,13 +88,30 @@ std::vector<double> bandLevel (const std::vector<double>& y, double sampleRate, 
     return levels;
 }
 
-WindowMeasurements analyseWindow (const std::vector<double>& x, double sampleRate, int hopSize, size_t frames)
+WindowMeasurements analyseWindow (const std::vector<double>& x, double sampleRate, int hopSize, size_t frames,
+                                   const std::function<bool()>& shouldCancel)
 {
     WindowMeasurements m;
     const auto edgeLimit = 0.5 * sampleRate - 200.0;
+    const auto cancelled = [&]
+    {
+        m.cancelled = m.cancelled || (shouldCancel && shouldCancel());
+        return m.cancelled;
+    };
+    // A filter stopped by shouldCancel gives an empty signal; filtered () tells the two apart
+    // from a genuinely empty input.
+    const auto filtered = [&] (const Sections& sections)
+    {
+        auto y = sosFiltFilt (sections, x, shouldCancel);
+        if (y.size() != x.size())
+            m.cancelled = true;
+        return y;
+    };
 
     for (size_t b = 0; b < nominalBands.size(); ++b)
     {
+        if (cancelled())
+            return m;
         const auto low = nominalBands[b].low;
         const auto high = std::min (nominalBands[b].high, edgeLimit);
         // At rates where the edge limit falls below a band, the band holds nothing: its
@@ -105,7 +122,10 @@ WindowMeasurements analyseWindow (const std::vector<double>& x, double sampleRat
             continue;
         }
         const auto sections = low <= 0.0 ? designLowpassFilter (4, high, sampleRate) : designBandFilter (4, low, high, sampleRate);
-        m.bandLevelDb[b] = bandLevel (sosFiltFilt (sections, x), sampleRate, hopSize, frames);
+        const auto y = filtered (sections);
+        if (m.cancelled)
+            return m;
+        m.bandLevelDb[b] = bandLevel (y, sampleRate, hopSize, frames);
     }
 
     // Onset contrast of the 2 to 8 kHz envelope over its local median.
@@ -114,9 +134,11 @@ WindowMeasurements analyseWindow (const std::vector<double>& x, double sampleRat
         const auto high = std::min (8000.0, edgeLimit);
         std::vector<double> p;
         if (high > 2000.0)
-            p = sosFiltFilt (designBandFilter (4, 2000.0, high, sampleRate), x);
+            p = filtered (designBandFilter (4, 2000.0, high, sampleRate));
         else
             p.assign (x.size(), 0.0);
+        if (cancelled())
+            return m;
         for (auto& v : p)
             v = v * v;
 
@@ -149,7 +171,11 @@ WindowMeasurements analyseWindow (const std::vector<double>& x, double sampleRat
     // Low-frequency asymmetry: |mean| / RMS below 120 Hz over 15 ms around each frame centre.
     m.lowAsymmetry.assign (frames, 0.0);
     {
-        const auto z = sosFiltFilt (designLowpassFilter (2, 120.0, sampleRate), x);
+        if (cancelled())
+            return m;
+        const auto z = filtered (designLowpassFilter (2, 120.0, sampleRate));
+        if (m.cancelled)
+            return m;
         const auto w = std::max (1, static_cast<int> (std::floor (sampleRate * 0.015)));
         std::vector<double> squared (z.size());
         for (size_t i = 0; i < z.size(); ++i)
@@ -206,7 +232,8 @@ void SignalAnalysis::clear()
     frameCount = 0;
 }
 
-bool SignalAnalysis::prepare (const float* samples, size_t numSamples, double sampleRate, const std::function<bool()>& shouldCancel)
+bool SignalAnalysis::prepare (const float* samples, size_t numSamples, double sampleRate, const std::function<bool()>& shouldCancel,
+                              const std::function<bool()>& pollCancel)
 {
     clear();
     const auto hop = frameHopSize (sampleRate);
@@ -235,7 +262,12 @@ bool SignalAnalysis::prepare (const float* samples, size_t numSamples, double sa
         const auto windowEnd = std::min (s + segment + margin, numSamples);
         window.assign (samples + windowStart, samples + windowEnd);
 
-        const auto m = analyseWindow (window, sampleRate, hop, window.size() / hopSize);
+        const auto m = analyseWindow (window, sampleRate, hop, window.size() / hopSize, pollCancel);
+        if (m.cancelled)
+        {
+            clear();
+            return false;
+        }
 
         const auto first = (s - windowStart) / hopSize;
         const auto last = (std::min (framedSamples, s + segment) - windowStart) / hopSize;

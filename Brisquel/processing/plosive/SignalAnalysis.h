@@ -16,6 +16,8 @@ struct WindowMeasurements
     std::array<std::vector<double>, 5> bandLevelDb;
     std::vector<double> onsetContrastDb;
     std::vector<double> lowAsymmetry;
+    /** Set when shouldCancel stopped the analysis; the series are then incomplete. */
+    bool cancelled = false;
 };
 
 /** Stage 1 of the detector: per-frame band levels and envelope measures of mono audio,
@@ -34,8 +36,10 @@ struct SignalAnalysis
     std::array<double, 5> bandMedianDb {};
     uint64_t frameCount = 0;
 
-    /** False only when shouldCancel (may be empty) stopped the work; the members are then empty. */
-    bool prepare (const float* samples, size_t numSamples, double sampleRate, const std::function<bool()>& shouldCancel);
+    /** False only when shouldCancel (asked once per segment) or pollCancel (asked inside a
+        segment's filters) stopped the work; the members are then empty. Either may be empty. */
+    bool prepare (const float* samples, size_t numSamples, double sampleRate, const std::function<bool()>& shouldCancel,
+                  const std::function<bool()>& pollCancel = {});
 
     /** The features of frames [firstFrame, endFrame), frame after frame, into out. The result
         of a frame does not depend on the block it is computed in. */
@@ -50,7 +54,9 @@ private:
 /** hopSize = nearbyint (sampleRate x 0.005), round half to even. */
 [[nodiscard]] int frameHopSize (double sampleRate) noexcept;
 
-[[nodiscard]] WindowMeasurements analyseWindow (const std::vector<double>& samples, double sampleRate, int hopSize, size_t frames);
+/** shouldCancel (may be empty) is asked between the filters and inside them. */
+[[nodiscard]] WindowMeasurements analyseWindow (const std::vector<double>& samples, double sampleRate, int hopSize, size_t frames,
+                                                const std::function<bool()>& shouldCancel = {});
 
 /** Level in dB at each frame centre of a 5 ms moving mean square; -140 dB beyond the data. */
 [[nodiscard]] std::vector<double> bandLevel (const std::vector<double>& filtered, double sampleRate, int hopSize, size_t frames);
