@@ -107,23 +107,29 @@ void BM_ChainPartOneOnAChunk (benchmark::State& state)
     setRealTime (state);
 }
 
-/** Every step with its section heard: plosive detection on the dry file (a fresh cache each
-    time, so that the detection is measured too), low-end resonance reduction, the custom low
-    cut, mouth-noise repair and both overlaps. */
-void BM_WholeChainOnAChunk (benchmark::State& state)
+/** A snapshot with every step's section heard: plosive detection on the dry file (a fresh
+    cache, so that the detection runs too), low-end resonance reduction, the custom low cut,
+    mouth-noise repair and both overlaps. */
+std::shared_ptr<AnalysableChunk::AnalysisData> makeWholeChainSnapshot()
 {
     const juce::Range<juce::int64> edge (0, static_cast<juce::int64> (rate * 0.5));
+    auto data = fixture().makeSnapshot();
+    for (auto* section : ParameterSection::getAll())
+        data->parameters.setProperty (section->getEnableParameter()->getId(), true, nullptr);
+    data->parameters.setProperty (bq_params::enablePops.getId(), true, nullptr);
+    data->parameters.setProperty (bq_params::lowcutMode.getId(), "Custom", nullptr);
+    data->plosiveDetectionCache = std::make_shared<plosive::DetectionCache>();
+    data->cache.headOverlap.setRange (edge);
+    data->cache.tailOverlap.setRange (edge + static_cast<juce::int64> (rate * (seconds - 0.5)));
+    return data;
+}
+
+void BM_WholeChainOnAChunk (benchmark::State& state)
+{
     for (auto _ : state)
     {
         state.PauseTiming();
-        auto data = fixture().makeSnapshot();
-        for (auto* section : ParameterSection::getAll())
-            data->parameters.setProperty (section->getEnableParameter()->getId(), true, nullptr);
-        data->parameters.setProperty (bq_params::enablePops.getId(), true, nullptr);
-        data->parameters.setProperty (bq_params::lowcutMode.getId(), "Custom", nullptr);
-        data->plosiveDetectionCache = std::make_shared<plosive::DetectionCache>();
-        data->cache.headOverlap.setRange (edge);
-        data->cache.tailOverlap.setRange (edge + static_cast<juce::int64> (rate * (seconds - 0.5)));
+        auto data = makeWholeChainSnapshot();
         state.ResumeTiming();
         runChunk (data);
     }
@@ -167,6 +173,21 @@ void BM_CancelRunningChunk (benchmark::State& state)
         processor.reset();
     }
 }
+
+/** The same with every section heard, cancelled at the given number of milliseconds into the
+    chunk; the arguments step through the whole chain, whose steps take different times. */
+void BM_CancelRunningWholeChain (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto data = makeWholeChainSnapshot();
+        auto processor = std::make_unique<AlgorithmicChunkProcessor> (data, nullptr, nullptr);
+        juce::Thread::sleep (static_cast<int> (state.range (0)));
+        state.ResumeTiming();
+        processor.reset();
+    }
+}
 } // namespace
 
 BENCHMARK (BM_ChainPartOneOnAChunk)->Unit (benchmark::kMillisecond)->UseRealTime();
@@ -175,6 +196,7 @@ BENCHMARK (BM_KWeightedBlockPowers)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LevellingPass)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ThresholdGate)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_CancelRunningChunk)->Arg (20)->Arg (150)->Arg (400)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_CancelRunningWholeChain)->DenseRange (0, 2000, 50)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 int main (int argc, char** argv)
 {
