@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -268,6 +269,49 @@ TEST_F (PipelineTest, aSilentChannelIsReplacedByTheOtherOne)
         const auto before = logText().length();
         (void) run (input, { (InferenceStep) 7 });
         EXPECT_EQ (logText().substring (before).contains ("Channel 0 is silent - processing channel 1 as mono"), c.replaced);
+    }
+}
+
+TEST_F (PipelineTest, aStereoBlockGivesEachChannelWhatItsDualMonoCopyGives)
+{
+    // Different tones left and right, so that the block is real stereo and its channels go
+    // through isolation and bandwidth extension at the same time.
+    juce::AudioBuffer<float> stereo (2, (int) (7.0 * rate));
+
+    for (int i = 0; i < stereo.getNumSamples(); ++i)
+    {
+        stereo.setSample (0, i, 0.2f * (float) std::sin (2 * pi * 220.0 * i / rate));
+        stereo.setSample (1, i, 0.1f * (float) (std::sin (2 * pi * 330.0 * i / rate) + std::sin (2 * pi * 1250.0 * i / rate)));
+    }
+
+    makePipeline (6000);
+    const juce::Array<InferenceStep> steps { InferenceStep::Isolation, InferenceStep::Bandwidth };
+    const auto both = run (stereo, steps);
+    ASSERT_TRUE (both.error.isEmpty()) << both.error;
+    ASSERT_TRUE (both.warning.isEmpty()) << both.warning;
+    ASSERT_EQ (both.isolation.getNumChannels(), 2);
+    ASSERT_EQ (both.bandwidth.getNumChannels(), 2);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        SCOPED_TRACE ("channel " + std::to_string (c));
+        juce::AudioBuffer<float> dualMono (2, stereo.getNumSamples());
+        dualMono.copyFrom (0, 0, stereo, c, 0, stereo.getNumSamples());
+        dualMono.copyFrom (1, 0, stereo, c, 0, stereo.getNumSamples());
+        const auto one = run (dualMono, steps);
+        ASSERT_TRUE (one.error.isEmpty()) << one.error;
+
+        for (const auto& [name, mine, alone] : { std::tuple { "isolation", &both.isolation, &one.isolation },
+                                                 std::tuple { "bandwidth", &both.bandwidth, &one.bandwidth } })
+        {
+            ASSERT_EQ (mine->getNumSamples(), alone->getNumSamples()) << name;
+            float worst = 0.0f;
+
+            for (int i = 0; i < mine->getNumSamples(); ++i)
+                worst = std::max (worst, std::abs (mine->getSample (c, i) - alone->getSample (0, i)));
+
+            EXPECT_EQ (worst, 0.0f) << name;
+        }
     }
 }
 
