@@ -1,31 +1,25 @@
 #include <Brisquel/processor/tests/AllocationCounter.h>
 
+#include "Vst3BundleTest.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
 {
-class Vst3Host : public ::testing::Test
+class Vst3Host : public vst3_test::Vst3BundleTest
 {
 protected:
     void SetUp() override
     {
-        const juce::File bundle (QV_TEST_VST3_BUNDLE);
-        ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
-
-        format.findAllTypesForFile (descriptions, bundle.getFullPathName());
-        ASSERT_EQ (descriptions.size(), 1);
+        Vst3BundleTest::SetUp();
+        if (HasFatalFailure())
+            return;
         instance = createInstance();
         ASSERT_NE (instance, nullptr);
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> createInstance()
-    {
-        juce::String error;
-        auto made = format.createInstanceFromDescription (*descriptions[0], 48000.0, 512, error);
-        EXPECT_TRUE (error.isEmpty()) << error;
-        return made;
-    }
+    std::unique_ptr<juce::AudioPluginInstance> createInstance() { return createPluginInstance (48000.0, 512); }
 
     // The part of the host's state that the plug-in's processor wrote.
     static juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
@@ -46,8 +40,6 @@ protected:
         return block;
     }
 
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 

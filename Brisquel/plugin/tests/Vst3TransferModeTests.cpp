@@ -1,3 +1,5 @@
+#include "Vst3BundleTest.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,15 +20,14 @@ struct HostTransport : juce::AudioPlayHead
     bool playing = false;
 };
 
-class Vst3TransferMode : public ::testing::Test
+class Vst3TransferMode : public vst3_test::Vst3BundleTest
 {
 protected:
     void SetUp() override
     {
-        const juce::File bundle (QV_TEST_VST3_BUNDLE);
-        ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
-        format.findAllTypesForFile (descriptions, bundle.getFullPathName());
-        ASSERT_EQ (descriptions.size(), 1);
+        Vst3BundleTest::SetUp();
+        if (HasFatalFailure())
+            return;
         instance = createInstance();
         ASSERT_NE (instance, nullptr);
     }
@@ -39,9 +40,7 @@ protected:
 
     std::unique_ptr<juce::AudioPluginInstance> createInstance()
     {
-        juce::String error;
-        auto made = format.createInstanceFromDescription (*descriptions[0], rate, blockSize, error);
-        EXPECT_TRUE (error.isEmpty()) << error;
+        auto made = createPluginInstance (rate, blockSize);
         if (made != nullptr)
         {
             made->setPlayHead (&transport);
@@ -85,8 +84,6 @@ protected:
     static constexpr double rate = 48000.0;
     static constexpr int blockSize = 512;
     HostTransport transport;
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 } // namespace
