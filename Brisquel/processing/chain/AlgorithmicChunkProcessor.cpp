@@ -289,7 +289,8 @@ void AlgorithmicChunkProcessor::applyLowcut()
 
     LowCutFromPitch::apply (analysisData->buffer, analysisData->sampleRate, settings, analysisData->cache.pitchValues,
                             [this] (juce::Range<double> range) { return context->containedInSection (range, &bq_sections::dynamics); },
-                            onError, [this] (const auto& before, const auto& after) { context->recordLevelChange (before, after); });
+                            onError, [this] (const auto& before, const auto& after) { context->recordLevelChange (before, after); },
+                            [this] { checkForCancellation(); });
 }
 
 void AlgorithmicChunkProcessor::processPlosives()
@@ -310,7 +311,8 @@ void AlgorithmicChunkProcessor::processRide()
     const bool audible = context->isSectionAudible (bq_sections::dynamics);
     analysisData->cache.rideCurveDb = RideCurve::process (analysisData->buffer, analysisData->sampleRate, rideSettings (*context),
                                                           dynamicsSliceLevels (*context), audible,
-                                                          [this] (const juce::String& message) { reportError (message); });
+                                                          [this] (const juce::String& message) { reportError (message); },
+                                                          [this] { checkForCancellation(); });
 }
 
 void AlgorithmicChunkProcessor::processMouthNoise()

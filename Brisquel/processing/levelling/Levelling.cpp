@@ -79,7 +79,8 @@ float getLevellingOffsetDb (const AnalysableLevellingTarget& target, const std::
 }
 
 float levellingPass (const juce::AudioBuffer<float>& buffer, double sampleRate, const juce::Array<juce::Range<int>>& excludedRanges,
-                     float targetLufs, bool useShortTerm, const std::function<void (const juce::String&)>& log)
+                     float targetLufs, bool useShortTerm, const std::function<void (const juce::String&)>& log,
+                     const std::function<void()>& checkCancel)
 {
     auto copy = buffer;
     const auto n = copy.getNumSamples();
@@ -100,6 +101,8 @@ float levellingPass (const juce::AudioBuffer<float>& buffer, double sampleRate, 
 
     for (int pass = 0; pass < 3; ++pass)
     {
+        if (checkCancel)
+            checkCancel();
         qv_dsp::LoudnessMeter meter;
         meter.prepare (sampleRate, copy.getNumChannels(), n, 10);
         meter.setFreezeLoudnessRangeOnSilence (false);
@@ -190,7 +193,8 @@ void processLevelling (ChunkContext& context)
         return true;
     });
 
-    const auto gain = levellingPass (data.buffer, rate, excluded, targetLufs, isShortTermLevellingMode (target.mode), {});
+    const auto gain = levellingPass (data.buffer, rate, excluded, targetLufs, isShortTermLevellingMode (target.mode), {},
+                                     [&context] { context.checkForCancellation(); });
 
     if (! isZeroGain (gain))
     {

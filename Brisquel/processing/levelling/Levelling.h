@@ -24,10 +24,12 @@
 [[nodiscard]] float getLevellingOffsetDb (const AnalysableLevellingTarget& target, const std::optional<qv_dsp::LufsInfo>& info);
 
 /** The total gain (dB, at most three corrective passes) that brings the buffer, with the
-    excluded sample ranges silenced, to the target. The buffer is not changed. */
+    excluded sample ranges silenced, to the target. The buffer is not changed. checkCancel
+    (may be empty) is called before each pass and may throw to stop the measurement. */
 [[nodiscard]] float levellingPass (const juce::AudioBuffer<float>& buffer, double sampleRate,
                                    const juce::Array<juce::Range<int>>& excludedRanges, float targetLufs, bool useShortTerm,
-                                   const std::function<void (const juce::String&)>& log);
+                                   const std::function<void (const juce::String&)>& log,
+                                   const std::function<void()>& checkCancel = {});
 
 /** The chunk step before the gain steps: no levelling gain yet, the target of the parameter
     snapshot stored inactive. */

@@ -48,7 +48,8 @@ void prepareProcessingBuffer (ChunkContext& context, juce::AudioBuffer<float>& l
     juce::AudioBuffer<float> source;
     buildProcessingSource (context, source, lowEndBuffer);
     if (source.getNumChannels() >= 1 && source.getNumSamples() > 1)
-        removeSubAudioBias (source, context.getSampleRate());
+        removeSubAudioBias (source, context.getSampleRate(), [&context] { return context.shouldStop(); });
+    context.checkForCancellation();
     copyBufferToProcessing (context, source);
 }
 
@@ -151,7 +152,7 @@ void buildProcessingSource (ChunkContext& context, juce::AudioBuffer<float>& out
     }
 }
 
-void removeSubAudioBias (juce::AudioBuffer<float>& buffer, double sampleRate)
+void removeSubAudioBias (juce::AudioBuffer<float>& buffer, double sampleRate, const std::function<bool()>& shouldStop)
 {
     const auto channels = buffer.getNumChannels();
     const auto n = buffer.getNumSamples();
@@ -159,7 +160,8 @@ void removeSubAudioBias (juce::AudioBuffer<float>& buffer, double sampleRate)
         return;
 
     auto filtered = buffer;
-    qv_dsp::applyLinearPhaseHighPass (filtered, sampleRate, 20.0, 20.0, 60.0);
+    if (! qv_dsp::applyLinearPhaseHighPass (filtered, sampleRate, 20.0, 20.0, 60.0, shouldStop))
+        return;
 
     double sum = 0.0;
     for (int ch = 0; ch < channels; ++ch)

@@ -13,8 +13,10 @@ void prepareProcessingBuffer (ChunkContext& context, juce::AudioBuffer<float>& l
 /** The source described above; `out` stays empty when the cleaned voice cannot be read. */
 void buildProcessingSource (ChunkContext& context, juce::AudioBuffer<float>& out, juce::AudioBuffer<float>& lowEndBuffer);
 
-/** Removes DC and content below 20 Hz when its RMS is at least -70 dB; needs more than one sample. */
-void removeSubAudioBias (juce::AudioBuffer<float>& buffer, double sampleRate);
+/** Removes DC and content below 20 Hz when its RMS is at least -70 dB; needs more than one
+    sample. Once shouldStop (may be empty) says yes during the filter, the buffer is left as
+    it was. */
+void removeSubAudioBias (juce::AudioBuffer<float>& buffer, double sampleRate, const std::function<bool()>& shouldStop = {});
 
 /** Copies the common channels and samples into the snapshot's buffer; reports when there are none. */
 void copyBufferToProcessing (ChunkContext& context, const juce::AudioBuffer<float>& source);

@@ -100,7 +100,7 @@ juce::Array<float> LowCutFromPitch::buildCutoffCurve (const std::function<float 
 
 bool LowCutFromPitch::apply (juce::AudioBuffer<float>& buffer, double sampleRate, const Settings& settings,
                              const juce::Array<float>& pitchValues, const IsVoiced& isVoiced, const OnError& onError,
-                             const RecordLevelChange& recordLevelChange)
+                             const RecordLevelChange& recordLevelChange, const std::function<void()>& checkCancel)
 {
     if (settings.mode == Mode::off)
         return false;
@@ -118,7 +118,8 @@ bool LowCutFromPitch::apply (juce::AudioBuffer<float>& buffer, double sampleRate
 
     const auto f = *frequency;
     applyZeroPhaseTimeVaryingHighPass (buffer, sampleRate,
-                                       buildCutoffCurve ([f] (double) { return f; }, sampleRate, buffer.getNumSamples(), settings.glideMs));
+                                       buildCutoffCurve ([f] (double) { return f; }, sampleRate, buffer.getNumSamples(), settings.glideMs),
+                                       checkCancel);
     if (recordLevelChange)
         recordLevelChange (before, buffer);
     return true;

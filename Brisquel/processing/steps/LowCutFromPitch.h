@@ -45,8 +45,9 @@ struct LowCutFromPitch
 
     /** The step: filters the buffer (zero phase) unless the mode is "Off" or pitch values are
         missing (then the error goes to qv_util::logError and onError). The caller has checked
-        that the Lowend section is heard. Returns true when the buffer was filtered. */
+        that the Lowend section is heard. Returns true when the buffer was filtered. checkCancel
+        (may be empty) is called while filtering and may throw to stop the step. */
     static bool apply (juce::AudioBuffer<float>& buffer, double sampleRate, const Settings& settings,
                        const juce::Array<float>& pitchValues, const IsVoiced& isVoiced, const OnError& onError,
-                       const RecordLevelChange& recordLevelChange);
+                       const RecordLevelChange& recordLevelChange, const std::function<void()>& checkCancel = {});
 };

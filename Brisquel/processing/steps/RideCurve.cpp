@@ -145,10 +145,18 @@ void RideCurve::applyGainCurve (const juce::Array<float>& curve, juce::AudioBuff
 }
 
 juce::Array<float> RideCurve::process (juce::AudioBuffer<float>& buffer, double sampleRate, const Settings& settings,
-                                       const SliceLevels& sliceLevels, bool dynamicsAudible, const OnError& onError)
+                                       const SliceLevels& sliceLevels, bool dynamicsAudible, const OnError& onError,
+                                       const std::function<void()>& checkCancel)
 {
+    const auto check = [&checkCancel]
+    {
+        if (checkCancel)
+            checkCancel();
+    };
     auto curve = computeRideCurve (buffer, sampleRate, settings, sliceLevels);
+    check();
     catchPeaks (curve, buffer, sampleRate, settings, sliceLevels, dynamicsAudible, onError);
+    check();
     applyGainCurve (curve, buffer, sampleRate, dynamicsAudible);
     return curve;
 }

@@ -45,9 +45,12 @@ struct RideCurve
     static void applyGainCurve (const juce::Array<float>& curveDb, juce::AudioBuffer<float>& buffer, double sampleRate,
                                 bool dynamicsAudible);
 
-    /** The step: computes, catches peaks, applies; returns the curve to store. */
+    /** The step: computes, catches peaks, applies; returns the curve to store. checkCancel (may
+        be empty) is called between the three and may throw to stop the step before the buffer
+        is changed. */
     [[nodiscard]] static juce::Array<float> process (juce::AudioBuffer<float>& buffer, double sampleRate, const Settings& settings,
-                                                     const SliceLevels& sliceLevels, bool dynamicsAudible, const OnError& onError);
+                                                     const SliceLevels& sliceLevels, bool dynamicsAudible, const OnError& onError,
+                                                     const std::function<void()>& checkCancel = {});
 
     /** Applies the user's corrections when they fit the curve; otherwise resets them to zeros
         of the curve's size and applies nothing. */

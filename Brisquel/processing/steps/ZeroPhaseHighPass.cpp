@@ -6,8 +6,10 @@
 
 namespace
 {
+constexpr int samplesPerCancelCheck = 32768;
+
 void runPass (juce::AudioBuffer<float>& buffer, double sampleRate, const juce::Array<float>& cutoffHz,
-              std::vector<juce::dsp::IIR::Filter<float>>& filters)
+              std::vector<juce::dsp::IIR::Filter<float>>& filters, const std::function<void()>& checkCancel)
 {
     // One coefficient set shared by every channel, so a change reaches all at the same sample.
     auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, cutoffHz.getFirst());
@@ -21,6 +23,8 @@ void runPass (juce::AudioBuffer<float>& buffer, double sampleRate, const juce::A
     const auto channels = buffer.getNumChannels();
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
+        if (checkCancel && i % samplesPerCancelCheck == 0)
+            checkCancel();
         const auto cutoff = cutoffHz.getUnchecked (i);
         if (cutoff != madeFor)
         {
@@ -45,7 +49,8 @@ void reverseChannels (juce::AudioBuffer<float>& buffer)
 }
 } // namespace
 
-void applyZeroPhaseTimeVaryingHighPass (juce::AudioBuffer<float>& buffer, double sampleRate, juce::Array<float> cutoffHz)
+void applyZeroPhaseTimeVaryingHighPass (juce::AudioBuffer<float>& buffer, double sampleRate, juce::Array<float> cutoffHz,
+                                        const std::function<void()>& checkCancel)
 {
     const auto curve = std::move (cutoffHz);
     if (buffer.getNumSamples() == 0 || buffer.getNumChannels() == 0 || curve.size() != buffer.getNumSamples())
@@ -55,8 +60,8 @@ void applyZeroPhaseTimeVaryingHighPass (juce::AudioBuffer<float>& buffer, double
     std::reverse (reversed.begin(), reversed.end());
 
     std::vector<juce::dsp::IIR::Filter<float>> filters (static_cast<size_t> (buffer.getNumChannels()));
-    runPass (buffer, sampleRate, curve, filters);
+    runPass (buffer, sampleRate, curve, filters, checkCancel);
     reverseChannels (buffer);
-    runPass (buffer, sampleRate, reversed, filters);
+    runPass (buffer, sampleRate, reversed, filters, checkCancel);
     reverseChannels (buffer);
 }

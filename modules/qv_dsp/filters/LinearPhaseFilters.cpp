@@ -111,12 +111,13 @@ std::vector<float> designKaiserLowPass (int numTaps, double cutoffHz, double sam
     return taps;
 }
 
-void fftConvolveSame (juce::AudioBuffer<float>& buffer, const std::vector<float>& kernel, int fftSizeFactor)
+bool fftConvolveSame (juce::AudioBuffer<float>& buffer, const std::vector<float>& kernel, int fftSizeFactor,
+                      const std::function<bool()>& shouldStop)
 {
     const auto n = buffer.getNumSamples();
     const auto m = (int) kernel.size();
     if (n <= 0 || m <= 0 || buffer.getNumChannels() <= 0)
-        return;
+        return true;
 
     const auto tail = m - 1;
     const auto order = tail > 0 ? juce::jmax (1, (int) std::ceil (std::log2 ((double) juce::jmax (1, fftSizeFactor) * tail))) : 1;
@@ -152,6 +153,8 @@ void fftConvolveSame (juce::AudioBuffer<float>& buffer, const std::vector<float>
 
         for (int b = 0; b < numBlocks; b += 2)
         {
+            if (shouldStop && shouldStop())
+                return false;
             const auto s = b * blockLength;
             const auto c0 = juce::jmin (blockLength, n - s);
             const auto c1 = b + 1 < numBlocks ? juce::jmin (blockLength, n - s - blockLength) : 0;
@@ -179,17 +182,18 @@ void fftConvolveSame (juce::AudioBuffer<float>& buffer, const std::vector<float>
         // Centred on the kernel: output t is the full convolution at t + halfTail.
         std::copy (full.begin() + halfTail, full.begin() + halfTail + n, x);
     }
+    return true;
 }
 
-void applyLinearPhaseHighPass (juce::AudioBuffer<float>& buffer, double sampleRate, double cutoffHz,
-                               double transitionHz, double attenuationDb)
+bool applyLinearPhaseHighPass (juce::AudioBuffer<float>& buffer, double sampleRate, double cutoffHz,
+                               double transitionHz, double attenuationDb, const std::function<bool()>& shouldStop)
 {
     const auto n = buffer.getNumSamples();
     if (n < 2 || cutoffHz <= 0.0 || buffer.getNumChannels() <= 0)
-        return;
+        return true;
     // Outside input can carry a bad rate or transition; a non-finite length would be garbage.
     if (! (sampleRate > 0.0) || ! (transitionHz > 0.0) || ! std::isfinite (attenuationDb))
-        return;
+        return true;
 
     auto kernel = designKaiserLowPass (estimateKaiserLength (sampleRate, transitionHz, attenuationDb),
                                        cutoffHz, sampleRate, attenuationDb);
@@ -210,10 +214,12 @@ void applyLinearPhaseHighPass (juce::AudioBuffer<float>& buffer, double sampleRa
             t[m + n + k] = 2.0f * x[n - 1] - x[n - 1 - juce::jmin (k + 1, n - 1)];
     }
 
-    fftConvolveSame (temp, kernel, 4);
+    if (! fftConvolveSame (temp, kernel, 4, shouldStop))
+        return false;
 
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         buffer.copyFrom (ch, 0, temp, ch, m, n);
+    return true;
 }
 
 void applyLinearPhaseLowPass (juce::AudioBuffer<float>& buffer, double sampleRate, double cutoffHz,

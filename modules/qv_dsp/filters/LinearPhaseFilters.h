@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <functional>
 #include <vector>
 
 namespace qv_dsp
@@ -13,9 +14,11 @@ namespace qv_dsp
 
 /** Removes DC and sub-audio content, in place. The length follows from the transition width
     and the attenuation; both edges are extended by point reflection so they do not ring.
-    Does nothing for fewer than 2 samples or a cutoff <= 0. */
-void applyLinearPhaseHighPass (juce::AudioBuffer<float>& buffer, double sampleRate, double cutoffHz,
-                               double transitionHz, double attenuationDb);
+    Does nothing for fewer than 2 samples or a cutoff <= 0. shouldStop (may be empty) is asked
+    between blocks of the convolution; once it says yes the buffer is left as it was and the
+    result is false. */
+bool applyLinearPhaseHighPass (juce::AudioBuffer<float>& buffer, double sampleRate, double cutoffHz,
+                               double transitionHz, double attenuationDb, const std::function<bool()>& shouldStop = {});
 
 /** Low-pass with the given length, cutoff limited to 0.95 x Nyquist; zero outside the buffer. */
 void applyLinearPhaseLowPass (juce::AudioBuffer<float>& buffer, double sampleRate, double cutoffHz,
@@ -36,8 +39,10 @@ void applyLinearPhaseLowPass (juce::AudioBuffer<float>& buffer, double sampleRat
 [[nodiscard]] int kaiserFilterLength (double sampleRate, double attenuationDb, double transitionHz, bool makeOdd) noexcept;
 
 /** Convolves every channel in place with the kernel, centred, same length; FFT size at least
-    fftSizeFactor times the kernel's tail. */
-void fftConvolveSame (juce::AudioBuffer<float>& buffer, const std::vector<float>& kernel, int fftSizeFactor);
+    fftSizeFactor times the kernel's tail. shouldStop (may be empty) is asked before every pair
+    of blocks; once it says yes the result is false and the buffer is partly convolved. */
+bool fftConvolveSame (juce::AudioBuffer<float>& buffer, const std::vector<float>& kernel, int fftSizeFactor,
+                      const std::function<bool()>& shouldStop = {});
 
 /** Kaiser window of `length` points. */
 void kaiserWindow (float* out, int length, double beta) noexcept;
