@@ -1,6 +1,7 @@
 #include "PlosiveFixtures.h"
 
 #include <Brisquel/processing/plosive/PlosiveDetection.h>
+#include <Brisquel/processing/plosive/PlosiveFilters.h>
 #include <Brisquel/processing/plosive/PlosiveModelInstance.h>
 #include <Brisquel/processing/plosive/SignalAnalysis.h>
 
@@ -225,4 +226,51 @@ TEST (PlosiveFeatures, bandEdgesAreLimitedBelowNyquist)
     for (const auto& band : low.bandLevelDb)
         for (const auto v : band)
             ASSERT_FALSE (std::isnan (v));
+}
+
+TEST (PlosiveDetection, pollCancelStopsInsideEachLongStretchAndOtherwiseChangesNothing)
+{
+    double rate = 0.0;
+    auto voice = speech (sentence, rate);
+    ASSERT_GT (voice.getNumSamples(), 0);
+    addPops (voice, rate, { 1.0, 2.5 }, 0.5f);
+    const auto samples = mono (voice);
+    const auto& model = plosive::getModel();
+
+    const auto reference = plosive::detect (samples.data(), samples.size(), rate, model, {}, true);
+    int polls = 0;
+    const auto polled = plosive::detect (samples.data(), samples.size(), rate, model, {}, true, [&] { return ++polls < 0; });
+    ASSERT_FALSE (polled.cancelled);
+    EXPECT_EQ (polled.gainDb, reference.gainDb);
+    EXPECT_EQ (polled.rawGainDb, reference.rawGainDb);
+    EXPECT_EQ (polled.events.size(), reference.events.size());
+    // The filters and trees ask many times, and the coarse test is never asked for them.
+    ASSERT_GT (polls, 20);
+
+    // Stopping at every poll in turn, from the first filter to the refinement's frame levels:
+    // each stop is reported and leaves no events behind.
+    for (const auto stopAt : { 1, 2, polls / 4, polls / 2, polls - 1, polls })
+    {
+        int calls = 0;
+        const auto stopped = plosive::detect (samples.data(), samples.size(), rate, model, {}, true,
+                                              [&] { return ++calls >= stopAt; });
+        EXPECT_TRUE (stopped.cancelled) << stopAt;
+        EXPECT_EQ (calls, stopAt);
+        EXPECT_TRUE (stopped.events.empty()) << stopAt;
+    }
+}
+
+TEST (PlosiveFilters, aCancelledZeroPhaseFilterOrFrameLevelIsEmpty)
+{
+    const std::vector<double> x (3 * plosive::cancelCheckInterval, 0.25);
+    const auto sections = plosive::designLowpassFilter (4, 250.0, 48000.0);
+    int calls = 0;
+    EXPECT_EQ (plosive::sosFiltFilt (sections, x, [&] { ++calls; return false; }), plosive::sosFiltFilt (sections, x));
+    EXPECT_GE (calls, 6); // three stretches per direction
+    EXPECT_TRUE (plosive::sosFiltFilt (sections, x, [] { return true; }).empty());
+
+    const std::vector<float> samples (x.size(), 0.25f);
+    EXPECT_EQ (plosive::frameLevels (sections, samples.data(), x.size() / 240, 240, [] { return false; }),
+               plosive::frameLevels (sections, samples.data(), x.size() / 240, 240));
+    EXPECT_TRUE (plosive::frameLevels (sections, samples.data(), x.size() / 240, 240, [] { return true; }).empty());
 }
