@@ -3,18 +3,65 @@
 #include "DemucsBackendOnnx.h"
 #include "ResampleInPlace.h"
 #include "../runtime/ModelExceptions.h"
+#include "../runtime/ParallelFor.h"
 
 #include <qv_dsp/qv_dsp.h>
 #include <qv_util/qv_util.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace qv_ml
 {
 namespace
 {
+    /** Applies a filter that treats every channel alike and on its own, one channel per thread.
+        A channel bit for bit equal to an earlier one is given that one's result instead. */
+    template <typename Filter>
+    void filterChannels (juce::AudioBuffer<float>& buffer, Filter&& filter)
+    {
+        const int channels = buffer.getNumChannels();
+        const int n = buffer.getNumSamples();
+
+        if (channels < 2 || n == 0 || buffer.hasBeenCleared())
+        {
+            filter (buffer);
+            return;
+        }
+
+        auto* const* data = buffer.getArrayOfWritePointers();
+        std::vector<int> sameAs ((size_t) channels);
+        std::vector<int> distinct;
+
+        for (int c = 0; c < channels; ++c)
+        {
+            sameAs[(size_t) c] = c;
+
+            for (const int d : distinct)
+                if (std::memcmp (data[c], data[d], sizeof (float) * (size_t) n) == 0)
+                {
+                    sameAs[(size_t) c] = d;
+                    break;
+                }
+
+            if (sameAs[(size_t) c] == c)
+                distinct.push_back (c);
+        }
+
+        parallelFor ((int) distinct.size(), (int) distinct.size(),
+                     [&] (int k)
+                     {
+                         juce::AudioBuffer<float> channel (data + distinct[(size_t) k], 1, n);
+                         filter (channel);
+                     });
+
+        for (int c = 0; c < channels; ++c)
+            if (sameAs[(size_t) c] != c)
+                std::copy_n (data[sameAs[(size_t) c]], n, data[c]);
+    }
+
     float levelDbOf (float rms)
     {
         return rms > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (rms)) : -100.0f;
@@ -120,7 +167,7 @@ void DemucsProcessor::process (juce::AudioBuffer<float>& buffer, double sampleRa
     juce::AudioBuffer<float> work (buffer);
 
     resampleInPlace (work, sampleRate, config.sampleRate, std::nullopt);
-    qv_dsp::applyLinearPhaseHighPass (work, config.sampleRate, 20.0, 20.0, 60.0);
+    filterChannels (work, [&] (juce::AudioBuffer<float>& b) { qv_dsp::applyLinearPhaseHighPass (b, config.sampleRate, 20.0, 20.0, 60.0); });
 
     const float rms = getMeanRmsLevel (work);
     const float levelDb = levelDbOf (rms);
@@ -141,11 +188,11 @@ void DemucsProcessor::process (juce::AudioBuffer<float>& buffer, double sampleRa
 
     resampleInPlace (buffer, config.sampleRate, sampleRate, originalLength);
 
-    qv_dsp::applyLinearPhaseLowPass (buffer, sampleRate, 19000.0, 257, 80.0);
+    filterChannels (buffer, [&] (juce::AudioBuffer<float>& b) { qv_dsp::applyLinearPhaseLowPass (b, sampleRate, 19000.0, 257, 80.0); });
     qv_util::logDebug ("DemucsProcessor: applied 19000 Hz brickwall LPF");
 
     if (config.highPassOutput)
-        qv_dsp::applyLinearPhaseHighPass (buffer, sampleRate, 20.0, 20.0, 60.0);
+        filterChannels (buffer, [&] (juce::AudioBuffer<float>& b) { qv_dsp::applyLinearPhaseHighPass (b, sampleRate, 20.0, 20.0, 60.0); });
 
     qv_util::logDebug ("Demucs output loudness (RMS): " + juce::String (levelDbOf (getMeanRmsLevel (buffer)), 1) + " dB");
 }

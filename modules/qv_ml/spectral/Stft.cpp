@@ -3,6 +3,7 @@
 #include <qv_dsp/fft/RealFft.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace qv_ml
 {
@@ -76,12 +77,21 @@ void Stft::forward()
 {
     qv_dsp::RealFft fft (fftSize);
 
+    // A dual-mono signal's second channel has the first one's frames, still in `frames`.
+    bool sameChannels = true;
+
+    for (int t = 0; t < numSamples && sameChannels; ++t)
+        sameChannels = std::memcmp (&signal (0, t), &signal (1, t), sizeof (float)) == 0;
+
     for (int c = 0; c < 2; ++c)
     {
-        for (int t = 0; t < numSamples; ++t)
-            centred[(size_t) (margin + t)] = signal (c, t);
+        if (c == 0 || ! sameChannels)
+        {
+            for (int t = 0; t < numSamples; ++t)
+                centred[(size_t) (margin + t)] = signal (c, t);
 
-        analyseChannel (fft);
+            analyseChannel (fft);
+        }
 
         for (int j = 0; j < frameCount; ++j)
             for (int b = 0; b < bins; ++b)
