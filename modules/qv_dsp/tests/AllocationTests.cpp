@@ -1,10 +1,10 @@
-// The real-time paths must not allocate: the counting operator new of AllocationCounter.h
+// The real-time paths must not allocate: the counting operator new of CountingOperatorNew.h
 // counts inside a ScopedNoAllocation on the current thread.
 #include <qv_dsp/qv_dsp.h>
 
 #include <gtest/gtest.h>
 
-#include <support/AllocationCounter.h>
+#include <support/CountingOperatorNew.h>
 #include <support/TempHome.h>
 #include <support/TestAudio.h>
 

@@ -1,10 +1,10 @@
 // The real-time helpers must not allocate in their process calls: the counting operator new
-// of AllocationCounter.h counts inside a ScopedNoAllocation on the current thread.
+// of CountingOperatorNew.h counts inside a ScopedNoAllocation on the current thread.
 #include <qv_dsp/qv_dsp.h>
 
 #include <gtest/gtest.h>
 
-#include <support/AllocationCounter.h>
+#include <support/CountingOperatorNew.h>
 #include <support/TestAudio.h>
 
 namespace

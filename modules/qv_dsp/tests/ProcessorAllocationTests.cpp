@@ -1,10 +1,10 @@
 // The real-time paths of the compressor and the stretcher must not allocate: the counting
-// operator new of AllocationCounter.h counts inside a guard on the current thread.
+// operator new of CountingOperatorNew.h counts inside a guard on the current thread.
 #include <qv_dsp/qv_dsp.h>
 
 #include <gtest/gtest.h>
 
-#include <support/AllocationCounter.h>
+#include <support/CountingOperatorNew.h>
 #include <support/TestAudio.h>
 
 namespace
