@@ -145,3 +145,20 @@ TEST (Levelling, TargetsAndOffsets)
     EXPECT_FLOAT_EQ (target.customMaxShortTermLufs, -22.0f);
     EXPECT_FALSE (target.active);
 }
+
+TEST (Levelling, AThrowingCancellationCheckStopsThePassesAtEveryCheck)
+{
+    struct Stop {};
+    const auto tone = qv_test::audio::sine (48000.0, 2.0, 440.0, 0.05f, 2);
+    const auto target = integratedLoudness (tone, 48000.0) + 9.0f;
+
+    int checks = 0;
+    EXPECT_EQ (levellingPass (tone, 48000.0, {}, target, false, {}, [&] { ++checks; }), levellingPass (tone, 48000.0, {}, target, false, {}));
+    ASSERT_GE (checks, 1);
+
+    for (int stopAt = 1; stopAt <= checks; ++stopAt)
+    {
+        int calls = 0;
+        EXPECT_THROW ((void) levellingPass (tone, 48000.0, {}, target, false, {}, [&] { if (++calls == stopAt) throw Stop(); }), Stop) << stopAt;
+    }
+}

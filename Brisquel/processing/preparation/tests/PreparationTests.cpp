@@ -142,3 +142,31 @@ TEST (PreparationLowPass, ZeroPhaseKeepsLowsAndRemovesHighs)
         EXPECT_NEAR (low.getSample (0, i), reference.getSample (0, i), 2.0e-3f) << i; // no phase shift
     EXPECT_LT (high.getMagnitude (0, 10000, 30000), 0.001f);
 }
+
+TEST (PreparationBias, AStopDuringTheHighPassLeavesTheBufferAsItWas)
+{
+    auto buffer = qv_test::audio::sine (48000.0, 3.0, 440.0, 0.3f, 2);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::add (buffer.getWritePointer (ch), 0.05f, buffer.getNumSamples());
+    const auto before = buffer;
+
+    auto reference = before;
+    removeSubAudioBias (reference, 48000.0);
+    int asked = 0;
+    auto polled = before;
+    removeSubAudioBias (polled, 48000.0, [&] { ++asked; return false; });
+    ASSERT_GT (asked, 2);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (0, std::memcmp (polled.getReadPointer (ch), reference.getReadPointer (ch), sizeof (float) * static_cast<size_t> (before.getNumSamples())));
+
+    for (const auto stopAt : { 1, asked / 2, asked })
+    {
+        auto buffer2 = before;
+        int calls = 0;
+        removeSubAudioBias (buffer2, 48000.0, [&] { return ++calls >= stopAt; });
+        EXPECT_EQ (calls, stopAt);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ (0, std::memcmp (buffer2.getReadPointer (ch), before.getReadPointer (ch), sizeof (float) * static_cast<size_t> (before.getNumSamples())))
+                << stopAt;
+    }
+}

@@ -156,3 +156,29 @@ TEST (ZeroPhaseHighPass, aCurveOfTheWrongLengthChangesNothingAndOneSampleWorks)
     applyZeroPhaseTimeVaryingHighPass (stereo, 48000.0, steps);
     EXPECT_EQ (0, std::memcmp (stereo.getReadPointer (0), stereo.getReadPointer (1), sizeof (float) * static_cast<size_t> (stereo.getNumSamples())));
 }
+
+TEST (LowCutFromPitch, aThrowingCancellationCheckStopsTheFilterAtEveryCheck)
+{
+    struct Stop {};
+    const auto tone = qv_test::audio::sine (48000.0, 3.0, 100.0, 0.3f, 2);
+    const Settings custom { Mode::custom, 1.0f, 0.0f, 200.0f };
+
+    auto reference = tone;
+    ASSERT_TRUE (LowCutFromPitch::apply (reference, 48000.0, custom, {}, allVoiced, {}, {}));
+    auto checked = tone;
+    int checks = 0;
+    ASSERT_TRUE (LowCutFromPitch::apply (checked, 48000.0, custom, {}, allVoiced, {}, {}, [&] { ++checks; }));
+    EXPECT_TRUE (steps_test::identical (checked, reference));
+    ASSERT_GE (checks, 8); // every 32768 samples, both directions
+
+    for (const auto stopAt : { 1, checks / 2, checks })
+    {
+        auto buffer = tone;
+        int calls = 0;
+        bool recorded = false;
+        EXPECT_THROW (LowCutFromPitch::apply (buffer, 48000.0, custom, {}, allVoiced, {}, [&] (const auto&, const auto&) { recorded = true; },
+                                              [&] { if (++calls == stopAt) throw Stop(); }),
+                      Stop) << stopAt;
+        EXPECT_FALSE (recorded) << stopAt;
+    }
+}

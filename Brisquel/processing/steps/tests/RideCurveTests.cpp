@@ -175,3 +175,30 @@ TEST (RideCurve, theAutomaticNoiseFloorComesFromTheLoudnessRange)
     for (const auto v : curve)
         ASSERT_LT (std::abs (v), 3.0f); // steady noise far above its floor: nearly no ride
 }
+
+TEST (RideCurve, aThrowingCancellationCheckStopsTheStepBeforeTheBufferChanges)
+{
+    struct Stop {};
+    auto settings = customFloor();
+    settings.catchPeaks = 50.0f;
+    settings.catchPeaksProportion = 0.5f;
+    const auto tone = qv_test::audio::sine (48000.0, 2.0, 200.0, 0.3f, 2);
+
+    auto reference = tone;
+    const auto expected = RideCurve::process (reference, 48000.0, settings, steps_test::sliceLevels, true, {});
+    auto checked = tone;
+    int checks = 0;
+    EXPECT_EQ (RideCurve::process (checked, 48000.0, settings, steps_test::sliceLevels, true, {}, [&] { ++checks; }), expected);
+    EXPECT_TRUE (steps_test::identical (checked, reference));
+    ASSERT_EQ (checks, 2);
+
+    for (const auto stopAt : { 1, 2 })
+    {
+        auto buffer = tone;
+        int calls = 0;
+        EXPECT_THROW ((void) RideCurve::process (buffer, 48000.0, settings, steps_test::sliceLevels, true, {},
+                                                 [&] { if (++calls == stopAt) throw Stop(); }),
+                      Stop);
+        EXPECT_TRUE (steps_test::identical (buffer, tone)) << stopAt;
+    }
+}
