@@ -24,7 +24,7 @@ public:
         twiddleI.clear();
         rootR.clear();
         rootI.clear();
-        int maxRadix = 1;
+        int maxGenericStride = 1;
 
         std::vector<int> radices;
         auto rest = n;
@@ -59,7 +59,8 @@ public:
                     rootR.push_back ((float) std::cos (angle));
                     rootI.push_back ((float) std::sin (angle));
                 }
-            maxRadix = std::max (maxRadix, r);
+            if (r > 5)
+                maxGenericStride = std::max (maxGenericStride, stride);
             stages.push_back (stage);
             length = m;
             stride *= r;
@@ -67,8 +68,8 @@ public:
 
         scratchA.assign (2 * (size_t) n, 0.0f);
         scratchB.assign (2 * (size_t) n, 0.0f);
-        genericR.assign ((size_t) maxRadix, 0.0f);
-        genericI.assign ((size_t) maxRadix, 0.0f);
+        genericR.assign ((size_t) maxGenericStride, 0.0f);
+        genericI.assign ((size_t) maxGenericStride, 0.0f);
     }
 
     /** Out of place; the input is left as it was. */
@@ -101,7 +102,10 @@ public:
                 case 3: pass3 (st.m, st.s, srcR, srcI, dstR, dstI, wr, wi, sign); break;
                 case 4: pass4 (st.m, st.s, srcR, srcI, dstR, dstI, wr, wi, sign); break;
                 case 5: pass5 (st.m, st.s, srcR, srcI, dstR, dstI, wr, wi, sign); break;
-                default: passAny (st, srcR, srcI, dstR, dstI, wr, wi, sign); break;
+                default:
+                    passAny (st.radix, st.m, st.s, srcR, srcI, dstR, dstI, wr, wi, rootR.data() + st.rootOffset,
+                             rootI.data() + st.rootOffset, genericR.data(), genericI.data(), sign);
+                    break;
             }
 
             srcR = dstR;
@@ -249,39 +253,48 @@ private:
         }
     }
 
-    void passAny (const Stage& st, const float* xr, const float* xi, float* yr, float* yi, const float* wr, const float* wi,
-                  float sign) noexcept
+    // A radix without butterflies of its own: the DFT of each output u is summed over t in
+    // order, for all q of a p at once, so that the loop over q runs on vectors.
+    __attribute__ ((target_clones ("avx2", "default")))
+    static void passAny (int r, int m, int s, const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
+                         float* __restrict yi, const float* __restrict wr, const float* __restrict wi, const float* __restrict rr,
+                         const float* __restrict ri, float* __restrict accR, float* __restrict accI, float sign) noexcept
     {
-        const auto r = st.radix, m = st.m, s = st.s;
-        const auto* rr = rootR.data() + st.rootOffset;
-        const auto* ri = rootI.data() + st.rootOffset;
-        auto* br = genericR.data();
-        auto* bi = genericI.data();
-
         for (int p = 0; p < m; ++p)
-            for (int q = 0; q < s; ++q)
+            for (int u = 0; u < r; ++u)
             {
-                for (int u = 0; u < r; ++u)
+                std::fill (accR, accR + s, 0.0f);
+                std::fill (accI, accI + s, 0.0f);
+
+                for (int t = 0, j = 0; t < r; ++t, j = (j + u) % r)
                 {
-                    float accR = 0.0f, accI = 0.0f;
-                    for (int t = 0, j = 0; t < r; ++t, j = (j + u) % r)
+                    const auto cr = rr[j], ci = sign * ri[j];
+                    const auto* ar = xr + s * (p + t * m);
+                    const auto* ai = xi + s * (p + t * m);
+
+                    for (int q = 0; q < s; ++q)
                     {
-                        const auto ar = xr[q + s * (p + t * m)], ai = xi[q + s * (p + t * m)];
-                        const auto cr = rr[j], ci = sign * ri[j];
-                        accR += ar * cr - ai * ci;
-                        accI += ar * ci + ai * cr;
+                        accR[q] += ar[q] * cr - ai[q] * ci;
+                        accI[q] += ar[q] * ci + ai[q] * cr;
                     }
-                    br[u] = accR;
-                    bi[u] = accI;
                 }
-                const auto o = q + s * (r * p);
-                yr[o] = br[0];
-                yi[o] = bi[0];
-                for (int u = 1; u < r; ++u)
+
+                auto* outR = yr + s * (r * p + u);
+                auto* outI = yi + s * (r * p + u);
+
+                if (u == 0)
                 {
-                    const auto w1r = wr[(u - 1) * m + p], w1i = sign * wi[(u - 1) * m + p];
-                    yr[o + u * s] = br[u] * w1r - bi[u] * w1i;
-                    yi[o + u * s] = br[u] * w1i + bi[u] * w1r;
+                    std::copy (accR, accR + s, outR);
+                    std::copy (accI, accI + s, outI);
+                    continue;
+                }
+
+                const auto w1r = wr[(u - 1) * m + p], w1i = sign * wi[(u - 1) * m + p];
+
+                for (int q = 0; q < s; ++q)
+                {
+                    outR[q] = accR[q] * w1r - accI[q] * w1i;
+                    outI[q] = accR[q] * w1i + accI[q] * w1r;
                 }
             }
     }
@@ -291,7 +304,7 @@ private:
     std::vector<float> twiddleR, twiddleI; // per stage: [(u - 1) * m + p] = exp(-2 pi i p u / n)
     std::vector<float> rootR, rootI;       // per generic stage: exp(-2 pi i j / R)
     std::vector<float> scratchA, scratchB; // real parts, then imaginary parts
-    std::vector<float> genericR, genericI;
+    std::vector<float> genericR, genericI; // a generic pass's sums for one p and u, over q
 };
 
 RealFft::RealFft() = default;
