@@ -8,7 +8,7 @@
 namespace vst3_test
 {
 /** Finds the one plug-in in the built VST3 bundle (QV_TEST_VST3_BUNDLE) through JUCE's VST3
-    hosting. A fixture deriving from it calls this SetUp first and stops when it failed. */
+    hosting and makes `instance` of it with the deriving fixture's createInstance(). */
 class Vst3BundleTest : public ::testing::Test
 {
 protected:
@@ -19,7 +19,12 @@ protected:
 
         format.findAllTypesForFile (descriptions, bundle.getFullPathName());
         ASSERT_EQ (descriptions.size(), 1);
+        instance = createInstance();
+        ASSERT_NE (instance, nullptr);
     }
+
+    /** A new instance of the plug-in, set up as the fixture's tests want it. */
+    virtual std::unique_ptr<juce::AudioPluginInstance> createInstance() = 0;
 
     std::unique_ptr<juce::AudioPluginInstance> createPluginInstance (double rate, int blockSize)
     {
@@ -31,5 +36,6 @@ protected:
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> descriptions;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 } // namespace vst3_test

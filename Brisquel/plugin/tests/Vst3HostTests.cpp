@@ -10,16 +10,7 @@ namespace
 class Vst3Host : public vst3_test::Vst3BundleTest
 {
 protected:
-    void SetUp() override
-    {
-        Vst3BundleTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        instance = createInstance();
-        ASSERT_NE (instance, nullptr);
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> createInstance() { return createPluginInstance (48000.0, 512); }
+    std::unique_ptr<juce::AudioPluginInstance> createInstance() override { return createPluginInstance (48000.0, 512); }
 
     // The part of the host's state that the plug-in's processor wrote.
     static juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
@@ -39,8 +30,6 @@ protected:
         juce::AudioProcessor::copyXmlToBinary (xml, block);
         return block;
     }
-
-    std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
 bool startsWith (const juce::MemoryBlock& block, std::initializer_list<int> prefix)

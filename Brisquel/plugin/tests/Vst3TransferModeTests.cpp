@@ -23,22 +23,13 @@ struct HostTransport : juce::AudioPlayHead
 class Vst3TransferMode : public vst3_test::Vst3BundleTest
 {
 protected:
-    void SetUp() override
-    {
-        Vst3BundleTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        instance = createInstance();
-        ASSERT_NE (instance, nullptr);
-    }
-
     void TearDown() override
     {
         if (instance != nullptr)
             instance->setPlayHead (nullptr);
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> createInstance()
+    std::unique_ptr<juce::AudioPluginInstance> createInstance() override
     {
         auto made = createPluginInstance (rate, blockSize);
         if (made != nullptr)
@@ -84,7 +75,6 @@ protected:
     static constexpr double rate = 48000.0;
     static constexpr int blockSize = 512;
     HostTransport transport;
-    std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 } // namespace
 
