@@ -143,11 +143,15 @@ void Analysable::createChunks()
     const auto chunkLength = static_cast<juce::int64> (sampleRate) * chunkSeconds;
     if (chunkLength > 0)
     {
+        // Every chunk names its files in the analysis folder: look at the folder once for all.
+        const auto analysisFolder = getAnalysisFolder();
+        const bool analysisFolderExists = analysisFolder.isDirectory();
+
         made.ensureStorageAllocated (static_cast<int> (lengthInSamples / chunkLength + 1));
         for (auto remaining = lengthInSamples; remaining > 0;)
         {
             const auto length = juce::jmin (remaining, chunkLength);
-            made.add (AnalysableChunk::create (self, lengthInSamples - remaining, length));
+            made.add (AnalysableChunk::create (self, lengthInSamples - remaining, length, analysisFolder, analysisFolderExists));
             remaining -= length;
         }
     }

@@ -11,24 +11,46 @@
 #include <qv_util/files/ProductFolders.h>
 #include <qv_util/qv_util.h>
 
+#include <functional>
 #include <limits>
+#include <mutex>
+
+//==============================================================================
+/** The pool that refreshes the chunks' display data, shared by every chunk of the process and
+    alive while any of them is. Its threads start with its first job rather than with the
+    first chunk, so that creating an analysable (all of its chunks at once, on the message
+    thread) does not wait for a thread per core to be started. */
+class AnalysableChunk::LoadingPool
+{
+public:
+    static std::shared_ptr<LoadingPool> getShared()
+    {
+        static juce::SpinLock lock;
+        static std::weak_ptr<LoadingPool> shared;
+
+        const juce::SpinLock::ScopedLockType guard (lock);
+        auto pool = shared.lock();
+        if (pool == nullptr)
+        {
+            pool = std::make_shared<LoadingPool>();
+            shared = pool;
+        }
+        return pool;
+    }
+
+    void addJob (std::function<void()> job)
+    {
+        std::call_once (started, [this] { threads = std::make_unique<juce::ThreadPool>(); });
+        threads->addJob (std::move (job));
+    }
+
+private:
+    std::once_flag started;
+    std::unique_ptr<juce::ThreadPool> threads;
+};
 
 namespace
 {
-std::shared_ptr<juce::ThreadPool> getLoadingPool()
-{
-    static juce::SpinLock lock;
-    static std::weak_ptr<juce::ThreadPool> shared;
-
-    const juce::SpinLock::ScopedLockType guard (lock);
-    auto pool = shared.lock();
-    if (pool == nullptr)
-    {
-        pool = std::make_shared<juce::ThreadPool>();
-        shared = pool;
-    }
-    return pool;
-}
 
 juce::AudioBuffer<float> readRange (juce::AudioFormatReader& reader, juce::int64 start, juce::int64 length)
 {
@@ -118,14 +140,23 @@ AnalysableChunk::CacheGuard::~CacheGuard()
 std::shared_ptr<AnalysableChunk> AnalysableChunk::create (const std::shared_ptr<Analysable>& owner,
                                                           juce::int64 start, juce::int64 length)
 {
-    // The constructor is private; make_shared cannot reach it.
-    return std::shared_ptr<AnalysableChunk> (new AnalysableChunk (owner, start, length));
+    const auto folder = owner != nullptr ? owner->getAnalysisFolder() : juce::File();
+    return create (owner, start, length, folder, folder.isDirectory());
 }
 
-AnalysableChunk::AnalysableChunk (const std::shared_ptr<Analysable>& owner, juce::int64 start, juce::int64 length)
+std::shared_ptr<AnalysableChunk> AnalysableChunk::create (const std::shared_ptr<Analysable>& owner, juce::int64 start,
+                                                          juce::int64 length, const juce::File& analysisFolder,
+                                                          bool folderExists)
+{
+    // The constructor is private; make_shared cannot reach it.
+    return std::shared_ptr<AnalysableChunk> (new AnalysableChunk (owner, start, length, analysisFolder, folderExists));
+}
+
+AnalysableChunk::AnalysableChunk (const std::shared_ptr<Analysable>& owner, juce::int64 start, juce::int64 length,
+                                  const juce::File& analysisFolder, bool folderExists)
     : analysable (owner),
-      loadingPool (getLoadingPool()),
-      cache (owner != nullptr ? owner->getAnalysisFolder() : juce::File()),
+      loadingPool (LoadingPool::getShared()),
+      cache (analysisFolder, folderExists),
       startSample (start),
       numSamples (length)
 {

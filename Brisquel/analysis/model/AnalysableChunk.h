@@ -102,6 +102,12 @@ public:
 
     [[nodiscard]] static std::shared_ptr<AnalysableChunk> create (const std::shared_ptr<Analysable>& analysable,
                                                                   juce::int64 startSample, juce::int64 numSamples);
+    /** The same for an analysable that makes all of its chunks at once: `analysisFolder` is
+        its analysis folder and `folderExists` what the caller found when it looked at it, so
+        that the chunks do not each ask the disk again. */
+    [[nodiscard]] static std::shared_ptr<AnalysableChunk> create (const std::shared_ptr<Analysable>& analysable,
+                                                                  juce::int64 startSample, juce::int64 numSamples,
+                                                                  const juce::File& analysisFolder, bool folderExists);
     ~AnalysableChunk() override;
 
     [[nodiscard]] juce::Range<juce::int64> getSampleRange (bool withOverlap) const;
@@ -191,8 +197,10 @@ public:
 
 private:
     class GuiUpdater;
+    class LoadingPool;
 
-    AnalysableChunk (const std::shared_ptr<Analysable>& analysable, juce::int64 startSample, juce::int64 numSamples);
+    AnalysableChunk (const std::shared_ptr<Analysable>& analysable, juce::int64 startSample, juce::int64 numSamples,
+                     const juce::File& analysisFolder, bool folderExists);
     void refreshGuiData();
     void invalidateRideDisplayCurve();
     /** A fresh cache over the analysable's current analysis folder, keeping the curves that
@@ -201,7 +209,7 @@ private:
     void queueAfterRestore (bool queued, const char* origin);
 
     std::weak_ptr<Analysable> analysable;
-    std::shared_ptr<juce::ThreadPool> loadingPool;
+    std::shared_ptr<LoadingPool> loadingPool;
     juce::CriticalSection lock;
     ChunkAnalysisCache cache;
     const juce::int64 startSample;

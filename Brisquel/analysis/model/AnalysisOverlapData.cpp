@@ -15,6 +15,27 @@ constexpr int overlapBitsPerSample = 32;
 constexpr int streamVersion = 2;
 // Records of the first version held their audio inline and no rate; it was always this one.
 constexpr double inlineAudioSampleRate = 44100.0;
+constexpr int fileNameLetters = 16;
+
+// Upper- and lower-case letters drawn as qv_util::randomLetters draws them, without a string
+// per letter: a new analysable names two files per chunk at once.
+void appendRandomLetters (juce::String& text)
+{
+    thread_local juce::Random random = []
+    {
+        juce::Random r;
+        r.setSeedRandomly();
+        return r;
+    }();
+
+    char letters[fileNameLetters + 1] {};
+    for (int i = 0; i < fileNameLetters; ++i)
+    {
+        const bool lowerCase = random.nextBool();
+        letters[i] = static_cast<char> ((lowerCase ? 'a' : 'A') + random.nextInt (26));
+    }
+    text << letters;
+}
 } // namespace
 
 AnalysisOverlapData::AnalysisOverlapData (const juce::File& folderToUse)
@@ -23,11 +44,31 @@ AnalysisOverlapData::AnalysisOverlapData (const juce::File& folderToUse)
 {
 }
 
+AnalysisOverlapData::AnalysisOverlapData (const juce::File& folderToUse, bool folderExists)
+    : file (makeFileIn (folderToUse, folderExists)),
+      folder (folderToUse)
+{
+}
+
 juce::File AnalysisOverlapData::makeFileIn (const juce::File& folder)
 {
-    if (! folder.isDirectory())
+    return makeFileIn (folder, folder.isDirectory());
+}
+
+juce::File AnalysisOverlapData::makeFileIn (const juce::File& folder, bool folderExists)
+{
+    if (! folderExists || folder == juce::File())
         return {};
-    return folder.getChildFile (juce::String (qv_util::names::overlapFilePrefix) + qv_util::randomLetters (16) + ".wav");
+
+    // The folder's path is already in normal form and the name is a plain file name, so the
+    // joined path needs none of the parsing that getChildFile does (an analysable makes two
+    // of these per chunk when it is created).
+    juce::String path (juce::File::addTrailingSeparator (folder.getFullPathName()));
+    path.preallocateBytes (path.getNumBytesAsUTF8() + 32);
+    path << qv_util::names::overlapFilePrefix;
+    appendRandomLetters (path);
+    path << ".wav";
+    return juce::File::createFileWithoutCheckingPath (path);
 }
 
 void AnalysisOverlapData::setContent (const juce::AudioBuffer<float>& audio, double sampleRate)

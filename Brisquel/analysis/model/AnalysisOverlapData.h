@@ -21,6 +21,9 @@ public:
     /** Range [0, 0]; the file is "overlap_" + 16 random letters + ".wav" in `folder` when it
         is an existing folder, else empty. */
     explicit AnalysisOverlapData (const juce::File& folder);
+    /** The same without looking at the disk: `folderExists` says what the caller found. For
+        callers that make many records in one folder they have just looked at. */
+    AnalysisOverlapData (const juce::File& folder, bool folderExists);
 
     AnalysisOverlapData (const AnalysisOverlapData&) = default;
     AnalysisOverlapData& operator= (const AnalysisOverlapData&) = default;
@@ -58,6 +61,7 @@ public:
 private:
     void acceptStoredFile (const juce::String& path);
     [[nodiscard]] static juce::File makeFileIn (const juce::File& folder);
+    [[nodiscard]] static juce::File makeFileIn (const juce::File& folder, bool folderExists);
 
     juce::File folder; // where this record's file belongs
 };

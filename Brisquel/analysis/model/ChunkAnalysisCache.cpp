@@ -49,6 +49,13 @@ ChunkAnalysisCache::ChunkAnalysisCache (const juce::File& folder)
 {
 }
 
+ChunkAnalysisCache::ChunkAnalysisCache (const juce::File& folder, bool folderExists)
+    : headOverlap (folder, folderExists),
+      tailOverlap (folder, folderExists),
+      analysisFolder (folder)
+{
+}
+
 ChunkAnalysisCache::ChunkAnalysisCache (const ChunkAnalysisCache& other) = default;
 
 ChunkAnalysisCache& ChunkAnalysisCache::operator= (const ChunkAnalysisCache& other)

@@ -29,6 +29,8 @@ class ChunkAnalysisCache : public qv_util::Serialisable
 public:
     /** Empty lists and files, overlaps made for `analysisFolder`, region detection due. */
     explicit ChunkAnalysisCache (const juce::File& analysisFolder);
+    /** The same without looking at the disk: `folderExists` says what the caller found. */
+    ChunkAnalysisCache (const juce::File& analysisFolder, bool folderExists);
     ChunkAnalysisCache (const ChunkAnalysisCache& other);
     ChunkAnalysisCache& operator= (const ChunkAnalysisCache& other);
     ~ChunkAnalysisCache() override;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 using namespace analysis_test;
@@ -53,6 +54,84 @@ TEST_F (AnalysableChunkTest, rangesAndOverlapsReachOneSecondIntoTheNeighbours)
         EXPECT_EQ (cache.headOverlap.getRange(), c.head);
         EXPECT_EQ (cache.tailOverlap.getRange(), c.tail);
         EXPECT_EQ (chunk->getChunkIndex(), c.chunk);
+    }
+}
+
+TEST_F (AnalysableChunkTest, everyChunkNamesItsOwnOverlapFilesInTheAnalysisFolder)
+{
+    const auto isOverlapName = [] (const juce::String& name)
+    {
+        const auto letters = name.fromFirstOccurrenceOf ("overlap_", false, false).upToLastOccurrenceOf (".wav", false, false);
+        return name.startsWith ("overlap_") && name.endsWith (".wav") && letters.length() == 16
+            && letters.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    };
+
+    struct Case
+    {
+        const char* name;
+        bool removeAnalysisFolder;
+    };
+    const Case cases[] = { { "analysis folder present", false }, { "analysis folder missing", true } };
+
+    TestController controller;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto analysable = make (controller, 48000.0, 48000 * 200);
+        const auto folder = analysable->getAnalysisFolder();
+        if (c.removeAnalysisFolder)
+            ASSERT_TRUE (folder.deleteRecursively());
+        analysable->createChunks();
+
+        const auto chunks = analysable->getChunks();
+        ASSERT_EQ (chunks.size(), 7);
+        std::set<juce::String> names;
+        for (auto& chunk : chunks)
+        {
+            const auto cache = chunk->getAnalysisCache();
+            EXPECT_EQ (cache.getAnalysisFolder(), folder);
+            for (const auto* overlap : { &cache.headOverlap, &cache.tailOverlap })
+            {
+                if (c.removeAnalysisFolder)
+                {
+                    EXPECT_EQ (overlap->file, juce::File());
+                    continue;
+                }
+                // The same path, character for character, as the folder's own child of that name.
+                EXPECT_EQ (overlap->file.getFullPathName(), folder.getChildFile (overlap->file.getFileName()).getFullPathName());
+                EXPECT_TRUE (isOverlapName (overlap->file.getFileName())) << overlap->file.getFileName();
+                EXPECT_FALSE (overlap->file.exists());
+                names.insert (overlap->file.getFileName());
+            }
+        }
+        EXPECT_EQ (names.size(), c.removeAnalysisFolder ? 0u : 14u);
+    }
+}
+
+TEST_F (AnalysableChunkTest, displayRefreshesOnThePoolReachTheTreeOnTheMessageThread)
+{
+    struct Controller : TestController
+    {
+        void chunkGuiContentChanged (std::shared_ptr<AnalysableChunk> chunk) override
+        {
+            EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+            refreshed.insert (chunk.get());
+        }
+        std::set<AnalysableChunk*> refreshed;
+    };
+
+    Controller controller;
+    // Twice: the second analysable's chunks come after the pool of the first one was let go.
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        controller.refreshed.clear();
+        auto analysable = make (controller, 48000.0, 48000 * 100);
+        const auto chunks = analysable->getChunks();
+        for (auto& chunk : chunks)
+            chunk->updateGuiDataFromCache (true);
+
+        EXPECT_TRUE (waitFor ([&] { return controller.refreshed.size() == static_cast<size_t> (chunks.size()); }));
     }
 }
 
