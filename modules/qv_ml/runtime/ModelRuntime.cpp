@@ -47,6 +47,9 @@ Ort::SessionOptions createSessionOptions (DeviceSelection selection)
     ensureOrtApi();
     Ort::SessionOptions options;
     options.SetGraphOptimizationLevel (ORT_ENABLE_ALL);
+    // Every session has its own pool of threads; idle ones that spin between runs take the
+    // cores from the worker's signal processing and from the host's audio.
+    options.AddConfigEntry ("session.intra_op.allow_spinning", "0");
 
     if (! selection.useGpu)
     {
