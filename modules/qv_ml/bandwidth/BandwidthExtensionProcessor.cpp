@@ -313,26 +313,46 @@ std::vector<float> BandwidthExtensionProcessor::runChain (const std::vector<floa
     const float fc = *found;
     qv_util::logInfo ("BandwidthExtensionProcessor: cutoff " + juce::String (fc) + " Hz");
 
-    auto start = Clock::now();
-    const auto highs = runHighs (lows, fc);
-    logStage ("v4 highs", start);
+    // The expander's gains need only the input: they are worked out beside the highs, the
+    // crossover and the level cap, for the length the capped signal is expected to have.
+    std::vector<float> highs, capped;
+    bwe::ExpanderGains expander;
 
-    const auto codecLow = bwe::crossoverLowpass (codec, fc);
-    std::vector<float> codecHigh (codec.size()), mix (lows.size());
+    parallelFor (2, 2,
+                 [&] (int task)
+                 {
+                     auto start = Clock::now();
 
-    for (size_t i = 0; i < codec.size(); ++i)
-        codecHigh[i] = codec[i] - codecLow[i];
+                     if (task == 1)
+                     {
+                         expander = bwe::expanderGains (x, (int) std::min (x.size(), lows.size()), fc, config.expanderDepthDb);
+                         logStage ("expander gains", start);
+                         return;
+                     }
 
-    for (size_t i = 0; i < lows.size(); ++i)
-        mix[i] = lows[i] + (i < codecHigh.size() ? codecHigh[i] : 0.0f);
+                     highs = runHighs (lows, fc);
+                     logStage ("v4 highs", start);
 
-    start = Clock::now();
-    const auto capped = bwe::levelCap (mix, highs, fc, config.levelCapDb, &codecHigh);
-    logStage ("level cap", start);
+                     std::vector<float> codecHigh = bwe::crossoverLowpass (codec, fc);
+                     std::vector<float> mix (lows.size());
 
-    start = Clock::now();
-    const auto expanded = bwe::expandAdded (x, capped, fc, config.expanderDepthDb);
-    logStage ("expander", start);
+                     for (size_t i = 0; i < codec.size(); ++i)
+                         codecHigh[i] = codec[i] - codecHigh[i];
+
+                     for (size_t i = 0; i < lows.size(); ++i)
+                         mix[i] = lows[i] + (i < codecHigh.size() ? codecHigh[i] : 0.0f);
+
+                     start = Clock::now();
+                     capped = bwe::levelCap (mix, highs, fc, config.levelCapDb, &codecHigh);
+                     logStage ("level cap", start);
+                 });
+
+    const int expandedLength = (int) std::min (x.size(), capped.size());
+
+    if (expander.length != expandedLength)
+        expander = bwe::expanderGains (x, expandedLength, fc, config.expanderDepthDb);
+
+    const auto expanded = bwe::applyExpanderGains (expander, capped);
 
     auto result = lows;
 

@@ -493,10 +493,15 @@ namespace
 
 std::vector<float> expandAdded (const std::vector<float>& dry, const std::vector<float>& added, float cutoffHz, float depthDb)
 {
-    const int n = (int) std::min (dry.size(), added.size());
+    return applyExpanderGains (expanderGains (dry, (int) std::min (dry.size(), added.size()), cutoffHz, depthDb), added);
+}
+
+ExpanderGains expanderGains (const std::vector<float>& dry, int length, float cutoffHz, float depthDb)
+{
+    const int n = std::clamp (length, 0, (int) dry.size());
 
     if (n < 220 || depthDb >= 0.0f)
-        return added;
+        return {};
 
     // The three candidate bands share one forward transform of the dry signal.
     SharedSpectrum spectrum ({ dry.begin(), dry.begin() + n }, nextFftSize (n + 22050));
@@ -538,6 +543,18 @@ std::vector<float> expandAdded (const std::vector<float>& dry, const std::vector
 
         smooth[(size_t) i] = sum / 5.0;
     }
+
+    return { n, std::move (smooth) };
+}
+
+std::vector<float> applyExpanderGains (const ExpanderGains& gains, const std::vector<float>& added)
+{
+    const auto& smooth = gains.blocks;
+    const int n = std::min (gains.length, (int) added.size());
+    const int blocks = (int) smooth.size();
+
+    if (n <= 0 || blocks == 0)
+        return added;
 
     auto out = added;
 

@@ -36,6 +36,19 @@ std::vector<float> levelCap (const std::vector<float>& a, const std::vector<floa
 /** Lowers `added` where the dry recording's highs fall well below their recent peak. */
 std::vector<float> expandAdded (const std::vector<float>& dry, const std::vector<float>& added, float cutoffHz, float depthDb);
 
+/** The expander's gains from the first `length` dry samples, one per 220-sample block; none
+    (the added signal kept as it is) for fewer than 220 samples or a depth of 0 dB or more.
+    expandAdded (dry, added, ...) is applyExpanderGains (expanderGains (dry, min (sizes), ...), added):
+    the gains may be worked out before the added signal is there. */
+struct ExpanderGains
+{
+    int length = 0;
+    std::vector<double> blocks;
+};
+
+ExpanderGains expanderGains (const std::vector<float>& dry, int length, float cutoffHz, float depthDb);
+std::vector<float> applyExpanderGains (const ExpanderGains& gains, const std::vector<float>& added);
+
 /** 49 levels in dB relative to the 1-4 kHz mean, one per semitone from 1 kHz to 16 kHz. */
 std::optional<std::vector<double>> semitoneProfile (const float* samples, size_t count);
 
