@@ -25,7 +25,7 @@
 
 /** The total gain (dB, at most three corrective passes) that brings the buffer, with the
     excluded sample ranges silenced, to the target. The buffer is not changed. checkCancel
-    (may be empty) is called before each pass and may throw to stop the measurement. */
+    (may be empty) is called every half second of audio measured and may throw to stop. */
 [[nodiscard]] float levellingPass (const juce::AudioBuffer<float>& buffer, double sampleRate,
                                    const juce::Array<juce::Range<int>>& excludedRanges, float targetLufs, bool useShortTerm,
                                    const std::function<void (const juce::String&)>& log,

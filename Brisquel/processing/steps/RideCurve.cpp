@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -48,18 +49,35 @@ juce::Array<float> RideCurve::gaussianSmooth (const juce::Array<float>& values, 
 }
 
 juce::Array<float> RideCurve::computeRideCurve (const juce::AudioBuffer<float>& buffer, double sampleRate, const Settings& settings,
-                                                const SliceLevels& sliceLevels)
+                                                const SliceLevels& sliceLevels, const std::function<void()>& checkCancel)
 {
+    const auto check = [&checkCancel]
+    {
+        if (checkCancel)
+            checkCancel();
+    };
     const auto c = toDb (qv_dsp::getBufferLoudness (buffer, qv_dsp::LoudnessType::rms, sampleRate));
+    check();
     auto s = sliceLevels (buffer, sliceLength (sampleRate), qv_dsp::LoudnessType::rms, std::nullopt);
+    check();
 
     auto floorDb = settings.noiseFloorDb;
     if (settings.noiseFloorAuto)
     {
         qv_dsp::LoudnessMeter meter;
         meter.prepare (sampleRate, buffer.getNumChannels(), buffer.getNumSamples(), 100);
-        const juce::AudioBuffer<float> copy (buffer);
-        meter.processBlock (copy);
+        // In pieces of whole 100 ms steps of the meter, so that it sees the same runs of
+        // samples as from one call.
+        const auto piece = juce::jmax (1, static_cast<int> ((std::lround (sampleRate) + 5) / 10)) * 5;
+        const auto n = buffer.getNumSamples();
+        std::vector<const float*> channels (static_cast<size_t> (buffer.getNumChannels()));
+        for (int start = 0; start < n; start += piece)
+        {
+            check();
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                channels[static_cast<size_t> (ch)] = buffer.getReadPointer (ch, start);
+            meter.processBlock (channels.data(), buffer.getNumChannels(), juce::jmin (piece, n - start));
+        }
         floorDb = meter.getLoudnessRangeEnd() - 32.0f;
     }
 
@@ -153,7 +171,7 @@ juce::Array<float> RideCurve::process (juce::AudioBuffer<float>& buffer, double 
         if (checkCancel)
             checkCancel();
     };
-    auto curve = computeRideCurve (buffer, sampleRate, settings, sliceLevels);
+    auto curve = computeRideCurve (buffer, sampleRate, settings, sliceLevels, checkCancel);
     check();
     catchPeaks (curve, buffer, sampleRate, settings, sliceLevels, dynamicsAudible, onError);
     check();

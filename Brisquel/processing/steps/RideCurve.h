@@ -33,8 +33,11 @@ struct RideCurve
     /** The chain's slice: sampleRate x 0.01 in single precision, truncated (479 at 48 kHz). */
     [[nodiscard]] static juce::int64 sliceLength (double sampleRate) noexcept;
 
+    /** checkCancel (may be empty) is called between the measurements and every half second of
+        the automatic noise floor's loudness range; it may throw to stop. */
     [[nodiscard]] static juce::Array<float> computeRideCurve (const juce::AudioBuffer<float>& buffer, double sampleRate,
-                                                              const Settings& settings, const SliceLevels& sliceLevels);
+                                                              const Settings& settings, const SliceLevels& sliceLevels,
+                                                              const std::function<void()>& checkCancel = {});
 
     /** Lowers the curve where the ridden buffer's smoothed slice levels exceed a quantile. */
     static void catchPeaks (juce::Array<float>& curveDb, const juce::AudioBuffer<float>& buffer, double sampleRate,
@@ -46,8 +49,8 @@ struct RideCurve
                                 bool dynamicsAudible);
 
     /** The step: computes, catches peaks, applies; returns the curve to store. checkCancel (may
-        be empty) is called between the three and may throw to stop the step before the buffer
-        is changed. */
+        be empty) is called inside and between the three and may throw to stop the step before
+        the buffer is changed. */
     [[nodiscard]] static juce::Array<float> process (juce::AudioBuffer<float>& buffer, double sampleRate, const Settings& settings,
                                                      const SliceLevels& sliceLevels, bool dynamicsAudible, const OnError& onError,
                                                      const std::function<void()>& checkCancel = {});

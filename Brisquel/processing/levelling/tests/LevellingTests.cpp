@@ -162,3 +162,32 @@ TEST (Levelling, AThrowingCancellationCheckStopsThePassesAtEveryCheck)
         EXPECT_THROW ((void) levellingPass (tone, 48000.0, {}, target, false, {}, [&] { if (++calls == stopAt) throw Stop(); }), Stop) << stopAt;
     }
 }
+
+// Levelling and the ride feed the meter in half-second pieces so that they can be cancelled
+// in between; the figures must be those of one call over the whole buffer.
+TEST (Levelling, TheMeterGivesTheSameFiguresFedInPieces)
+{
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        auto audio = qv_test::audio::noise (rate, 7.3, 0.2f, 2);
+        // Loud and quiet stretches, so that gating and the range have something to do.
+        for (int s = 0; s < audio.getNumSamples(); s += static_cast<int> (rate * 0.7))
+            audio.applyGain (s, juce::jmin (static_cast<int> (rate * 0.35), audio.getNumSamples() - s), 0.05f);
+
+        qv_dsp::LoudnessMeter whole, pieces;
+        for (auto* m : { &whole, &pieces })
+            m->prepare (rate, 2, audio.getNumSamples(), 10);
+        whole.processBlock (audio);
+        const auto piece = static_cast<int> ((std::lround (rate) + 5) / 10) * 5;
+        for (int start = 0; start < audio.getNumSamples(); start += piece)
+        {
+            const float* channels[] = { audio.getReadPointer (0, start), audio.getReadPointer (1, start) };
+            pieces.processBlock (channels, 2, juce::jmin (piece, audio.getNumSamples() - start));
+        }
+        EXPECT_EQ (pieces.getIntegratedLoudness(), whole.getIntegratedLoudness());
+        EXPECT_EQ (pieces.getMaximumShortTermLoudness(), whole.getMaximumShortTermLoudness());
+        EXPECT_EQ (pieces.getLoudnessRangeEnd(), whole.getLoudnessRangeEnd());
+        EXPECT_EQ (pieces.getLoudnessRangeStart(), whole.getLoudnessRangeStart());
+    }
+}

@@ -180,6 +180,7 @@ TEST (RideCurve, aThrowingCancellationCheckStopsTheStepBeforeTheBufferChanges)
 {
     struct Stop {};
     auto settings = customFloor();
+    settings.noiseFloorAuto = true;
     settings.catchPeaks = 50.0f;
     settings.catchPeaksProportion = 0.5f;
     const auto tone = qv_test::audio::sine (48000.0, 2.0, 200.0, 0.3f, 2);
@@ -190,9 +191,9 @@ TEST (RideCurve, aThrowingCancellationCheckStopsTheStepBeforeTheBufferChanges)
     int checks = 0;
     EXPECT_EQ (RideCurve::process (checked, 48000.0, settings, steps_test::sliceLevels, true, {}, [&] { ++checks; }), expected);
     EXPECT_TRUE (steps_test::identical (checked, reference));
-    ASSERT_EQ (checks, 2);
+    ASSERT_GE (checks, 4);
 
-    for (const auto stopAt : { 1, 2 })
+    for (const auto stopAt : { 1, checks / 2, checks })
     {
         auto buffer = tone;
         int calls = 0;
