@@ -267,10 +267,12 @@ std::vector<float> BandwidthExtensionProcessor::runChain (const std::vector<floa
     if (x.empty())
         return {};
 
-    // The lows, and the cut-off with the codec, need only the input: they run side by side.
-    // A failure of the lows is the one passed on, as when the codec came after them.
+    // The lows, and the cut-off followed by the codec and the expander's gains, need only the
+    // input: they run side by side. A failure of the lows is the one passed on, as when the
+    // codec came after them.
     std::vector<float> lows, codec;
     std::optional<float> found;
+    bwe::ExpanderGains expander;
 
     parallelFor (2, 2,
                  [&] (int task)
@@ -296,12 +298,27 @@ std::vector<float> BandwidthExtensionProcessor::runChain (const std::vector<floa
 
                      cutoff = found.value_or (std::numeric_limits<float>::quiet_NaN());
 
-                     if (found)
-                     {
-                         start = Clock::now();
-                         codec = runCodec (x);
-                         logStage ("codec", start);
-                     }
+                     if (! found)
+                         return;
+
+                     // The expander's gains need only the input and the cut-off; they are made
+                     // for the length the capped signal is expected to have.
+                     parallelFor (2, 2,
+                                  [&] (int part)
+                                  {
+                                      const auto partStart = Clock::now();
+
+                                      if (part == 0)
+                                      {
+                                          codec = runCodec (x);
+                                          logStage ("codec", partStart);
+                                      }
+                                      else
+                                      {
+                                          expander = bwe::expanderGains (x, (int) x.size(), *found, config.expanderDepthDb);
+                                          logStage ("expander gains", partStart);
+                                      }
+                                  });
                  });
 
     if (! found)
@@ -313,39 +330,22 @@ std::vector<float> BandwidthExtensionProcessor::runChain (const std::vector<floa
     const float fc = *found;
     qv_util::logInfo ("BandwidthExtensionProcessor: cutoff " + juce::String (fc) + " Hz");
 
-    // The expander's gains need only the input: they are worked out beside the highs, the
-    // crossover and the level cap, for the length the capped signal is expected to have.
-    std::vector<float> highs, capped;
-    bwe::ExpanderGains expander;
+    auto start = Clock::now();
+    const auto highs = runHighs (lows, fc);
+    logStage ("v4 highs", start);
 
-    parallelFor (2, 2,
-                 [&] (int task)
-                 {
-                     auto start = Clock::now();
+    const auto codecLow = bwe::crossoverLowpass (codec, fc);
+    std::vector<float> codecHigh (codec.size()), mix (lows.size());
 
-                     if (task == 1)
-                     {
-                         expander = bwe::expanderGains (x, (int) std::min (x.size(), lows.size()), fc, config.expanderDepthDb);
-                         logStage ("expander gains", start);
-                         return;
-                     }
+    for (size_t i = 0; i < codec.size(); ++i)
+        codecHigh[i] = codec[i] - codecLow[i];
 
-                     highs = runHighs (lows, fc);
-                     logStage ("v4 highs", start);
+    for (size_t i = 0; i < lows.size(); ++i)
+        mix[i] = lows[i] + (i < codecHigh.size() ? codecHigh[i] : 0.0f);
 
-                     std::vector<float> codecHigh = bwe::crossoverLowpass (codec, fc);
-                     std::vector<float> mix (lows.size());
-
-                     for (size_t i = 0; i < codec.size(); ++i)
-                         codecHigh[i] = codec[i] - codecHigh[i];
-
-                     for (size_t i = 0; i < lows.size(); ++i)
-                         mix[i] = lows[i] + (i < codecHigh.size() ? codecHigh[i] : 0.0f);
-
-                     start = Clock::now();
-                     capped = bwe::levelCap (mix, highs, fc, config.levelCapDb, &codecHigh);
-                     logStage ("level cap", start);
-                 });
+    start = Clock::now();
+    const auto capped = bwe::levelCap (mix, highs, fc, config.levelCapDb, &codecHigh);
+    logStage ("level cap", start);
 
     const int expandedLength = (int) std::min (x.size(), capped.size());
 
