@@ -66,8 +66,8 @@ void AnalysablePresetFileManager::readFromStream (juce::InputStream& stream)
     {
         // Applying goes on all the same (what the tree lacks takes its default), but never
         // without a line saying so.
-        const auto* fileStream = dynamic_cast<juce::FileInputStream*> (&stream);
-        const auto path = fileStream != nullptr ? fileStream->getFile().getFullPathName() : juce::String ("(stream)");
+        const auto& file = getFileBeingRead();
+        const auto path = file != juce::File() ? file.getFullPathName() : juce::String ("(stream)");
         qv_util::logError (tree.isValid()
                                ? "AnalysablePresetFileManager::readFromStream - the preset holds a " + tree.getType().toString()
                                      + " tree, not a parameter tree; parameters it lacks are reset to their defaults: " + path

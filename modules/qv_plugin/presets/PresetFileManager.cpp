@@ -38,11 +38,15 @@ void PresetFileManager::loadPreset (const juce::File& file)
     if (! file.existsAsFile())
         return;
 
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
+    juce::FileInputStream fileStream (file);
+    if (! fileStream.openedOk())
         return;
 
+    // Text is read a character at a time; unbuffered, that is one system call per byte.
+    juce::BufferedInputStream stream (fileStream, 8192);
+    fileBeingRead = file;
     readFromStream (stream);
+    fileBeingRead = juce::File();
     makeCurrent (file);
 }
 

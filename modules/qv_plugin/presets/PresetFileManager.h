@@ -65,6 +65,9 @@ protected:
     /** Reads preset content and applies it. */
     virtual void readFromStream (juce::InputStream& stream) = 0;
 
+    /** The file that readFromStream is reading, or none when the stream is not a preset file. */
+    [[nodiscard]] const juce::File& getFileBeingRead() const noexcept { return fileBeingRead; }
+
     [[nodiscard]] const juce::File& getPresetFolder() const noexcept { return presetFolder; }
     [[nodiscard]] const juce::String& getExtension() const noexcept { return extension; }
 
@@ -74,6 +77,7 @@ private:
 
     const juce::File presetFolder;
     juce::File currentPreset;
+    juce::File fileBeingRead;
     const juce::String extension;
     const juce::String defaultPresetName;
     std::unique_ptr<juce::FileChooser> fileChooser;
