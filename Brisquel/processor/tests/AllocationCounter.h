@@ -1,24 +1,4 @@
 #pragma once
 
-#include <cstddef>
-
-namespace qv_test
-{
-/** Counts the heap allocations made on the current thread while it is alive (through the
-    test program's replaced global operator new). */
-class ScopedNoAllocation
-{
-public:
-    ScopedNoAllocation() noexcept;
-    ~ScopedNoAllocation();
-
-    std::size_t getCount() const noexcept;
-
-    ScopedNoAllocation (const ScopedNoAllocation&) = delete;
-    ScopedNoAllocation& operator= (const ScopedNoAllocation&) = delete;
-
-private:
-    std::size_t startCount;
-    bool wasCounting;
-};
-} // namespace qv_test
+// The processor's tests, benchmarks and hosting tests count allocations with the shared guard.
+#include "../../../tests/support/AllocationCounter.h"
