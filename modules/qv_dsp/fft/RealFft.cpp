@@ -2,13 +2,68 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace qv_dsp
 {
 namespace
 {
     constexpr double twoPi = 6.283185307179586476925286766559;
-}
+
+    /** Tables made once per size and shared by every transform of that size: a million-point
+        transform's tables cost several transforms' time to compute. The latest few sizes stay
+        even when no transform uses them, so that transforms made again and again find them. */
+    template <typename Tables>
+    std::shared_ptr<const Tables> sharedTables (int size)
+    {
+        static std::mutex lock;
+        static std::vector<std::shared_ptr<const Tables>> recent;
+        constexpr size_t kept = 8;
+
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+
+            for (auto it = recent.begin(); it != recent.end(); ++it)
+                if ((*it)->size == size)
+                {
+                    auto found = *it;
+                    recent.erase (it);
+                    recent.push_back (found);
+                    return found;
+                }
+        }
+
+        auto made = std::make_shared<const Tables> (size);
+        const std::lock_guard<std::mutex> guard (lock);
+        recent.push_back (made);
+
+        if (recent.size() > kept)
+            recent.erase (recent.begin());
+
+        return made;
+    }
+} // namespace
+
+/** exp(-2 pi i k / N), k < N / 2, for the even-size split of a real transform. */
+struct RealFft::Split
+{
+    explicit Split (int newSize) : size (newSize)
+    {
+        const auto points = size / 2;
+        splitR.resize ((size_t) points);
+        splitI.resize ((size_t) points);
+
+        for (int k = 0; k < points; ++k)
+        {
+            const auto angle = -twoPi * (double) k / (double) size;
+            splitR[(size_t) k] = (float) std::cos (angle);
+            splitI[(size_t) k] = (float) std::sin (angle);
+        }
+    }
+
+    int size;
+    std::vector<float> splitR, splitI;
+};
 
 /** Self-sorting (Stockham) complex FFT on split data, one pass per factor. A pass of radix R
     over the current length n = R * m at stride s reads a_t = x[q + s (p + t m)] and writes
@@ -16,65 +71,81 @@ namespace
 class RealFft::Complex
 {
 public:
+    struct Stage
+    {
+        int radix, m, s;
+        size_t twiddleOffset, rootOffset;
+    };
+
+    /** The passes of one size with their twiddles and roots. */
+    struct Tables
+    {
+        explicit Tables (int newSize) : size (newSize)
+        {
+            std::vector<int> radices;
+            auto rest = size;
+            while (rest % 4 == 0)
+            {
+                radices.push_back (4);
+                rest /= 4;
+            }
+            for (int f = 2; rest > 1; ++f)
+                while (rest % f == 0)
+                {
+                    radices.push_back (f);
+                    rest /= f;
+                }
+
+            int length = size, stride = 1;
+            for (const auto r : radices)
+            {
+                const auto m = length / r;
+                Stage stage { r, m, stride, twiddleR.size(), rootR.size() };
+                for (int u = 1; u < r; ++u)
+                    for (int p = 0; p < m; ++p)
+                    {
+                        const auto angle = -twoPi * (double) ((long long) p * u) / (double) length;
+                        twiddleR.push_back ((float) std::cos (angle));
+                        twiddleI.push_back ((float) std::sin (angle));
+                    }
+                if (r > 5)
+                {
+                    for (int j = 0; j < r; ++j)
+                    {
+                        const auto angle = -twoPi * (double) j / (double) r;
+                        rootR.push_back ((float) std::cos (angle));
+                        rootI.push_back ((float) std::sin (angle));
+                    }
+                    maxGenericStride = std::max (maxGenericStride, stride);
+                }
+                stages.push_back (stage);
+                length = m;
+                stride *= r;
+            }
+        }
+
+        int size;
+        std::vector<Stage> stages;
+        std::vector<float> twiddleR, twiddleI; // per stage: [(u - 1) * m + p] = exp(-2 pi i p u / n)
+        std::vector<float> rootR, rootI;       // per generic stage: exp(-2 pi i j / R)
+        int maxGenericStride = 1;
+    };
+
     void setSize (int newSize)
     {
         n = newSize;
-        stages.clear();
-        twiddleR.clear();
-        twiddleI.clear();
-        rootR.clear();
-        rootI.clear();
-        int maxGenericStride = 1;
-
-        std::vector<int> radices;
-        auto rest = n;
-        while (rest % 4 == 0)
-        {
-            radices.push_back (4);
-            rest /= 4;
-        }
-        for (int f = 2; rest > 1; ++f)
-            while (rest % f == 0)
-            {
-                radices.push_back (f);
-                rest /= f;
-            }
-
-        int length = n, stride = 1;
-        for (const auto r : radices)
-        {
-            const auto m = length / r;
-            Stage stage { r, m, stride, twiddleR.size(), rootR.size() };
-            for (int u = 1; u < r; ++u)
-                for (int p = 0; p < m; ++p)
-                {
-                    const auto angle = -twoPi * (double) ((long long) p * u) / (double) length;
-                    twiddleR.push_back ((float) std::cos (angle));
-                    twiddleI.push_back ((float) std::sin (angle));
-                }
-            if (r > 5)
-                for (int j = 0; j < r; ++j)
-                {
-                    const auto angle = -twoPi * (double) j / (double) r;
-                    rootR.push_back ((float) std::cos (angle));
-                    rootI.push_back ((float) std::sin (angle));
-                }
-            if (r > 5)
-                maxGenericStride = std::max (maxGenericStride, stride);
-            stages.push_back (stage);
-            length = m;
-            stride *= r;
-        }
-
+        tables = sharedTables<Tables> (n);
         scratchA.assign (2 * (size_t) n, 0.0f);
         scratchB.assign (2 * (size_t) n, 0.0f);
-        genericR.assign ((size_t) maxGenericStride, 0.0f);
-        genericI.assign ((size_t) maxGenericStride, 0.0f);
+        genericR.assign ((size_t) tables->maxGenericStride, 0.0f);
+        genericI.assign ((size_t) tables->maxGenericStride, 0.0f);
     }
 
     /** Out of place; the input is left as it was. */
     void run (bool isInverse, const float* inR, const float* inI, float* outR, float* outI) noexcept
     {
+        const auto& stages = tables->stages;
+
         if (stages.empty())
         {
             std::copy (inR, inR + n, outR);
@@ -92,8 +163,8 @@ public:
             float* dstR = i + 1 == count ? outR : scratch.data();
             float* dstI = i + 1 == count ? outI : scratch.data() + n;
             const auto& st = stages[i];
-            const auto* wr = twiddleR.data() + st.twiddleOffset;
-            const auto* wi = twiddleI.data() + st.twiddleOffset;
+            const auto* wr = tables->twiddleR.data() + st.twiddleOffset;
+            const auto* wi = tables->twiddleI.data() + st.twiddleOffset;
             const auto sign = isInverse ? -1.0f : 1.0f;
 
             switch (st.radix)
@@ -103,8 +174,8 @@ public:
                 case 4: pass4 (st.m, st.s, srcR, srcI, dstR, dstI, wr, wi, sign); break;
                 case 5: pass5 (st.m, st.s, srcR, srcI, dstR, dstI, wr, wi, sign); break;
                 default:
-                    passAny (st.radix, st.m, st.s, srcR, srcI, dstR, dstI, wr, wi, rootR.data() + st.rootOffset,
-                             rootI.data() + st.rootOffset, genericR.data(), genericI.data(), sign);
+                    passAny (st.radix, st.m, st.s, srcR, srcI, dstR, dstI, wr, wi, tables->rootR.data() + st.rootOffset,
+                             tables->rootI.data() + st.rootOffset, genericR.data(), genericI.data(), sign);
                     break;
             }
 
@@ -114,12 +185,6 @@ public:
     }
 
 private:
-    struct Stage
-    {
-        int radix, m, s;
-        size_t twiddleOffset, rootOffset;
-    };
-
     // The butterflies: `sign` is -1 for the inverse, which conjugates every root and twiddle.
     __attribute__ ((target_clones ("avx2", "default")))
     static void pass2 (int m, int s, const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
@@ -300,9 +365,7 @@ private:
     }
 
     int n = 0;
-    std::vector<Stage> stages;
-    std::vector<float> twiddleR, twiddleI; // per stage: [(u - 1) * m + p] = exp(-2 pi i p u / n)
-    std::vector<float> rootR, rootI;       // per generic stage: exp(-2 pi i j / R)
+    std::shared_ptr<const Tables> tables;
     std::vector<float> scratchA, scratchB; // real parts, then imaginary parts
     std::vector<float> genericR, genericI; // a generic pass's sums for one p and u, over q
 };
@@ -327,14 +390,7 @@ void RealFft::setSize (int newSize)
     outR.assign ((size_t) points, 0.0f);
     outI.assign ((size_t) points, 0.0f);
 
-    splitR.assign (even ? (size_t) points : 0, 0.0f);
-    splitI.assign (even ? (size_t) points : 0, 0.0f);
-    for (int k = 0; even && k < points; ++k)
-    {
-        const auto angle = -twoPi * (double) k / (double) size;
-        splitR[(size_t) k] = (float) std::cos (angle);
-        splitI[(size_t) k] = (float) std::sin (angle);
-    }
+    split = even ? sharedTables<Split> (size) : nullptr;
 }
 
 void RealFft::forward (const float* time, std::complex<float>* spectrum) noexcept
@@ -369,7 +425,7 @@ void RealFft::forward (const float* time, std::complex<float>* spectrum) noexcep
         const auto zr = outR[(size_t) k], zi = outI[(size_t) k];
         const auto cr = outR[(size_t) (h - k)], ci = -outI[(size_t) (h - k)];
         const auto er = zr + cr, ei = zi + ci, dr = zr - cr, di = zi - ci;
-        const auto wr = splitR[(size_t) k], wi = splitI[(size_t) k];
+        const auto wr = split->splitR[(size_t) k], wi = split->splitI[(size_t) k];
         const auto tr = dr * wr - di * wi, ti = dr * wi + di * wr;
         spectrum[k] = { 0.5f * (er + ti), 0.5f * (ei - tr) };
     }
@@ -405,7 +461,7 @@ void RealFft::inverse (const std::complex<float>* spectrum, float* time) noexcep
         const auto xr = spectrum[k].real(), xi = spectrum[k].imag();
         const auto cr = spectrum[h - k].real(), ci = -spectrum[h - k].imag();
         const auto er = xr + cr, ei = xi + ci, dr = xr - cr, di = xi - ci;
-        const auto wr = splitR[(size_t) k], wi = -splitI[(size_t) k];
+        const auto wr = split->splitR[(size_t) k], wi = -split->splitI[(size_t) k];
         const auto tr = dr * wr - di * wi, ti = dr * wi + di * wr;
         bufferR[(size_t) k] = er - ti;
         bufferI[(size_t) k] = ei + tr;

@@ -13,7 +13,10 @@ namespace qv_dsp
 
     An even size runs as a complex transform of N/2 points (the even and odd samples packed
     together), a self-sorting mixed-radix pass per factor: 4, 2, 3 and 5 have their own
-    butterflies, other factors a direct DFT of their order. setSize allocates; a transform never does.
+    butterflies, other factors a direct DFT of their order. setSize allocates, and takes the
+    twiddle tables from those kept for the size (made once, shared by every transform of the
+    size); a transform never allocates. Each object has its own working buffers: one object
+    serves one thread at a time.
 */
 class RealFft
 {
@@ -37,6 +40,7 @@ private:
     int size = 0;
     std::unique_ptr<Complex> core; // the complex transform of N/2 points (of N for an odd N)
     std::vector<float> bufferR, bufferI, outR, outI;
-    std::vector<float> splitR, splitI; // exp(-2 pi i k / N), k <= N/4
+    struct Split;
+    std::shared_ptr<const Split> split; // exp(-2 pi i k / N), k < N/2, shared by all of this size
 };
 } // namespace qv_dsp

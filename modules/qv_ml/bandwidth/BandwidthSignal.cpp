@@ -32,10 +32,11 @@ namespace
         return w;
     }
 
-    /** A real FFT of the given size, lent out for one use. Plans (twiddle tables) are kept
-        between uses, since building one for a million points costs as much as the transform.
-        A plan serves one user at a time, so threads working side by side borrow one each; a
-        few plans at most are kept, so that requests of ever new lengths do not pile them up. */
+    /** A real FFT of the given size, lent out for one use. The transforms' tables are shared
+        by size anyway; kept transforms spare their tens of megabytes of working buffers being
+        made again. A transform serves one user at a time, so threads working side by side
+        borrow one each; a few at most are kept, so that requests of ever new lengths do not
+        pile them up. */
     class FftLease
     {
     public:
@@ -75,7 +76,7 @@ namespace
         qv_dsp::RealFft* operator->() const noexcept { return plan.get(); }
 
     private:
-        static constexpr size_t maxIdle = 8;
+        static constexpr size_t maxIdle = 4;
 
         static std::mutex& poolLock()
         {
