@@ -6,6 +6,67 @@
 
 namespace qv_dsp
 {
+namespace
+{
+    // The loops over whole buffers, on plain floats so that they vectorise; built for the baseline
+    // and for AVX2, chosen when the program loads. rotation holds (re, im) pairs.
+
+    // z[n] = (time[2n] + i time[2n + 1]) * rotation[n]
+    __attribute__ ((target_clones ("avx2", "default")))
+    void rotateIn (int m, const float* __restrict time, const float* __restrict rotation, float* __restrict outR,
+                   float* __restrict outI) noexcept
+    {
+        for (int n = 0; n < m; ++n)
+        {
+            const auto xr = time[2 * n], xi = time[2 * n + 1], wr = rotation[2 * n], wi = rotation[2 * n + 1];
+            outR[n] = xr * wr - xi * wi;
+            outI[n] = xr * wi + xi * wr;
+        }
+    }
+
+    // time[2n] + i time[2n + 1] = z[n] * conj (rotation[n])
+    __attribute__ ((target_clones ("avx2", "default")))
+    void rotateOut (int m, const float* __restrict inR, const float* __restrict inI, const float* __restrict rotation,
+                    float* __restrict time) noexcept
+    {
+        for (int n = 0; n < m; ++n)
+        {
+            const auto zr = inR[n], zi = inI[n], wr = rotation[2 * n], wi = rotation[2 * n + 1];
+            time[2 * n] = zr * wr + zi * wi;
+            time[2 * n + 1] = zi * wr - zr * wi;
+        }
+    }
+
+    // Spectrum bins k and j = M - 1 - k from the half-length transform z (split):
+    // e = (z[k] + conj z[j]) / 2, d = combination[k] (z[k] - conj z[j]) / 2, Y[k] = e + d, Y[j] = conj (e - d).
+    // Two loops, the lower bins (with the middle one of an odd M) and then the upper ones, so that
+    // each writes in order and vectorises.
+    __attribute__ ((target_clones ("avx2", "default")))
+    void combineForward (int m, const float* __restrict zR, const float* __restrict zI, const float* __restrict combination,
+                         float* __restrict spectrum) noexcept
+    {
+        const auto lower = (m + 1) / 2;
+        for (int k = 0; k < lower; ++k)
+        {
+            const auto j = m - 1 - k;
+            const auto ar = zR[k], ai = zI[k], br = zR[j], bi = -zI[j];
+            const auto hr = 0.5f * (ar - br), hi = 0.5f * (ai - bi);
+            const auto cr = combination[2 * k], ci = combination[2 * k + 1];
+            spectrum[2 * k] = 0.5f * (ar + br) + (cr * hr - ci * hi);
+            spectrum[2 * k + 1] = 0.5f * (ai + bi) + (cr * hi + ci * hr);
+        }
+        for (int j = lower; j < m; ++j)
+        {
+            const auto k = m - 1 - j;
+            const auto ar = zR[k], ai = zI[k], br = zR[j], bi = -zI[j];
+            const auto hr = 0.5f * (ar - br), hi = 0.5f * (ai - bi);
+            const auto cr = combination[2 * k], ci = combination[2 * k + 1];
+            spectrum[2 * j] = 0.5f * (ar + br) - (cr * hr - ci * hi);
+            spectrum[2 * j + 1] = (cr * hi + ci * hr) - 0.5f * (ai + bi);
+        }
+    }
+} // namespace
+
 void HalfBinRealFft::setSize (int newSize)
 {
     // An odd size has no half-length complex transform behind it.
@@ -58,12 +119,7 @@ void HalfBinRealFft::forward (int step, const float* time, std::complex<float>* 
 
     if (step == 0)
     {
-        for (int n = 0; n < m; ++n)
-        {
-            const auto z = std::complex<float> (time[2 * n], time[2 * n + 1]) * rotation[(size_t) n];
-            aR[n] = z.real();
-            aI[n] = z.imag();
-        }
+        rotateIn (m, time, reinterpret_cast<const float*> (rotation.data()), aR, aI);
         return;
     }
 
@@ -73,17 +129,7 @@ void HalfBinRealFft::forward (int step, const float* time, std::complex<float>* 
         return;
     }
 
-    for (int k = 0; k <= (m - 1) / 2; ++k)
-    {
-        const auto j = m - 1 - k;
-        const std::complex<float> zk (bR[k], bI[k]);
-        const std::complex<float> zjConj (bR[j], -bI[j]);
-        const auto e = 0.5f * (zk + zjConj);
-        const auto td = combination[(size_t) k] * (0.5f * (zk - zjConj));
-        spectrum[k] = e + td;
-        if (j != k)
-            spectrum[j] = std::conj (e) - std::conj (td);
-    }
+    combineForward (m, bR, bI, reinterpret_cast<const float*> (combination.data()), reinterpret_cast<float*> (spectrum));
 }
 
 void HalfBinRealFft::inverse (int step, const std::complex<float>* spectrum, float* time) noexcept
@@ -128,11 +174,6 @@ void HalfBinRealFft::inverse (int step, const std::complex<float>* spectrum, flo
         return;
     }
 
-    for (int n = 0; n < m; ++n)
-    {
-        const auto x = std::complex<float> (bR[n], bI[n]) * std::conj (rotation[(size_t) n]);
-        time[2 * n] = x.real();
-        time[2 * n + 1] = x.imag();
-    }
+    rotateOut (m, bR, bI, reinterpret_cast<const float*> (rotation.data()), time);
 }
 } // namespace qv_dsp

@@ -21,6 +21,25 @@ namespace
         }
     }
 
+    // scratch[s * p + i] = in[i * q + s]: the q interleaved sub-sequences, one after another.
+    __attribute__ ((target_clones ("avx2", "default")))
+    void decimate (int p, int q, const float* __restrict in, float* __restrict out) noexcept
+    {
+        if (q == 3)
+        {
+            for (int i = 0; i < p; ++i)
+            {
+                out[i] = in[3 * i];
+                out[p + i] = in[3 * i + 1];
+                out[2 * p + i] = in[3 * i + 2];
+            }
+            return;
+        }
+        for (int s = 0; s < q; ++s)
+            for (int i = 0; i < p; ++i)
+                out[s * p + i] = in[i * q + s];
+    }
+
     __attribute__ ((target_clones ("avx2", "default")))
     void butterfly3 (int p, float* __restrict re, float* __restrict im, float sn) noexcept
     {
@@ -195,12 +214,8 @@ void MixedRadixFft::runStep (int stepIndex, const float* inR, const float* inI, 
         case StepKind::decimate3:
         case StepKind::decimate5:
         case StepKind::decimateAny:
-            for (int s = 0; s < outerSize; ++s)
-                for (int i = 0; i < innerSize; ++i)
-                {
-                    scratchR[s * innerSize + i] = inR[i * outerSize + s];
-                    scratchI[s * innerSize + i] = inI[i * outerSize + s];
-                }
+            decimate (innerSize, outerSize, inR, scratchR);
+            decimate (innerSize, outerSize, inI, scratchI);
             break;
 
         case StepKind::firstInner:

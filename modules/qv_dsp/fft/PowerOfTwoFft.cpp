@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+#endif
+
 namespace qv_dsp
 {
 void PowerOfTwoFft::setSize (int newSize)
@@ -22,6 +26,30 @@ void PowerOfTwoFft::setSize (int newSize)
     }
     scratchReal.assign ((size_t) size, 0.0f);
     scratchImag.assign ((size_t) size, 0.0f);
+
+    // Radix-16 levels: for each k1 < n / 16, 15 complex twiddles (30 floats, reals then imaginaries):
+    // w_n^(4 r2 k1) for r2 = 1..3, then w_n^(r (k1 + m2 n / 16)) for m2 = 0..3, r = 1..3.
+    fusedTwiddles.clear();
+    fusedOffsets.assign (32, 0);
+    for (int n = 16; n <= size / 16; n *= 2) // only levels with s = size / n >= 16 take this pass
+    {
+        fusedOffsets[(size_t) juce::findHighestSetBit ((juce::uint32) n)] = fusedTwiddles.size();
+        const auto sixteenth = n / 16;
+        for (int k1 = 0; k1 < sixteenth; ++k1)
+        {
+            double exponents[15];
+            int e = 0;
+            for (int r2 = 1; r2 <= 3; ++r2)
+                exponents[e++] = 4.0 * r2 * k1;
+            for (int m2 = 0; m2 < 4; ++m2)
+                for (int r = 1; r <= 3; ++r)
+                    exponents[e++] = (double) r * (double) (k1 + m2 * sixteenth);
+            for (int i = 0; i < 15; ++i)
+                fusedTwiddles.push_back ((float) std::cos (-2.0 * juce::MathConstants<double>::pi * exponents[i] / (double) n));
+            for (int i = 0; i < 15; ++i)
+                fusedTwiddles.push_back ((float) std::sin (-2.0 * juce::MathConstants<double>::pi * exponents[i] / (double) n));
+        }
+    }
 
     levelTwiddles.clear();
     levelOffsets.assign (32, 0);
@@ -72,6 +100,57 @@ namespace
         outI[(o) + 3 * q] = difI - rotI;                                                      \
     }
 
+#if defined(__SSE2__) || defined(_M_X64)
+    // radix4Pass for s = 4, the pass before the last: four interleaved transforms, one per SSE lane.
+    // Too few for the general loop to fill a vector, so it gets its own. Returns false where SSE is missing.
+    inline bool radix4PassOfFour (int quarter, const float* __restrict aR, const float* __restrict aI, float* __restrict outR,
+                                  float* __restrict outI, const float* __restrict w, float sign) noexcept
+    {
+        const float* __restrict w1r = w;
+        const float* __restrict w1i = w + quarter;
+        const float* __restrict w2r = w + 2 * quarter;
+        const float* __restrict w2i = w + 3 * quarter;
+        const float* __restrict w3r = w + 4 * quarter;
+        const float* __restrict w3i = w + 5 * quarter;
+        const auto q = 4 * quarter;
+        const auto plus = _mm_set1_ps (sign), minus = _mm_set1_ps (-sign);
+
+        const auto times = [] (__m128 xr, __m128 xi, __m128 cr, __m128 ci, __m128& yr, __m128& yi) {
+            yr = _mm_sub_ps (_mm_mul_ps (xr, cr), _mm_mul_ps (xi, ci));
+            yi = _mm_add_ps (_mm_mul_ps (xr, ci), _mm_mul_ps (xi, cr));
+        };
+
+        for (int k = 0; k < quarter; ++k)
+        {
+            const auto* pr = aR + 16 * k;
+            const auto* pi = aI + 16 * k;
+            const auto a0r = _mm_loadu_ps (pr), a0i = _mm_loadu_ps (pi);
+            __m128 a1r, a1i, a2r, a2i, a3r, a3i;
+            times (_mm_loadu_ps (pr + 4), _mm_loadu_ps (pi + 4), _mm_set1_ps (w1r[k]), _mm_set1_ps (sign * w1i[k]), a1r, a1i);
+            times (_mm_loadu_ps (pr + 8), _mm_loadu_ps (pi + 8), _mm_set1_ps (w2r[k]), _mm_set1_ps (sign * w2i[k]), a2r, a2i);
+            times (_mm_loadu_ps (pr + 12), _mm_loadu_ps (pi + 12), _mm_set1_ps (w3r[k]), _mm_set1_ps (sign * w3i[k]), a3r, a3i);
+            const auto sumR = _mm_add_ps (a0r, a2r), sumI = _mm_add_ps (a0i, a2i);
+            const auto difR = _mm_sub_ps (a0r, a2r), difI = _mm_sub_ps (a0i, a2i);
+            const auto s13R = _mm_add_ps (a1r, a3r), s13I = _mm_add_ps (a1i, a3i);
+            const auto d13R = _mm_sub_ps (a1r, a3r), d13I = _mm_sub_ps (a1i, a3i);
+            const auto rotR = _mm_mul_ps (plus, d13I), rotI = _mm_mul_ps (minus, d13R);
+            auto* qr = outR + 4 * k;
+            auto* qi = outI + 4 * k;
+            _mm_storeu_ps (qr, _mm_add_ps (sumR, s13R));
+            _mm_storeu_ps (qi, _mm_add_ps (sumI, s13I));
+            _mm_storeu_ps (qr + q, _mm_add_ps (difR, rotR));
+            _mm_storeu_ps (qi + q, _mm_add_ps (difI, rotI));
+            _mm_storeu_ps (qr + 2 * q, _mm_sub_ps (sumR, s13R));
+            _mm_storeu_ps (qi + 2 * q, _mm_sub_ps (sumI, s13I));
+            _mm_storeu_ps (qr + 3 * q, _mm_sub_ps (difR, rotR));
+            _mm_storeu_ps (qi + 3 * q, _mm_sub_ps (difI, rotI));
+        }
+        return true;
+    }
+#else
+    inline bool radix4PassOfFour (int, const float*, const float*, float*, float*, const float*, float) noexcept { return false; }
+#endif
+
     // One radix-4 pass over `s` interleaved transforms of size n = 4 * quarter. Sub-result r of
     // transform t, bin k sits at a[t + s * r + 4 * s * k]; bin k + m * quarter goes to
     // out[t + s * k + m * s * quarter]. w holds six runs of `quarter` floats: re, im of w^k, w^2k, w^3k.
@@ -97,6 +176,9 @@ namespace
             return;
         }
 
+        if (s == 4 && radix4PassOfFour (quarter, aR, aI, outR, outI, w, sign))
+            return;
+
         for (int k = 0; k < quarter; ++k)
         {
             const auto c1r = w1r[k], c1i = sign * w1i[k], c2r = w2r[k], c2i = sign * w2i[k], c3r = w3r[k], c3i = sign * w3i[k];
@@ -108,6 +190,112 @@ namespace
         }
     }
 #undef QV_RADIX4_BUTTERFLY
+
+    // A four-point DFT in place on (r[0..3], i[0..3]), after multiplying inputs 1..3 by the given
+    // twiddles. `sign` picks the direction of the quarter turn (1 forward, -1 inverse).
+    [[gnu::always_inline]] inline void dft4 (float& x0r, float& x0i, float& x1r, float& x1i, float& x2r, float& x2i,
+                                             float& x3r, float& x3i, float sign) noexcept
+    {
+        const auto sumR = x0r + x2r, sumI = x0i + x2i;
+        const auto difR = x0r - x2r, difI = x0i - x2i;
+        const auto s13R = x1r + x3r, s13I = x1i + x3i;
+        const auto d13R = x1r - x3r, d13I = x1i - x3i;
+        const auto rotR = sign * d13I, rotI = -sign * d13R;
+        x0r = sumR + s13R;
+        x0i = sumI + s13I;
+        x1r = difR + rotR;
+        x1i = difI + rotI;
+        x2r = sumR - s13R;
+        x2i = sumI - s13I;
+        x3r = difR - rotR;
+        x3i = difI - rotI;
+    }
+
+    [[gnu::always_inline]] inline void rotate (float& xr, float& xi, float cr, float ci) noexcept
+    {
+        const auto r = xr * cr - xi * ci;
+        xi = xr * ci + xi * cr;
+        xr = r;
+    }
+
+    // Two radix-4 levels in one pass over memory: `s` interleaved transforms of size n = 16 * sixteenth
+    // from their 16 sub-transforms of size n / 16. Sub-transform (r + 4 r2) of transform t, bin k1,
+    // sits at a[t + s * (r + 4 * r2) + 16 * s * k1]; bin k + m * n / 4 of transform t goes to
+    // out[t + s * k + m * s * n / 4]. w holds 30 floats per k1 (see setSize). Wants s >= 8.
+    __attribute__ ((target_clones ("avx2", "default")))
+    void radix16Pass (int sixteenth, int s, const float* __restrict aR, const float* __restrict aI, float* __restrict outR,
+                      float* __restrict outI, const float* __restrict w, float sign) noexcept
+    {
+        const auto quarterStride = s * 4 * sixteenth; // distance between output quarters
+        const auto m2Stride = s * sixteenth;          // distance between k and k + n / 16
+
+        for (int k1 = 0; k1 < sixteenth; ++k1)
+        {
+            const float* __restrict wr = w + 30 * k1;
+            const float* __restrict wi = wr + 15;
+            float cr[15], ci[15];
+#pragma GCC unroll 15
+            for (int i = 0; i < 15; ++i)
+            {
+                cr[i] = wr[i];
+                ci[i] = sign * wi[i];
+            }
+            const auto inBase = 16 * s * k1;
+            const auto outBase = s * k1;
+
+#pragma GCC ivdep
+            for (int t = 0; t < s; ++t)
+            {
+                float xr[16], xi[16];
+#pragma GCC unroll 16
+                for (int j = 0; j < 16; ++j)
+                {
+                    xr[j] = aR[inBase + t + s * j];
+                    xi[j] = aI[inBase + t + s * j];
+                }
+                // First level: for each r, combine r2 = 0..3 (index r + 4 r2) into bins k1 + m2 n / 16.
+#pragma GCC unroll 4
+                for (int r = 0; r < 4; ++r)
+                {
+                    rotate (xr[r + 4], xi[r + 4], cr[0], ci[0]);
+                    rotate (xr[r + 8], xi[r + 8], cr[1], ci[1]);
+                    rotate (xr[r + 12], xi[r + 12], cr[2], ci[2]);
+                    dft4 (xr[r], xi[r], xr[r + 4], xi[r + 4], xr[r + 8], xi[r + 8], xr[r + 12], xi[r + 12], sign);
+                }
+                // Second level: for each m2, combine r = 0..3 (index r + 4 m2) into quarters m.
+#pragma GCC unroll 4
+                for (int m2 = 0; m2 < 4; ++m2)
+                {
+                    const auto b = 4 * m2;
+                    rotate (xr[b + 1], xi[b + 1], cr[3 + 3 * m2], ci[3 + 3 * m2]);
+                    rotate (xr[b + 2], xi[b + 2], cr[4 + 3 * m2], ci[4 + 3 * m2]);
+                    rotate (xr[b + 3], xi[b + 3], cr[5 + 3 * m2], ci[5 + 3 * m2]);
+                    dft4 (xr[b], xi[b], xr[b + 1], xi[b + 1], xr[b + 2], xi[b + 2], xr[b + 3], xi[b + 3], sign);
+                    const auto o = outBase + t + m2 * m2Stride;
+#pragma GCC unroll 4
+                    for (int m = 0; m < 4; ++m)
+                    {
+                        outR[o + m * quarterStride] = xr[b + m];
+                        outI[o + m * quarterStride] = xi[b + m];
+                    }
+                }
+            }
+        }
+    }
+
+    __attribute__ ((target_clones ("avx2", "default")))
+    void radix2Pass (int s, const float* __restrict inR, const float* __restrict inI, float* __restrict outR,
+                     float* __restrict outI) noexcept
+    {
+        for (int t = 0; t < s; ++t)
+        {
+            const auto ar = inR[t], ai = inI[t], br = inR[t + s], bi = inI[t + s];
+            outR[t] = ar + br;
+            outI[t] = ai + bi;
+            outR[t + s] = ar - br;
+            outI[t + s] = ai - bi;
+        }
+    }
 } // namespace
 
 void PowerOfTwoFft::forward (const float* inReal, const float* inImag, float* outReal, float* outImag) noexcept
@@ -143,14 +331,23 @@ void PowerOfTwoFft::run (int n, int stride, const float* inR, const float* inI,
 
     if (n == 2)
     {
-        for (int t = 0; t < s; ++t)
+        radix2Pass (s, inR, inI, outR, outI);
+        return;
+    }
+
+    // Two levels at once where the interleaved transforms are many enough to fill vectors. Past
+    // s = 256 the pass's 64 streams lie a multiple of 4 KiB apart and fight over the same cache sets,
+    // which costs more than the pass over memory it saves.
+    if (n >= 16 && s >= 16 && s <= 256)
+    {
+        const auto* w = fusedTwiddles.data() + fusedOffsets[(size_t) juce::findHighestSetBit ((juce::uint32) n)];
+        if (n == 16)
         {
-            const auto ar = inR[t], ai = inI[t], br = inR[t + s], bi = inI[t + s];
-            outR[t] = ar + br;
-            outI[t] = ai + bi;
-            outR[t + s] = ar - br;
-            outI[t + s] = ai - bi;
+            radix16Pass (1, s, inR, inI, outR, outI, w, isInverse ? -1.0f : 1.0f);
+            return;
         }
+        run<isInverse> (n / 16, 16 * s, inR, inI, otherR, otherI, outR, outI);
+        radix16Pass (n / 16, s, otherR, otherI, outR, outI, w, isInverse ? -1.0f : 1.0f);
         return;
     }
 

@@ -33,5 +33,9 @@ private:
     // contiguous), so the passes read them in order; levelOffsets[log4 of n] finds a level.
     std::vector<float> levelTwiddles;
     std::vector<std::size_t> levelOffsets;
+
+    // Twiddles of the passes that do two radix-4 levels at once, per level n (fusedOffsets[log2 n]).
+    std::vector<float> fusedTwiddles;
+    std::vector<std::size_t> fusedOffsets;
 };
 } // namespace qv_dsp

@@ -97,7 +97,11 @@ INSTANTIATE_TEST_SUITE_P (Sizes, ComplexFftMatchesNaiveDft,
                                              ComplexCase { 32 }, ComplexCase { 128 }, ComplexCase { 1024 },
                                              ComplexCase { 3 }, ComplexCase { 5 }, ComplexCase { 96 }, ComplexCase { 160 },
                                              ComplexCase { 2560 }, ComplexCase { 3072 }, ComplexCase { 7 },
-                                             ComplexCase { 15 }, ComplexCase { 56 }, ComplexCase { 9 * 64 }));
+                                             ComplexCase { 15 }, ComplexCase { 56 }, ComplexCase { 9 * 64 },
+                                             // powers of two whose plans take the two-level passes
+                                             // at every depth they allow
+                                             ComplexCase { 256 }, ComplexCase { 512 }, ComplexCase { 2048 },
+                                             ComplexCase { 4096 }));
 
 TEST (PowerOfTwoFft, matchesTheMixedRadixPlanOfTheSameSize)
 {
