@@ -135,6 +135,29 @@ void BM_BandwidthCrossover (benchmark::State& state)
     realTime (state);
 }
 
+/** The level cap at 3 kHz of one channel against the other: three passes of 1024-point frames. */
+void BM_BandwidthLevelCap (benchmark::State& state)
+{
+    const std::vector<float> left (chunk().getReadPointer (0), chunk().getReadPointer (0) + chunk().getNumSamples());
+    const std::vector<float> right (chunk().getReadPointer (1), chunk().getReadPointer (1) + chunk().getNumSamples());
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (qv_ml::bwe::levelCap (left, right, 3000.0f, 6.0f, nullptr));
+
+    realTime (state);
+}
+
+/** The expander's gains at 3 kHz on one channel: one transform forward, two or three back. */
+void BM_BandwidthExpanderGains (benchmark::State& state)
+{
+    const std::vector<float> mono (chunk().getReadPointer (0), chunk().getReadPointer (0) + chunk().getNumSamples());
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (qv_ml::bwe::expanderGains (mono, (int) mono.size(), 3000.0f, -24.0f));
+
+    realTime (state);
+}
+
 void BM_Detection (benchmark::State& state)
 {
     qv_ml::DetectionModelProcessor processor;
@@ -182,8 +205,10 @@ void BM_Bandwidth (benchmark::State& state)
     realTime (state);
 }
 
-/** One request with every step; the video-memory query reports room, so Bandwidth runs. */
-void BM_FullRequest (benchmark::State& state)
+/** One request with every step; the video-memory query reports room, so Bandwidth runs.
+    The first request loads the models; `warm` runs one before the timing, as a worker that
+    has served a request before. */
+void fullRequest (benchmark::State& state, bool warm)
 {
     auto environment = InferencePipeline::defaultEnvironment();
     environment.freeVideoMemoryMB = [] { return std::optional<uint64_t> (8000); };
@@ -191,30 +216,42 @@ void BM_FullRequest (benchmark::State& state)
     InferencePipeline pipeline (environment);
     const juce::Array<InferenceStep> steps { InferenceStep::Isolation, InferenceStep::Bandwidth, InferenceStep::Detection, InferenceStep::Pitch };
 
-    for (auto _ : state)
+    const auto request = [&]
     {
         juce::AudioBuffer<float> isolation, bandwidth;
         std::shared_ptr<qv_sedtools::LabelLane> labels;
         juce::Array<float> pitch;
         juce::String error, warning;
         pipeline.runInferencePipeline (chunk(), isolation, bandwidth, labels, pitch, rate, steps, error, warning);
+        return error;
+    };
 
-        if (error.isNotEmpty())
+    if (warm)
+        if (const auto error = request(); error.isNotEmpty())
             state.SkipWithError (error.toRawUTF8());
-    }
+
+    for (auto _ : state)
+        if (const auto error = request(); error.isNotEmpty())
+            state.SkipWithError (error.toRawUTF8());
 
     realTime (state);
 }
+
+void BM_FullRequest (benchmark::State& state) { fullRequest (state, false); }
+void BM_FullRequestModelsLoaded (benchmark::State& state) { fullRequest (state, true); }
 
 BENCHMARK (BM_SeparationSegmentingStftAndFilters)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_SeparationOneSegment)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (BM_SeparationModelRunOnly)->Unit (benchmark::kMillisecond)->Iterations (10);
 BENCHMARK (BM_LinearPhaseFilters)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_BandwidthCrossover)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_BandwidthLevelCap)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_BandwidthExpanderGains)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_Detection)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (BM_Pitch)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_Bandwidth)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (BM_FullRequest)->Unit (benchmark::kMillisecond)->Iterations (2);
+BENCHMARK (BM_FullRequestModelsLoaded)->Unit (benchmark::kMillisecond)->Iterations (3);
 } // namespace
 
 int main (int argc, char** argv)
