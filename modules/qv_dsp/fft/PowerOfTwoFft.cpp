@@ -24,6 +24,7 @@ void PowerOfTwoFft::setSize (int newSize)
         twiddleReal[k] = (float) std::cos (angle);
         twiddleImag[k] = (float) std::sin (angle);
     }
+    blockBuffer.assign (size >= 2048 ? (size_t) (6 * maxBlockedSize * blockSize) : 0, 0.0f);
     scratchReal.assign ((size_t) size, 0.0f);
     scratchImag.assign ((size_t) size, 0.0f);
 
@@ -156,7 +157,7 @@ namespace
     // out[t + s * k + m * s * quarter]. w holds six runs of `quarter` floats: re, im of w^k, w^2k, w^3k.
     // Built for the baseline and for AVX2, chosen when the program loads.
     __attribute__ ((target_clones ("avx2", "default")))
-    void radix4Pass (int quarter, int s, const float* __restrict aR, const float* __restrict aI, float* __restrict outR,
+    void radix4Pass (int quarter, int s, int count, const float* __restrict aR, const float* __restrict aI, float* __restrict outR,
                      float* __restrict outI, const float* __restrict w, float sign) noexcept
     {
         const float* __restrict w1r = w;
@@ -176,7 +177,7 @@ namespace
             return;
         }
 
-        if (s == 4 && radix4PassOfFour (quarter, aR, aI, outR, outI, w, sign))
+        if (s == 4 && count == 4 && radix4PassOfFour (quarter, aR, aI, outR, outI, w, sign))
             return;
 
         for (int k = 0; k < quarter; ++k)
@@ -185,7 +186,7 @@ namespace
             const auto base = 4 * s * k;
             const auto outBase = s * k;
 #pragma GCC ivdep
-            for (int t = 0; t < s; ++t)
+            for (int t = 0; t < count; ++t)
                 QV_RADIX4_BUTTERFLY (base + t, outBase + t, c1r, c1i, c2r, c2i, c3r, c3i)
         }
     }
@@ -223,7 +224,7 @@ namespace
     // sits at a[t + s * (r + 4 * r2) + 16 * s * k1]; bin k + m * n / 4 of transform t goes to
     // out[t + s * k + m * s * n / 4]. w holds 30 floats per k1 (see setSize). Wants s >= 8.
     __attribute__ ((target_clones ("avx2", "default")))
-    void radix16Pass (int sixteenth, int s, const float* __restrict aR, const float* __restrict aI, float* __restrict outR,
+    void radix16Pass (int sixteenth, int s, int count, const float* __restrict aR, const float* __restrict aI, float* __restrict outR,
                       float* __restrict outI, const float* __restrict w, float sign) noexcept
     {
         const auto quarterStride = s * 4 * sixteenth; // distance between output quarters
@@ -244,7 +245,7 @@ namespace
             const auto outBase = s * k1;
 
 #pragma GCC ivdep
-            for (int t = 0; t < s; ++t)
+            for (int t = 0; t < count; ++t)
             {
                 float xr[16], xi[16];
 #pragma GCC unroll 16
@@ -284,10 +285,10 @@ namespace
     }
 
     __attribute__ ((target_clones ("avx2", "default")))
-    void radix2Pass (int s, const float* __restrict inR, const float* __restrict inI, float* __restrict outR,
+    void radix2Pass (int s, int count, const float* __restrict inR, const float* __restrict inI, float* __restrict outR,
                      float* __restrict outI) noexcept
     {
-        for (int t = 0; t < s; ++t)
+        for (int t = 0; t < count; ++t)
         {
             const auto ar = inR[t], ai = inI[t], br = inR[t + s], bi = inI[t + s];
             outR[t] = ar + br;
@@ -301,27 +302,28 @@ namespace
 void PowerOfTwoFft::forward (const float* inReal, const float* inImag, float* outReal, float* outImag) noexcept
 {
     if (size > 0)
-        run<false> (size, 1, inReal, inImag, outReal, outImag, scratchReal.data(), scratchImag.data());
+        run<false> (size, 1, 1, inReal, inImag, outReal, outImag, scratchReal.data(), scratchImag.data());
 }
 
 void PowerOfTwoFft::inverse (const float* inReal, const float* inImag, float* outReal, float* outImag) noexcept
 {
     if (size > 0)
-        run<true> (size, 1, inReal, inImag, outReal, outImag, scratchReal.data(), scratchImag.data());
+        run<true> (size, 1, 1, inReal, inImag, outReal, outImag, scratchReal.data(), scratchImag.data());
 }
 
-// Computes `stride` interleaved transforms of size n: transform t reads in[t + stride * j]
-// and writes its bin k to out[t + stride * k]. The sub-transforms of size n / 4 go into
+// Computes `count` (at most `stride`) interleaved transforms of size n: transform t reads
+// in[t + stride * j] and writes its bin k to out[t + stride * k]. The sub-transforms go into
 // `other`, so the two arrays swap roles at every level and the result ends in `out`.
 template <bool isInverse>
-void PowerOfTwoFft::run (int n, int stride, const float* inR, const float* inI,
+void PowerOfTwoFft::run (int n, int stride, int count, const float* inR, const float* inI,
                          float* outR, float* outI, float* otherR, float* otherI) noexcept
 {
     const auto s = stride;
+    const auto sign = isInverse ? -1.0f : 1.0f;
 
     if (n == 1)
     {
-        for (int t = 0; t < s; ++t)
+        for (int t = 0; t < count; ++t)
         {
             outR[t] = inR[t];
             outI[t] = inI[t];
@@ -331,9 +333,53 @@ void PowerOfTwoFft::run (int n, int stride, const float* inR, const float* inI,
 
     if (n == 2)
     {
-        radix2Pass (s, inR, inI, outR, outI);
+        radix2Pass (s, count, inR, inI, outR, outI);
         return;
     }
+
+    // Small transforms at a large stride: read in place, their streams lie a multiple of 16 KiB
+    // apart and evict each other from every cache level. A block of them at a time is copied to
+    // a dense buffer (rows of blockSize), transformed there and copied back.
+    if (s >= 1024 && n <= maxBlockedSize && count == s)
+    {
+        auto* bufInR = blockBuffer.data();
+        auto* bufInI = bufInR + n * blockSize;
+        auto* bufOutR = bufInI + n * blockSize;
+        auto* bufOutI = bufOutR + n * blockSize;
+        auto* bufOtherR = bufOutI + n * blockSize;
+        auto* bufOtherI = bufOtherR + n * blockSize;
+        for (int t0 = 0; t0 < count; t0 += blockSize)
+        {
+            for (int j = 0; j < n; ++j)
+                for (int t = 0; t < blockSize; ++t)
+                {
+                    bufInR[j * blockSize + t] = inR[t0 + s * j + t];
+                    bufInI[j * blockSize + t] = inI[t0 + s * j + t];
+                }
+            run<isInverse> (n, blockSize, blockSize, bufInR, bufInI, bufOutR, bufOutI, bufOtherR, bufOtherI);
+            for (int k = 0; k < n; ++k)
+                for (int t = 0; t < blockSize; ++t)
+                {
+                    outR[t0 + s * k + t] = bufOutR[k * blockSize + t];
+                    outI[t0 + s * k + t] = bufOutI[k * blockSize + t];
+                }
+        }
+        return;
+    }
+
+    // The sub-transforms of the `count` transforms: `parts` groups at `s` apart, each of `count`
+    // transforms at stride parts * s, or one group when all s transforms are wanted.
+    const auto runParts = [&] (int subSize, int parts, const float* fromR, const float* fromI, float* toR, float* toI,
+                               float* spareR, float* spareI) {
+        if (count == s)
+        {
+            run<isInverse> (subSize, parts * s, parts * s, fromR, fromI, toR, toI, spareR, spareI);
+            return;
+        }
+        for (int p = 0; p < parts; ++p)
+            run<isInverse> (subSize, parts * s, count, fromR + p * s, fromI + p * s, toR + p * s, toI + p * s,
+                            spareR + p * s, spareI + p * s);
+    };
 
     // Two levels at once where the interleaved transforms are many enough to fill vectors. Past
     // s = 256 the pass's 64 streams lie a multiple of 4 KiB apart and fight over the same cache sets,
@@ -343,11 +389,11 @@ void PowerOfTwoFft::run (int n, int stride, const float* inR, const float* inI,
         const auto* w = fusedTwiddles.data() + fusedOffsets[(size_t) juce::findHighestSetBit ((juce::uint32) n)];
         if (n == 16)
         {
-            radix16Pass (1, s, inR, inI, outR, outI, w, isInverse ? -1.0f : 1.0f);
+            radix16Pass (1, s, count, inR, inI, outR, outI, w, sign);
             return;
         }
-        run<isInverse> (n / 16, 16 * s, inR, inI, otherR, otherI, outR, outI);
-        radix16Pass (n / 16, s, otherR, otherI, outR, outI, w, isInverse ? -1.0f : 1.0f);
+        runParts (n / 16, 16, inR, inI, otherR, otherI, outR, outI);
+        radix16Pass (n / 16, s, count, otherR, otherI, outR, outI, w, sign);
         return;
     }
 
@@ -362,13 +408,13 @@ void PowerOfTwoFft::run (int n, int stride, const float* inR, const float* inI,
     }
     else
     {
-        run<isInverse> (quarter, 4 * s, inR, inI, otherR, otherI, outR, outI);
+        runParts (quarter, 4, inR, inI, otherR, otherI, outR, outI);
         aR = otherR;
         aI = otherI;
     }
 
     static const float unitTwiddles[6] = { 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f };
     const auto* w = n == 4 ? unitTwiddles : levelTwiddles.data() + levelOffsets[(size_t) juce::findHighestSetBit ((juce::uint32) n)];
-    radix4Pass (quarter, s, aR, aI, outR, outI, w, isInverse ? -1.0f : 1.0f);
+    radix4Pass (quarter, s, count, aR, aI, outR, outI, w, sign);
 }
 } // namespace qv_dsp

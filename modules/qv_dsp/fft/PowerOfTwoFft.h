@@ -22,7 +22,7 @@ public:
 
 private:
     template <bool isInverse>
-    void run (int n, int stride, const float* inR, const float* inI,
+    void run (int n, int stride, int count, const float* inR, const float* inI,
               float* outR, float* outI, float* otherR, float* otherI) noexcept;
 
     int size = 0;
@@ -33,6 +33,11 @@ private:
     // contiguous), so the passes read them in order; levelOffsets[log4 of n] finds a level.
     std::vector<float> levelTwiddles;
     std::vector<std::size_t> levelOffsets;
+
+    // Room for the blocks of small large-stride transforms, which run in a dense copy: input,
+    // output and scratch (real and imaginary) of up to maxBlockedSize * blockSize values each.
+    static constexpr int blockSize = 64, maxBlockedSize = 64;
+    std::vector<float> blockBuffer;
 
     // Twiddles of the passes that do two radix-4 levels at once, per level n (fusedOffsets[log2 n]).
     std::vector<float> fusedTwiddles;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <complex>
 #include <random>
 #include <vector>
@@ -102,6 +103,52 @@ INSTANTIATE_TEST_SUITE_P (Sizes, ComplexFftMatchesNaiveDft,
                                              // at every depth they allow
                                              ComplexCase { 256 }, ComplexCase { 512 }, ComplexCase { 2048 },
                                              ComplexCase { 4096 }));
+
+// Sizes too large for the naive DFT, which the plan splits into blocks of transforms: a sum of
+// tones on exact bins has a known spectrum (N times each amplitude at its bin, zero elsewhere),
+// in both directions.
+TEST (PowerOfTwoFft, largeSizesPutExactTonesOnTheirBinsBothWays)
+{
+    for (const int n : { 16384, 32768, 65536 })
+    {
+        std::mt19937 random ((unsigned) n);
+        std::uniform_int_distribution<int> bin (0, n - 1);
+        std::uniform_real_distribution<double> amplitude (-1.0, 1.0);
+        std::vector<Complex> expected ((size_t) n);
+        std::vector<int> bins;
+        for (int tone = 0; tone < 6; ++tone)
+        {
+            bins.push_back (bin (random));
+            expected[(size_t) bins.back()] += Complex (amplitude (random), amplitude (random)) * (double) n;
+        }
+        std::sort (bins.begin(), bins.end());
+        bins.erase (std::unique (bins.begin(), bins.end()), bins.end());
+
+        for (const bool inverse : { false, true })
+        {
+            // x[m] = sum over bins b of (X[b] / N) exp (+-2 pi i b m / N)
+            const auto sign = inverse ? -1.0 : 1.0;
+            std::vector<float> inR ((size_t) n), inI ((size_t) n), outR ((size_t) n), outI ((size_t) n);
+            for (int m = 0; m < n; ++m)
+            {
+                Complex sum;
+                for (const auto b : bins)
+                    sum += expected[(size_t) b] / (double) n
+                           * std::polar (1.0, sign * 2.0 * juce::MathConstants<double>::pi * (double) (((long long) b * m) % n) / (double) n);
+                inR[(size_t) m] = (float) sum.real();
+                inI[(size_t) m] = (float) sum.imag();
+            }
+
+            qv_dsp::PowerOfTwoFft fft;
+            fft.setSize (n);
+            if (inverse)
+                fft.inverse (inR.data(), inI.data(), outR.data(), outI.data());
+            else
+                fft.forward (inR.data(), inI.data(), outR.data(), outI.data());
+            EXPECT_LT (relativeError (expected, outR.data(), outI.data()), 2.0e-6) << "size " << n << (inverse ? " inverse" : " forward");
+        }
+    }
+}
 
 TEST (PowerOfTwoFft, matchesTheMixedRadixPlanOfTheSameSize)
 {
