@@ -351,8 +351,12 @@ std::unique_ptr<DemucsBackendOnnx::Workspace> DemucsBackendOnnx::takeWorkspace (
 
 void DemucsBackendOnnx::returnWorkspace (std::unique_ptr<Workspace> spare)
 {
+    // A set for a 6 s segment holds some 45 MB: only a few are kept for the next request.
+    constexpr size_t kept = 4;
     const std::lock_guard<std::mutex> lock (workspaceLock);
-    spareWorkspaces.push_back (std::move (spare));
+
+    if (spareWorkspaces.size() < kept)
+        spareWorkspaces.push_back (std::move (spare));
 }
 
 std::vector<std::vector<float>> DemucsBackendOnnx::runBatch (const std::vector<std::vector<float>>& segments)
@@ -435,9 +439,9 @@ std::vector<float> DemucsBackendOnnx::runSpectralInference (Ort::Session& s, con
 
     const auto inNames = pointers (inputNames);
     const auto outNames = pointers (outputNames);
-    // Only as many inputs as are bound; the model's first two are the waveform and spectrum.
     // One model run at a time: the model's own threads use the cores, and its working memory is
-    // needed only once while the segments' transforms go on around it.
+    // needed only once while the segments' transforms go on around it. Only as many inputs as
+    // are bound; the model's first two are the waveform and spectrum.
     std::unique_lock<std::mutex> running (runLock);
     auto outputs = s.Run (Ort::RunOptions { nullptr }, inNames.data(), inputs.data(), juce::jmin (inputs.size(), inNames.size()),
                           outNames.data(), outNames.size());
