@@ -264,9 +264,20 @@ void AlgorithmicChunkProcessor::reduceLowendResonances()
     settings.thresholdSlope = context->getFloat (bq_params::lowendThresholdSlope);
     settings.thresholdCurvature = context->getFloat (bq_params::lowendThresholdCurvature);
 
+    // The step checks between its blocks; the low band's filter and slice levels before them
+    // are checked around here.
+    const auto sliceLevels = [this, levels = dynamicsSliceLevels (*context)] (const juce::AudioBuffer<float>& audio, juce::int64 sliceLength,
+                                                                           qv_dsp::LoudnessType type, std::optional<float> fallbackDb)
+    {
+        checkForCancellation();
+        auto result = levels (audio, sliceLength, type, fallbackDb);
+        checkForCancellation();
+        return result;
+    };
+
     auto& buffer = analysisData->buffer;
     SpectralCompressorReducer reducer;
-    LowendResonanceReduction::apply (buffer, analysisData->sampleRate, settings, reducer, dynamicsSliceLevels (*context),
+    LowendResonanceReduction::apply (buffer, analysisData->sampleRate, settings, reducer, sliceLevels,
                                      getStrengthCurve (*context, buffer.getNumSamples()), [this] { checkForCancellation(); },
                                      [this] (const auto& before, const auto& after) { context->recordLevelChange (before, after); });
 }

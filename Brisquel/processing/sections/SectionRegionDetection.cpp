@@ -111,6 +111,7 @@ void detectSectionRegions (ChunkContext& context, const std::optional<SibilanceD
         list = detectQuietRegions (data.buffer, data.sampleRate, 0.5, level);
     }
 
+    context.checkForCancellation();
     updateAnalysisCacheSectionRegions (context, list);
 }
 
