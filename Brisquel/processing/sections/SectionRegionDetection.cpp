@@ -106,6 +106,8 @@ void detectSectionRegions (ChunkContext& context, const std::optional<SibilanceD
     else
     {
         updateLufsInfo (context);
+        // A cancelled measurement leaves no figures, and the fallback would measure the buffer.
+        context.checkForCancellation();
         const auto loudness = getQuietReferenceLoudness (context);
         const auto level = std::isfinite (loudness) ? juce::jmax (loudness - 20.0f, -70.0f) : -70.0f;
         list = detectQuietRegions (data.buffer, data.sampleRate, 0.5, level);
