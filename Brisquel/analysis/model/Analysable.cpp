@@ -26,7 +26,7 @@ constexpr double placeholderSeconds = 0.01;
 } // namespace
 
 //==============================================================================
-Analysable::Analysable (const juce::String& newId, PluginModelObject* parentNode, const juce::File& folder)
+Analysable::Analysable (const juce::String& newId, PluginModelObject* parentNode, const juce::File& folder, bool makeFolderNow)
     : PluginModelObject (parentNode),
       parameterState (createDefaultParameterState()),
       cacheFolder (folder != juce::File() ? folder
@@ -34,7 +34,10 @@ Analysable::Analysable (const juce::String& newId, PluginModelObject* parentNode
       id (newId)
 {
     registerCacheFolder();
-    ensureAnalysisFolder();
+    if (makeFolderNow)
+        ensureAnalysisFolder();
+    else
+        analysisFolderPending = true;
 
     auto& main = editedList (SectionRegionLane::Main);
     main.insert (SectionRegionList::makeNode (SectionRegion (&bq_sections::dynamics), { 0.0, placeholderSeconds }));
@@ -47,7 +50,7 @@ Analysable::Analysable (const juce::String& newId, PluginModelObject* parentNode
 std::shared_ptr<Analysable> Analysable::create (const juce::String& newId, PluginModelObject* parent, const juce::File& file,
                                                 juce::InputStream* legacyStream, const juce::File& folder)
 {
-    std::shared_ptr<Analysable> analysable (new Analysable (newId, parent, folder));
+    std::shared_ptr<Analysable> analysable (new Analysable (newId, parent, folder, legacyStream == nullptr));
     analysable->presetFileManager = std::make_shared<AnalysablePresetFileManager> (analysable);
     analysable->plosiveDetectionCache = std::make_shared<plosive::DetectionCache>();
     analysable->dryFile = file;
@@ -56,6 +59,8 @@ std::shared_ptr<Analysable> Analysable::create (const juce::String& newId, Plugi
     if (legacyStream != nullptr)
     {
         analysable->deserialise (*legacyStream);
+        // A stream of another version is not read at all: the fresh folder is made here.
+        analysable->makePendingAnalysisFolder();
         return analysable;
     }
 
@@ -245,8 +250,7 @@ void Analysable::dryAudioFileWasExternallyModified()
             return;
     }
 
-    for (auto& chunk : getChunks())
-        chunk->updateGuiDataFromCache (true);
+    AnalysableChunk::updateGuiDataFromCache (getChunks());
 }
 
 void Analysable::setID (const juce::String& newId)

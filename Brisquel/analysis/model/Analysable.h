@@ -246,7 +246,11 @@ private:
     friend class ParameterChangeAction;
     friend class SectionRegionChangeAction;
 
-    Analysable (const juce::String& id, PluginModelObject* parent, const juce::File& cacheFolder);
+    /** Without `makeFolderNow` the analysis folder is made only once a restore has settled
+        which cache folder it keeps (makePendingAnalysisFolder()): a state usually names its
+        own, and a fresh folder made and deleted at once costs two disk round trips each. */
+    Analysable (const juce::String& id, PluginModelObject* parent, const juce::File& cacheFolder, bool makeFolderNow = true);
+    void makePendingAnalysisFolder();
 
     void timerCallback() override;
     /** Takes the cache location a stored state names; returns it when it was used (so the
@@ -269,6 +273,7 @@ private:
     juce::uint32 numChannels = 0;
     double sampleRate = 0.0;
     bool restoredFromState = false;
+    bool analysisFolderPending = false;
     bool wasSaved = false;
     bool recordParameterChangesInUndo = true;
     ParameterChangeSource lastParameterChangeSource = ParameterChangeSource::loaded;

@@ -627,6 +627,43 @@ void AnalysableChunk::updateGuiDataFromCache (bool async)
         chunk->refreshGuiData();
 }
 
+void AnalysableChunk::updateGuiDataFromCache (const juce::Array<std::shared_ptr<AnalysableChunk>>& chunks)
+{
+    if (chunks.isEmpty())
+        return;
+
+    // Every chunk of the process shares the pool; any chunk's reference to it will do.
+    auto pool = chunks.getFirst()->loadingPool;
+    const int jobs = juce::jlimit (1, chunks.size(), juce::SystemStats::getNumCpus());
+    const int perJob = (chunks.size() + jobs - 1) / jobs;
+
+    for (int first = 0; first < chunks.size(); first += perJob)
+    {
+        std::vector<std::weak_ptr<AnalysableChunk>> batch;
+        const int end = juce::jmin (chunks.size(), first + perJob);
+        batch.reserve (static_cast<size_t> (end - first));
+        for (int i = first; i < end; ++i)
+            batch.push_back (chunks.getReference (i));
+
+        pool->addJob ([batch = std::move (batch)]
+        {
+            std::vector<std::shared_ptr<AnalysableChunk>> alive;
+            alive.reserve (batch.size());
+            for (const auto& weak : batch)
+            {
+                if (auto chunk = weak.lock())
+                {
+                    chunk->refreshGuiData();
+                    alive.push_back (std::move (chunk));
+                }
+            }
+            // As for a single chunk: the last references go back to the message thread.
+            if (! alive.empty())
+                juce::MessageManager::callAsync ([last = std::move (alive)] {});
+        });
+    }
+}
+
 void AnalysableChunk::refreshGuiData()
 {
     // The display data (peaks, frame energies, spectrum) is rebuilt here by the display code;

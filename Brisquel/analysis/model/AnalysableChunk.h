@@ -190,6 +190,10 @@ public:
     /** Refreshes the display data from the cache (on the loading pool when async) and then
         tells the tree on the message thread. */
     void updateGuiDataFromCache (bool async);
+    /** The same, asynchronously, for many chunks at once (a restored or reloaded analysable):
+        they are shared out over a few pool jobs instead of one job per chunk, so that the
+        caller does not wake the pool once per chunk and race its threads for the queue. */
+    static void updateGuiDataFromCache (const juce::Array<std::shared_ptr<AnalysableChunk>>& chunks);
 
     /** Incremented by the scheduler each time it queues the chunk; results of older runs
         are dropped. */

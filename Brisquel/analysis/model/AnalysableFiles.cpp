@@ -79,9 +79,16 @@ juce::File Analysable::getAnalysisFolder() const
 
 void Analysable::ensureAnalysisFolder()
 {
+    analysisFolderPending = false;
     const auto folder = getAnalysisFolder();
     if (! folder.createDirectory() && ! folder.isDirectory())
         qv_util::logError ("Could not create analysable analysis cache dir: " + folder.getFullPathName());
+}
+
+void Analysable::makePendingAnalysisFolder()
+{
+    if (analysisFolderPending)
+        ensureAnalysisFolder();
 }
 
 void Analysable::markCacheAsUsed()
@@ -253,8 +260,7 @@ void Analysable::initProcessedFile()
     if (copyDryToProcessedFile (dryFile, getProcessedFile(), {}))
     {
         processedFileCopyPending = false;
-        for (auto& chunk : getChunks())
-            chunk->updateGuiDataFromCache (true);
+        AnalysableChunk::updateGuiDataFromCache (getChunks());
     }
 }
 

@@ -91,7 +91,8 @@ std::shared_ptr<Analysable> Analysable::createFromState (const juce::String& new
                                                          const brisquel::AnalysableState& state, const juce::File& folder,
                                                          bool fromOtherAnalysable)
 {
-    std::shared_ptr<Analysable> analysable (new Analysable (newId, parent, folder));
+    // The state names the cache folder to keep; a fresh one is made only when it does not.
+    std::shared_ptr<Analysable> analysable (new Analysable (newId, parent, folder, false));
     analysable->presetFileManager = std::make_shared<AnalysablePresetFileManager> (analysable);
     analysable->dryFile = file;
     analysable->dryFileInfo = qv_util::readAudioFileInfo (file);
@@ -215,6 +216,7 @@ void Analysable::fromProto (const brisquel::AnalysableState& state, bool fromOth
         formatChanged = setFormat (state.length_in_samples(), state.sample_rate(), static_cast<juce::uint32> (state.num_channels()));
 
     const auto storedLocation = takeStoredCacheLocation (fromUtf8 (state.cache_folder()), fromOtherAnalysable, "Analysable::fromProto");
+    makePendingAnalysisFolder();
     // A clone's results were copied from the stored folder: their paths move with them.
     const auto rebaseFrom = fromOtherAnalysable && storedLocation.isDirectory() ? storedLocation : juce::File();
     markCacheAsUsed();
@@ -307,8 +309,7 @@ void Analysable::fromProto (const brisquel::AnalysableState& state, bool fromOth
 
     if (processedExists)
     {
-        for (auto& chunk : all)
-            chunk->updateGuiDataFromCache (true);
+        AnalysableChunk::updateGuiDataFromCache (all);
         // Chunks that got none of the stored results would otherwise never be analysed.
         if (plosiveParametersMissing || sibilanceRebuild || mouthNoiseNeedsProcessing || ! chunksRead)
             queueChunksInRange (std::nullopt);
@@ -475,6 +476,7 @@ void Analysable::deserialise (juce::InputStream& stream)
         formatChanged = setFormat (length, rate, static_cast<juce::uint32> (channels));
 
     const auto storedLocation = takeStoredCacheLocation (stream.readString(), false, "Analysable::deserialise");
+    makePendingAnalysisFolder();
     markCacheAsUsed();
 
     // The one stored lane is the Main lane as the user left it; the detected lanes follow
@@ -527,8 +529,7 @@ void Analysable::deserialise (juce::InputStream& stream)
 
     if (processedExists)
     {
-        for (auto& chunk : all)
-            chunk->updateGuiDataFromCache (true);
+        AnalysableChunk::updateGuiDataFromCache (all);
         if (flagSibilanceRegionRebuild() || ! chunksRead)
             queueChunksInRange (std::nullopt);
     }
