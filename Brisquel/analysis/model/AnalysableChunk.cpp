@@ -509,10 +509,17 @@ void AnalysableChunk::toProto (brisquel::AnalysableChunkState& message) const
     message.set_queued_for_analysis (isQueuedForAnalysis());
 }
 
-ChunkAnalysisCache AnalysableChunk::makeRestoreTarget() const
+std::pair<juce::File, bool> AnalysableChunk::lookAtAnalysisFolder() const
 {
     auto owner = analysable.lock();
-    ChunkAnalysisCache fresh (owner != nullptr ? owner->getAnalysisFolder() : juce::File());
+    auto folder = owner != nullptr ? owner->getAnalysisFolder() : juce::File();
+    const bool exists = folder.isDirectory();
+    return { std::move (folder), exists };
+}
+
+ChunkAnalysisCache AnalysableChunk::makeRestoreTarget (const juce::File& analysisFolder, bool folderExists) const
+{
+    ChunkAnalysisCache fresh (analysisFolder, folderExists);
 
     const juce::ScopedLock sl (lock);
     fresh.mouthNoiseChangeDb = cache.mouthNoiseChangeDb;
@@ -539,12 +546,18 @@ void AnalysableChunk::queueAfterRestore (bool queued, const char* origin)
 
 void AnalysableChunk::fromProto (const brisquel::AnalysableChunkState& message)
 {
+    const auto [folder, exists] = lookAtAnalysisFolder();
+    fromProto (message, folder, exists);
+}
+
+void AnalysableChunk::fromProto (const brisquel::AnalysableChunkState& message, const juce::File& analysisFolder, bool folderExists)
+{
     {
         // Parse into a copy first: a malformed stored lane must not leave the chunk half read.
-        auto restored = makeRestoreTarget();
+        auto restored = makeRestoreTarget (analysisFolder, folderExists);
         restored.fromProto (message.analysis_cache());
         const juce::ScopedLock sl (lock);
-        cache = restored;
+        cache = std::move (restored);
         levellingTarget.reset();
     }
     queueAfterRestore (message.queued_for_analysis(), "AnalysableChunk::fromProto()");
@@ -562,14 +575,20 @@ void AnalysableChunk::serialise (juce::OutputStream& stream)
 
 void AnalysableChunk::deserialise (juce::InputStream& stream)
 {
+    const auto [folder, exists] = lookAtAnalysisFolder();
+    deserialise (stream, folder, exists);
+}
+
+void AnalysableChunk::deserialise (juce::InputStream& stream, const juce::File& analysisFolder, bool folderExists)
+{
     const auto version = stream.readInt();
     {
-        auto restored = makeRestoreTarget();
+        auto restored = makeRestoreTarget (analysisFolder, folderExists);
         restored.deserialise (stream);
 
-        if (auto owner = analysable.lock())
+        if (analysable.lock() != nullptr)
         {
-            const auto target = owner->getAnalysisFolder();
+            const auto& target = analysisFolder;
             // Records of other versions kept their files elsewhere in the caches.
             if (version != 2)
             {
@@ -581,14 +600,14 @@ void AnalysableChunk::deserialise (juce::InputStream& stream)
 
             // What still lies outside the analysis folder belongs to no result of this chunk.
             for (auto* file : { &restored.cleanedVoiceFile, &restored.bandwidthExtensionFile })
-                if (*file != juce::File() && ! qv_util::folders::isInside (*file, target))
+                if (*file != juce::File() && ! analysis_files::isInside (*file, target))
                 {
                     qv_util::logError ("AnalysableChunk::deserialise() - Dropping a result file outside the analysis folder: "
                                        + file->getFullPathName());
                     *file = juce::File();
                 }
             for (auto* overlap : { &restored.headOverlap, &restored.tailOverlap })
-                if (overlap->file != juce::File() && ! qv_util::folders::isInside (overlap->file, target))
+                if (overlap->file != juce::File() && ! analysis_files::isInside (overlap->file, target))
                 {
                     qv_util::logError ("AnalysableChunk::deserialise() - Dropping an overlap file outside the analysis folder: "
                                        + overlap->file.getFullPathName());
@@ -597,7 +616,7 @@ void AnalysableChunk::deserialise (juce::InputStream& stream)
         }
 
         const juce::ScopedLock sl (lock);
-        cache = restored;
+        cache = std::move (restored);
         levellingTarget.reset();
     }
     queueAfterRestore (stream.readBool(), "AnalysableChunk::deserialise()");

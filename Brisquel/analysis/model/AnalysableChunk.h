@@ -179,6 +179,9 @@ public:
         result files are accepted only there. A malformed label lane raises
         std::runtime_error and leaves the chunk as it was. */
     void fromProto (const brisquel::AnalysableChunkState& message);
+    /** The same for an analysable that restores all of its chunks at once: `analysisFolder`
+        is its analysis folder and `folderExists` what it found there. */
+    void fromProto (const brisquel::AnalysableChunkState& message, const juce::File& analysisFolder, bool folderExists);
 
     /** Chunk record of the older stream form (version 2): the cache record and whether the
         chunk is queued. */
@@ -186,6 +189,8 @@ public:
     /** Result files of a record of another version are moved into the analysis folder (only
         from inside the product's cache roots); files left outside the folder are dropped. */
     void deserialise (juce::InputStream& stream) override;
+    /** The same with the analysable's analysis folder and what it found there. */
+    void deserialise (juce::InputStream& stream, const juce::File& analysisFolder, bool folderExists);
 
     /** Refreshes the display data from the cache (on the loading pool when async) and then
         tells the tree on the message thread. */
@@ -209,7 +214,9 @@ private:
     void invalidateRideDisplayCurve();
     /** A fresh cache over the analysable's current analysis folder, keeping the curves that
         the stored forms do not hold. */
-    [[nodiscard]] ChunkAnalysisCache makeRestoreTarget() const;
+    [[nodiscard]] ChunkAnalysisCache makeRestoreTarget (const juce::File& analysisFolder, bool folderExists) const;
+    /** The owner's analysis folder and whether it is one; no folder without the owner. */
+    [[nodiscard]] std::pair<juce::File, bool> lookAtAnalysisFolder() const;
     void queueAfterRestore (bool queued, const char* origin);
 
     std::weak_ptr<Analysable> analysable;

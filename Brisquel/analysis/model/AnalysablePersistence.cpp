@@ -37,12 +37,6 @@ juce::String fromUtf8 (const std::string& text)
     return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
 }
 
-bool isInsideCacheRoots (const juce::File& file)
-{
-    return qv_util::folders::isInside (file, qv_util::folders::getAnalysableCacheFolder())
-        || qv_util::folders::isInside (file, qv_util::folders::getTransferCacheFolder());
-}
-
 /** A clone reads the source's result paths: those inside the source folder now lie in the
     copy's folder, under the same relative path. */
 void rebase (std::string& stored, const juce::File& from, const juce::File& to)
@@ -275,6 +269,9 @@ void Analysable::fromProto (const brisquel::AnalysableState& state, bool fromOth
     const bool chunksRead = state.chunks_size() == all.size();
     if (chunksRead)
     {
+        // Every chunk reads into a fresh cache of the analysis folder: look at it once for all.
+        const auto analysisFolder = getAnalysisFolder();
+        const bool analysisFolderExists = analysisFolder.isDirectory();
         for (int i = 0; i < all.size(); ++i)
         {
             const auto& chunk = all.getReference (i);
@@ -284,11 +281,11 @@ void Analysable::fromProto (const brisquel::AnalysableState& state, bool fromOth
                 {
                     brisquel::AnalysableChunkState entry (state.chunks (i));
                     rebaseCachePaths (*entry.mutable_analysis_cache(), rebaseFrom, cacheFolder);
-                    chunk->fromProto (entry);
+                    chunk->fromProto (entry, analysisFolder, analysisFolderExists);
                 }
                 else
                 {
-                    chunk->fromProto (state.chunks (i));
+                    chunk->fromProto (state.chunks (i), analysisFolder, analysisFolderExists);
                 }
             }
             catch (const std::exception& e)
@@ -356,7 +353,7 @@ juce::File Analysable::takeStoredCacheLocation (const juce::String& stored, bool
     {
         // Older states named the processed file itself. Only a file of the product's own caches
         // is ever moved: a state must not be able to take some other file of the user's.
-        if (! isInsideCacheRoots (location))
+        if (! analysis_files::isInsideCacheRoots (location))
         {
             qv_util::logError (where + " - Not moving a stored file outside the cache folders: " + location.getFullPathName());
             return {};
@@ -509,8 +506,10 @@ void Analysable::deserialise (juce::InputStream& stream)
     const bool chunksRead = count == all.size();
     if (chunksRead)
     {
+        const auto analysisFolder = getAnalysisFolder();
+        const bool analysisFolderExists = analysisFolder.isDirectory();
         for (auto& chunk : all)
-            chunk->deserialise (stream);
+            chunk->deserialise (stream, analysisFolder, analysisFolderExists);
     }
     else if (count >= 0)
     {

@@ -8,6 +8,10 @@
 #include <qv_util/qv_util.h>
 #include <qv_util/text/TextUtilities.h>
 
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+ #include <sys/stat.h>
+#endif
+
 namespace
 {
 // Processed audio may lie above full scale until the output stage; integer files would clip it.
@@ -38,6 +42,39 @@ void appendRandomLetters (juce::String& text)
 }
 } // namespace
 
+//==============================================================================
+bool analysis_files::isInside (const juce::File& file, const juce::File& folder)
+{
+    if (file == juce::File() || folder == juce::File())
+        return false;
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    if (file == folder)
+        return true;
+
+    if (file.isAChildOf (folder))
+    {
+        bool throughLink = false;
+        for (auto f = file; f != folder && ! throughLink; f = f.getParentDirectory())
+        {
+            // A missing component (or one that cannot be looked at) is judged by its parent,
+            // as isInside does; only a link can lead elsewhere.
+            struct stat info;
+            throughLink = ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
+        }
+        if (! throughLink)
+            return true;
+    }
+#endif
+    return qv_util::folders::isInside (file, folder);
+}
+
+bool analysis_files::isInsideCacheRoots (const juce::File& file)
+{
+    return isInside (file, qv_util::folders::getAnalysableCacheFolder()) || isInside (file, qv_util::folders::getTransferCacheFolder());
+}
+
+//==============================================================================
 AnalysisOverlapData::AnalysisOverlapData (const juce::File& folderToUse)
     : file (makeFileIn (folderToUse)),
       folder (folderToUse)
@@ -118,7 +155,7 @@ void AnalysisOverlapData::acceptStoredFile (const juce::String& path)
     }
 
     const auto stored = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
-    if (stored != juce::File() && folder != juce::File() && qv_util::folders::isInside (stored, folder))
+    if (stored != juce::File() && folder != juce::File() && analysis_files::isInside (stored, folder))
     {
         file = stored;
         return;
@@ -162,9 +199,7 @@ void AnalysisOverlapData::deserialise (juce::InputStream& stream)
 
     // The owning chunk moves files of older records into its folder, so any file of the
     // product's caches is taken here; nothing else is ever looked at.
-    if (juce::File::isAbsolutePath (path)
-        && (qv_util::folders::isInside (juce::File (path), qv_util::folders::getAnalysableCacheFolder())
-            || qv_util::folders::isInside (juce::File (path), qv_util::folders::getTransferCacheFolder())))
+    if (juce::File::isAbsolutePath (path) && analysis_files::isInsideCacheRoots (juce::File (path)))
     {
         file = juce::File (path);
         return;

@@ -11,6 +11,19 @@ namespace brisquel
 class AnalysisOverlapData;
 }
 
+namespace analysis_files
+{
+/** The answer of qv_util::folders::isInside (every link on the way resolved), found with one
+    lstat per path component below `folder` when none of them is a link: a path that goes
+    only through real folders and files below `folder` lies inside it whatever `folder`
+    itself resolves to. Anything else (a link below the folder, a path not textually below
+    it) is left to qv_util::folders::isInside. Restoring an analysis asks this for every
+    result file of every chunk. */
+[[nodiscard]] bool isInside (const juce::File& file, const juce::File& folder);
+/** Inside the analysable cache root or the transfer cache root. */
+[[nodiscard]] bool isInsideCacheRoots (const juce::File& file);
+} // namespace analysis_files
+
 /** The zone that a chunk shares with one neighbour: its span of dry-file samples and the
     file holding the processed audio of that span. A range of [0, 0] means no neighbour on
     that side; a file that does not exist means the audio was not written yet.

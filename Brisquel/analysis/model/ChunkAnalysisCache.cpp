@@ -12,13 +12,10 @@ namespace
 {
 constexpr int streamVersion = 4;
 
-template <typename Repeated>
-void fill (juce::Array<float>& target, const Repeated& values)
+void fill (juce::Array<float>& target, const google::protobuf::RepeatedField<float>& values)
 {
     target.clearQuick();
-    target.ensureStorageAllocated (values.size());
-    for (auto v : values)
-        target.add (v);
+    target.addArray (values.data(), values.size());
 }
 
 template <typename Repeated>
@@ -33,12 +30,6 @@ void store (Repeated* target, const juce::Array<float>& values)
 std::string pathOf (const juce::File& file)
 {
     return file == juce::File() ? std::string() : file.getFullPathName().toStdString();
-}
-
-bool isInsideCacheRoots (const juce::File& file)
-{
-    return qv_util::folders::isInside (file, qv_util::folders::getAnalysableCacheFolder())
-        || qv_util::folders::isInside (file, qv_util::folders::getTransferCacheFolder());
 }
 } // namespace
 
@@ -92,6 +83,9 @@ ChunkAnalysisCache& ChunkAnalysisCache::operator= (const ChunkAnalysisCache& oth
     analysisFolder = other.analysisFolder;
     return *this;
 }
+
+ChunkAnalysisCache::ChunkAnalysisCache (ChunkAnalysisCache&& other) noexcept = default;
+ChunkAnalysisCache& ChunkAnalysisCache::operator= (ChunkAnalysisCache&& other) noexcept = default;
 
 ChunkAnalysisCache::~ChunkAnalysisCache() = default;
 
@@ -158,7 +152,7 @@ juce::File ChunkAnalysisCache::acceptStoredResultFile (const std::string& stored
         return {};
 
     const auto path = juce::String::fromUTF8 (stored.data(), static_cast<int> (stored.size()));
-    if (juce::File::isAbsolutePath (path) && qv_util::folders::isInside (juce::File (path), analysisFolder))
+    if (juce::File::isAbsolutePath (path) && analysis_files::isInside (juce::File (path), analysisFolder))
         return juce::File (path);
 
     qv_util::logError ("ChunkAnalysisCache::fromProto - Refusing " + juce::String (what)
@@ -197,7 +191,7 @@ void ChunkAnalysisCache::fromProto (const brisquel::ChunkAnalysisCache& message)
 
 void ChunkAnalysisCache::moveToCacheFolder (juce::File& file, const juce::File& targetFolder)
 {
-    if (qv_util::folders::isInside (file, targetFolder))
+    if (analysis_files::isInside (file, targetFolder))
     {
         qv_util::logDebug ("ChunkAnalysisCache::moveToCacheFolder() - File already in target folder, no need to move. Path: "
                            + file.getFullPathName());
@@ -212,7 +206,7 @@ void ChunkAnalysisCache::moveToCacheFolder (juce::File& file, const juce::File& 
     }
 
     // The path comes from a stored state: only the product's own cache files may be moved.
-    if (! isInsideCacheRoots (file))
+    if (! analysis_files::isInsideCacheRoots (file))
     {
         qv_util::logError ("ChunkAnalysisCache::moveToCacheFolder() - Refusing to move a file outside the cache folders. Path: "
                            + file.getFullPathName());
@@ -252,7 +246,7 @@ juce::File ChunkAnalysisCache::acceptStreamedResultFile (const juce::String& pat
 
     // The chunk moves files of older records into its folder, so any file of the product's
     // caches is taken here; nothing else is ever looked at.
-    if (juce::File::isAbsolutePath (path) && isInsideCacheRoots (juce::File (path)))
+    if (juce::File::isAbsolutePath (path) && analysis_files::isInsideCacheRoots (juce::File (path)))
         return juce::File (path);
 
     qv_util::logError ("ChunkAnalysisCache::deserialise - Refusing " + juce::String (what) + " outside the cache folders: " + path);

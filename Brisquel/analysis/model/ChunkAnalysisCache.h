@@ -33,6 +33,8 @@ public:
     ChunkAnalysisCache (const juce::File& analysisFolder, bool folderExists);
     ChunkAnalysisCache (const ChunkAnalysisCache& other);
     ChunkAnalysisCache& operator= (const ChunkAnalysisCache& other);
+    ChunkAnalysisCache (ChunkAnalysisCache&& other) noexcept;
+    ChunkAnalysisCache& operator= (ChunkAnalysisCache&& other) noexcept;
     ~ChunkAnalysisCache() override;
 
     /** Pitch values, the two result files, the label lane and the bandwidth flag. */

@@ -84,6 +84,62 @@ TEST_F (ChunkCacheTest, storedResultFilesOutsideTheAnalysisFolderAreRefused)
     }
 }
 
+TEST_F (ChunkCacheTest, theQuickContainmentCheckAgreesWithTheResolvingOneOnEveryKindOfPath)
+{
+    qv_test::ScopedTempFolder outside;
+    outside.child ("take.wav").replaceWithText ("x");
+    outside.child ("sub").createDirectory();
+    folder.getChildFile ("real.wav").replaceWithText ("x");
+    folder.getChildFile ("deeper").createDirectory();
+    const auto link = [] (const juce::File& target, const juce::File& at)
+    {
+        ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), at.getFullPathName().toRawUTF8()), 0);
+    };
+    link (outside.child ("take.wav"), folder.getChildFile ("file_link.wav"));
+    link (outside.get(), folder.getChildFile ("folder_link"));
+    link (outside.child ("gone.wav"), folder.getChildFile ("dangling.wav"));
+    link (folder.getChildFile ("real.wav"), folder.getChildFile ("inner_link.wav"));
+    // A link from outside into the folder: not below it by its text, inside it once resolved.
+    link (folder, outside.child ("into_cache"));
+    const auto linkedFolder = outside.child ("linked_analysis");
+    link (folder, linkedFolder);
+
+    struct Case
+    {
+        const char* name;
+        juce::File file;
+        juce::File in;
+        bool inside;
+    };
+    const Case cases[] = {
+        { "missing file", folder.getChildFile ("iso_1.wav"), folder, true },
+        { "existing file", folder.getChildFile ("real.wav"), folder, true },
+        { "missing below a missing folder", folder.getChildFile ("a/b/c.wav"), folder, true },
+        { "in an existing subfolder", folder.getChildFile ("deeper/x.wav"), folder, true },
+        { "the folder itself", folder, folder, true },
+        { "a file linked out", folder.getChildFile ("file_link.wav"), folder, false },
+        { "below a folder linked out", folder.getChildFile ("folder_link/take.wav"), folder, false },
+        { "missing below a folder linked out", folder.getChildFile ("folder_link/new.wav"), folder, false },
+        { "a dangling link", folder.getChildFile ("dangling.wav"), folder, true },
+        { "a link to a file inside", folder.getChildFile ("inner_link.wav"), folder, true },
+        { "outside", outside.child ("take.wav"), folder, false },
+        { "through a link from outside", outside.child ("into_cache/real.wav"), folder, true },
+        { "in a folder given through a link", linkedFolder.getChildFile ("real.wav"), linkedFolder, true },
+        { "deep below the cache root", folder.getChildFile ("iso_2.wav"), qv_util::folders::getAnalysableCacheFolder(), true },
+        { "below a link, under the cache root", folder.getChildFile ("folder_link/take.wav"),
+          qv_util::folders::getAnalysableCacheFolder(), false },
+        { "no file", juce::File(), folder, false },
+        { "no folder", folder.getChildFile ("iso_1.wav"), juce::File(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (qv_util::folders::isInside (c.file, c.in), c.inside);
+        EXPECT_EQ (analysis_files::isInside (c.file, c.in), c.inside);
+    }
+}
+
 TEST_F (ChunkCacheTest, takingAlgorithmicResultsKeepsEditsMadeMeanwhile)
 {
     struct Case
