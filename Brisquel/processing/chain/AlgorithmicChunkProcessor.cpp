@@ -340,7 +340,7 @@ void AlgorithmicChunkProcessor::processMouthNoise()
     settings.rampHiHz = context->getFloat (bq_params::mouthNoiseRampHiHz);
 
     MouthNoiseStep::Repair repair;
-    repair.repair = [] (const juce::AudioBuffer<float>& input, double rate, const MouthNoiseStep::RepairSettings& s)
+    repair.repair = [this] (const juce::AudioBuffer<float>& input, double rate, const MouthNoiseStep::RepairSettings& s)
     {
         qv_dsp::SpectralClampParams params;
         params.sensitivity = s.sensitivity;
@@ -350,7 +350,9 @@ void AlgorithmicChunkProcessor::processMouthNoise()
         params.repairMultiplier = s.repairMultiplier;
         params.rampLoHz = s.rampLoHz;
         params.rampHiHz = s.rampHiHz;
-        return qv_dsp::spectralClampRepair (input, rate, params).audio;
+        auto repaired = qv_dsp::spectralClampRepair (input, rate, params, [this] { return threadShouldExit(); });
+        checkForCancellation();
+        return std::move (repaired.audio);
     };
     repair.sensitivity = [] (double percent) { return qv_dsp::mouthNoiseSensitivityFromPercent (percent); };
 

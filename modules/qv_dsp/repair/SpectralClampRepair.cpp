@@ -121,9 +121,19 @@ double mouthNoiseSensitivityFromPercent (double percent)
     return 4.0 + 6.0 * (p - 50.0) / 50.0;
 }
 
-SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, double sampleRate, const SpectralClampParams& params)
+SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, double sampleRate, const SpectralClampParams& params,
+                                         const std::function<bool()>& shouldStop)
 {
     SpectralClampResult result;
+    // Asked at every 256th step of the long loops; a stop gives back the input as it came.
+    auto stopAt = [&] (long long step)
+    {
+        if ((step & 255) != 0 || ! shouldStop || ! shouldStop())
+            return false;
+        result.audio.makeCopyOf (input);
+        result.stopped = true;
+        return true;
+    };
     result.audio = input;
     const SpectralClampTiming timing (sampleRate);
     const auto N = timing.fftSize, H = timing.hopSize;
@@ -188,6 +198,8 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     {
         for (int i = 0; i < F; ++i)
         {
+            if (stopAt (i))
+                return result;
             analyse (c, i);
             for (int k = 0; k < K; ++k)
             {
@@ -227,6 +239,8 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     SortedWindow sorted;
     for (int k = kDet; k < K; ++k)
     {
+        if (stopAt ((long long) (k - kDet) * 16))
+            return result;
         const auto* row = power.data() + (size_t) k * frames;
         sorted.values.clear();
         for (int j = -B; j <= A; ++j)
@@ -303,6 +317,8 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     SortedWindow left, right;
     for (int k = kRamp; k < K; ++k)
     {
+        if (stopAt ((long long) (k - kRamp) * 16))
+            return result;
         const auto* row = power.data() + (size_t) k * frames;
         int previous = -2;
         for (size_t r = 0; r < R; ++r)
@@ -340,6 +356,8 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
         auto anyRemoved = false;
         for (size_t r = 0; r < R; ++r)
         {
+            if (stopAt ((long long) r))
+                return result;
             const auto i = repairList[r];
             analyse (c, i);
             std::fill (removedReal.begin(), removedReal.end(), 0.0f);

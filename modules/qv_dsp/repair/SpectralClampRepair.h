@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
@@ -27,6 +29,7 @@ struct SpectralClampResult
     int fftSize = 0;
     int hopSize = 0;
     int firstFrameCentre = 0;              // sample position of frame 0's centre: hop - fftSize / 2
+    bool stopped = false;                  // shouldStop said so: audio is the input, unrepaired
 };
 
 /** The frame configuration of a sample rate: frames of 128 samples (256 above 60 kHz), a
@@ -63,9 +66,12 @@ struct SpectralClampDetectionSettings
     their neighbours) and clamps the bins of the frames around them to a multiple of the
     neighbourhood's level. Only the removed part is resynthesised and subtracted, so samples
     outside the repaired frames come back bit for bit. Offline, keeps no state; input it
-    cannot work on (empty, cleared, no sample rate) comes back unchanged. */
+    cannot work on (empty, cleared, no sample rate) comes back unchanged. shouldStop (may be
+    empty) is asked every few hundred frames or bins; once it answers true the input comes
+    back unchanged, marked as stopped. */
 [[nodiscard]] SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, double sampleRate,
-                                                       const SpectralClampParams& params);
+                                                       const SpectralClampParams& params,
+                                                       const std::function<bool()>& shouldStop = {});
 
 /** spectralClampRepair, with the result copied back into the buffer. */
 void spectralClampRepairInPlace (juce::AudioBuffer<float>& buffer, double sampleRate, const SpectralClampParams& params);

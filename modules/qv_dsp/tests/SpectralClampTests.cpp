@@ -284,3 +284,31 @@ TEST (SpectralClamp, sensitivityCurveAndInPlaceCopy)
     EXPECT_TRUE (cleared.hasBeenCleared());
 }
 } // namespace
+
+TEST (SpectralClamp, aStopAtAnyAskGivesTheInputBackAndAskingChangesNothing)
+{
+    const auto rate = 48000.0;
+    const auto input = toneWithClicks (rate, 3.0, { 20000, 70000, 120000 });
+    const auto plain = qv_dsp::spectralClampRepair (input, rate, {});
+    ASSERT_FALSE (plain.stopped);
+
+    int asks = 0;
+    const auto asked = qv_dsp::spectralClampRepair (input, rate, {}, [&] { ++asks; return false; });
+    ASSERT_GT (asks, 3);
+    EXPECT_FALSE (asked.stopped);
+    for (int c = 0; c < input.getNumChannels(); ++c)
+        for (int s = 0; s < input.getNumSamples(); ++s)
+            ASSERT_EQ (asked.audio.getSample (c, s), plain.audio.getSample (c, s)) << c << " " << s;
+
+    // The first ask, one in the middle (the spectra are done) and the last (the repair is under way).
+    for (const auto stopAt : { 1, asks / 2, asks })
+    {
+        int count = 0;
+        const auto stopped = qv_dsp::spectralClampRepair (input, rate, {}, [&] { return ++count >= stopAt; });
+        EXPECT_TRUE (stopped.stopped) << stopAt;
+        EXPECT_EQ (count, stopAt);
+        for (int c = 0; c < input.getNumChannels(); ++c)
+            for (int s = 0; s < input.getNumSamples(); ++s)
+                ASSERT_EQ (stopped.audio.getSample (c, s), input.getSample (c, s)) << stopAt << " " << c << " " << s;
+    }
+}
