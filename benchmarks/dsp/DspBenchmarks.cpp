@@ -8,6 +8,7 @@
 
 #include "../support/SpeechLikeAudio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -110,7 +111,11 @@ void BM_Fftw3ComplexForward (benchmark::State& state)
 
 // The sizes the library uses: the STFT's 512, the low-resolution grid's 4096, the stretcher's
 // 6144 and the long convolution's 65536.
-#define QV_FFT_SIZES Arg (512)->Arg (4096)->Arg (6144)->Arg (65536)
+// A shared machine swings single runs by a third, FFTW3's included: the fastest of five
+// repetitions is the figure to compare.
+#define QV_FFT_SIZES                                                                            \
+    Arg (512)->Arg (4096)->Arg (6144)->Arg (65536)->Repetitions (5)->ReportAggregatesOnly (true) \
+        ->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); })
 BENCHMARK (BM_HalfBinRealFft)->QV_FFT_SIZES;
 BENCHMARK (BM_Fftw3RealForward)->QV_FFT_SIZES;
 BENCHMARK (BM_MixedRadixComplexFft)->QV_FFT_SIZES;
