@@ -83,9 +83,20 @@ bool readFloatArray (juce::InputStream& stream, juce::Array<float>& values, cons
         return false;
     }
 
+    // In one read rather than a call per value; values the stream cannot give read as 0,
+    // as readFloat gives them.
     values.resize (count);
+    const auto bytes = static_cast<int> (sizeof (float)) * count;
+    const auto got = count > 0 ? juce::jmax (0, stream.read (values.data(), bytes)) : 0;
+    for (int i = got / static_cast<int> (sizeof (float)); i < count; ++i)
+        values.setUnchecked (i, 0.0f);
+#if JUCE_BIG_ENDIAN
     for (auto& v : values)
-        v = stream.readFloat();
+    {
+        auto bits = juce::ByteOrder::swap (juce::readUnaligned<juce::uint32> (&v));
+        std::memcpy (&v, &bits, sizeof (v));
+    }
+#endif
     return true;
 }
 

@@ -10,6 +10,10 @@
 
 #include <qv_util/qv_util.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace
 {
 const juce::Identifier analysableType ("Analysable");
@@ -188,15 +192,25 @@ bool Analysable::flagSibilanceRegionRebuild()
 {
     writeCurrentSibilanceDetectionMethodIfAllRegionsAreOld();
 
+    // The old regions are gathered once: an hour holds thousands of regions and over a
+    // hundred chunks.
+    std::vector<std::pair<double, double>> oldRegions; // start, end
+    editedList (SectionRegionLane::Main).forEachNode ([&] (const SectionRegionList::Node& node)
+    {
+        if (node.value.isUneditedDetectedSibilance())
+            oldRegions.emplace_back (node.getStart(), node.getEnd());
+    });
+
     bool flagged = false;
+    if (oldRegions.empty())
+        return flagged;
+
     for (auto& chunk : getChunks())
     {
         const auto range = chunk->getTimeRange (true);
-        bool overlapsOld = false;
-        editedList (SectionRegionLane::Main).forEachNode ([&] (const SectionRegionList::Node& node)
+        const bool overlapsOld = std::any_of (oldRegions.begin(), oldRegions.end(), [&range] (const std::pair<double, double>& old)
         {
-            if (node.value.isUneditedDetectedSibilance() && node.getEnd() > range.getStart() && range.getEnd() > node.getStart())
-                overlapsOld = true;
+            return old.second > range.getStart() && range.getEnd() > old.first;
         });
 
         if (overlapsOld)

@@ -63,6 +63,65 @@ TEST (LegacyStream, floatArrayCountsAreCheckedBeforeAllocating)
     }
 }
 
+TEST (LegacyStream, floatArraysOfAStreamOfUnknownLengthReadWhatItHoldsAndZeroesPastItsEnd)
+{
+    // A stream that cannot tell its length, so the count cannot be checked against it.
+    struct UnknownLength : juce::InputStream
+    {
+        explicit UnknownLength (const juce::MemoryOutputStream& out) : inner (out.getData(), out.getDataSize(), false) {}
+        juce::int64 getTotalLength() override { return -1; }
+        bool isExhausted() override { return inner.isExhausted(); }
+        int read (void* dest, int bytes) override { return inner.read (dest, bytes); }
+        juce::int64 getPosition() override { return inner.getPosition(); }
+        bool setPosition (juce::int64 position) override { return inner.setPosition (position); }
+        juce::MemoryInputStream inner;
+    };
+
+    struct Case
+    {
+        const char* name;
+        int count;
+        int bytesPresent;
+        juce::Array<float> expected;
+    };
+    const Case cases[] = {
+        { "whole values", 3, 12, { 0.5f, -1.5f, 2.5f } },
+        { "cut inside a value", 3, 6, { 0.5f, 0.0f, 0.0f } },
+        { "nothing after the count", 2, 0, { 0.0f, 0.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MemoryOutputStream values;
+        for (float v : { 0.5f, -1.5f, 2.5f })
+            values.writeFloat (v);
+
+        juce::MemoryOutputStream out;
+        out.writeInt (c.count);
+        out.write (values.getData(), static_cast<size_t> (c.bytesPresent));
+
+        UnknownLength in (out);
+        juce::Array<float> read { 9.0f, 9.0f, 9.0f, 9.0f };
+        EXPECT_TRUE (legacy_stream::readFloatArray (in, read, "test"));
+        EXPECT_EQ (read, c.expected);
+        EXPECT_TRUE (in.isExhausted());
+    }
+
+    // Values of a known stream are read exactly and leave what follows them in reach.
+    juce::MemoryOutputStream out;
+    juce::Array<float> many;
+    for (int i = 0; i < 1000; ++i)
+        many.add (static_cast<float> (i) * 0.25f - 100.0f);
+    legacy_stream::writeFloatArray (out, many);
+    out.writeInt (0x12345678);
+    auto in = streamOf (out);
+    juce::Array<float> read;
+    EXPECT_TRUE (legacy_stream::readFloatArray (in, read, "test"));
+    EXPECT_EQ (read, many);
+    EXPECT_EQ (in.readInt(), 0x12345678);
+}
+
 TEST (LegacyStream, regionRecordsOfBothVersionsGiveTheSameRegion)
 {
     const juce::String json = R"({"SibilanceUserAdded":true})";

@@ -191,3 +191,54 @@ TEST_F (ParameterTest, storedSibilanceMethodsOutsideTheKnownOnesReadAsOne)
     }
     EXPECT_EQ (analysable->getSibilanceDetectionMethod(), 3);
 }
+
+TEST_F (ParameterTest, onlyChunksUnderOldDetectedSibilanceAreFlaggedForARebuild)
+{
+    // Chunks with their overlaps: [0, 31], [29, 61], [59, 70] seconds.
+    struct Region
+    {
+        double start, end;
+        bool userAdded;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Region> regions;
+        std::vector<bool> flagged;
+    };
+    const Case cases[] = {
+        { "none", {}, { false, false, false } },
+        { "inside the first chunk", { { 10.0, 11.0, false } }, { true, false, false } },
+        { "in the shared overlap", { { 30.0, 30.5, false } }, { true, true, false } },
+        { "touching a chunk's end only", { { 61.0, 62.0, false } }, { false, false, true } },
+        { "added by the user", { { 40.0, 41.0, true } }, { false, false, false } },
+        // Gaps between regions are filled by the region before them: the lane leaves none.
+        { "old and user added", { { 5.0, 6.0, false }, { 6.0, 64.0, true }, { 64.0, 66.0, false } }, { true, false, true } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (auto& chunk : analysable->getChunks())
+            chunk->lockAnalysisCache()->sibilanceRebuildRequested = false;
+
+        SectionRegionList lane;
+        for (const auto& r : c.regions)
+        {
+            SectionRegion region (&bq_sections::sibilance);
+            if (r.userAdded)
+                region.setDataProperty ("SibilanceUserAdded", true);
+            lane.insert (SectionRegionList::makeNode (std::move (region), { r.start, r.end }));
+        }
+        analysable->setEditedSectionRegions (std::move (lane), SectionRegionLane::Main);
+        analysable->initialiseSectionRegions();
+
+        const bool anyExpected = std::find (c.flagged.begin(), c.flagged.end(), true) != c.flagged.end();
+        EXPECT_EQ (analysable->flagSibilanceRegionRebuild(), anyExpected);
+
+        const auto chunks = analysable->getChunks();
+        ASSERT_EQ (chunks.size(), static_cast<int> (c.flagged.size()));
+        for (int i = 0; i < chunks.size(); ++i)
+            EXPECT_EQ (chunks[i]->getAnalysisCache().sibilanceRebuildRequested, c.flagged[static_cast<size_t> (i)]) << "chunk " << i;
+    }
+}
