@@ -183,6 +183,7 @@ void Analysable::toProto (brisquel::AnalysableState& state)
 
 void Analysable::fromProto (const brisquel::AnalysableState& state, bool fromOtherAnalysable)
 {
+    const analysis_files::ScopedCacheRoots roots;
     stopProcessedFileCopier();
     const auto oldState = parameterState.createCopy();
 
@@ -444,6 +445,7 @@ void Analysable::serialise (juce::OutputStream& stream)
 
 void Analysable::deserialise (juce::InputStream& stream)
 {
+    const analysis_files::ScopedCacheRoots roots;
     stopProcessedFileCopier();
 
     const auto version = stream.readInt();

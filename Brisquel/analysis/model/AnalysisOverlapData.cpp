@@ -69,8 +69,33 @@ bool analysis_files::isInside (const juce::File& file, const juce::File& folder)
     return qv_util::folders::isInside (file, folder);
 }
 
+namespace
+{
+thread_local const analysis_files::ScopedCacheRoots* innermostRoots = nullptr;
+}
+
+analysis_files::ScopedCacheRoots::ScopedCacheRoots()
+    : analysableRoot (qv_util::folders::getAnalysableCacheFolder()),
+      transferRoot (qv_util::folders::getTransferCacheFolder()),
+      previous (innermostRoots)
+{
+    innermostRoots = this;
+}
+
+analysis_files::ScopedCacheRoots::~ScopedCacheRoots()
+{
+    innermostRoots = previous;
+}
+
+const analysis_files::ScopedCacheRoots* analysis_files::ScopedCacheRoots::current() noexcept
+{
+    return innermostRoots;
+}
+
 bool analysis_files::isInsideCacheRoots (const juce::File& file)
 {
+    if (const auto* roots = ScopedCacheRoots::current())
+        return isInside (file, roots->analysableRoot) || isInside (file, roots->transferRoot);
     return isInside (file, qv_util::folders::getAnalysableCacheFolder()) || isInside (file, qv_util::folders::getTransferCacheFolder());
 }
 

@@ -22,6 +22,27 @@ namespace analysis_files
 [[nodiscard]] bool isInside (const juce::File& file, const juce::File& folder);
 /** Inside the analysable cache root or the transfer cache root. */
 [[nodiscard]] bool isInsideCacheRoots (const juce::File& file);
+
+/** While one lives, isInsideCacheRoots on its thread uses the two roots it looked up once:
+    each look-up of a root reads the desktop's folder settings file, and reading an older
+    stream asks for them for every result file of every chunk. For the span of one restore. */
+class ScopedCacheRoots
+{
+public:
+    ScopedCacheRoots();
+    ~ScopedCacheRoots();
+    ScopedCacheRoots (const ScopedCacheRoots&) = delete;
+    ScopedCacheRoots& operator= (const ScopedCacheRoots&) = delete;
+
+    /** The innermost on this thread, or null. */
+    [[nodiscard]] static const ScopedCacheRoots* current() noexcept;
+
+    const juce::File analysableRoot;
+    const juce::File transferRoot;
+
+private:
+    const ScopedCacheRoots* const previous;
+};
 } // namespace analysis_files
 
 /** The zone that a chunk shares with one neighbour: its span of dry-file samples and the

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <unistd.h>
 
 class ChunkCacheTest : public qv_test::TempHomeTest
@@ -138,6 +140,19 @@ TEST_F (ChunkCacheTest, theQuickContainmentCheckAgreesWithTheResolvingOneOnEvery
         EXPECT_EQ (qv_util::folders::isInside (c.file, c.in), c.inside);
         EXPECT_EQ (analysis_files::isInside (c.file, c.in), c.inside);
     }
+
+    // With the roots looked up once for a restore and without, the same answers.
+    for (bool scoped : { false, true })
+    {
+        SCOPED_TRACE (scoped ? "scoped roots" : "roots per call");
+        std::optional<analysis_files::ScopedCacheRoots> roots;
+        if (scoped)
+            roots.emplace();
+        EXPECT_TRUE (analysis_files::isInsideCacheRoots (folder.getChildFile ("iso_3.wav")));
+        EXPECT_FALSE (analysis_files::isInsideCacheRoots (outside.child ("take.wav")));
+        EXPECT_FALSE (analysis_files::isInsideCacheRoots (folder.getChildFile ("folder_link/take.wav")));
+    }
+    EXPECT_EQ (analysis_files::ScopedCacheRoots::current(), nullptr);
 }
 
 TEST_F (ChunkCacheTest, takingAlgorithmicResultsKeepsEditsMadeMeanwhile)
