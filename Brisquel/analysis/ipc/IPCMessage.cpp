@@ -1,4 +1,5 @@
 #include "IPCMessage.h"
+#include "HandOffWav.h"
 #include "PayloadReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -50,21 +51,7 @@ IPCMessage::SerialisedBuffer IPCMessage::serialise (const juce::AudioBuffer<floa
     bool saved = false;
 
     if (isValidSampleRate (rate))
-    {
-        if (auto stream = std::make_unique<juce::FileOutputStream> (file); stream->openedOk())
-        {
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (
-                wav.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), 24, {}, 0));
-
-            if (writer != nullptr)
-            {
-                stream.release(); // the writer owns it now
-                saved = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-                writer.reset();
-            }
-        }
-    }
+        saved = hand_off_wav::write (file, audio, rate);
 
     if (! saved)
     {
@@ -117,7 +104,10 @@ bool IPCMessage::deserialize (juce::InputStream& in, juce::AudioBuffer<float>& o
     }
 
     double fileRate = 0.0;
-    bool loaded = false;
+    auto read = hand_off_wav::read (file, out, fileRate);
+    bool loaded = read == hand_off_wav::ReadResult::loaded;
+
+    if (read == hand_off_wav::ReadResult::notHandled)
     {
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));

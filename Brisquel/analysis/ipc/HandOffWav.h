@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+/** Writing and reading the 24-bit PCM WAV files that carry audio between the two processes.
+
+    The files are byte for byte those of JUCE's WAV writer without metadata, and the samples
+    read back are bit for bit those of JUCE's reader; only the work is done in large blocks
+    (one header, one pass of conversion per block, large writes and reads) instead of
+    through the generic per-sample paths. Files these functions do not handle (another
+    sample format, RF64, unusual chunks) are left to JUCE's reader by the caller. */
+namespace hand_off_wav
+{
+/** Writes `audio` (at least one channel and one sample) as a new 24-bit WAV file. Returns
+    false when the file could not be created or written completely. */
+bool write (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
+
+enum class ReadResult
+{
+    loaded,     // `out` and `sampleRate` hold the file's audio
+    notHandled, // not a plain 24-bit PCM WAV file: read it another way
+    failed      // unreadable, cut short or implausible
+};
+
+/** Reads a 24-bit PCM WAV file into `out` (resized to the file's channels and length). */
+ReadResult read (const juce::File& file, juce::AudioBuffer<float>& out, double& sampleRate);
+} // namespace hand_off_wav

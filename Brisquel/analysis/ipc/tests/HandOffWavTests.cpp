@@ -1,0 +1,130 @@
+#include <Brisquel/analysis/ipc/HandOffWav.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+namespace
+{
+struct Shape
+{
+    int channels, samples;
+    double rate;
+};
+
+// Mono and stereo (plain format chunk), more channels (extensible chunk), odd data lengths
+// (a pad byte), a length past one block, and samples at and beyond full scale.
+const Shape shapes[] = {
+    { 1, 1, 48000.0 }, { 1, 7, 44100.0 }, { 2, 1000, 48000.0 }, { 3, 5, 22050.0 }, { 6, 40000, 96000.0 }, { 2, 16385, 48000.0 }, { 1, 14, 8000.0 },
+};
+
+juce::AudioBuffer<float> makeAudio (const Shape& shape)
+{
+    juce::AudioBuffer<float> audio (shape.channels, shape.samples);
+    juce::Random random (shape.channels * 1000 + shape.samples);
+    for (int c = 0; c < shape.channels; ++c)
+        for (int i = 0; i < shape.samples; ++i)
+            audio.setSample (c, i, 1.2f * (random.nextFloat() * 2.0f - 1.0f));
+
+    const float edges[] = { 1.0f, -1.0f, 0.0f, -0.0f, 0.5f, -0.5f, 1.0e-9f, 0.99999994f,
+                            -0.99999994f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), 2.5f / 8388608.0f, -2.5f / 8388608.0f };
+    for (int i = 0; i < juce::jmin (shape.samples, (int) std::size (edges)); ++i)
+        audio.setSample (0, i, edges[i]);
+    return audio;
+}
+
+juce::MemoryBlock juceFile (const juce::AudioBuffer<float>& audio, double rate)
+{
+    juce::MemoryBlock bytes;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::MemoryOutputStream (bytes, false), rate, (unsigned int) audio.getNumChannels(), 24, {}, 0));
+    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    writer.reset();
+    return bytes;
+}
+
+juce::AudioBuffer<float> juceRead (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true);
+    return audio;
+}
+
+class HandOffWavTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { folder.createDirectory(); }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File folder = juce::File::createTempFile ("hand_off_wav");
+};
+
+TEST_F (HandOffWavTest, filesAreThoseOfJucesWriterAndReadBackAsJucesReaderReadsThem)
+{
+    for (const auto& shape : shapes)
+    {
+        SCOPED_TRACE (juce::String (shape.channels) + " channels, " + juce::String (shape.samples) + " samples");
+        const auto audio = makeAudio (shape);
+        const auto file = folder.getChildFile ("a.wav");
+        file.deleteFile();
+
+        ASSERT_TRUE (hand_off_wav::write (file, audio, shape.rate));
+        juce::MemoryBlock written;
+        ASSERT_TRUE (file.loadFileAsData (written));
+        EXPECT_TRUE (written == juceFile (audio, shape.rate));
+
+        juce::AudioBuffer<float> read;
+        double rate = 0.0;
+        ASSERT_EQ (hand_off_wav::read (file, read, rate), hand_off_wav::ReadResult::loaded);
+        EXPECT_EQ (rate, shape.rate);
+
+        const auto expected = juceRead (file);
+        ASSERT_EQ (read.getNumChannels(), expected.getNumChannels());
+        ASSERT_EQ (read.getNumSamples(), expected.getNumSamples());
+        for (int c = 0; c < expected.getNumChannels(); ++c)
+            EXPECT_EQ (std::memcmp (read.getReadPointer (c), expected.getReadPointer (c), sizeof (float) * (size_t) expected.getNumSamples()), 0);
+    }
+}
+
+TEST_F (HandOffWavTest, otherFormatsAreLeftToTheCallerAndDamagedFilesFail)
+{
+    const auto audio = makeAudio ({ 2, 100, 48000.0 });
+    const auto file = folder.getChildFile ("b.wav");
+
+    // 16-bit PCM: another reader's job.
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+    juce::AudioBuffer<float> read;
+    double rate = 0.0;
+    EXPECT_EQ (hand_off_wav::read (file, read, rate), hand_off_wav::ReadResult::notHandled);
+
+    // Not a WAV file at all, and an empty one.
+    file.replaceWithText ("not audio at all, but long enough to hold a header");
+    EXPECT_EQ (hand_off_wav::read (file, read, rate), hand_off_wav::ReadResult::notHandled);
+    file.replaceWithText ("");
+    EXPECT_EQ (hand_off_wav::read (file, read, rate), hand_off_wav::ReadResult::failed);
+
+    // A data chunk longer than the file: JUCE's reader decides what the missing samples are.
+    ASSERT_TRUE (hand_off_wav::write (file, audio, 48000.0));
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    bytes.setSize (bytes.getSize() - 30);
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+    EXPECT_EQ (hand_off_wav::read (file, read, rate), hand_off_wav::ReadResult::notHandled);
+
+    // Missing file, and a folder that cannot hold the file.
+    EXPECT_EQ (hand_off_wav::read (folder.getChildFile ("missing.wav"), read, rate), hand_off_wav::ReadResult::failed);
+    EXPECT_FALSE (hand_off_wav::write (folder.getChildFile ("no/such/folder.wav"), audio, 48000.0));
+}
+} // namespace
