@@ -8,6 +8,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace
 {
@@ -47,12 +48,42 @@ std::shared_ptr<AnalysableChunk::AnalysisData> makeSnapshot()
     return data;
 }
 
+/** Runs one request to its end; false (with the client's error) when it failed. */
+bool roundTrip (InferenceChunkProcessor& client, const std::shared_ptr<AnalysableChunk::AnalysisData>& data,
+                const juce::Array<InferenceStep>& steps)
+{
+    auto* messages = juce::MessageManager::getInstance();
+    client.inferAsync (data, steps, {});
+    while (client.isBusy())
+        messages->runDispatchLoopUntil (1);
+    return client.getLastResult() == InferenceChunkProcessor::Result::Success;
+}
+
+// One client, and so one worker, for every run: its start and first connection are not part
+// of a round trip, and a first request is answered before anything is timed.
+std::unique_ptr<InferenceChunkProcessor>& sharedClient()
+{
+    static std::unique_ptr<InferenceChunkProcessor> client;
+    return client;
+}
+
+InferenceChunkProcessor& startedClient()
+{
+    auto& client = sharedClient();
+    if (client == nullptr)
+    {
+        InferenceChunkProcessor::Options options;
+        options.workerProgram = juce::File (BQ_FAKE_WORKER_PATH);
+        client = std::make_unique<InferenceChunkProcessor> (options);
+        const auto warmUp = makeSnapshot();
+        roundTrip (*client, warmUp, { InferenceStep::Detection });
+    }
+    return *client;
+}
+
 void runRoundTrip (benchmark::State& state, juce::Array<InferenceStep> steps)
 {
-    InferenceChunkProcessor::Options options;
-    options.workerProgram = juce::File (BQ_FAKE_WORKER_PATH);
-    InferenceChunkProcessor client (options);
-    auto* messages = juce::MessageManager::getInstance();
+    auto& client = startedClient();
 
     for (auto _ : state)
     {
@@ -60,11 +91,7 @@ void runRoundTrip (benchmark::State& state, juce::Array<InferenceStep> steps)
         auto data = makeSnapshot();
         state.ResumeTiming();
 
-        client.inferAsync (data, steps, {});
-        while (client.isBusy())
-            messages->runDispatchLoopUntil (1);
-
-        if (client.getLastResult() != InferenceChunkProcessor::Result::Success)
+        if (! roundTrip (client, data, steps))
         {
             state.SkipWithError (client.getLastError().toRawUTF8());
             break;
@@ -101,6 +128,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    sharedClient().reset(); // ends the worker while the message manager still exists
     benchmark::Shutdown();
     home.deleteRecursively();
     return 0;
