@@ -66,41 +66,56 @@ IPCMessage::SerialisedBuffer IPCMessage::serialise (const juce::AudioBuffer<floa
 bool IPCMessage::deserialize (juce::InputStream& in, juce::AudioBuffer<float>& out, double expectedSampleRate)
 {
     out.setSize (0, 0);
-    const auto hasBuffer = ipc_payload::readBool (in);
-
-    if (! hasBuffer.has_value())
-        return false;
-
-    if (! *hasBuffer)
-        return true;
-
-    const auto path = ipc_payload::readString (in);
+    const auto path = readBufferPath (in);
 
     if (! path.has_value())
         return false;
 
-    if (path->isEmpty())
-    {
+    loadBuffer (*path, out, expectedSampleRate);
+    return true;
+}
+
+std::optional<juce::String> IPCMessage::readBufferPath (juce::InputStream& in)
+{
+    const auto hasBuffer = ipc_payload::readBool (in);
+
+    if (! hasBuffer.has_value())
+        return std::nullopt;
+
+    if (! *hasBuffer)
+        return juce::String();
+
+    const auto path = ipc_payload::readString (in);
+
+    if (path.has_value() && path->isEmpty())
         qv_util::logWarning ("IPCMessage::deserialize - buffer flag set but file path empty");
-        return true;
-    }
+
+    return path;
+}
+
+void IPCMessage::loadBuffer (const juce::String& path, juce::AudioBuffer<float>& out, double expectedSampleRate)
+{
+    out.setSize (0, 0);
+
+    if (path.isEmpty())
+        return;
 
     // Only files of the hand-off folder are read or deleted: the path comes from the other
     // process and could name any file of the user.
-    if (! juce::File::isAbsolutePath (*path)
-        || ! qv_util::folders::isInside (juce::File (*path), qv_util::folders::getHandOffFolder())
-        || juce::File (*path) == qv_util::folders::getHandOffFolder())
+    if (! juce::File::isAbsolutePath (path)
+        || ! qv_util::folders::isInside (juce::File (path), qv_util::folders::getHandOffFolder())
+        || juce::File (path) == qv_util::folders::getHandOffFolder())
     {
-        qv_util::logError ("IPCMessage::deserialize - audio file outside the hand-off folder, ignored: " + *path);
-        return true;
+        qv_util::logError ("IPCMessage::deserialize - audio file outside the hand-off folder, ignored: " + path);
+        return;
     }
 
-    const juce::File file (*path);
+    const juce::File file (path);
 
     if (! file.existsAsFile())
     {
-        qv_util::logError ("IPCMessage::deserialize - audio file missing: " + *path);
-        return true;
+        qv_util::logError ("IPCMessage::deserialize - audio file missing: " + path);
+        return;
     }
 
     double fileRate = 0.0;
@@ -125,9 +140,9 @@ bool IPCMessage::deserialize (juce::InputStream& in, juce::AudioBuffer<float>& o
     if (! loaded)
     {
         out.setSize (0, 0);
-        qv_util::logError ("IPCMessage::deserialize - failed to load audio file: " + *path);
+        qv_util::logError ("IPCMessage::deserialize - failed to load audio file: " + path);
         file.deleteFile();
-        return true;
+        return;
     }
 
     if (std::abs (fileRate - expectedSampleRate) > 1.0 || ! std::isfinite (expectedSampleRate))
@@ -135,9 +150,7 @@ bool IPCMessage::deserialize (juce::InputStream& in, juce::AudioBuffer<float>& o
                              + " Hz, Got: " + juce::String (fileRate, 2) + " Hz");
 
     if (! file.deleteFile())
-        qv_util::logWarning ("IPCMessage::deserialize - failed to delete temp audio file: " + *path);
-
-    return true;
+        qv_util::logWarning ("IPCMessage::deserialize - failed to delete temp audio file: " + path);
 }
 
 IPCMessage::Header IPCMessage::readHeader (juce::InputStream& in)

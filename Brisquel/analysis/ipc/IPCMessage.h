@@ -3,6 +3,8 @@
 #include <Brisquel/analysis/ipc/InferenceStep.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <optional>
+
 /** Base of the four messages that cross the pipe between the product and the inference
     worker. A payload starts with the type name, the id (32 lowercase hex digits), the sample
     rate and the main buffer; derived messages append their fields.
@@ -59,6 +61,11 @@ protected:
     };
 
     static Header readHeader (juce::InputStream& in);
+    /** The buffer fields alone: the named path (empty when there is no buffer), or nothing
+        when the payload ended inside them. */
+    static std::optional<juce::String> readBufferPath (juce::InputStream& in);
+    /** Loads the file that readBufferPath named into `out` and deletes it (see deserialize). */
+    static void loadBuffer (const juce::String& path, juce::AudioBuffer<float>& out, double expectedSampleRate);
     static void writeBuffer (juce::MemoryOutputStream& out, const juce::AudioBuffer<float>& buffer, double sampleRate);
     static void logCutShort (const juce::String& type);
 };

@@ -4,6 +4,9 @@
 #include <qv_sedtools/qv_sedtools.h>
 #include <qv_util/qv_util.h>
 
+#include <future>
+#include <system_error>
+
 InferenceOutputMessage::InferenceOutputMessage (const juce::String& messageId,
                                                 double rate,
                                                 const juce::String& errorText,
@@ -59,8 +62,25 @@ std::unique_ptr<InferenceOutputMessage> InferenceOutputMessage::fromMemoryBlock 
     auto message = std::make_unique<InferenceOutputMessage> (header.id, header.sampleRate, juce::String(), juce::String(),
                                                              nullptr, juce::Array<float>());
 
-    if (! deserialize (in, message->buffer, header.sampleRate))
+    const auto mainPath = readBufferPath (in);
+
+    if (! mainPath.has_value())
         return cutShort();
+
+    // The main buffer's file is loaded while the rest of the payload and the result files
+    // are read; the load always ends (and its file is gone) before this function returns.
+    const auto loadMain = [&message, path = *mainPath, rate = header.sampleRate]
+    { loadBuffer (path, message->buffer, rate); };
+    std::future<void> mainLoaded;
+
+    try
+    {
+        mainLoaded = std::async (std::launch::async, loadMain);
+    }
+    catch (const std::system_error&)
+    {
+        loadMain(); // no thread to be had: in turn
+    }
 
     const auto error = ipc_payload::readString (in);
     const auto warning = error ? ipc_payload::readString (in) : std::nullopt;
@@ -104,6 +124,8 @@ std::unique_ptr<InferenceOutputMessage> InferenceOutputMessage::fromMemoryBlock 
         || ! deserialize (in, message->bandwidthBuffer, header.sampleRate))
         return cutShort();
 
+    if (mainLoaded.valid())
+        mainLoaded.get();
     return message;
 }
 
