@@ -125,7 +125,7 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
                                          const std::function<bool()>& shouldStop)
 {
     SpectralClampResult result;
-    // Asked at every 256th step of the long loops; a stop gives back the input as it came.
+    // Asked at every 256th frame or repair and at every bin; a stop gives back the input as it came.
     auto stopAt = [&] (long long step)
     {
         if ((step & 255) != 0 || ! shouldStop || ! shouldStop())
@@ -239,7 +239,7 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     SortedWindow sorted;
     for (int k = kDet; k < K; ++k)
     {
-        if (stopAt ((long long) (k - kDet) * 16))
+        if (stopAt ((long long) (k - kDet) * 256))
             return result;
         const auto* row = power.data() + (size_t) k * frames;
         sorted.values.clear();
@@ -317,7 +317,7 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     SortedWindow left, right;
     for (int k = kRamp; k < K; ++k)
     {
-        if (stopAt ((long long) (k - kRamp) * 16))
+        if (stopAt ((long long) (k - kRamp) * 256))
             return result;
         const auto* row = power.data() + (size_t) k * frames;
         int previous = -2;

@@ -67,7 +67,7 @@ struct SpectralClampDetectionSettings
     neighbourhood's level. Only the removed part is resynthesised and subtracted, so samples
     outside the repaired frames come back bit for bit. Offline, keeps no state; input it
     cannot work on (empty, cleared, no sample rate) comes back unchanged. shouldStop (may be
-    empty) is asked every few hundred frames or bins; once it answers true the input comes
+    empty) is asked every few hundred frames and at every bin; once it answers true the input comes
     back unchanged, marked as stopped. */
 [[nodiscard]] SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, double sampleRate,
                                                        const SpectralClampParams& params,
