@@ -387,8 +387,10 @@ void SectionRegion::fromProto (const brisquel::SectionRegion& message)
     const auto name = juce::String::fromUTF8 (message.section_name().data(), (int) message.section_name().size());
     section = name.isNotEmpty() ? ParameterSection::getByName (name) : nullptr;
 
-    data = normalisedData (juce::JSON::parse (
-        juce::String::fromUTF8 (message.section_data_json().data(), (int) message.section_data_json().size())));
+    // Only an object is kept; most regions store "null", which JUCE's parser turns down by
+    // throwing internally, so anything that cannot open an object is not parsed at all.
+    const auto json = juce::String::fromUTF8 (message.section_data_json().data(), (int) message.section_data_json().size());
+    data = json.trimStart().startsWithChar ('{') ? normalisedData (juce::JSON::parse (json)) : juce::var();
     analysisGainDb = message.gain_db();
     fadeInSeconds = message.fade_in_seconds();
     fadeOutSeconds = message.fade_out_seconds();
