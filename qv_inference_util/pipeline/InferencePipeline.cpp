@@ -14,8 +14,6 @@
 #include <exception>
 #include <optional>
 #include <sstream>
-#include <system_error>
-#include <thread>
 
 namespace
 {
@@ -35,78 +33,6 @@ juce::String streamText (double value)
     std::ostringstream stream;
     stream << value;
     return stream.str();
-}
-
-/** As qv_dsp::processKeepingStereo, with the two dual-mono copies of a real stereo buffer
-    processed at the same time, the second on a thread of its own. Both are waited for; an
-    exception of the first copy, else of the second, is then passed on, as one after the
-    other would have done. The processors take care of their models' turns. */
-void processChannelsSideBySide (juce::AudioBuffer<float>& buffer, const std::function<void (juce::AudioBuffer<float>&)>& process)
-{
-    if (buffer.getNumChannels() != 2 || qv_dsp::isEffectivelyMono (buffer, -40.0f))
-    {
-        qv_dsp::processKeepingStereo (buffer, process);
-        return;
-    }
-
-    const auto n = buffer.getNumSamples();
-    juce::AudioBuffer<float> work[2];
-
-    for (int i = 0; i < 2; ++i)
-    {
-        work[i].setSize (2, n);
-        work[i].copyFrom (0, 0, buffer, i, 0, n);
-        work[i].copyFrom (1, 0, buffer, i, 0, n);
-    }
-
-    std::exception_ptr failures[2];
-    const auto run = [&] (int i)
-    {
-        try
-        {
-            process (work[i]);
-        }
-        catch (...)
-        {
-            failures[i] = std::current_exception();
-        }
-    };
-
-    std::optional<std::thread> second;
-
-    try
-    {
-        second.emplace (run, 1);
-    }
-    catch (const std::system_error&)
-    {
-        // No thread to be had: the second copy follows the first.
-    }
-
-    run (0);
-
-    if (second.has_value())
-        second->join();
-    else
-        run (1);
-
-    for (auto& failure : failures)
-        if (failure != nullptr)
-            std::rethrow_exception (failure);
-
-    if (work[0].getNumChannels() == 0 || work[1].getNumChannels() == 0)
-        return;
-
-    const auto length = juce::jmin (work[0].getNumSamples(), work[1].getNumSamples());
-    buffer.setSize (2, length, false, false, false);
-
-    for (int i = 0; i < 2 && length > 0; ++i)
-    {
-        if (work[i].hasBeenCleared())
-            buffer.clear (i, 0, length);
-        else
-            buffer.copyFrom (i, 0, work[i], 0, 0, length);
-    }
 }
 
 /** A copy of the working audio, keeping a cleared buffer cleared. */
@@ -331,12 +257,14 @@ bool InferencePipeline::runBandwidthIfPossible (juce::AudioBuffer<float>& buffer
         // Each channel may be processed on its own copy: the result only counts when every
         // part of it came out finite, and then replaces the block as a whole.
         juce::AudioBuffer<float> extended (buffer);
-        processChannelsSideBySide (extended,
-                                   [&] (juce::AudioBuffer<float>& part)
-                                   {
-                                       if (! bandwidthProcessor->process (part, sampleRate))
-                                           finite = false;
-                                   });
+        qv_dsp::processKeepingStereo (
+            extended,
+            [&] (juce::AudioBuffer<float>& part)
+            {
+                if (! bandwidthProcessor->process (part, sampleRate))
+                    finite = false;
+            },
+            qv_dsp::StereoCopies::sideBySide);
 
         qv_util::logInfo ("Bandwidth step completed in " + streamText (juce::Time::getMillisecondCounterHiRes() - start) + "ms");
 
@@ -418,7 +346,9 @@ void InferencePipeline::runInferencePipeline (const juce::AudioBuffer<float>& in
 
                     ensureModelsForStep (InferenceStep::Isolation);
                     const ScopedTimer timer ("Isolation step");
-                    processChannelsSideBySide (working, [&] (juce::AudioBuffer<float>& part) { separationProcessor->process (part, sampleRate); });
+                    qv_dsp::processKeepingStereo (
+                        working, [&] (juce::AudioBuffer<float>& part) { separationProcessor->process (part, sampleRate); },
+                        qv_dsp::StereoCopies::sideBySide);
                     copyInto (isolationOut, working);
                     break;
                 }

@@ -1,6 +1,10 @@
 #include "StereoKeeping.h"
 
 #include <cmath>
+#include <exception>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace qv_dsp
 {
@@ -23,7 +27,47 @@ bool isEffectivelyMono (const juce::AudioBuffer<float>& buffer, float thresholdD
     return side <= std::pow (10.0, (double) thresholdDb / 10.0) * mid;
 }
 
-void processKeepingStereo (juce::AudioBuffer<float>& buffer, const std::function<void (juce::AudioBuffer<float>&)>& process)
+namespace
+{
+    void processBoth (juce::AudioBuffer<float> (&work)[2], const std::function<void (juce::AudioBuffer<float>&)>& process)
+    {
+        std::exception_ptr failures[2];
+        const auto run = [&] (int i)
+        {
+            try
+            {
+                process (work[i]);
+            }
+            catch (...)
+            {
+                failures[i] = std::current_exception();
+            }
+        };
+
+        std::optional<std::thread> second;
+        try
+        {
+            second.emplace (run, 1);
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to be had: the second copy follows the first.
+        }
+
+        run (0);
+        if (second.has_value())
+            second->join();
+        else
+            run (1);
+
+        for (auto& failure : failures)
+            if (failure != nullptr)
+                std::rethrow_exception (failure);
+    }
+} // namespace
+
+void processKeepingStereo (juce::AudioBuffer<float>& buffer, const std::function<void (juce::AudioBuffer<float>&)>& process,
+                           StereoCopies copies)
 {
     if (! process)
         return;
@@ -43,8 +87,15 @@ void processKeepingStereo (juce::AudioBuffer<float>& buffer, const std::function
         work[i].copyFrom (1, 0, buffer, i, 0, n);
     }
 
-    process (work[0]);
-    process (work[1]);
+    if (copies == StereoCopies::sideBySide)
+    {
+        processBoth (work, process);
+    }
+    else
+    {
+        process (work[0]);
+        process (work[1]);
+    }
 
     // A process that leaves no channel breaks its contract; keep the input rather than read nothing.
     jassert (work[0].getNumChannels() > 0 && work[1].getNumChannels() > 0);

@@ -11,9 +11,20 @@ namespace qv_dsp
     Channels beyond the second are not looked at. */
 [[nodiscard]] bool isEffectivelyMono (const juce::AudioBuffer<float>& buffer, float thresholdDb);
 
+/** How the two dual-mono copies of a real stereo buffer are processed. */
+enum class StereoCopies
+{
+    oneAfterAnother,
+    /** At the same time, the second on a thread of its own (one after the other when no thread
+        can be had). Both are waited for; an exception of the first copy, else of the second,
+        is then passed on, as one after the other would have done. */
+    sideBySide
+};
+
 /** Runs a one-signal process so that a real stereo buffer stays stereo: a mono, dual-mono or
     non-stereo buffer is processed once in place; otherwise each channel is processed as a
     dual-mono copy and the first channel of each answer is kept. The process may change the
     length and must leave at least one channel. */
-void processKeepingStereo (juce::AudioBuffer<float>& buffer, const std::function<void (juce::AudioBuffer<float>&)>& process);
+void processKeepingStereo (juce::AudioBuffer<float>& buffer, const std::function<void (juce::AudioBuffer<float>&)>& process,
+                           StereoCopies copies = StereoCopies::oneAfterAnother);
 } // namespace qv_dsp
