@@ -475,7 +475,7 @@ std::vector<float> BandwidthExtensionProcessor::runCodecWindow (const std::vecto
 
         for (int r = 0; r < latentChannels; ++r)
             for (int f = chunk.coreStart; f < chunk.coreEnd; ++f)
-                latent[(size_t) r * F + f] = z[(size_t) r * chunkLength + (f - chunk.contextStart)];
+                latent[(size_t) r * (size_t) F + (size_t) f] = z[(size_t) r * (size_t) chunkLength + (size_t) (f - chunk.contextStart)];
     }
 
     const double encoderMs = millisecondsSince (start);

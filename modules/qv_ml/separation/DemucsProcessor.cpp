@@ -270,7 +270,7 @@ void DemucsProcessor::runSegments (const juce::AudioBuffer<float>& input, juce::
             for (int c = 0; c < 2; ++c)
             {
                 auto* out = output.getWritePointer (c) + start;
-                const auto* in = result->data() + (size_t) c * S;
+                const auto* in = result->data() + (size_t) c * (size_t) S;
 
                 for (int i = 0; i < valid; ++i)
                 {
