@@ -4,7 +4,9 @@
 
 #include <support/TestAudio.h>
 
+#include <atomic>
 #include <cmath>
+#include <stdexcept>
 
 namespace
 {
@@ -320,13 +322,14 @@ TEST (StereoKeeping, stereoIsProcessedPerSideAndMonoOnce)
     stereo.copyFrom (1, 0, qv_test::audio::noise (48000.0, 4096.0 / 48000.0, 0.5f, 1, 7), 0, 0, 4096);
     const Case cases[] = { { "mono", dualMono, 1 }, { "dual mono", dual, 1 }, { "stereo", stereo, 2 } };
 
+    for (const auto copies : { qv_dsp::StereoCopies::oneAfterAnother, qv_dsp::StereoCopies::sideBySide })
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.name);
+        SCOPED_TRACE (c.name + juce::String (copies == qv_dsp::StereoCopies::sideBySide ? " side by side" : ""));
         auto buffer = c.input;
-        int calls = 0;
-        qv_dsp::processKeepingStereo (buffer, [&] (juce::AudioBuffer<float>& b) { ++calls; mix (b); });
-        EXPECT_EQ (calls, c.expectedCalls);
+        std::atomic<int> calls { 0 };
+        qv_dsp::processKeepingStereo (buffer, [&] (juce::AudioBuffer<float>& b) { ++calls; mix (b); }, copies);
+        EXPECT_EQ (calls.load(), c.expectedCalls);
         ASSERT_EQ (buffer.getNumChannels(), c.input.getNumChannels());
         ASSERT_EQ (buffer.getNumSamples(), 4096);
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
@@ -339,5 +342,46 @@ TEST (StereoKeeping, stereoIsProcessedPerSideAndMonoOnce)
     EXPECT_EQ (shortened.getNumChannels(), 2);
     EXPECT_EQ (shortened.getNumSamples(), 2048);
     EXPECT_EQ (shortened.getSample (1, 100), stereo.getSample (1, 100));
+}
+
+TEST (StereoKeeping, sideBySideCopiesBothFinishAndTheFirstCopysFailureIsPassedOn)
+{
+    juce::AudioBuffer<float> stereo (2, 4096);
+    stereo.copyFrom (0, 0, qv_test::audio::noise (48000.0, 4096.0 / 48000.0, 0.5f, 1, 8), 0, 0, 4096);
+    stereo.copyFrom (1, 0, qv_test::audio::noise (48000.0, 4096.0 / 48000.0, 0.5f, 1, 9), 0, 0, 4096);
+    const auto isLeftCopy = [&] (const juce::AudioBuffer<float>& b) { return b.getSample (0, 0) == stereo.getSample (0, 0); };
+
+    struct Case
+    {
+        const char* name;
+        bool leftFails, rightFails;
+        const char* expected;
+    };
+    const Case cases[] = { { "left fails", true, false, "left" }, { "right fails", false, true, "right" }, { "both fail", true, true, "left" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto buffer = stereo;
+        std::atomic<int> finished { 0 };
+        try
+        {
+            qv_dsp::processKeepingStereo (
+                buffer,
+                [&] (juce::AudioBuffer<float>& b)
+                {
+                    const auto left = isLeftCopy (b);
+                    ++finished;
+                    if (left ? c.leftFails : c.rightFails)
+                        throw std::runtime_error (left ? "left" : "right");
+                },
+                qv_dsp::StereoCopies::sideBySide);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const std::runtime_error& e)
+        {
+            EXPECT_STREQ (e.what(), c.expected);
+        }
+        EXPECT_EQ (finished.load(), 2);
+    }
 }
 } // namespace
