@@ -284,6 +284,128 @@ namespace
         }
     }
 
+    // radix16Pass on `lanes` interleaved transforms at once, as whole vectors. The first level
+    // goes through a small stack block rather than living in registers: the straight form keeps
+    // 16 complex values live and spills them anyway, with 64 load and store streams in one loop.
+    // Here each half touches 8 values, which fit the 16 registers of the baseline.
+    template <typename V>
+    [[gnu::always_inline]] inline void radix16Vectors (int sixteenth, int s, int count, const float* __restrict aR,
+                                                       const float* __restrict aI, float* __restrict outR,
+                                                       float* __restrict outI, const float* __restrict w, float sign) noexcept
+    {
+        constexpr int lanes = (int) (sizeof (V) / sizeof (float));
+        const auto quarterStride = s * 4 * sixteenth;
+        const auto m2Stride = s * sixteenth;
+        const V plus = sign + V {}, minus = -sign + V {};
+
+        // Everything by reference: the 8-lane form is built for AVX2 only, and the helpers must not
+        // pass its vectors by value under the baseline calling convention.
+        const auto load = [] (V& v, const float* p) { __builtin_memcpy (&v, p, sizeof (V)); };
+        const auto store = [] (float* p, const V& v) { __builtin_memcpy (p, &v, sizeof (V)); };
+        const auto rot = [] (V& xr, V& xi, const V& cr, const V& ci) {
+            const V r = xr * cr - xi * ci;
+            xi = xr * ci + xi * cr;
+            xr = r;
+        };
+        const auto four = [&] (V& x0r, V& x0i, V& x1r, V& x1i, V& x2r, V& x2i, V& x3r, V& x3i) {
+            const V sumR = x0r + x2r, sumI = x0i + x2i;
+            const V difR = x0r - x2r, difI = x0i - x2i;
+            const V s13R = x1r + x3r, s13I = x1i + x3i;
+            const V d13R = x1r - x3r, d13I = x1i - x3i;
+            const V rotR = plus * d13I, rotI = minus * d13R;
+            x0r = sumR + s13R;
+            x0i = sumI + s13I;
+            x1r = difR + rotR;
+            x1i = difI + rotI;
+            x2r = sumR - s13R;
+            x2i = sumI - s13I;
+            x3r = difR - rotR;
+            x3i = difI - rotI;
+        };
+
+        for (int k1 = 0; k1 < sixteenth; ++k1)
+        {
+            const float* __restrict wr = w + 30 * k1;
+            const float* __restrict wi = wr + 15;
+            const auto inBase = 16 * s * k1;
+            const auto outBase = s * k1;
+
+            for (int t = 0; t + lanes <= count; t += lanes)
+            {
+                V tr[16], ti[16];
+                const auto* pr = aR + inBase + t;
+                const auto* pi = aI + inBase + t;
+                for (int r = 0; r < 4; ++r)
+                {
+                    V x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i;
+                    load (x0r, pr + s * r), load (x0i, pi + s * r);
+                    load (x1r, pr + s * (r + 4)), load (x1i, pi + s * (r + 4));
+                    load (x2r, pr + s * (r + 8)), load (x2i, pi + s * (r + 8));
+                    load (x3r, pr + s * (r + 12)), load (x3i, pi + s * (r + 12));
+                    rot (x1r, x1i, wr[0] + V {}, sign * wi[0] + V {});
+                    rot (x2r, x2i, wr[1] + V {}, sign * wi[1] + V {});
+                    rot (x3r, x3i, wr[2] + V {}, sign * wi[2] + V {});
+                    four (x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i);
+                    tr[r] = x0r, ti[r] = x0i;
+                    tr[r + 4] = x1r, ti[r + 4] = x1i;
+                    tr[r + 8] = x2r, ti[r + 8] = x2i;
+                    tr[r + 12] = x3r, ti[r + 12] = x3i;
+                }
+                for (int m2 = 0; m2 < 4; ++m2)
+                {
+                    const auto b = 4 * m2;
+                    V x0r = tr[b], x0i = ti[b], x1r = tr[b + 1], x1i = ti[b + 1];
+                    V x2r = tr[b + 2], x2i = ti[b + 2], x3r = tr[b + 3], x3i = ti[b + 3];
+                    const auto c = 3 + 3 * m2;
+                    rot (x1r, x1i, wr[c] + V {}, sign * wi[c] + V {});
+                    rot (x2r, x2i, wr[c + 1] + V {}, sign * wi[c + 1] + V {});
+                    rot (x3r, x3i, wr[c + 2] + V {}, sign * wi[c + 2] + V {});
+                    four (x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i);
+                    auto* qr = outR + outBase + t + m2 * m2Stride;
+                    auto* qi = outI + outBase + t + m2 * m2Stride;
+                    store (qr, x0r), store (qi, x0i);
+                    store (qr + quarterStride, x1r), store (qi + quarterStride, x1i);
+                    store (qr + 2 * quarterStride, x2r), store (qi + 2 * quarterStride, x2i);
+                    store (qr + 3 * quarterStride, x3r), store (qi + 3 * quarterStride, x3i);
+                }
+            }
+        }
+    }
+
+    using Floats4 = float __attribute__ ((vector_size (16)));
+    using Floats8 = float __attribute__ ((vector_size (32)));
+
+    void radix16PassOf4 (int sixteenth, int s, int count, const float* __restrict aR, const float* __restrict aI,
+                         float* __restrict outR, float* __restrict outI, const float* __restrict w, float sign) noexcept
+    {
+        radix16Vectors<Floats4> (sixteenth, s, count, aR, aI, outR, outI, w, sign);
+    }
+
+    __attribute__ ((target ("avx2"))) void radix16PassOf8 (int sixteenth, int s, int count, const float* __restrict aR,
+                                                           const float* __restrict aI, float* __restrict outR,
+                                                           float* __restrict outI, const float* __restrict w, float sign) noexcept
+    {
+        radix16Vectors<Floats8> (sixteenth, s, count, aR, aI, outR, outI, w, sign);
+    }
+
+    // Decided once when the program loads, so a transform never asks.
+    const bool hasAvx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+    }();
+
+    // radix16Pass in whole vectors where the interleaved transforms fill them; the scalar loop otherwise.
+    void radix16PassVectorised (int sixteenth, int s, int count, const float* aR, const float* aI, float* outR,
+                                float* outI, const float* w, float sign) noexcept
+    {
+        if (hasAvx2 && count % 8 == 0)
+            radix16PassOf8 (sixteenth, s, count, aR, aI, outR, outI, w, sign);
+        else if (count % 4 == 0)
+            radix16PassOf4 (sixteenth, s, count, aR, aI, outR, outI, w, sign);
+        else
+            radix16Pass (sixteenth, s, count, aR, aI, outR, outI, w, sign);
+    }
+
     __attribute__ ((target_clones ("avx2", "default")))
     void radix2Pass (int s, int count, const float* __restrict inR, const float* __restrict inI, float* __restrict outR,
                      float* __restrict outI) noexcept
@@ -389,11 +511,11 @@ void PowerOfTwoFft::run (int n, int stride, int count, const float* inR, const f
         const auto* w = fusedTwiddles.data() + fusedOffsets[(size_t) juce::findHighestSetBit ((juce::uint32) n)];
         if (n == 16)
         {
-            radix16Pass (1, s, count, inR, inI, outR, outI, w, sign);
+            radix16PassVectorised (1, s, count, inR, inI, outR, outI, w, sign);
             return;
         }
         runParts (n / 16, 16, inR, inI, otherR, otherI, outR, outI);
-        radix16Pass (n / 16, s, count, otherR, otherI, outR, outI, w, sign);
+        radix16PassVectorised (n / 16, s, count, otherR, otherI, outR, outI, w, sign);
         return;
     }
 
