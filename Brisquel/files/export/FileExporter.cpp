@@ -88,6 +88,158 @@ bool saveOutput (const juce::File& file, const juce::File& target, const juce::A
 
     return false;
 }
+
+// Mixes one region's processed audio into `output`. Returns the bit depth of the file it
+// read (0 when there was none).
+int mixProcessedRegion (const ActivePlaybackRegion& region, juce::AudioBuffer<float>& output, double treeRate,
+                        double targetRate)
+{
+    const auto& analysable = *region.analysable;
+    const auto file = analysable.getPlaybackFile();
+
+    if (! file.existsAsFile())
+        return 0;
+
+    const int bitsPerSample = readBitsPerSample (file);
+
+    juce::AudioBuffer<float> loaded;
+    double fileRate = 0.0;
+
+    {
+        // The processed file is written chunk by chunk while the analysis runs.
+        const juce::ScopedLock sl (region.analysable->processedFileLock);
+
+        if (! qv_dsp::loadAudioFile (file, loaded, fileRate, false) || fileRate <= 0.0)
+        {
+            qv_util::logError ("Failed to load processed audio file. Path: " + file.getFullPathName());
+            return bitsPerSample;
+        }
+    }
+
+    if (! juce::approximatelyEqual (fileRate, targetRate))
+        qv_dsp::ResamplerWrapper::resampleBuffer (loaded, fileRate, targetRate, std::nullopt);
+
+    const auto range = FileExporter::getOutputSampleRange (treeRate, targetRate, analysable.getFileSampleRate(),
+                                             analysable.getLengthInSamples(), region);
+    const auto room = (juce::int64) output.getNumSamples() - range.getStart();
+
+    if ((juce::int64) loaded.getNumSamples() > room)
+        qv_util::logWarning ("Limit resampled buffer: it exceeds remaining output space by "
+                             + juce::String ((juce::int64) loaded.getNumSamples() - room)
+                             + " samples. Input sample rate: " + juce::String (fileRate)
+                             + ". Target sample rate: " + juce::String (targetRate));
+
+    FileExporter::mixInto (output, loaded, range.getStart());
+
+    return bitsPerSample;
+}
+
+// Mixes one region's isolated noise (dry minus cleaned voice, chunk by chunk) into `output`.
+// Returns the bit depth of the dry file (0 when there was none).
+int mixNoiseRegion (const ActivePlaybackRegion& region, juce::AudioBuffer<float>& output, double treeRate,
+                        double targetRate)
+{
+    const auto& analysable = *region.analysable;
+    const auto dryFile = analysable.getDryFile();
+
+    if (! dryFile.existsAsFile())
+        return 0;
+
+    const int bitsPerSample = readBitsPerSample (dryFile);
+
+    const double analysableRate = analysable.getFileSampleRate();
+    const auto r = regionStartAtTarget (treeRate, targetRate, region.timelineStartSample);
+    const auto chunks = analysable.getChunks();
+
+    for (int index = 0; index < chunks.size(); ++index)
+    {
+        const auto& chunk = chunks.getReference (index);
+        const auto chunkStart = chunk->getSampleRange (true).getStart();
+        const auto position = juce::jmax (
+            r, r + toTargetSamples ((double) (chunkStart - region.analysableStartSample), targetRate, analysableRate,
+                                    region.timeRatio));
+
+        auto dry = chunk->loadAudioContent (dryFile);
+
+        if (dry.getNumSamples() == 0 || dry.getNumChannels() == 0)
+        {
+            qv_util::logWarning ("Skipping chunk with invalid dry audio buffer");
+            continue;
+        }
+
+        juce::File cleanedFile;
+        {
+            auto cache = chunk->lockAnalysisCache();
+            cleanedFile = cache->cleanedVoiceFile;
+        }
+
+        if (cleanedFile == juce::File() || ! cleanedFile.existsAsFile())
+        {
+            qv_util::logDebug ("No cleaned voice cache file for chunk, skipping it in the isolated noise export");
+            continue;
+        }
+
+        juce::AudioBuffer<float> cleaned;
+        double cleanedRate = 0.0;
+
+        if (! qv_dsp::loadAudioFile (cleanedFile, cleaned, cleanedRate, false) || cleanedRate <= 0.0)
+        {
+            qv_util::logError ("Failed to load cleaned voice cache file even though it exists. Path: "
+                               + cleanedFile.getFullPathName());
+            continue;
+        }
+
+        const int noiseChannels = juce::jmin (dry.getNumChannels(), cleaned.getNumChannels());
+
+        if (noiseChannels <= 0)
+            continue;
+
+        juce::AudioBuffer<float> noise (noiseChannels, dry.getNumSamples());
+        const int common = juce::jmin (dry.getNumSamples(), cleaned.getNumSamples());
+
+        for (int channel = 0; channel < noiseChannels; ++channel)
+        {
+            noise.copyFrom (channel, 0, dry, channel, 0, dry.getNumSamples());
+            noise.addFrom (channel, 0, cleaned, channel, 0, common, -1.0f);
+        }
+
+        if (chunks.size() >= 2)
+        {
+            // Neighbours share the span where their overlaps cover each other (an overlap
+            // on each side, so twice the overlap length): fading over exactly that span
+            // makes the two weights sum to one. A fade over one overlap only would count
+            // a second of noise up to twice at every chunk boundary.
+            const auto range = chunk->getSampleRange (true);
+            const int n = noise.getNumSamples();
+            const int fadeIn = index > 0 ? (int) juce::jlimit ((juce::int64) 0, (juce::int64) n,
+                                                               chunks[index - 1]->getSampleRange (true).getEnd()
+                                                                   - range.getStart())
+                                         : 0;
+            const int fadeOut = index + 1 < chunks.size()
+                                    ? (int) juce::jlimit ((juce::int64) 0, (juce::int64) n,
+                                                          range.getEnd() - chunks[index + 1]->getSampleRange (true).getStart())
+                                    : 0;
+
+            for (int channel = 0; channel < noiseChannels; ++channel)
+            {
+                auto* data = noise.getWritePointer (channel);
+
+                for (int j = 0; j < fadeIn; ++j)
+                    data[j] *= qv_dsp::getRampInProgress ((double) j, 0.0, (double) fadeIn);
+
+                for (int j = n - fadeOut; j < n; ++j)
+                    data[j] *= qv_dsp::getRampOutProgress ((double) j, (double) (n - fadeOut), (double) n);
+            }
+        }
+
+        if (! juce::approximatelyEqual (cleanedRate, targetRate))
+            qv_dsp::ResamplerWrapper::resampleBuffer (noise, cleanedRate, targetRate, std::nullopt);
+
+        FileExporter::mixInto (output, noise, position);
+    }
+
+    return bitsPerSample;
+}
 } // namespace
 
 FileExporter::FileExporter (PluginModelObject* parent)
@@ -171,8 +323,8 @@ juce::File FileExporter::chooseFileToWrite (const juce::File& target, const juce
     return export_file_names::claimTimeStamped (getExportCacheFolder(), juce::Time::getCurrentTime(), ending);
 }
 
-juce::File FileExporter::createProcessedAudioFile (const juce::StringPairArray& metadata, const juce::File& target,
-                                                   double sampleRate)
+juce::File FileExporter::renderRegions (const juce::StringPairArray& metadata, const juce::File& target, double sampleRate,
+                                        const juce::String& ending, const juce::String& failure, RegionMixer mixRegion)
 {
     const auto regions = getLiveRegions();
 
@@ -186,195 +338,40 @@ juce::File FileExporter::createProcessedAudioFile (const juce::StringPairArray& 
 
     if (output.getNumChannels() == 0)
     {
-        qv_util::logError ("FileExporter::createProcessedAudioFile - Failed to save processed audio file");
+        qv_util::logError (failure);
         return {};
     }
 
     int bitsPerSample = 0;
 
     for (const auto& region : regions)
-    {
-        const auto& analysable = *region.analysable;
-        const auto file = analysable.getPlaybackFile();
+        bitsPerSample = juce::jmax (bitsPerSample, mixRegion (region, output, treeRate, targetRate));
 
-        if (! file.existsAsFile())
-            continue;
-
-        bitsPerSample = juce::jmax (bitsPerSample, readBitsPerSample (file));
-
-        juce::AudioBuffer<float> loaded;
-        double fileRate = 0.0;
-
-        {
-            // The processed file is written chunk by chunk while the analysis runs.
-            const juce::ScopedLock sl (region.analysable->processedFileLock);
-
-            if (! qv_dsp::loadAudioFile (file, loaded, fileRate, false) || fileRate <= 0.0)
-            {
-                qv_util::logError ("Failed to load processed audio file. Path: " + file.getFullPathName());
-                continue;
-            }
-        }
-
-        if (! juce::approximatelyEqual (fileRate, targetRate))
-            qv_dsp::ResamplerWrapper::resampleBuffer (loaded, fileRate, targetRate, std::nullopt);
-
-        const auto range = getOutputSampleRange (treeRate, targetRate, analysable.getFileSampleRate(),
-                                                 analysable.getLengthInSamples(), region);
-        const auto room = (juce::int64) output.getNumSamples() - range.getStart();
-
-        if ((juce::int64) loaded.getNumSamples() > room)
-            qv_util::logWarning ("Limit resampled buffer: it exceeds remaining output space by "
-                                 + juce::String ((juce::int64) loaded.getNumSamples() - room)
-                                 + " samples. Input sample rate: " + juce::String (fileRate)
-                                 + ". Target sample rate: " + juce::String (targetRate));
-
-        mixInto (output, loaded, range.getStart());
-    }
-
-    const auto file = chooseFileToWrite (target, "_processed_audio.wav");
+    const auto file = chooseFileToWrite (target, ending);
 
     if (! saveOutput (file, target, output, targetRate, metadata, bitsPerSample))
     {
-        qv_util::logError ("FileExporter::createProcessedAudioFile - Failed to save processed audio file");
+        qv_util::logError (failure);
         return {};
     }
 
     return file;
 }
 
+juce::File FileExporter::createProcessedAudioFile (const juce::StringPairArray& metadata, const juce::File& target,
+                                                   double sampleRate)
+{
+    return renderRegions (metadata, target, sampleRate, "_processed_audio.wav",
+                          "FileExporter::createProcessedAudioFile - Failed to save processed audio file",
+                          mixProcessedRegion);
+}
+
 juce::File FileExporter::createIsolatedNoiseFile (const juce::StringPairArray& metadata, const juce::File& target,
                                                   double sampleRate)
 {
-    const auto regions = getLiveRegions();
-
-    if (regions.isEmpty())
-        return {};
-
-    const double treeRate = getSampleRate();
-    const double targetRate = sampleRate > 0.0 ? sampleRate : treeRate;
-
-    auto output = makeOutputBuffer (regions, treeRate, targetRate);
-
-    if (output.getNumChannels() == 0)
-    {
-        qv_util::logError ("FileExporter::createIsolatedNoiseFile - Failed to save isolated noise audio file");
-        return {};
-    }
-
-    int bitsPerSample = 0;
-
-    for (const auto& region : regions)
-    {
-        const auto& analysable = *region.analysable;
-        const auto dryFile = analysable.getDryFile();
-
-        if (! dryFile.existsAsFile())
-            continue;
-
-        bitsPerSample = juce::jmax (bitsPerSample, readBitsPerSample (dryFile));
-
-        const double analysableRate = analysable.getFileSampleRate();
-        const auto r = regionStartAtTarget (treeRate, targetRate, region.timelineStartSample);
-        const auto chunks = analysable.getChunks();
-
-        for (int index = 0; index < chunks.size(); ++index)
-        {
-            const auto& chunk = chunks.getReference (index);
-            const auto chunkStart = chunk->getSampleRange (true).getStart();
-            const auto position = juce::jmax (
-                r, r + toTargetSamples ((double) (chunkStart - region.analysableStartSample), targetRate, analysableRate,
-                                        region.timeRatio));
-
-            auto dry = chunk->loadAudioContent (dryFile);
-
-            if (dry.getNumSamples() == 0 || dry.getNumChannels() == 0)
-            {
-                qv_util::logWarning ("Skipping chunk with invalid dry audio buffer");
-                continue;
-            }
-
-            juce::File cleanedFile;
-            {
-                auto cache = chunk->lockAnalysisCache();
-                cleanedFile = cache->cleanedVoiceFile;
-            }
-
-            if (cleanedFile == juce::File() || ! cleanedFile.existsAsFile())
-            {
-                qv_util::logDebug ("No cleaned voice cache file for chunk, skipping it in the isolated noise export");
-                continue;
-            }
-
-            juce::AudioBuffer<float> cleaned;
-            double cleanedRate = 0.0;
-
-            if (! qv_dsp::loadAudioFile (cleanedFile, cleaned, cleanedRate, false) || cleanedRate <= 0.0)
-            {
-                qv_util::logError ("Failed to load cleaned voice cache file even though it exists. Path: "
-                                   + cleanedFile.getFullPathName());
-                continue;
-            }
-
-            const int noiseChannels = juce::jmin (dry.getNumChannels(), cleaned.getNumChannels());
-
-            if (noiseChannels <= 0)
-                continue;
-
-            juce::AudioBuffer<float> noise (noiseChannels, dry.getNumSamples());
-            const int common = juce::jmin (dry.getNumSamples(), cleaned.getNumSamples());
-
-            for (int channel = 0; channel < noiseChannels; ++channel)
-            {
-                noise.copyFrom (channel, 0, dry, channel, 0, dry.getNumSamples());
-                noise.addFrom (channel, 0, cleaned, channel, 0, common, -1.0f);
-            }
-
-            if (chunks.size() >= 2)
-            {
-                // Neighbours share the span where their overlaps cover each other (an overlap
-                // on each side, so twice the overlap length): fading over exactly that span
-                // makes the two weights sum to one. A fade over one overlap only would count
-                // a second of noise up to twice at every chunk boundary.
-                const auto range = chunk->getSampleRange (true);
-                const int n = noise.getNumSamples();
-                const int fadeIn = index > 0 ? (int) juce::jlimit ((juce::int64) 0, (juce::int64) n,
-                                                                   chunks[index - 1]->getSampleRange (true).getEnd()
-                                                                       - range.getStart())
-                                             : 0;
-                const int fadeOut = index + 1 < chunks.size()
-                                        ? (int) juce::jlimit ((juce::int64) 0, (juce::int64) n,
-                                                              range.getEnd() - chunks[index + 1]->getSampleRange (true).getStart())
-                                        : 0;
-
-                for (int channel = 0; channel < noiseChannels; ++channel)
-                {
-                    auto* data = noise.getWritePointer (channel);
-
-                    for (int j = 0; j < fadeIn; ++j)
-                        data[j] *= qv_dsp::getRampInProgress ((double) j, 0.0, (double) fadeIn);
-
-                    for (int j = n - fadeOut; j < n; ++j)
-                        data[j] *= qv_dsp::getRampOutProgress ((double) j, (double) (n - fadeOut), (double) n);
-                }
-            }
-
-            if (! juce::approximatelyEqual (cleanedRate, targetRate))
-                qv_dsp::ResamplerWrapper::resampleBuffer (noise, cleanedRate, targetRate, std::nullopt);
-
-            mixInto (output, noise, position);
-        }
-    }
-
-    const auto file = chooseFileToWrite (target, "_isolated_noise.wav");
-
-    if (! saveOutput (file, target, output, targetRate, metadata, bitsPerSample))
-    {
-        qv_util::logError ("FileExporter::createIsolatedNoiseFile - Failed to save isolated noise audio file");
-        return {};
-    }
-
-    return file;
+    return renderRegions (metadata, target, sampleRate, "_isolated_noise.wav",
+                          "FileExporter::createIsolatedNoiseFile - Failed to save isolated noise audio file",
+                          mixNoiseRegion);
 }
 
 bool FileExporter::exportProcessedAudioFileTo (const juce::File& target, double sampleRate,

@@ -79,6 +79,16 @@ private:
     juce::File chooseFileToWrite (const juce::File& target, const juce::String& ending);
     juce::Array<ActivePlaybackRegion> getLiveRegions();
 
+    /** Mixes one region into the output at the target rate; returns the bit depth of the
+        file it read (0 when none). */
+    using RegionMixer = int (*) (const ActivePlaybackRegion&, juce::AudioBuffer<float>& output, double treeRate,
+                                 double targetRate);
+
+    /** Renders every live region through `mixRegion` and writes the result (see
+        chooseFileToWrite); logs the error `failure` and returns an empty file when nothing was written. */
+    juce::File renderRegions (const juce::StringPairArray& metadata, const juce::File& target, double sampleRate,
+                              const juce::String& ending, const juce::String& failure, RegionMixer mixRegion);
+
     bool standalone = false;
     juce::String lastExportFolder;
     juce::File lastExportedFile;

@@ -255,6 +255,31 @@ TEST_F (FileExporterTest, filesWithoutATargetGoIntoTheExportCacheUnderTheirOwnNa
     EXPECT_EQ (first.getSize(), second.getSize()) << "the second export did not append to the first";
 }
 
+TEST_F (FileExporterTest, aFailedSaveReturnsNoFileAndLeavesNoEmptyNameBehind)
+{
+    const auto analysable = analyse ("take", qv_test::audio::sine (8000.0, 0.2, 300.0), 8000.0);
+    play (analysable);
+    tree->rate = 8000.0;
+
+    // A target that is a folder with something in it cannot be written; the folder and what
+    // it holds must survive.
+    const auto folderTarget = home().getChildFile ("taken.wav");
+    ASSERT_TRUE (folderTarget.createDirectory());
+    ASSERT_TRUE (folderTarget.getChildFile ("keep.txt").replaceWithText ("kept"));
+    EXPECT_EQ (exporter->createProcessedAudioFile ({}, folderTarget, 8000.0), juce::File());
+    EXPECT_FALSE (exporter->exportProcessedAudioFileTo (folderTarget, 8000.0, {}));
+    EXPECT_EQ (folderTarget.getChildFile ("keep.txt").loadFileAsString(), "kept");
+
+    // Without a processed or dry file nothing can be rendered: the name claimed in the export
+    // cache is given up again instead of being left as an empty file.
+    ASSERT_TRUE (analysable->getProcessedFile().deleteFile());
+    ASSERT_TRUE (analysable->getDryFile().deleteFile());
+    EXPECT_EQ (exporter->createProcessedAudioFile ({}, {}, 8000.0), juce::File());
+
+    const auto cache = qv_util::folders::getApplicationDataFolder().getChildFile ("export_cache");
+    EXPECT_TRUE (cache.findChildFiles (juce::File::findFiles, false).isEmpty());
+}
+
 TEST_F (FileExporterTest, isolatedNoiseIsDryMinusCleanedVoiceCrossFadedAcrossChunks)
 {
     const double rate = 8000.0;
