@@ -292,7 +292,9 @@ void AlgorithmicChunkProcessor::applyLowcut()
         return;
 
     LowCutFromPitch::Settings settings;
-    settings.mode = mode == "Custom" ? LowCutFromPitch::Mode::custom : LowCutFromPitch::Mode::pitchBased;
+    settings.mode = mode == "Pitch-based" ? LowCutFromPitch::Mode::pitchBased
+                    : mode == "Custom"    ? LowCutFromPitch::Mode::custom
+                                          : LowCutFromPitch::Mode::unknown;
     settings.pitchRatio = context->getFloat (bq_params::lowcutPitchRatio);
     settings.minCutoffHz = context->getFloat (bq_params::pitchMinCutoffFreq);
     settings.customHz = context->getFloat (bq_params::lowcutCustomFreq);

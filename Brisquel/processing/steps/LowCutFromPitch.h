@@ -6,14 +6,16 @@
 #include <optional>
 
 /** The pitch-following low cut of a chunk: "Pitch-based" takes the lowest voiced pitches
-    times a ratio, "Custom" a fixed frequency, "Off" nothing. */
+    times a ratio, "Custom" a fixed frequency, "Off" nothing; any other stored value cuts at
+    the lowest cutoff. */
 struct LowCutFromPitch
 {
     enum class Mode
     {
         pitchBased = 0,
         custom = 1,
-        off = 2
+        off = 2,
+        unknown = 3
     };
 
     struct Settings

@@ -42,6 +42,7 @@ TEST (LowCutFromPitch, theCutoffIsTheMeanOfTheLowestVoicedPitchesTimesTheRatio)
         { "a single pitch has no time", pitches ({ 120 }, 1), allVoiced, { Mode::pitchBased, 0.5f, 50.0f }, 60.0f },
         { "no candidate at all", pitches ({ 30 }, 3, 30.0f), allVoiced, { Mode::pitchBased, 1.0f, 50.0f }, 0.0f },
         { "custom", pitches ({}, 0), allVoiced, { Mode::custom, 1.0f, 50.0f, 123.0f }, 123.0f },
+        { "an unknown mode cuts at the lowest cutoff", pitches ({ 120 }, 30), allVoiced, { Mode::unknown, 1.0f, 50.0f, 123.0f }, 0.0f },
     };
     for (const auto& c : cases)
     {
