@@ -1,5 +1,6 @@
 #include "LyrControllerBase.h"
 
+#include <Brisquel/analysis/client/AnalysisStateLogger.h>
 #include <Brisquel/analysis/scheduler/AnalysisManager.h>
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -28,8 +29,11 @@ LyrControllerBase::LyrControllerBase()
       undoManager (std::make_shared<juce::UndoManager> (30000, 30))
 {
     setParent (analysisManager.get());
+    stateLogger = std::make_unique<AnalysisStateLogger> (this);
 }
 
+// The members go in reverse order of declaration: the undo manager, the state logger, then
+// the share of the manager; the node leaves the tree after them.
 LyrControllerBase::~LyrControllerBase() = default;
 
 AnalysisManager* LyrControllerBase::getAnalysisManager()

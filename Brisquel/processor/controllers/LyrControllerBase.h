@@ -9,10 +9,13 @@ namespace juce
 class UndoManager;
 }
 
+class AnalysisStateLogger;
+
 /** The common base of every controller. It holds a share of the process-wide
     AnalysisManager (made by the first controller, destroyed with the last), hangs in the
-    model tree directly under it, and keeps the undo history of its mode, which the tree
-    hands to every undoable edit below the controller. [message thread] */
+    model tree directly under it, keeps the undo history of its mode, which the tree hands
+    to every undoable edit below the controller, and owns the node below it that keeps
+    "analysis_state.json" up to date (AnalysisStateLogger). [message thread] */
 class LyrControllerBase : public PluginModelObject
 {
 public:
@@ -24,10 +27,11 @@ public:
     std::shared_ptr<juce::UndoManager> getUndoManager() override;
 
 private:
-    // Declared in this order so that destruction releases the undo manager first and the
+    // Declared in this order so that destruction releases the undo manager first, then the
+    // state logger (which leaves the tree while the controller is still in it), and the
     // share of the manager last, before the node itself leaves the tree.
     std::shared_ptr<AnalysisManager> analysisManager;
-    // The analysis state logger joins here as the controller's child once it exists.
+    std::unique_ptr<AnalysisStateLogger> stateLogger;
     std::shared_ptr<juce::UndoManager> undoManager;
 
     JUCE_DECLARE_NON_COPYABLE (LyrControllerBase)

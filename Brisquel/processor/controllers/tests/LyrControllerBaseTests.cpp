@@ -1,5 +1,8 @@
+#include <Brisquel/analysis/client/AnalysisStateLogger.h>
 #include <Brisquel/analysis/scheduler/AnalysisManager.h>
 #include <Brisquel/processor/controllers/LyrControllerBase.h>
+
+#include <qv_util/qv_util.h>
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -14,6 +17,20 @@ struct Controller : LyrControllerBase
 struct Child : PluginModelObject
 {
     using PluginModelObject::PluginModelObject;
+};
+
+/** Records, each time the tree announces it, its parent and that parent's parent. */
+struct Probe : PluginModelObject
+{
+    using PluginModelObject::PluginModelObject;
+
+    void modelObjectAdded (PluginModelObject* added) override
+    {
+        if (added == this)
+            announcedUnder.push_back ({ getParent(), getParent() != nullptr ? getParent()->getParent() : nullptr });
+    }
+
+    std::vector<std::pair<PluginModelObject*, PluginModelObject*>> announcedUnder;
 };
 } // namespace
 
@@ -66,4 +83,38 @@ TEST (LyrControllerBase, theUndoHistoryKeepsThirtyTransactionsWhateverTheirSize)
     while (undo->undo() && steps < 100)
         ++steps;
     EXPECT_EQ (steps, 30);
+}
+
+TEST (LyrControllerBase, ownsTheStateFileWriterAndDropsItWhileStillInTheTree)
+{
+    Controller keeper; // keeps the manager alive past the controller under test
+    auto* manager = keeper.getAnalysisManager();
+    auto controller = std::make_unique<Controller>();
+
+    ASSERT_EQ (controller->getChildren().size(), 1);
+    auto* logger = dynamic_cast<AnalysisStateLogger*> (controller->getChildren().getFirst());
+    ASSERT_NE (logger, nullptr);
+    EXPECT_EQ (keeper.getChildren().size(), 1) << "each controller has its own";
+
+    // The manager's notifications reach the file in the product's logs folder.
+    const auto file = AnalysisStateLogger::getStateFile();
+    EXPECT_EQ (file, qv_util::folders::getLogFolder().getChildFile ("analysis_state.json"));
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    file.deleteFile();
+    manager->notifyStateChange (false);
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (file.loadFileAsString(), AnalysisStateLogger::toJson (*manager));
+
+    // A node below the logger moves up when the logger goes: to the controller, which is
+    // then still under the manager; then, with the controller, to the manager itself.
+    Probe probe (logger);
+    probe.announcedUnder.clear();
+    auto* controllerNode = static_cast<PluginModelObject*> (controller.get());
+    controller = nullptr;
+
+    using Parents = std::pair<PluginModelObject*, PluginModelObject*>;
+    const std::vector<Parents> expected { { controllerNode, manager }, { manager, nullptr } };
+    EXPECT_EQ (probe.announcedUnder, expected);
+    EXPECT_EQ (probe.getParent(), manager);
+    probe.setParent (nullptr);
 }
