@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <Brisquel/analysis/scheduler/AnalysisManager.h>
+#include <Brisquel/processing/plosive/PlosiveRegions.h>
 
 #include <proto/brisquel_state.pb.h>
 
@@ -404,8 +405,15 @@ void AnalysableChunk::applyAlgorithmicResult (AnalysisData& data)
     if (! accepted)
         owner->queueChunks ({ shared_from_this() });
 
-    // Plosive results are merged by the plosive step's own code once it exists; a snapshot
-    // never carries one before that.
+    // The pops that start inside the chunk's own range go into both plosive lanes; a range
+    // merged before adds nothing, and regions already in the lanes are kept.
+    if (const auto detection = data.plosiveDetection)
+    {
+        const auto ownRange = getTimeRange (false);
+        owner->mergeDetectedPlosives (plosive::regionListFromDetection (detection->detection, owner->getLengthInSeconds(),
+                                                                        detection->startFrame, ownRange),
+                                      ownRange);
+    }
 
     {
         const juce::ScopedLock sl (lock);

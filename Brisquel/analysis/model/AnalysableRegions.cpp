@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <Brisquel/parameters/ProductParameters.h>
+#include <Brisquel/processing/plosive/PlosiveRegions.h>
 
 #include <limits>
 
@@ -183,13 +184,15 @@ bool Analysable::updateDetectedSections (const SectionRegionList& expected, cons
 
 void Analysable::mergeDetectedPlosives (const SectionRegionList& regions, juce::Range<double> range)
 {
+    // The same merge that the processing ran on its snapshot, so both agree.
     const auto coveredBefore = plosiveCoveredRanges;
-    if (! addDetectedPlosives (editedList (SectionRegionLane::Plosive), plosiveCoveredRanges, regions, range, getLengthInSeconds()))
+    if (! plosive::addDetectedPlosives (editedList (SectionRegionLane::Plosive), plosiveCoveredRanges, regions, range,
+                                        getLengthInSeconds()))
         return;
 
     editedList (SectionRegionLane::Plosive).checkValidState();
     auto copy = coveredBefore;
-    addDetectedPlosives (detectedList (SectionRegionLane::Plosive), copy, regions, range, getLengthInSeconds());
+    plosive::addDetectedPlosives (detectedList (SectionRegionLane::Plosive), copy, regions, range, getLengthInSeconds());
 }
 
 void Analysable::rebuildDetectedLanes (bool main, bool plosive)

@@ -38,10 +38,3 @@ void mergeLane (SectionRegionList& list, SectionRegionLane lane);
 [[nodiscard]] SectionRegionList restoreDetectedSections (const SectionRegionList& edited, const SectionRegionList& detected,
                                                          const juce::Array<const ParameterSection*>& sections,
                                                          juce::Range<double> range, SectionRegionLane lane);
-
-/** Merges a chunk's detected plosives into a plosive lane: nothing when `range` is already
-    covered; otherwise every plosive of `regions` that overlaps no plosive of the lane is laid
-    over it and `range` is recorded in `covered` (kept sorted and merged). True when the
-    range was not covered before. */
-bool addDetectedPlosives (SectionRegionList& lane, juce::Array<juce::Range<double>>& covered,
-                          const SectionRegionList& regions, juce::Range<double> range, double lengthInSeconds);

@@ -1,6 +1,8 @@
 #include "AnalysisTestSupport.h"
 
 #include <Brisquel/analysis/scheduler/AnalysisManager.h>
+#include <Brisquel/parameters/ProductParameters.h>
+#include <Brisquel/processing/plosive/PlosiveRegions.h>
 
 #include <proto/brisquel_state.pb.h>
 
@@ -201,4 +203,93 @@ TEST_F (AnalysableChunkTest, chunkDataIsReadSafelyWhileAnotherThreadReplacesIt)
     reader.join();
     EXPECT_GT (reads.load(), 0);
     EXPECT_EQ (analysable->getChunks().size(), 7);
+}
+
+TEST_F (AnalysableChunkTest, detectedPopsOfAnAcceptedResultReachBothPlosiveLanesOnce)
+{
+    TestController controller;
+    auto analysable = make (controller, 48000.0, 48000 * 90);
+    analysable->initialiseSectionRegions();
+    const auto chunks = analysable->getChunks();
+    ASSERT_EQ (chunks.size(), 3);
+
+    // The user marked a pop of their own before the analysis reached it.
+    SectionRegion userPop (&bq_sections::lowend);
+    userPop.setDataProperty ("PlosiveUserAdded", true);
+    userPop.setDataProperty ("PlosiveStrength", 0.5);
+    analysable->setSectionRegion (SectionRegionList::makeNode (userPop, { 40.0, 40.2 }), SectionRegionLane::Plosive);
+
+    // The detection of the middle chunk, read from 2 s before its range with overlap: frame
+    // k is file frame 5400 + k, 5 ms each.
+    const auto detectionWith = [] (std::vector<plosive::Event> events)
+    {
+        auto block = std::make_shared<plosive::BlockDetection>();
+        block->startFrame = 5400;
+        block->detection.sampleRate = 48000.0;
+        block->detection.hopSize = 240;
+        block->detection.events = std::move (events);
+        return block;
+    };
+    const auto resultFor = [&] (std::shared_ptr<plosive::BlockDetection> detection)
+    {
+        auto data = std::make_shared<AnalysableChunk::AnalysisData> (analysable->getAnalysisFolder());
+        data->regions = analysable->getEditedRegions (SectionRegionLane::Main);
+        data->regionsBefore = data->regions;
+        data->plosiveDetection = std::move (detection);
+        return data;
+    };
+    const auto plosiveAt = [] (const SectionRegionList& lane, double time) -> const SectionRegionList::Node*
+    {
+        const auto* node = lane.find (time);
+        return node != nullptr && node->value.isPlosive() ? node : nullptr;
+    };
+
+    // A result without a detection leaves the lanes and the covered ranges alone.
+    chunks[0]->applyAlgorithmicResult (*resultFor (nullptr));
+    EXPECT_TRUE (analysable->getDetectedRegions (SectionRegionLane::Plosive).isEmpty());
+    EXPECT_TRUE (analysable->getPlosiveCoveredRanges().isEmpty());
+
+    const auto detection = detectionWith ({
+        { 1600, 1620, -9.0f }, // 35.0 - 35.1 s
+        { 2620, 2660, -6.0f }, // 40.1 - 40.3 s, over the user's pop
+        { 500, 520, -12.0f },  // 29.5 s, in the head overlap: the previous chunk's
+        { 6700, 6720, -12.0f } // 60.5 s, in the tail overlap: the next chunk's
+    });
+    chunks[1]->applyAlgorithmicResult (*resultFor (detection));
+
+    const auto& edited = analysable->getEditedRegions (SectionRegionLane::Plosive);
+    const auto& detected = analysable->getDetectedRegions (SectionRegionLane::Plosive);
+    for (const auto* lane : { &edited, &detected })
+    {
+        const auto* pop = plosiveAt (*lane, 35.05);
+        ASSERT_NE (pop, nullptr);
+        EXPECT_NEAR (pop->getStart(), 35.0, 1e-9);
+        EXPECT_NEAR (pop->getEnd(), 35.1, 1e-9);
+        EXPECT_FLOAT_EQ (pop->value.analysisGainDb, -9.0f);
+        EXPECT_FLOAT_EQ (static_cast<float> (pop->value.getDataProperty ("PlosivePeakDb", 0.0f)), -9.0f);
+        EXPECT_EQ (plosiveAt (*lane, 29.51), nullptr);
+        EXPECT_EQ (plosiveAt (*lane, 60.51), nullptr);
+    }
+
+    // The user's pop stays as it was; the detected lane, which holds no user edits, has the
+    // analysis's own pop there.
+    const auto* kept = plosiveAt (edited, 40.1);
+    ASSERT_NE (kept, nullptr);
+    EXPECT_EQ (kept->value, userPop);
+    EXPECT_EQ (kept->range, juce::Range<double> (40.0, 40.2));
+    EXPECT_EQ (plosiveAt (edited, 40.25), nullptr);
+    const auto* found = plosiveAt (detected, 40.2);
+    ASSERT_NE (found, nullptr);
+    EXPECT_EQ (found->value.getDataProperty ("PlosiveUserAdded", false), juce::var (false));
+
+    EXPECT_EQ (analysable->getPlosiveCoveredRanges(), juce::Array<juce::Range<double>> ({ chunks[1]->getTimeRange (false) }));
+
+    // The same range again, even with other pops, adds nothing.
+    const auto editedBefore = edited;
+    const auto detectedBefore = detected;
+    chunks[1]->applyAlgorithmicResult (*resultFor (detectionWith ({ { 3400, 3420, -9.0f } }))); // 44.0 s
+    EXPECT_TRUE (edited.equalsInRange (editedBefore, { 0.0, 90.0 }));
+    EXPECT_TRUE (detected.equalsInRange (detectedBefore, { 0.0, 90.0 }));
+    EXPECT_EQ (plosiveAt (edited, 44.05), nullptr);
+    EXPECT_EQ (analysable->getPlosiveCoveredRanges().size(), 1);
 }
