@@ -318,6 +318,36 @@ void Analysable::queueForAnalysis()
 }
 
 //==============================================================================
+void Analysable::clearAllRideUserEdits()
+{
+    juce::Array<std::shared_ptr<AnalysableChunk>> cleared;
+    for (const auto& chunk : getChunks())
+    {
+        if (! chunk->hasRideUserEdits())
+            continue;
+        chunk->clearRideUserEdits();
+        cleared.add (chunk);
+    }
+
+    if (! cleared.isEmpty())
+        queueChunks (cleared);
+}
+
+void Analysable::clearAllCurveEdits (int curveIndex)
+{
+    for (const auto& chunk : getChunks())
+        if (chunk->hasCurveEdits (curveIndex))
+            chunk->setCurveEdits (curveIndex, {}, true);
+}
+
+void Analysable::clearAllStrengthUserEdits()
+{
+    for (const auto& chunk : getChunks())
+        if (chunk->hasStrengthUserEdits())
+            chunk->setStrengthUserEdits ({}, true);
+}
+
+//==============================================================================
 void Analysable::notifyChunkAudioContentChanged (const std::shared_ptr<AnalysableChunk>& chunk)
 {
     broadcast ([chunk] (PluginModelObject* node) { node->chunkAudioContentChanged (chunk); });

@@ -113,6 +113,16 @@ public:
     void queueForAnalysis();
 
     //==============================================================================
+    // The chunks' per-slice edits, reset for the whole file at once. Each chunk that holds
+    // edits of that kind gets an undoable reset (through the tree's undo manager; nothing
+    // happens without one). [message thread]
+    /** The ride resets' chunks are then queued together, in one call. */
+    void clearAllRideUserEdits();
+    /** Curve 0: noise and room edits; any other: tone strength edits. */
+    void clearAllCurveEdits (int curveIndex);
+    void clearAllStrengthUserEdits();
+
+    //==============================================================================
     // Notifications to the whole tree [message thread]
     void notifyChunkAudioContentChanged (const std::shared_ptr<AnalysableChunk>& chunk);
     void notifyAllChunksAudioContentChanged();

@@ -243,3 +243,60 @@ TEST_F (ChunkEditTest, parameterAndLaneTransactionsKeepTheirNamesWhenTheyCoalesc
     ASSERT_TRUE (undo().undo());
     EXPECT_FLOAT_EQ (static_cast<float> (analysable->getParameterValue (bq_params::plosiveAmount)), 0.75f);
 }
+
+TEST_F (ChunkEditTest, resettingAKindOfEditForTheWholeFileIsOneUndoStepOverTheEditedChunks)
+{
+    struct Case
+    {
+        const Edit& edit;
+        std::function<void (Analysable&)> reset;
+        std::vector<int> queued;
+    };
+    // Curve edits queue only their own chunk; strength edits queue every chunk their range touches.
+    const Case cases[] = {
+        { edits[0], [] (Analysable& a) { a.clearAllRideUserEdits(); }, { 0, 2 } },
+        { edits[1], [] (Analysable& a) { a.clearAllStrengthUserEdits(); }, { 0, 1, 2 } },
+        { edits[2], [] (Analysable& a) { a.clearAllCurveEdits (0); }, { 0, 2 } },
+        { edits[3], [] (Analysable& a) { a.clearAllCurveEdits (1); }, { 0, 2 } },
+    };
+
+    auto analysable = make (90.0);
+    const auto chunks = analysable->getChunks();
+    ASSERT_EQ (chunks.size(), 3);
+    const Values edited { 0.0f, 1.5f }, tiny { 0.00005f };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.edit.name);
+        // Every kind is drawn on the first and last chunk; the middle one holds only values
+        // too small to count as edits.
+        for (const auto& edit : edits)
+            for (int i = 0; i < chunks.size(); ++i)
+                edit.set (*chunks[i], i == 1 ? tiny : edited, false);
+        dequeue (*analysable);
+        undo().clearUndoHistory();
+
+        undo().beginNewTransaction ("Reset");
+        c.reset (*analysable);
+        EXPECT_TRUE (c.edit.get (*chunks[0]).isEmpty());
+        EXPECT_TRUE (c.edit.get (*chunks[2]).isEmpty());
+        EXPECT_EQ (c.edit.get (*chunks[1]), tiny) << "a chunk without edits gets no reset";
+        for (const auto& other : edits)
+            if (&other != &c.edit)
+                EXPECT_EQ (other.get (*chunks[0]), edited) << other.name << " is another kind";
+
+        std::vector<int> queued;
+        for (int i = 0; i < chunks.size(); ++i)
+            if (manager().isQueued (chunks[i]))
+                queued.push_back (i);
+        EXPECT_EQ (queued, c.queued);
+
+        EXPECT_EQ (undo().getNumActionsInCurrentTransaction(), 2);
+        ASSERT_TRUE (undo().undo());
+        EXPECT_EQ (c.edit.get (*chunks[0]), edited);
+        EXPECT_EQ (c.edit.get (*chunks[2]), edited);
+        EXPECT_FALSE (undo().canUndo()) << "one step for the whole file";
+        ASSERT_TRUE (undo().redo());
+        EXPECT_TRUE (c.edit.get (*chunks[2]).isEmpty());
+    }
+}
