@@ -56,8 +56,18 @@ bool copyDryToProcessedFile (const juce::File& dryFile, const juce::File& proces
     const auto length = getPlausibleLength (*reader, dryFile);
     const auto numChannels = static_cast<int> (reader->numChannels);
 
-    if (length > std::numeric_limits<int>::max()
-        || ! qv_dsp::hasEnoughDiskSpace (processedFile, static_cast<int> (length), numChannels, processedFileBitsPerSample, 1024))
+    // Buffers and the disk-space check count samples in an int: a longer file (about 12 hours
+    // at 48 kHz) cannot be copied, and saying the disk is full would send the user looking
+    // for the wrong cause.
+    if (length > std::numeric_limits<int>::max())
+    {
+        qv_util::logError (prefix + "The audio file is too long to process: " + juce::String (length)
+                           + " samples per channel, at most " + juce::String (std::numeric_limits<int>::max())
+                           + " can be processed. Path: " + dryFile.getFullPathName());
+        return false;
+    }
+
+    if (! qv_dsp::hasEnoughDiskSpace (processedFile, static_cast<int> (length), numChannels, processedFileBitsPerSample, 1024))
     {
         qv_util::logError (prefix + "Not enough disk space to save processed audio file: " + processedFile.getFullPathName());
         warnAboutDiskSpaceOnce();
