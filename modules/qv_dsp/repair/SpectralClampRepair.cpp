@@ -33,6 +33,24 @@ namespace
         return std::max (1, (int) std::nearbyint (ms / hopMs));
     }
 
+    /** How many of values[0..count) lie below x: in a sorted window, the position of x.
+        The windows are short and their order unpredictable, so every value is compared
+        (four at a time, without branching on the data) instead of searching. */
+    size_t countBelow (const double* values, size_t count, double x) noexcept
+    {
+        size_t c0 = 0, c1 = 0, c2 = 0, c3 = 0, i = 0;
+        for (; i + 4 <= count; i += 4)
+        {
+            c0 += values[i] < x;
+            c1 += values[i + 1] < x;
+            c2 += values[i + 2] < x;
+            c3 += values[i + 3] < x;
+        }
+        for (; i < count; ++i)
+            c0 += values[i] < x;
+        return c0 + c1 + c2 + c3;
+    }
+
     /** A sorted window of doubles whose values are swapped one at a time. */
     struct SortedWindow
     {
@@ -44,22 +62,21 @@ namespace
         {
             if (oldValue == newValue)
                 return;
-            auto begin = values.begin(), end = values.end();
-            auto at = std::lower_bound (begin, end, oldValue);
-            if (at == end)
-                at = end - 1; // not found: cannot happen with the window's own values
+            auto* begin = values.data();
+            auto* end = begin + values.size();
+            auto* p = begin + countBelow (begin, values.size(), oldValue);
+            if (p == end)
+                p = end - 1; // not found: cannot happen with the window's own values
+
+            // The values between the old and the new place move up by one, as in an
+            // insertion sort.
             if (newValue > oldValue)
-            {
-                auto to = std::lower_bound (at + 1, end, newValue);
-                std::move (at + 1, to, at);
-                *(to - 1) = newValue;
-            }
+                for (; p + 1 < end && p[1] < newValue; ++p)
+                    *p = p[1];
             else
-            {
-                auto to = std::upper_bound (begin, at, newValue);
-                std::move_backward (to, at, at + 1);
-                *to = newValue;
-            }
+                for (; p > begin && p[-1] > newValue; --p)
+                    *p = p[-1];
+            *p = newValue;
         }
     };
 
