@@ -10,6 +10,7 @@
 #include <qv_util/qv_util.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 InferenceIPCConnection::InferenceIPCConnection (const juce::String& name)
@@ -35,6 +36,21 @@ bool InferenceIPCConnection::openPipe()
 
     if (pipePath.isEmpty())
         return false;
+
+    // An existing pipe of the name is reused, but JUCE takes anything that has the name: a
+    // plain file there would be read and written as if it were the pipe.
+    for (const auto* end : { "_in", "_out" })
+    {
+        struct stat info {};
+        const auto path = pipePath + end;
+
+        if (::lstat (path.toRawUTF8(), &info) == 0 && ! S_ISFIFO (info.st_mode))
+        {
+            qv_util::logError ("InferenceIPCConnection::openPipe - something other than a pipe is in the way: " + path);
+            pipePath = {};
+            return false;
+        }
+    }
 
     const auto created = createPipe (pipePath, -1, false);
 

@@ -15,7 +15,8 @@ public:
     explicit InferenceIPCConnection (const juce::String& pipeName);
     ~InferenceIPCConnection() override;
 
-    /** Creates the named pipe (an existing one of that name is reused). */
+    /** Creates the named pipe (an existing one of that name is reused; anything else in the
+        way of its names makes it fail). */
     bool openPipe();
 
     [[nodiscard]] bool shouldExit() const noexcept { return exitRequested.load(); }

@@ -31,6 +31,28 @@ constexpr double idleTimeoutMs = 60000.0;
 const char* const requiredLibraries[] = { "libonnxruntime.so.1" };
 } // namespace
 
+int checkWorkerFolder (const juce::File& workerFolder)
+{
+    if (! workerFolder.exists())
+    {
+        qv_util::logError ("Inference folder does not exist: " + workerFolder.getFullPathName());
+        return 3;
+    }
+
+    for (const auto* library : requiredLibraries)
+    {
+        const auto file = workerFolder.getChildFile (library);
+
+        if (! file.existsAsFile())
+        {
+            qv_util::logError ("Required file not found: " + file.getFullPathName());
+            return 4;
+        }
+    }
+
+    return 0;
+}
+
 int runInferenceUtility (int argc, char** argv)
 {
     const auto startTime = juce::Time::getCurrentTime();
@@ -55,22 +77,8 @@ int runInferenceUtility (int argc, char** argv)
 
     const auto workerFolder = qv_util::folders::getProgramDataFolder();
 
-    if (! workerFolder.exists())
-    {
-        qv_util::logError ("Inference folder does not exist: " + workerFolder.getFullPathName());
-        return 3;
-    }
-
-    for (const auto* library : requiredLibraries)
-    {
-        const auto file = workerFolder.getChildFile (library);
-
-        if (! file.existsAsFile())
-        {
-            qv_util::logError ("Required file not found: " + file.getFullPathName());
-            return 4;
-        }
-    }
+    if (const auto code = checkWorkerFolder (workerFolder); code != 0)
+        return code;
 
     const auto environmentName = juce::SystemStats::getEnvironmentVariable ("QV_PIPE_NAME", {});
     const bool nameFromEnvironment = environmentName.isNotEmpty();

@@ -3,6 +3,7 @@
 #include <Brisquel/analysis/ipc/InferenceInputMessage.h>
 #include <Brisquel/analysis/ipc/InferenceOutputMessage.h>
 #include <Brisquel/analysis/ipc/PipeLocation.h>
+#include <WorkerProgram.h>
 
 #include <qv_sedtools/qv_sedtools.h>
 #include <qv_util/qv_util.h>
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 #include <deque>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 
 namespace
@@ -149,6 +152,81 @@ TEST_F (WorkerProcessTest, commandLinesEndWithTheirExitCodes)
     }
 
     EXPECT_TRUE (workerLog().contains ("No arguments provided. Use --pipe for IPC mode or provide an audio file path with inference flags."));
+}
+
+TEST_F (WorkerProcessTest, aPipeThatCannotBeMadeEndsWithCode6)
+{
+    // The pipe folder must be a real folder of this user, and the pipe's names free or pipes.
+    const auto pipeFolder = pipe_location::getPipeFolder();
+    const auto elsewhere = home().getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> plant;
+    } cases[] = {
+        { "a file in the pipe folder's place", [&] { return pipeFolder.replaceWithText ("not a folder"); } },
+        { "a link in the pipe folder's place", [&] { return elsewhere.createSymbolicLink (pipeFolder, true); } },
+        { "a plain file where the pipe goes",
+          [&] { return pipeFolder.createDirectory() && pipeFolder.getChildFile ("Brisquel_noPipe_in").replaceWithText ("x"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        qv_util::folders::getLogFolder().deleteRecursively(); // each case reads the log of its own worker
+        pipeFolder.getParentDirectory().createDirectory();
+        ASSERT_TRUE (c.plant());
+        ASSERT_TRUE (start ({ "--pipe=Brisquel_noPipe" }));
+        EXPECT_EQ (waitForExit(), 6);
+        EXPECT_TRUE (workerLog().contains ("Failed to create pipe: Brisquel_noPipe")) << workerLog();
+        EXPECT_FALSE (workerLog().contains ("Listening for messages"));
+        EXPECT_TRUE (elsewhere.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty());
+        std::filesystem::remove_all (pipeFolder.getFullPathName().toStdString()); // a link itself, not where it leads
+    }
+}
+
+TEST_F (WorkerProcessTest, theWorkerFolderMustExistAndHoldItsLibraryAsAFile)
+{
+    const auto logger = qv_util::Logger::create ("WorkerFolderChecks");
+    const auto place = home().getChildFile ("worker");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        int code;
+        juce::String logged;
+    } cases[] = {
+        { "nothing there", [] {}, 3, "Inference folder does not exist: " + place.getFullPathName() },
+        { "an empty folder", [&] { place.createDirectory(); }, 4,
+          "Required file not found: " + place.getChildFile ("libonnxruntime.so.1").getFullPathName() },
+        { "the library as a folder", [&] { place.getChildFile ("libonnxruntime.so.1").createDirectory(); }, 4,
+          "Required file not found: " + place.getChildFile ("libonnxruntime.so.1").getFullPathName() },
+        // Only existence is asked of the folder itself; a file there has no library in it.
+        { "a file in the folder's place", [&] { place.replaceWithText ("x"); }, 4,
+          "Required file not found: " + place.getChildFile ("libonnxruntime.so.1").getFullPathName() },
+        { "the library beside it",
+          [&] { place.createDirectory(); place.getChildFile ("libonnxruntime.so.1").replaceWithText ("x"); }, 0, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        place.deleteRecursively();
+        const auto logFile = qv_util::getLogFolder().getChildFile ("WorkerFolderChecks.log");
+        const auto before = logFile.loadFileAsString().length();
+        c.make();
+
+        EXPECT_EQ (checkWorkerFolder (place), c.code);
+        qv_util::flushLog();
+        const auto logged = logFile.loadFileAsString().substring (before);
+        if (c.logged.isEmpty())
+            EXPECT_FALSE (logged.contains ("[:error:]")) << logged;
+        else
+            EXPECT_TRUE (logged.contains ("[:error:] " + c.logged + "\r\n")) << logged;
+    }
 }
 
 TEST_F (WorkerProcessTest, answersRequestsUnderTheirIdsAndEndsOnAnExitRequest)
