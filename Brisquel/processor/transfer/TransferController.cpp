@@ -12,6 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 namespace
@@ -21,6 +22,7 @@ constexpr double drySampleRate = 44100.0;
 const char* const recordingFileName = "rec.wav";
 const char* const dryFileName = "dry.wav";
 const char* const cancelledText = "TransferController - Recording cancelled due to playback stop.";
+const juce::String transferFolderPrefix ("transfer_");
 
 juce::String flag (bool value)
 {
@@ -117,12 +119,19 @@ TransferController::~TransferController()
 
 juce::File TransferController::makeTransferFolder()
 {
-    return qv_util::folders::getTransferCacheFolder().getChildFile ("transfer_" + qv_util::randomLetters (16));
+    return qv_util::folders::getTransferCacheFolder().getChildFile (transferFolderPrefix + qv_util::randomLetters (16));
 }
 
-bool TransferController::isInsideTransferCache (const juce::File& folder)
+bool TransferController::isAcceptableStoredFolder (const juce::File& folder)
 {
-    return qv_util::folders::isInside (folder, qv_util::folders::getTransferCacheFolder());
+    if (qv_util::folders::isInside (folder, qv_util::folders::getTransferCacheFolder()))
+        return true;
+
+    // A transfer folder that was moved away and located again lies elsewhere: one that exists
+    // and is named like the product's own is taken too.
+    const auto name = folder.getFileName();
+    return folder.isDirectory() && name.length() == transferFolderPrefix.length() + 16 && name.startsWith (transferFolderPrefix)
+           && name.substring (transferFolderPrefix.length()).containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
 }
 
 void TransferController::logDebug (const juce::String& text) const
@@ -431,9 +440,9 @@ void TransferController::fromProto (const brisquel::TransferControllerState& sta
         return;
 
     const auto path = juce::String::fromUTF8 (state.cache_folder().c_str());
-    if (! juce::File::isAbsolutePath (path) || ! isInsideTransferCache (juce::File (path)))
+    if (! juce::File::isAbsolutePath (path) || ! isAcceptableStoredFolder (juce::File (path)))
     {
-        qv_util::logError ("TransferController::fromProto - refusing a cache folder outside the transfer cache: " + path);
+        qv_util::logError ("TransferController::fromProto - refusing a cache folder that is no transfer folder: " + path);
         return;
     }
 
@@ -478,9 +487,9 @@ void TransferController::deserialise (juce::InputStream& stream)
     logDebug ("TransferController::deserialise - version=" + juce::String (version) + " analysableStartSample="
               + juce::String (analysableStartSample.load()) + " hasAnalysable=" + flag (hasAnalysable));
 
-    if (! juce::File::isAbsolutePath (path) || ! isInsideTransferCache (juce::File (path)))
+    if (! juce::File::isAbsolutePath (path) || ! isAcceptableStoredFolder (juce::File (path)))
     {
-        qv_util::logError ("TransferController::deserialise - refusing a cache folder outside the transfer cache: " + path);
+        qv_util::logError ("TransferController::deserialise - refusing a cache folder that is no transfer folder: " + path);
         analysableStartSample = -1;
         return;
     }
@@ -619,7 +628,17 @@ void TransferController::setCacheFolder (std::optional<juce::File> found)
 bool TransferController::copyCacheTo (const juce::File& destinationFolder)
 {
     const auto target = destinationFolder.getChildFile (cacheFolder.getFileName());
-    if (! cacheFolder.copyDirectoryTo (target))
+    // A copy inside the folder itself would be copied again and again, deeper each time.
+    const auto real = [] (const juce::File& f)
+    {
+        std::error_code error;
+        const auto path = std::filesystem::weakly_canonical (f.getFullPathName().toStdString(), error);
+        return error ? f : juce::File (juce::String (path.string()));
+    };
+    const auto source = real (cacheFolder);
+    const auto destination = real (destinationFolder);
+    const auto intoItself = destination == source || destination.isAChildOf (source);
+    if (intoItself || ! cacheFolder.copyDirectoryTo (target))
     {
         qv_util::logError ("TransferController::browseCacheCopy - Failed to copy cache folder to: " + destinationFolder.getFullPathName());
         return false;

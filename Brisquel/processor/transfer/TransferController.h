@@ -71,7 +71,8 @@ public:
     void startRecording();
     void stopRecording();
     void browseCacheCopy();
-    /** Copies the whole transfer folder into the destination under its own name. */
+    /** Copies the whole transfer folder into the destination under its own name; false, with
+        an error line, when that fails or the destination lies inside the transfer folder. */
     bool copyCacheTo (const juce::File& destinationFolder);
 
     bool browseForMissingFiles();
@@ -138,7 +139,9 @@ private:
     bool writeToRecorder (const juce::AudioBuffer<float>& block) noexcept;
     void handOverSingleRegion();
     [[nodiscard]] bool dryFileMatchesAnalysable (const juce::File& dry) const;
-    [[nodiscard]] static bool isInsideTransferCache (const juce::File& folder);
+    /** A folder a stored state may name: inside the transfer cache, or an existing folder
+        named like a transfer folder (one moved away and located again). */
+    [[nodiscard]] static bool isAcceptableStoredFolder (const juce::File& folder);
     [[nodiscard]] static juce::File makeTransferFolder();
     void logDebug (const juce::String& text) const;
 

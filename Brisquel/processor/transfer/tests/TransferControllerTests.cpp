@@ -8,6 +8,7 @@
 #include <qv_util/qv_util.h>
 #include <tests/support/TempHome.h>
 #include <tests/support/TestAudio.h>
+#include <tests/support/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 
@@ -321,6 +322,8 @@ TEST_F (TransferControllerTest, storedValuesOutsideWhatTheStateMayHoldAreRefused
         { "a folder climbing out of it",
           [] (auto& s) { s.set_cache_folder (s.cache_folder() + "/../../../.."); }, false, -1 },
         { "a relative folder", [] (auto& s) { s.set_cache_folder ("transfer_x"); }, false, -1 },
+        { "a missing folder named like a transfer folder elsewhere",
+          [] (auto& s) { s.set_cache_folder ("/tmp/transfer_abcdefghijklmnop"); }, false, -1 },
         { "a negative start", [] (auto& s) { s.set_analysable_start_sample (-5); }, true, -1 },
     };
     for (const auto& c : cases)
@@ -349,6 +352,264 @@ TEST_F (TransferControllerTest, aStartBeyondTheStoredFieldIsNotStored)
     brisquel::TransferControllerState state;
     host.controller->toProto (state);
     EXPECT_EQ (state.analysable_start_sample(), -1);
+}
+
+//==============================================================================
+namespace
+{
+/** A node under the controller that counts the controller's announcements. */
+struct Announcements : PluginModelObject
+{
+    explicit Announcements (PluginModelObject* parent) : PluginModelObject (parent) {}
+    void transferStateChanged() override { ++transferState; }
+    void analysablePlaybackRegionChanged() override { ++region; }
+    int transferState = 0;
+    int region = 0;
+};
+
+/** One second recorded from timeline sample 44100, and the state that names its folder. */
+brisquel::TransferControllerState recordOneSecond (SimulatedHost& host)
+{
+    host.play (44100, 44100, 0.25f);
+    host.stop (88200);
+    brisquel::TransferControllerState state;
+    host.controller->toProto (state);
+    return state;
+}
+
+/** What the test's own logger wrote; controllers log through the living process logger. */
+juce::String logText()
+{
+    qv_util::flushLog();
+    return qv_util::getLogFolder().getChildFile ("TransferTest.log").loadFileAsString();
+}
+} // namespace
+
+TEST_F (TransferControllerTest, aMovedTransferFolderIsFoundBelowTheChosenFolderAndPlaysAgain)
+{
+    SimulatedHost recorded;
+    const auto state = recordOneSecond (recorded);
+    const auto original = recorded.controller->getCacheFolder();
+
+    struct Case
+    {
+        const char* name;
+        juce::File searchRoot;
+        juce::String movedTo; // below the search root
+    };
+    const Case cases[] = {
+        { "moved out of the product's folders", home().getChildFile ("Backup"), "2024/sessions" },
+        { "the chosen folder is the transfer folder itself", home().getChildFile ("Backup2/" + original.getFileName()), "" },
+        { "moved within the transfer cache", qv_util::folders::getTransferCacheFolder().getChildFile ("kept"), "old" },
+    };
+    auto current = original;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto moved = c.movedTo.isEmpty() ? c.searchRoot : c.searchRoot.getChildFile (c.movedTo).getChildFile (original.getFileName());
+        ASSERT_TRUE (moved.getParentDirectory().createDirectory());
+        ASSERT_TRUE (current.moveFileTo (moved));
+        current = moved;
+
+        SimulatedHost restored;
+        restored.controller->fromProto (state);
+        ASSERT_NE (restored.controller->getAnalysable(), nullptr);
+        EXPECT_FALSE (restored.controller->areCacheFilesPresent());
+        Announcements heard (restored.controller.get());
+
+        restored.controller->locateCacheFolderIn (c.searchRoot);
+        EXPECT_EQ (heard.transferState, 1); // the search has begun
+        ASSERT_TRUE (qv_test::waitFor ([&] { return heard.transferState == 2; }));
+        EXPECT_FALSE (restored.controller->isLocatingCacheFolder());
+
+        EXPECT_EQ (restored.controller->getCacheFolder(), moved);
+        EXPECT_EQ (restored.controller->getAnalysable()->getDryFile(), moved.getChildFile ("dry.wav"));
+        EXPECT_TRUE (restored.controller->areCacheFilesPresent());
+        EXPECT_EQ (heard.region, 1);
+        const auto& region = restored.controller->getPlaybackManager().getPlaybackRegion();
+        ASSERT_TRUE (region.has_value());
+        EXPECT_EQ (region->timelineStartSample, 44100);
+        EXPECT_EQ (region->timelineEndSample, 88200);
+        const auto played = restored.play (44100, 44100, 1.0f);
+        EXPECT_NEAR (played.getSample (0, 22050), 0.25f, 2e-3f);
+
+        // A project saved now names the found folder and opens with it.
+        brisquel::TransferControllerState saved;
+        restored.controller->toProto (saved);
+        EXPECT_EQ (juce::String (saved.cache_folder()), moved.getFullPathName());
+        SimulatedHost reopened;
+        reopened.controller->fromProto (saved);
+        ASSERT_NE (reopened.controller->getAnalysable(), nullptr);
+        EXPECT_EQ (reopened.controller->getCacheFolder(), moved);
+        EXPECT_TRUE (reopened.controller->areCacheFilesPresent());
+        EXPECT_EQ (reopened.regionStart(), 44100);
+    }
+}
+
+TEST_F (TransferControllerTest, aSearchThatFindsNothingOrOutlivesItsControllerChangesNothing)
+{
+    SimulatedHost host;
+    recordOneSecond (host);
+    const auto folder = host.controller->getCacheFolder();
+    const auto root = home().getChildFile ("Elsewhere");
+    ASSERT_TRUE (root.getChildFile ("a/b/c").createDirectory());
+    ASSERT_TRUE (root.getChildFile ("a/" + folder.getFileName()).replaceWithText ("a file of that name is no match"));
+
+    Announcements heard (host.controller.get());
+    host.controller->locateCacheFolderIn (root);
+    ASSERT_TRUE (qv_test::waitFor ([&] { return heard.transferState == 2; }));
+    EXPECT_EQ (host.controller->getCacheFolder(), folder);
+    EXPECT_EQ (host.controller->getAnalysable()->getDryFile(), folder.getChildFile ("dry.wav"));
+    EXPECT_EQ (heard.region, 0);
+    EXPECT_TRUE (host.controller->areCacheFilesPresent());
+
+    // The controller goes while its search may still run: whatever the search finds goes nowhere.
+    {
+        TransferController leaving (TransferController::HostJumpRule::strict);
+        leaving.locateCacheFolderIn (qv_util::folders::getTransferCacheFolder());
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_EQ (host.controller->getCacheFolder(), folder);
+}
+
+TEST_F (TransferControllerTest, aFoundFolderIsTakenAndOnlyADryFileThatMatchesTheRecordingIsPlayed)
+{
+    const auto logger = qv_util::Logger::create ("TransferTest");
+    SimulatedHost recorded;
+    const auto state = recordOneSecond (recorded);
+    const auto name = recorded.controller->getCacheFolder().getFileName();
+    const auto dryOf = [] (const juce::File& folder) { return folder.getChildFile ("dry.wav"); };
+    const auto wav = [&] (const juce::File& folder, double rate, int channels, int samples)
+    {
+        return folder.createDirectory().wasOk()
+               && qv_test::audio::writeWav (dryOf (folder), qv_test::audio::silence (rate, samples / rate, channels), rate, 16);
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+        bool withAnalysable;
+        const char* logged; // empty: taken
+    };
+    const Case cases[] = {
+        { "the recording's own dry file", [&] (const juce::File& f) { return recorded.controller->getCacheFolder().copyDirectoryTo (f); },
+          true, "" },
+        { "no dry file", [] (const juce::File& f) { return f.createDirectory().wasOk(); }, true,
+          "TransferController - Located cache folder, but it does not contain the dry audio file for analysis: " },
+        { "a shorter dry file", [&] (const juce::File& f) { return wav (f, 44100.0, 2, 44000); }, true,
+          "TransferController - Located cache folder, but the dry audio file has an invalid format: " },
+        { "a mono dry file", [&] (const juce::File& f) { return wav (f, 44100.0, 1, 44100); }, true,
+          "TransferController - Located cache folder, but the dry audio file has an invalid format: " },
+        { "a dry file at another rate", [&] (const juce::File& f) { return wav (f, 48000.0, 2, 44100); }, true,
+          "TransferController - Located cache folder, but the dry audio file has an invalid format: " },
+        { "a dry file that is no audio",
+          [&] (const juce::File& f) { return f.createDirectory().wasOk() && dryOf (f).replaceWithText ("no audio"); }, true,
+          "TransferController - Located cache folder, but the dry audio file has an invalid format: " },
+        { "no analysable", [&] (const juce::File& f) { return recorded.controller->getCacheFolder().copyDirectoryTo (f); }, false,
+          "TransferController::setCacheFolder - Cannot set cache folder when no analysable exists." },
+    };
+    int i = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto found = home().getChildFile ("found" + juce::String (i++)).getChildFile (name);
+        ASSERT_TRUE (c.make (found));
+
+        SimulatedHost host;
+        if (c.withAnalysable)
+            host.controller->fromProto (state);
+        const auto analysable = host.controller->getAnalysable();
+        const auto dryBefore = analysable != nullptr ? analysable->getDryFile() : juce::File();
+        Announcements heard (host.controller.get());
+        const auto logBefore = logText().length();
+
+        host.controller->setCacheFolder (found);
+
+        // The folder is taken in every case; the log says what did not fit.
+        EXPECT_EQ (host.controller->getCacheFolder(), found);
+        EXPECT_EQ (heard.transferState, 1);
+        EXPECT_EQ (heard.region, 1);
+        const auto logged = logText().substring (logBefore);
+        if (juce::String (c.logged).isEmpty())
+        {
+            EXPECT_EQ (analysable->getDryFile(), dryOf (found));
+            EXPECT_TRUE (host.controller->areCacheFilesPresent());
+            EXPECT_EQ (host.regionStart(), 44100);
+            EXPECT_FALSE (logged.contains ("TransferController")) << logged;
+        }
+        else
+        {
+            EXPECT_TRUE (logged.contains (c.logged)) << logged;
+            if (analysable != nullptr)
+            {
+                EXPECT_EQ (analysable->getDryFile(), dryBefore);
+                EXPECT_FALSE (host.controller->areCacheFilesPresent());
+            }
+        }
+    }
+
+    // Nothing found: only the announcement.
+    SimulatedHost host;
+    host.controller->fromProto (state);
+    const auto folder = host.controller->getCacheFolder();
+    Announcements heard (host.controller.get());
+    host.controller->setCacheFolder (std::nullopt);
+    EXPECT_EQ (host.controller->getCacheFolder(), folder);
+    EXPECT_EQ (heard.transferState, 1);
+    EXPECT_EQ (heard.region, 0);
+}
+
+TEST_F (TransferControllerTest, theCacheCopyTakesTheWholeFolderUnderItsNameAndRefusesWhatCannotHoldIt)
+{
+    const auto logger = qv_util::Logger::create ("TransferTest");
+    SimulatedHost host;
+    recordOneSecond (host);
+    const auto folder = host.controller->getCacheFolder();
+    const auto name = folder.getFileName();
+    const auto entriesOf = [] (const juce::File& f)
+    {
+        juce::StringArray names;
+        for (const auto& entry : f.findChildFiles (juce::File::findFilesAndDirectories, true))
+            names.add (entry.getRelativePathFrom (f));
+        names.sort (false);
+        return names;
+    };
+    const auto entries = entriesOf (folder);
+    ASSERT_TRUE (entries.contains ("dry.wav"));
+
+    const auto destination = home().getChildFile ("Copies");
+    ASSERT_TRUE (destination.createDirectory());
+    EXPECT_TRUE (host.controller->copyCacheTo (destination));
+    EXPECT_EQ (entriesOf (destination.getChildFile (name)), entries);
+    EXPECT_TRUE (destination.getChildFile (name + "/dry.wav").hasIdenticalContentTo (folder.getChildFile ("dry.wav")));
+    EXPECT_TRUE (host.controller->copyCacheTo (destination)); // again over the first copy
+
+    const auto aFile = home().getChildFile ("a file");
+    ASSERT_TRUE (aFile.replaceWithText ("x"));
+    struct Case
+    {
+        const char* name;
+        juce::File destination;
+    };
+    const Case cases[] = {
+        { "a file", aFile },
+        { "below a file", aFile.getChildFile ("sub") },
+        { "the transfer folder itself", folder },
+        { "a folder inside it", host.controller->getAnalysable()->getCacheFolder() },
+        { "a link to it", home().getChildFile ("link") },
+    };
+    ASSERT_TRUE (host.controller->getAnalysable()->getCacheFolder().isAChildOf (folder));
+    ASSERT_TRUE (folder.createSymbolicLink (home().getChildFile ("link"), false));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto logBefore = logText().length();
+        EXPECT_FALSE (host.controller->copyCacheTo (c.destination));
+        EXPECT_TRUE (logText().substring (logBefore).contains ("TransferController::browseCacheCopy - Failed to copy cache folder to: "
+                                                               + c.destination.getFullPathName()));
+        EXPECT_EQ (entriesOf (folder), entries); // nothing was added to the folder itself
+    }
 }
 
 //==============================================================================
