@@ -187,3 +187,74 @@ TEST (Logger, everyLevelWritesItsOwnNameAndOffAlwaysPasses)
     EXPECT_TRUE (text.contains ("[:critical:] AtLevel - a critical line\r\n"));
     EXPECT_TRUE (text.contains ("[:off:] AtLevel - always\r\n"));
 }
+
+TEST (Logger, aFullFileBecomesTheFirstOldFileAndOnlyTheOldestLinesBeyondThreeOldFilesGo)
+{
+    constexpr juce::int64 limit = 5242880;
+    const auto folder = qv_util::getLogFolder();
+    const auto file = [&folder] (const juce::String& suffix) { return folder.getChildFile ("Rotation" + suffix + ".log"); };
+    const auto filler = juce::String::repeatedString ("x", 1000);
+    int written = 0;
+    const auto writeUntil = [&] (juce::int64 bytes)
+    {
+        for (juce::int64 total = 0; total < bytes; total += filler.length() + 45)
+            qv_util::logAlways ("line " + juce::String (written++) + " " + filler);
+        qv_util::flushLog();
+    };
+
+    // The numbers of the "line N" lines in the files, oldest file first.
+    const auto numbersIn = [&] (juce::StringArray suffixes)
+    {
+        std::vector<int> numbers;
+        for (const auto& suffix : suffixes)
+        {
+            juce::StringArray lines;
+            lines.addTokens (file (suffix).loadFileAsString(), "\r\n", {});
+            for (const auto& line : lines)
+                if (line.contains ("] line "))
+                    numbers.push_back (line.fromFirstOccurrenceOf ("] line ", false, false).getIntValue());
+        }
+        return numbers;
+    };
+    const auto consecutive = [] (const std::vector<int>& numbers, int first, int end)
+    {
+        if (numbers.size() != (size_t) (end - first))
+            return false;
+        for (size_t i = 0; i < numbers.size(); ++i)
+            if (numbers[i] != first + (int) i)
+                return false;
+        return true;
+    };
+
+    // Opening an existing file appends to it: two banners, no old file.
+    qv_util::Logger::create ("Rotation").reset();
+    auto logger = qv_util::Logger::create ("Rotation");
+    writeUntil (limit - 100000);
+    ASSERT_FALSE (file (".1").exists());
+    const auto banner = file ("").loadFileAsString().upToFirstOccurrenceOf ("] line ", false, false);
+    const auto firstBanner = banner.indexOf ("Project: Brisquel");
+    EXPECT_NE (firstBanner, -1);
+    EXPECT_NE (banner.indexOf (firstBanner + 1, "Project: Brisquel"), -1);
+
+    // Past the limit the whole file, banners and all, becomes ".1" and a new file goes on.
+    writeUntil (200000);
+    ASSERT_TRUE (file (".1").existsAsFile());
+    EXPECT_LE (file (".1").getSize(), limit);
+    EXPECT_TRUE (file (".1").loadFileAsString().startsWith (banner));
+    EXPECT_LT (file ("").getSize(), limit);
+    EXPECT_TRUE (consecutive (numbersIn ({ ".1", "" }), 0, written));
+
+    // Three old files are kept; every line of the last four files is there, in order.
+    writeUntil (limit * 3 + limit / 2);
+    for (const auto* suffix : { ".1", ".2", ".3" })
+    {
+        SCOPED_TRACE (suffix);
+        ASSERT_TRUE (file (suffix).existsAsFile());
+        EXPECT_LE (file (suffix).getSize(), limit);
+    }
+    EXPECT_FALSE (file (".4").exists());
+    const auto kept = numbersIn ({ ".3", ".2", ".1", "" });
+    ASSERT_FALSE (kept.empty());
+    EXPECT_GT (kept.front(), 0); // the oldest lines went with the oldest file
+    EXPECT_TRUE (consecutive (kept, kept.front(), written));
+}
