@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
     #include <emmintrin.h>
@@ -54,7 +55,7 @@ void PowerOfTwoFft::setSize (int newSize)
 
     levelTwiddles.clear();
     levelOffsets.assign (32, 0);
-    for (int n = size; n >= 8; n /= 4)
+    for (int n = size; n >= 8; n /= 2) // every level: a split size's parts may start on either parity
     {
         levelOffsets[(size_t) juce::findHighestSetBit ((juce::uint32) n)] = levelTwiddles.size();
         const auto quarter = n / 4;
@@ -66,6 +67,34 @@ void PowerOfTwoFft::setSize (int newSize)
             for (int k = 0; k < quarter; ++k)
                 levelTwiddles.push_back (twiddleImag[(size_t) (r * k * step)]);
         }
+    }
+
+    rows = columns = 0;
+    splitBuffer.clear();
+    coarseReal.clear();
+    coarseImag.clear();
+    fineReal.clear();
+    fineImag.clear();
+    if (size >= minSplitSize)
+    {
+        const auto bits = juce::findHighestSetBit ((juce::uint32) size);
+        rows = 1 << ((bits + 1) / 2);
+        columns = size / rows;
+        splitBuffer.assign ((size_t) (6 * juce::jmax (rows, columns) * splitPitch), 0.0f);
+
+        const auto angle = [this] (long long exponent) { return -2.0 * juce::MathConstants<double>::pi * (double) exponent / (double) size; };
+        for (int c0 = 0; c0 < columns; c0 += splitBlock)
+            for (int k1 = 0; k1 < rows; ++k1)
+            {
+                coarseReal.push_back ((float) std::cos (angle ((long long) c0 * k1)));
+                coarseImag.push_back ((float) std::sin (angle ((long long) c0 * k1)));
+            }
+        for (int k1 = 0; k1 < rows; ++k1)
+            for (int t = 0; t < splitBlock; ++t)
+            {
+                fineReal.push_back ((float) std::cos (angle ((long long) t * k1)));
+                fineImag.push_back ((float) std::sin (angle ((long long) t * k1)));
+            }
     }
 }
 
@@ -419,17 +448,115 @@ namespace
             outI[t + s] = ai - bi;
         }
     }
+
+    // Multiplies a block of `count` column transforms (bin k1 of column t at buf[k1 * pitch + t]) by
+    // their twiddles and writes column t as the contiguous row out[t * stride + k1]: rows of
+    // four by four go through registers. coarse holds one complex factor per k1, fine `count` per k1.
+    void twiddleAndTranspose (int n, int count, int pitch, const float* __restrict bufR, const float* __restrict bufI,
+                              const float* __restrict coarseR, const float* __restrict coarseI, const float* __restrict fineR,
+                              const float* __restrict fineI, float sign, int stride, float* __restrict outR,
+                              float* __restrict outI) noexcept
+    {
+#if defined(__SSE2__) || defined(_M_X64)
+        const auto signs = _mm_set1_ps (sign);
+        for (int k1 = 0; k1 < n; k1 += 4)
+            for (int t = 0; t < count; t += 4)
+            {
+                __m128 yr[4], yi[4];
+                for (int i = 0; i < 4; ++i)
+                {
+                    const auto at = (k1 + i) * count + t;
+                    const auto cr = _mm_set1_ps (coarseR[k1 + i]), ci = _mm_set1_ps (sign * coarseI[k1 + i]);
+                    const auto fr = _mm_loadu_ps (fineR + at), fi = _mm_mul_ps (signs, _mm_loadu_ps (fineI + at));
+                    const auto from = (k1 + i) * pitch + t;
+                    const auto wr = _mm_sub_ps (_mm_mul_ps (cr, fr), _mm_mul_ps (ci, fi));
+                    const auto wi = _mm_add_ps (_mm_mul_ps (cr, fi), _mm_mul_ps (ci, fr));
+                    const auto xr = _mm_loadu_ps (bufR + from), xi = _mm_loadu_ps (bufI + from);
+                    yr[i] = _mm_sub_ps (_mm_mul_ps (xr, wr), _mm_mul_ps (xi, wi));
+                    yi[i] = _mm_add_ps (_mm_mul_ps (xr, wi), _mm_mul_ps (xi, wr));
+                }
+                _MM_TRANSPOSE4_PS (yr[0], yr[1], yr[2], yr[3]);
+                _MM_TRANSPOSE4_PS (yi[0], yi[1], yi[2], yi[3]);
+                for (int j = 0; j < 4; ++j)
+                {
+                    _mm_storeu_ps (outR + (t + j) * stride + k1, yr[j]);
+                    _mm_storeu_ps (outI + (t + j) * stride + k1, yi[j]);
+                }
+            }
+#else
+        for (int k1 = 0; k1 < n; ++k1)
+            for (int t = 0; t < count; ++t)
+            {
+                const auto at = k1 * count + t;
+                const auto cr = coarseR[k1], ci = sign * coarseI[k1], fr = fineR[at], fi = sign * fineI[at];
+                const auto wr = cr * fr - ci * fi, wi = cr * fi + ci * fr;
+                const auto xr = bufR[k1 * pitch + t], xi = bufI[k1 * pitch + t];
+                outR[t * stride + k1] = xr * wr - xi * wi;
+                outI[t * stride + k1] = xr * wi + xi * wr;
+            }
+#endif
+    }
 } // namespace
+
+// The split form of a large transform. Input n1 * columns + n2 and output k1 + rows * k2:
+// X = sum over n2 of w_columns^(n2 k2) w_size^(n2 k1) (sum over n1 of w_rows^(n1 k1) x).
+// The first pass leaves column n2's inner sums, twiddled, as the row out[k1 + rows * n2]; the
+// second does the outer sums of a block of k1 in place. Two passes over memory, each reading
+// and writing whole cache lines, instead of one per level of the recursion.
+template <bool isInverse>
+void PowerOfTwoFft::runSplit (const float* inR, const float* inI, float* outR, float* outI) noexcept
+{
+    constexpr int b = splitBlock, pitch = splitPitch;
+    const auto longest = juce::jmax (rows, columns) * pitch;
+    auto* bufInR = splitBuffer.data();
+    auto* bufInI = bufInR + longest;
+    auto* bufOutR = bufInI + longest;
+    auto* bufOutI = bufOutR + longest;
+    auto* bufOtherR = bufOutI + longest;
+    auto* bufOtherI = bufOtherR + longest;
+
+    for (int c0 = 0; c0 < columns; c0 += b)
+    {
+        for (int n1 = 0; n1 < rows; ++n1)
+        {
+            std::memcpy (bufInR + n1 * pitch, inR + n1 * columns + c0, sizeof (float) * b);
+            std::memcpy (bufInI + n1 * pitch, inI + n1 * columns + c0, sizeof (float) * b);
+        }
+        run<isInverse> (rows, pitch, b, bufInR, bufInI, bufOutR, bufOutI, bufOtherR, bufOtherI);
+        const auto coarse = (size_t) ((c0 / b) * rows);
+        twiddleAndTranspose (rows, b, pitch, bufOutR, bufOutI, coarseReal.data() + coarse, coarseImag.data() + coarse, fineReal.data(),
+                             fineImag.data(), isInverse ? -1.0f : 1.0f, rows, outR + c0 * rows, outI + c0 * rows);
+    }
+
+    for (int k0 = 0; k0 < rows; k0 += b)
+    {
+        for (int n2 = 0; n2 < columns; ++n2)
+        {
+            std::memcpy (bufInR + n2 * pitch, outR + n2 * rows + k0, sizeof (float) * b);
+            std::memcpy (bufInI + n2 * pitch, outI + n2 * rows + k0, sizeof (float) * b);
+        }
+        run<isInverse> (columns, pitch, b, bufInR, bufInI, bufOutR, bufOutI, bufOtherR, bufOtherI);
+        for (int k2 = 0; k2 < columns; ++k2)
+        {
+            std::memcpy (outR + k2 * rows + k0, bufOutR + k2 * pitch, sizeof (float) * b);
+            std::memcpy (outI + k2 * rows + k0, bufOutI + k2 * pitch, sizeof (float) * b);
+        }
+    }
+}
 
 void PowerOfTwoFft::forward (const float* inReal, const float* inImag, float* outReal, float* outImag) noexcept
 {
-    if (size > 0)
+    if (rows > 0)
+        runSplit<false> (inReal, inImag, outReal, outImag);
+    else if (size > 0)
         run<false> (size, 1, 1, inReal, inImag, outReal, outImag, scratchReal.data(), scratchImag.data());
 }
 
 void PowerOfTwoFft::inverse (const float* inReal, const float* inImag, float* outReal, float* outImag) noexcept
 {
-    if (size > 0)
+    if (rows > 0)
+        runSplit<true> (inReal, inImag, outReal, outImag);
+    else if (size > 0)
         run<true> (size, 1, 1, inReal, inImag, outReal, outImag, scratchReal.data(), scratchImag.data());
 }
 
@@ -504,9 +631,9 @@ void PowerOfTwoFft::run (int n, int stride, int count, const float* inR, const f
     };
 
     // Two levels at once where the interleaved transforms are many enough to fill vectors. Past
-    // s = 256 the pass's 64 streams lie a multiple of 4 KiB apart and fight over the same cache sets,
-    // which costs more than the pass over memory it saves.
-    if (n >= 16 && s >= 16 && s <= 256)
+    // s = 256 a power-of-two stride puts the pass's 64 streams a multiple of 4 KiB apart, where they
+    // fight over the same cache sets, which costs more than the pass over memory it saves.
+    if (n >= 16 && s >= 16 && (s <= 256 || (s & (s - 1)) != 0))
     {
         const auto* w = fusedTwiddles.data() + fusedOffsets[(size_t) juce::findHighestSetBit ((juce::uint32) n)];
         if (n == 16)

@@ -22,6 +22,9 @@ public:
 
 private:
     template <bool isInverse>
+    void runSplit (const float* inR, const float* inI, float* outR, float* outI) noexcept;
+
+    template <bool isInverse>
     void run (int n, int stride, int count, const float* inR, const float* inI,
               float* outR, float* outI, float* otherR, float* otherI) noexcept;
 
@@ -42,5 +45,17 @@ private:
     // Twiddles of the passes that do two radix-4 levels at once, per level n (fusedOffsets[log2 n]).
     std::vector<float> fusedTwiddles;
     std::vector<std::size_t> fusedOffsets;
+
+    // Large sizes run as size = rows * columns: `columns` transforms of size `rows` over the
+    // input's columns, a twiddle, and `rows` transforms of size `columns` over the result's rows,
+    // each a block of splitBlock transforms at a time in splitBuffer, which stays in the fast caches.
+    // The twiddle of row k1, column c is coarse (c / splitBlock, k1) * fine (k1, c % splitBlock).
+    // rows == 0 where the size runs as one recursion.
+    // The block's transforms lie splitPitch apart, not a power of two, so that the streams of a
+    // pass do not fall on the same cache sets.
+    static constexpr int splitBlock = 32, splitPitch = 36, minSplitSize = 16384;
+    int rows = 0, columns = 0;
+    std::vector<float> splitBuffer;
+    std::vector<float> coarseReal, coarseImag, fineReal, fineImag;
 };
 } // namespace qv_dsp
