@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+#endif
+
 namespace qv_dsp
 {
 namespace
@@ -39,14 +43,38 @@ namespace
 
     // Spectrum bins k and j = M - 1 - k from the half-length transform z (split):
     // e = (z[k] + conj z[j]) / 2, d = combination[k] (z[k] - conj z[j]) / 2, Y[k] = e + d, Y[j] = conj (e - d).
-    // Two loops, the lower bins (with the middle one of an odd M) and then the upper ones, so that
-    // each writes in order and vectorises.
+    // Four pairs at a time in vectors where SSE is there: the upper bins run backwards, so their
+    // loads and stores turn around in registers. Then two loops, the lower bins that remain (with
+    // the middle one of an odd M) and the upper ones, so that each writes in order.
     __attribute__ ((target_clones ("avx2", "default")))
     void combineForward (int m, const float* __restrict zR, const float* __restrict zI, const float* __restrict combination,
                          float* __restrict spectrum) noexcept
     {
         const auto lower = (m + 1) / 2;
-        for (int k = 0; k < lower; ++k)
+        int first = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+        const auto half = _mm_set1_ps (0.5f);
+        const auto reverse = [] (__m128 v) { return _mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 1, 2, 3)); };
+        for (; first + 4 <= m / 2; first += 4)
+        {
+            const auto k = first, j = m - 4 - k; // bins k..k+3 pair with m-1-k..m-4-k
+            const auto ar = _mm_loadu_ps (zR + k), ai = _mm_loadu_ps (zI + k);
+            const auto br = reverse (_mm_loadu_ps (zR + j)), bi = _mm_sub_ps (_mm_setzero_ps(), reverse (_mm_loadu_ps (zI + j)));
+            const auto hr = _mm_mul_ps (half, _mm_sub_ps (ar, br)), hi = _mm_mul_ps (half, _mm_sub_ps (ai, bi));
+            const auto c0 = _mm_loadu_ps (combination + 2 * k), c1 = _mm_loadu_ps (combination + 2 * k + 4);
+            const auto cr = _mm_shuffle_ps (c0, c1, _MM_SHUFFLE (2, 0, 2, 0)), ci = _mm_shuffle_ps (c0, c1, _MM_SHUFFLE (3, 1, 3, 1));
+            const auto er = _mm_mul_ps (half, _mm_add_ps (ar, br)), ei = _mm_mul_ps (half, _mm_add_ps (ai, bi));
+            const auto dr = _mm_sub_ps (_mm_mul_ps (cr, hr), _mm_mul_ps (ci, hi));
+            const auto di = _mm_add_ps (_mm_mul_ps (cr, hi), _mm_mul_ps (ci, hr));
+            const auto lowR = _mm_add_ps (er, dr), lowI = _mm_add_ps (ei, di);
+            _mm_storeu_ps (spectrum + 2 * k, _mm_unpacklo_ps (lowR, lowI));
+            _mm_storeu_ps (spectrum + 2 * k + 4, _mm_unpackhi_ps (lowR, lowI));
+            const auto upR = reverse (_mm_sub_ps (er, dr)), upI = reverse (_mm_sub_ps (di, ei));
+            _mm_storeu_ps (spectrum + 2 * j, _mm_unpacklo_ps (upR, upI));
+            _mm_storeu_ps (spectrum + 2 * j + 4, _mm_unpackhi_ps (upR, upI));
+        }
+#endif
+        for (int k = first; k < lower; ++k)
         {
             const auto j = m - 1 - k;
             const auto ar = zR[k], ai = zI[k], br = zR[j], bi = -zI[j];
@@ -55,7 +83,7 @@ namespace
             spectrum[2 * k] = 0.5f * (ar + br) + (cr * hr - ci * hi);
             spectrum[2 * k + 1] = 0.5f * (ai + bi) + (cr * hi + ci * hr);
         }
-        for (int j = lower; j < m; ++j)
+        for (int j = lower; j < m - first; ++j)
         {
             const auto k = m - 1 - j;
             const auto ar = zR[k], ai = zI[k], br = zR[j], bi = -zI[j];
