@@ -7,11 +7,28 @@
     recorded and nothing is sent. Once started, a crash handler writes a JSON report of a
     fatal signal, and every reported failure becomes a JSON event, both into
     <crash database folder>/reports, tagged and with the machine's "hardware" context.
-    [worker thread] */
+    Reports are sent to the endpoint's store address by a background thread: events right
+    after they are written, reports left by an earlier run (a crash) at the start. An
+    accepted report, or one refused as malformed, is deleted; any other is kept for the next
+    start. [worker thread] */
 namespace crash_reporting
 {
 inline constexpr const char* release = "qv_inference_util_2.0.15";
 inline constexpr const char* environment = "production";
+
+/** Where reports go, taken from an endpoint of the form
+    scheme://<32 hex digit public key>@host[:port]/<numeric project id>. */
+struct ReportTarget
+{
+    juce::String storeUrl;  // scheme://host[:port]/api/<project id>/store/
+    juce::String publicKey;
+
+    [[nodiscard]] bool isValid() const { return storeUrl.isNotEmpty(); }
+};
+
+/** Empty (not valid) for an endpoint that does not have that form, or whose scheme is not
+    https; plain http is taken only for a loopback host (127.0.0.1, ::1, localhost). */
+ReportTarget parseEndpoint (const juce::String& endpoint);
 
 /** Starts with the build's endpoint; never throws, never ends the program. */
 void initCrashReporting();

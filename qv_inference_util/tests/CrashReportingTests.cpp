@@ -1,4 +1,5 @@
 #include "CrashReporting.h"
+#include <qv_instrumentation/tests/HttpStub.h>
 
 #include <qv_util/qv_util.h>
 #include <support/TempHome.h>
@@ -21,7 +22,16 @@ protected:
         return crash_reporting::getCrashReportsFolder().findChildFiles (juce::File::findFiles, false, pattern);
     }
 
-    static constexpr const char* testEndpoint = "https://0123456789abcdef0123456789abcdef@reports.invalid/42";
+    static constexpr const char* testKey = "0123456789abcdef0123456789abcdef";
+
+    // An endpoint on 127.0.0.1 for the base address "http://127.0.0.1:<port>".
+    static juce::String endpointAt (const juce::String& baseUrl)
+    {
+        return "http://" + juce::String (testKey) + "@" + baseUrl.fromFirstOccurrenceOf ("://", false, false) + "/42";
+    }
+
+    // Nothing listens there: whatever is sent fails at once and no other address is contacted.
+    const juce::String testEndpoint = endpointAt (qv_test::HttpStub::getUnusedLocalUrl());
 };
 
 TEST_F (CrashReportingTest, anEmptyEndpointRecordsNothingAndMakesNoFolder)
@@ -82,5 +92,181 @@ TEST_F (CrashReportingTest, aFatalSignalLeavesACrashReport)
     EXPECT_EQ (report["exception"]["type"].toString(), "FatalSignal");
     EXPECT_EQ ((int) report["exception"]["signal"], SIGSEGV);
     EXPECT_EQ (report["tags"]["process"].toString(), "qv_inference_util");
+}
+TEST (CrashReportEndpoint, onlyAWellFormedSecureOrLoopbackEndpointIsTaken)
+{
+    const juce::String key = "0123456789abcdef0123456789ABCDEF";
+    struct Case
+    {
+        juce::String endpoint, storeUrl; // an empty store address: refused
+    };
+    const Case cases[] = {
+        { "https://" + key + "@reports.example.com/42", "https://reports.example.com/api/42/store/" },
+        { "https://" + key + "@reports.example.com:8443/1234567", "https://reports.example.com:8443/api/1234567/store/" },
+        { "HTTPS://" + key + "@reports.example.com/42", "https://reports.example.com/api/42/store/" },
+        { "http://" + key + "@127.0.0.1:9000/7", "http://127.0.0.1:9000/api/7/store/" },
+        { "http://" + key + "@localhost/7", "http://localhost/api/7/store/" },
+        { "http://" + key + "@[::1]:9000/7", "http://[::1]:9000/api/7/store/" },
+        { "http://" + key + "@reports.example.com/42", {} },   // plain http off the machine
+        { "http://" + key + "@127.0.0.2/42", {} },
+        { "http://" + key + "@localhost.example.com/42", {} },
+        { "ftp://" + key + "@reports.example.com/42", {} },
+        { key + "@reports.example.com/42", {} },
+        { "https://reports.example.com/42", {} },               // no key
+        { "https://" + key.dropLastCharacters (1) + "@reports.example.com/42", {} },
+        { "https://" + key + "0@reports.example.com/42", {} },
+        { "https://0123456789abcdef0123456789abcdeg@reports.example.com/42", {} },
+        { "https://" + key + ":secret@reports.example.com/42", {} },
+        { "https://" + key + "@/42", {} },                      // no host
+        { "https://" + key + "@reports.example.com", {} },      // no project
+        { "https://" + key + "@reports.example.com/", {} },
+        { "https://" + key + "@reports.example.com/abc", {} },
+        { "https://" + key + "@reports.example.com/42/", {} },
+        { "https://" + key + "@reports.example.com/prefix/42", {} },
+        { "https://" + key + "@reports.example.com/42?x=1", {} },
+        { "https://" + key + "@reports.example.com:/42", {} },
+        { "https://" + key + "@reports.example.com:0/42", {} },
+        { "https://" + key + "@reports.example.com:65536/42", {} },
+        { "https://" + key + "@reports.example.com:80a/42", {} },
+        { "https://" + key + "@reports example.com/42", {} },
+        { "https://" + key + "@evil@reports.example.com/42", {} },
+        { "https://" + key + "@[::1/42", {} },
+        { " https://" + key + "@reports.example.com/42", {} },
+        { "", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto target = crash_reporting::parseEndpoint (c.endpoint);
+        EXPECT_EQ (target.storeUrl, c.storeUrl) << c.endpoint;
+        EXPECT_EQ (target.isValid(), c.storeUrl.isNotEmpty()) << c.endpoint;
+        EXPECT_EQ (target.publicKey, target.isValid() ? key : juce::String()) << c.endpoint;
+    }
+}
+
+TEST_F (CrashReportingTest, aReportedFailureIsSentWithTheKeyAndDeletedOnceAccepted)
+{
+    qv_test::HttpStub stub;
+    crash_reporting::initCrashReporting (endpointAt (stub.getBaseUrl()));
+    crash_reporting::reportExceptionToCrashService ("InferenceException", "Inference failed with exception: x");
+
+    ASSERT_TRUE (stub.waitForRequests (1, 10000));
+    const auto request = stub.getRequests()[0];
+    EXPECT_EQ (request.method, "POST");
+    EXPECT_EQ (request.path, "/api/42/store/");
+    EXPECT_EQ (request.headers["X-Sentry-Auth"],
+               "Sentry sentry_version=7, sentry_key=" + juce::String (testKey) + ", sentry_client=qv_inference_util/2.0.15");
+    EXPECT_EQ (request.headers["Content-Type"], "application/json");
+    const auto event = juce::JSON::parse (request.body);
+    EXPECT_EQ (event["exception"]["type"].toString(), "InferenceException");
+    EXPECT_EQ (event["exception"]["value"].toString(), "Inference failed with exception: x");
+    EXPECT_EQ (event["tags"]["process"].toString(), "qv_inference_util");
+
+    crash_reporting::closeCrashReporting();
+    EXPECT_EQ (reports ("*.json").size(), 0);
+    EXPECT_EQ (stub.getRequestCount(), 1);
+}
+
+TEST_F (CrashReportingTest, aCrashReportIsSentAtTheNextStart)
+{
+    GTEST_FLAG_SET (death_test_style, "fast");
+    EXPECT_DEATH (
+        {
+            crash_reporting::initCrashReporting (testEndpoint);
+            ::raise (SIGSEGV);
+        },
+        "");
+    ASSERT_EQ (reports ("crash-*.json").size(), 1);
+    const auto crash = reports ("crash-*.json")[0].loadFileAsString();
+
+    qv_test::HttpStub stub;
+    crash_reporting::initCrashReporting (endpointAt (stub.getBaseUrl()));
+    ASSERT_TRUE (stub.waitForRequests (1, 10000));
+    EXPECT_EQ (stub.getRequests()[0].body, crash);
+    EXPECT_EQ ((int) juce::JSON::parse (stub.getRequests()[0].body)["exception"]["signal"], SIGSEGV);
+
+    crash_reporting::closeCrashReporting();
+    EXPECT_EQ (reports ("*.json").size(), 0);
+}
+
+TEST_F (CrashReportingTest, theServicesAnswerDecidesWhetherAReportIsKept)
+{
+    struct Case
+    {
+        qv_test::StubResponse answer;
+        bool kept;
+    };
+    const Case cases[] = {
+        { { 200 }, false },
+        { { 202 }, false },
+        { { 400 }, false },    // refused as malformed: it would block the queue
+        { { 413 }, false },
+        { { 429 }, true },
+        { { 500 }, true },
+        { { 503 }, true },
+        { { 200, {}, 0, true }, true },   // the connection closed without an answer
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.answer.status);
+        qv_test::HttpStub stub;
+        stub.queueResponse (c.answer);
+        crash_reporting::initCrashReporting (endpointAt (stub.getBaseUrl()));
+        crash_reporting::reportExceptionToCrashService ("InferenceException", "Inference failed with exception: x");
+        ASSERT_TRUE (stub.waitForRequests (1, 10000));
+        crash_reporting::closeCrashReporting();
+        ASSERT_EQ (reports ("*.json").size(), c.kept ? 1 : 0);
+
+        // What was kept goes out at the next start, and only that.
+        crash_reporting::initCrashReporting (endpointAt (stub.getBaseUrl()));
+        if (c.kept)
+        {
+            ASSERT_TRUE (stub.waitForRequests (2, 10000));
+            EXPECT_EQ (stub.getRequests()[1].body, stub.getRequests()[0].body);
+        }
+        crash_reporting::closeCrashReporting();
+        EXPECT_EQ (reports ("*.json").size(), 0);
+        EXPECT_EQ (stub.getRequestCount(), c.kept ? 2 : 1);
+    }
+}
+
+TEST_F (CrashReportingTest, nothingIsSentWithoutAnEndpointThatIsTaken)
+{
+    qv_test::HttpStub stub;
+    const auto address = stub.getBaseUrl().fromFirstOccurrenceOf ("://", false, false);
+    const juce::String endpoints[] = {
+        {},
+        "ftp://" + juce::String (testKey) + "@" + address + "/42",
+        "http://" + juce::String (testKey) + "@" + address + "/project",
+        "http://" + juce::String (testKey).dropLastCharacters (1) + "@" + address + "/42",
+    };
+
+    for (const auto& endpoint : endpoints)
+    {
+        SCOPED_TRACE (endpoint);
+        crash_reporting::initCrashReporting (endpoint);
+        crash_reporting::reportExceptionToCrashService ("InferenceException", "Inference failed with exception: x");
+        crash_reporting::closeCrashReporting();
+        // A refused endpoint still records the report; an empty one records nothing.
+        EXPECT_EQ (reports ("event-*.json").size() > 0, endpoint.isNotEmpty());
+    }
+    EXPECT_EQ (stub.getRequestCount(), 0);
+}
+
+TEST_F (CrashReportingTest, aSlowServiceHoldsUpNeitherTheReportNorTheClose)
+{
+    qv_test::HttpStub stub;
+    stub.setDefaultResponse ({ 200, {}, 30000 });
+    crash_reporting::initCrashReporting (endpointAt (stub.getBaseUrl()));
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    crash_reporting::reportExceptionToCrashService ("InferenceException", "Inference failed with exception: x");
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+
+    ASSERT_TRUE (stub.waitForRequests (1, 10000));
+    crash_reporting::closeCrashReporting();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 10000.0);
+    EXPECT_EQ (reports ("event-*.json").size(), 1);   // not answered: kept
 }
 } // namespace
