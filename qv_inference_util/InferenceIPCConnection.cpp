@@ -10,7 +10,6 @@
 #include <qv_util/qv_util.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 InferenceIPCConnection::InferenceIPCConnection (const juce::String& name)
@@ -41,10 +40,9 @@ bool InferenceIPCConnection::openPipe()
     // plain file there would be read and written as if it were the pipe.
     for (const auto* end : { "_in", "_out" })
     {
-        struct stat info {};
         const auto path = pipePath + end;
 
-        if (::lstat (path.toRawUTF8(), &info) == 0 && ! S_ISFIFO (info.st_mode))
+        if (pipe_location::getPathKind (path) == pipe_location::PathKind::other)
         {
             qv_util::logError ("InferenceIPCConnection::openPipe - something other than a pipe is in the way: " + path);
             pipePath = {};

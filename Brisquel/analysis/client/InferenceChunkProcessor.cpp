@@ -9,7 +9,6 @@
 #include <qv_util/qv_util.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -23,8 +22,7 @@ constexpr int lostWorkerGraceMs = 250;
 
 bool isFifo (const juce::String& path)
 {
-    struct stat info {};
-    return ::lstat (path.toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode);
+    return pipe_location::getPathKind (path) == pipe_location::PathKind::fifo;
 }
 
 /** A writer can open the worker's receiving FIFO only while someone reads it: the worker

@@ -18,6 +18,14 @@ bool isValidPipeName (const juce::String& name)
            && name.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.");
 }
 
+PathKind getPathKind (const juce::String& path)
+{
+    struct stat info {};
+    if (::lstat (path.toRawUTF8(), &info) != 0)
+        return PathKind::nothing;
+    return S_ISFIFO (info.st_mode) ? PathKind::fifo : PathKind::other;
+}
+
 bool ensurePrivatePipeFolder()
 {
     const auto folder = getPipeFolder();

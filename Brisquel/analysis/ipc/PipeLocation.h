@@ -18,6 +18,15 @@ juce::File getPipeFolder();
     access for others. False when that cannot be ensured. */
 [[nodiscard]] bool ensurePrivatePipeFolder();
 
+/** What has the name `path`, links not followed. */
+enum class PathKind
+{
+    nothing,
+    fifo,
+    other  // a file, a folder or a link: never to be taken for a pipe end
+};
+[[nodiscard]] PathKind getPathKind (const juce::String& path);
+
 /** The absolute path JUCE's NamedPipe uses for `name` (it appends "_in" and "_out");
     empty when the name is invalid or the folder is not private. */
 juce::String getPipePath (const juce::String& name);

@@ -12,7 +12,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
-#include <filesystem>
 #include <limits>
 
 namespace
@@ -629,15 +628,7 @@ bool TransferController::copyCacheTo (const juce::File& destinationFolder)
 {
     const auto target = destinationFolder.getChildFile (cacheFolder.getFileName());
     // A copy inside the folder itself would be copied again and again, deeper each time.
-    const auto real = [] (const juce::File& f)
-    {
-        std::error_code error;
-        const auto path = std::filesystem::weakly_canonical (f.getFullPathName().toStdString(), error);
-        return error ? f : juce::File (juce::String (path.string()));
-    };
-    const auto source = real (cacheFolder);
-    const auto destination = real (destinationFolder);
-    const auto intoItself = destination == source || destination.isAChildOf (source);
+    const auto intoItself = qv_util::folders::isInside (destinationFolder, cacheFolder);
     if (intoItself || ! cacheFolder.copyDirectoryTo (target))
     {
         qv_util::logError ("TransferController::browseCacheCopy - Failed to copy cache folder to: " + destinationFolder.getFullPathName());
