@@ -26,25 +26,6 @@ bool isZeroGain (float gain)
 }
 
 float dbToFactor (float db) { return db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f); }
-
-/** Feeds the meter in pieces of whole 100 ms steps of its own, with the cancellation check
-    between them: the meter sees the same runs of samples as from one call. */
-void measureInPieces (qv_dsp::LoudnessMeter& meter, const juce::AudioBuffer<float>& buffer, double sampleRate,
-                      const std::function<void()>& checkCancel)
-{
-    const auto step = static_cast<int> ((std::lround (sampleRate) + 5) / 10);
-    const auto piece = juce::jmax (1, step) * 5;
-    const auto n = buffer.getNumSamples();
-    std::vector<const float*> channels (static_cast<size_t> (buffer.getNumChannels()));
-    for (int start = 0; start < n; start += piece)
-    {
-        if (checkCancel)
-            checkCancel();
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            channels[static_cast<size_t> (ch)] = buffer.getReadPointer (ch, start);
-        meter.processBlock (channels.data(), buffer.getNumChannels(), juce::jmin (piece, n - start));
-    }
-}
 } // namespace
 
 AnalysableLevellingTarget getLevellingTarget (const juce::ValueTree& parameters)
@@ -124,7 +105,7 @@ float levellingPass (const juce::AudioBuffer<float>& buffer, double sampleRate, 
         qv_dsp::LoudnessMeter meter;
         meter.prepare (sampleRate, copy.getNumChannels(), n, 10);
         meter.setFreezeLoudnessRangeOnSilence (false);
-        measureInPieces (meter, copy, sampleRate, checkCancel);
+        meter.processBlockInPieces (copy, checkCancel);
         const auto integrated = meter.getIntegratedLoudness();
         const auto shortTerm = meter.getMaximumShortTermLoudness();
 

@@ -66,18 +66,7 @@ juce::Array<float> RideCurve::computeRideCurve (const juce::AudioBuffer<float>& 
     {
         qv_dsp::LoudnessMeter meter;
         meter.prepare (sampleRate, buffer.getNumChannels(), buffer.getNumSamples(), 100);
-        // In pieces of whole 100 ms steps of the meter, so that it sees the same runs of
-        // samples as from one call.
-        const auto piece = juce::jmax (1, static_cast<int> ((std::lround (sampleRate) + 5) / 10)) * 5;
-        const auto n = buffer.getNumSamples();
-        std::vector<const float*> channels (static_cast<size_t> (buffer.getNumChannels()));
-        for (int start = 0; start < n; start += piece)
-        {
-            check();
-            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-                channels[static_cast<size_t> (ch)] = buffer.getReadPointer (ch, start);
-            meter.processBlock (channels.data(), buffer.getNumChannels(), juce::jmin (piece, n - start));
-        }
+        meter.processBlockInPieces (buffer, check);
         floorDb = meter.getLoudnessRangeEnd() - 32.0f;
     }
 

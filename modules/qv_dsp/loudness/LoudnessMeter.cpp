@@ -213,6 +213,21 @@ void LoudnessMeter::processBlock (const float* const* channels, int numChannels,
     pimpl->process (channels, numSamples);
 }
 
+void LoudnessMeter::processBlockInPieces (const juce::AudioBuffer<float>& buffer, const std::function<void()>& between)
+{
+    const auto piece = (int) juce::jmax ((juce::int64) 1, pimpl->samplesPerStep) * 5;
+    const auto n = buffer.getNumSamples();
+    std::vector<const float*> channels ((size_t) buffer.getNumChannels());
+    for (int start = 0; start < n; start += piece)
+    {
+        if (between)
+            between();
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            channels[(size_t) ch] = buffer.getReadPointer (ch, start);
+        processBlock (channels.data(), buffer.getNumChannels(), juce::jmin (piece, n - start));
+    }
+}
+
 float LoudnessMeter::getIntegratedLoudness() const
 {
     double value = 0.0;

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,10 @@ public:
 
     void processBlock (const juce::AudioBuffer<float>& buffer);
     void processBlock (const float* const* channels, int numChannels, int numSamples);
+    /** The whole buffer in pieces of five of the meter's 100 ms steps, calling `between` (may
+        be empty) before each: the figures are those of one call, and a caller can stop a long
+        measurement between pieces (by throwing from `between`). */
+    void processBlockInPieces (const juce::AudioBuffer<float>& buffer, const std::function<void()>& between);
 
     [[nodiscard]] float getIntegratedLoudness() const;
     [[nodiscard]] float getMomentaryLoudness() const;
