@@ -20,26 +20,6 @@ constexpr int streamVersion = 2;
 // Records of the first version held their audio inline and no rate; it was always this one.
 constexpr double inlineAudioSampleRate = 44100.0;
 constexpr int fileNameLetters = 16;
-
-// Upper- and lower-case letters drawn as qv_util::randomLetters draws them, without a string
-// per letter: a new analysable names two files per chunk at once.
-void appendRandomLetters (juce::String& text)
-{
-    thread_local juce::Random random = []
-    {
-        juce::Random r;
-        r.setSeedRandomly();
-        return r;
-    }();
-
-    char letters[fileNameLetters + 1] {};
-    for (int i = 0; i < fileNameLetters; ++i)
-    {
-        const bool lowerCase = random.nextBool();
-        letters[i] = static_cast<char> ((lowerCase ? 'a' : 'A') + random.nextInt (26));
-    }
-    text << letters;
-}
 } // namespace
 
 //==============================================================================
@@ -128,7 +108,7 @@ juce::File AnalysisOverlapData::makeFileIn (const juce::File& folder, bool folde
     juce::String path (juce::File::addTrailingSeparator (folder.getFullPathName()));
     path.preallocateBytes (path.getNumBytesAsUTF8() + 32);
     path << qv_util::names::overlapFilePrefix;
-    appendRandomLetters (path);
+    path << qv_util::randomLetters (fileNameLetters);
     path << ".wav";
     return juce::File::createFileWithoutCheckingPath (path);
 }

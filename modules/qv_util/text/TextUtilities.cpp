@@ -1,6 +1,7 @@
 #include "TextUtilities.h"
 
 #include <cmath>
+#include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -50,18 +51,22 @@ juce::String boolToString (bool value)
 
 juce::String randomLetters (int count)
 {
-    juce::Random random;
-    random.setSeedRandomly();
+    // Seeded once per thread: names for many files are made at once, and seeding from the
+    // clock for each would cost more than the letters.
+    thread_local juce::Random random = []
+    {
+        juce::Random r;
+        r.setSeedRandomly();
+        return r;
+    }();
 
-    juce::String text;
-    text.preallocateBytes ((size_t) juce::jmax (0, count));
-    for (int i = 0; i < count; ++i)
+    std::string letters ((size_t) juce::jmax (0, count), ' ');
+    for (auto& letter : letters)
     {
         const bool lowerCase = random.nextBool();
-        const auto letter = random.nextInt (26);
-        text << juce::String::charToString ((juce::juce_wchar) ((lowerCase ? 'a' : 'A') + letter));
+        letter = static_cast<char> ((lowerCase ? 'a' : 'A') + random.nextInt (26));
     }
-    return text;
+    return juce::String (letters);
 }
 
 juce::int64 millisecondsToDays (juce::int64 milliseconds)
