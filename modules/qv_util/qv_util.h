@@ -26,6 +26,7 @@
 #include "diagnostics/ProcessMemory.h"
 #include "diagnostics/CheckpointTimer.h"
 #include "text/TextUtilities.h"
+#include "text/Utf8Text.h"
 #include "audio/AudioFileReport.h"
 #include "audio/AudioBufferStream.h"
 #include "ranges/NormRanges.h"
