@@ -1,6 +1,7 @@
 #include "CliCommandLine.h"
 
 #include "AccessiblePathValidator.h"
+#include "CliArguments.h"
 #include "CliConsole.h"
 #include "CliExitCode.h"
 #include "CliOutputPlan.h"
@@ -8,12 +9,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <qv_util/text/Utf8Text.h>
+
 namespace
 {
 // Relative paths are taken from the current working folder, absolute ones as they are.
 juce::File resolve (const std::string& path)
 {
-    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str()));
+    return juce::File::getCurrentWorkingDirectory().getChildFile (qv_util::stringFromUtf8Replacing (path));
 }
 
 juce::StringArray toStringArray (const std::vector<std::string>& texts)
@@ -21,7 +24,7 @@ juce::StringArray toStringArray (const std::vector<std::string>& texts)
     juce::StringArray result;
 
     for (const auto& text : texts)
-        result.add (juce::String::fromUTF8 (text.c_str()));
+        result.add (qv_util::stringFromUtf8Replacing (text));
 
     return result;
 }
@@ -124,9 +127,9 @@ CliCommandLine::Outcome CliCommandLine::parseArguments (const juce::StringArray&
     options.regionsOnly = regionsOnly;
     options.waitForDebugger = waitForDebugger;
 
-    for (const auto& text : toStringArray (params))
+    for (const auto& text : params)
     {
-        const auto checked = CliParameters::checkOverride (text);
+        const auto checked = CliArguments::checkOverrideBytes (text);
 
         if (checked.error.isNotEmpty())
         {

@@ -4,6 +4,8 @@
 
 #include "CliExitCode.h"
 
+#include <qv_util/audio/AudioFileSize.h>
+
 CliRun::CliRun (std::vector<CliPlanEntry> planToRun, double sampleRateOptionToUse, CliConsole& consoleToUse,
                 CliFileProcessor& processorToUse, std::function<void (int)> onFinishedToUse, int stallLimit)
     : plan (std::move (planToRun)),
@@ -97,15 +99,10 @@ bool CliRun::checkInput (const CliPlanEntry& entry, double& outputSampleRate)
     bool readable = reader != nullptr && reader->sampleRate > 0.0 && reader->lengthInSamples > 0
                     && reader->numChannels > 0;
 
-    // A cut-off WAV or AIFF file still names its full length in its header; the reader would
-    // make up the missing part as silence.
-    if (readable && (reader->getFormatName() == "WAV file" || reader->getFormatName() == "AIFF file")
-        && reader->bitsPerSample > 0)
-    {
-        const auto claimedBytes = reader->lengthInSamples * (juce::int64) reader->numChannels
-                                  * (juce::int64) (reader->bitsPerSample / 8);
-        readable = claimedBytes <= entry.input.getSize();
-    }
+    // A cut-off file still names its full length in its header; the reader would make up the
+    // missing part as silence, and a false length would size the buffers.
+    if (readable)
+        readable = reader->lengthInSamples <= qv_util::maxFramesInFile (*reader, entry.input.getSize());
 
     if (! readable)
     {

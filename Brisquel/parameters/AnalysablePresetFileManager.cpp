@@ -57,11 +57,14 @@ void AnalysablePresetFileManager::readFromStream (juce::InputStream& stream)
     if (target == nullptr)
         return;
 
-    const auto text = stream.readString();
-    if (text.isEmpty())
+    const auto bytes = qv_util::readZeroTerminatedBytes (stream);
+    if (bytes.empty())
         return;
 
-    auto tree = juce::ValueTree::fromXml (text);
+    // A preset is outside input: its text is checked before the XML parser sees it.
+    juce::String fault;
+    const auto element = qv_util::parseOutsideXml (bytes, fault);
+    auto tree = element != nullptr ? juce::ValueTree::fromXml (*element) : juce::ValueTree();
     if (! tree.hasType (parameterTreeType))
     {
         // Applying goes on all the same (what the tree lacks takes its default), but never
@@ -72,7 +75,7 @@ void AnalysablePresetFileManager::readFromStream (juce::InputStream& stream)
                                ? "AnalysablePresetFileManager::readFromStream - the preset holds a " + tree.getType().toString()
                                      + " tree, not a parameter tree; parameters it lacks are reset to their defaults: " + path
                                : "AnalysablePresetFileManager::readFromStream - the preset is not a valid XML parameter "
-                                 "tree, every parameter is reset to its default: " + path);
+                                 "tree (" + (fault.isNotEmpty() ? fault : juce::String ("no tree")) + "), every parameter is reset to its default: " + path);
     }
 
     migrateBreathBelowVoiceMax (tree);

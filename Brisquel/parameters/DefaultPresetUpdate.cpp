@@ -15,7 +15,9 @@ juce::ValueTree readPresetTree (const juce::File& presetFile)
     juce::FileInputStream stream (presetFile);
     if (! stream.openedOk())
         return {};
-    return juce::ValueTree::fromXml (stream.readString());
+    juce::String fault;
+    const auto element = qv_util::parseOutsideXml (qv_util::readZeroTerminatedBytes (stream), fault);
+    return element != nullptr ? juce::ValueTree::fromXml (*element) : juce::ValueTree();
 }
 } // namespace
 
@@ -43,11 +45,7 @@ bool shouldOfferDefaultPresetUpdate (const juce::File& defaultPresetFile, juce::
         >= currentFactoryDefaultsRevision)
         return false;
 
-    juce::FileInputStream stream (defaultPresetFile);
-    if (! stream.openedOk())
-        return true;
-
-    const auto tree = juce::ValueTree::fromXml (stream.readString());
+    const auto tree = readPresetTree (defaultPresetFile);
     if (! tree.isValid())
         return true;
 

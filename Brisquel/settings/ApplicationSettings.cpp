@@ -33,8 +33,11 @@ juce::PropertiesFile::Options ApplicationSettings::getOptions()
 // folder, so the file is always named explicitly.
 ApplicationSettings::ApplicationSettings() : ApplicationSettings (qv_util::folders::getUserSettingsFile()) {}
 
+// The framework's loader trusts the file's XML (a malformed one can crash it), so a damaged
+// file is set aside before it is opened.
 ApplicationSettings::ApplicationSettings (const juce::File& file)
-    : properties (std::make_unique<juce::PropertiesFile> (file, getOptions()))
+    : properties (std::make_unique<juce::PropertiesFile> (
+        qv_util::setAsideUnreadableSettingsFile (file, "ApplicationSettings::ApplicationSettings"), getOptions()))
 {
     if (file.isDirectory())
         qv_util::logError ("ApplicationSettings::ApplicationSettings - The settings file " + file.getFullPathName()

@@ -1,11 +1,17 @@
 #include "CustomStandaloneFilterApp.h"
 
+#include <Brisquel/cli/CliArguments.h>
 #include <Brisquel/cli/CliController.h>
+#include <Brisquel/cli/CliExitCode.h>
 
 #include <qv_instrumentation/client/MixpanelTracker.h>
 #include <qv_instrumentation/consent/Consent.h>
 #include <qv_util/files/ProductFolders.h>
 #include <qv_util/logging/Logger.h>
+#include <qv_util/properties/SettingsFileCheck.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 CustomStandaloneFilterApp::CustomStandaloneFilterApp()
     : startTime (juce::Time::getMillisecondCounterHiRes())
@@ -21,6 +27,7 @@ CustomStandaloneFilterApp::CustomStandaloneFilterApp()
     // file belongs in the user's application-data folder like every other settings file.
     options.folderName = qv_util::folders::getUserApplicationData().getChildFile ("Brisquel").getFullPathName();
     appProperties.setStorageParameters (options);
+    qv_util::setAsideUnreadableSettingsFile (options.getDefaultFile(), "CustomStandaloneFilterApp::CustomStandaloneFilterApp");
 
     qv_instrumentation::setConsentFlagFile (qv_util::folders::getConsentFlagFile());
 
@@ -113,9 +120,24 @@ void CustomStandaloneFilterApp::shutdown()
     appProperties.saveIfNeeded();
 }
 
-// The application factory that JUCE's entry point calls.
+namespace juce
+{
+// The entry point's copy of the arguments, defined by the framework.
+extern const char* const* juce_argv;
+extern int juce_argc;
+} // namespace juce
+
+// The application factory that JUCE's entry point calls. The arguments are checked here,
+// before the application is made: everything after this turns them into juce::String, which
+// reads past the end of a broken UTF-8 sequence.
 juce::JUCEApplicationBase* juce_CreateApplication();
 juce::JUCEApplicationBase* juce_CreateApplication()
 {
+    if (const auto error = CliArguments::findBrokenArgument (juce::juce_argc, juce::juce_argv); error.isNotEmpty())
+    {
+        std::fputs ((error + "\n").toRawUTF8(), stderr);
+        std::fflush (stderr);
+        std::_Exit (cliUsageError);
+    }
     return new CustomStandaloneFilterApp();
 }

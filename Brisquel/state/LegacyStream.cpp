@@ -17,38 +17,10 @@ constexpr int maxRegionEntries = 1 << 22;
 // a persistent ID (one zero byte) and a modification version
 constexpr int minAraRecordBytes = 1 + 4;
 constexpr int maxAraRecords = 1 << 20;
-// Parameter trees are flat; this is far beyond any real one and far below the parser's stack.
-constexpr int maxXmlDepth = 64;
-
-std::string utf8 (const juce::String& text)
-{
-    return text.toStdString();
-}
 
 juce::String fromUtf8 (const std::string& text)
 {
     return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
-}
-
-bool isNestedTooDeeply (const juce::String& xml)
-{
-    int depth = 0;
-    for (auto p = xml.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        if (*p == '<')
-        {
-            const auto next = *(p + 1);
-            if (next == '/')
-                --depth;
-            else if (next != '?' && next != '!' && ++depth > maxXmlDepth)
-                return true;
-        }
-        else if (*p == '/' && *(p + 1) == '>')
-        {
-            --depth;
-        }
-    }
-    return false;
 }
 } // namespace
 
@@ -121,8 +93,9 @@ void readSectionRegion (juce::InputStream& stream, SectionRegion& region)
     // Through the message, so that names and data are taken exactly as from a stored message.
     brisquel::SectionRegion message;
     const auto version = stream.readInt();
-    message.set_section_name (utf8 (stream.readString()));
-    message.set_section_data_json (utf8 (stream.readString()));
+    // The bytes go in unread; the message's reader checks them as it checks a stored message.
+    message.set_section_name (qv_util::readZeroTerminatedBytes (stream));
+    message.set_section_data_json (qv_util::readZeroTerminatedBytes (stream));
     message.set_gain_db (stream.readFloat());
     message.set_fade_in_seconds (stream.readDouble());
     message.set_fade_out_seconds (stream.readDouble());
@@ -131,7 +104,7 @@ void readSectionRegion (juce::InputStream& stream, SectionRegion& region)
     {
         stream.readDouble();
         stream.readDouble();
-        stream.readString();
+        qv_util::readZeroTerminatedBytes (stream);
     }
     message.set_user_gain_db (stream.readFloat());
     region.fromProto (message);
@@ -169,22 +142,18 @@ bool readSectionRegionList (juce::InputStream& stream, SectionRegionList& list)
     return true;
 }
 
-juce::ValueTree parseParameterTree (const juce::String& xml)
+juce::ValueTree parseParameterTree (std::string_view xml)
 {
-    if (xml.isEmpty())
+    if (xml.empty())
         return {};
 
-    if (isNestedTooDeeply (xml))
+    juce::String error;
+    const auto element = qv_util::parseOutsideXml (xml, error);
+    if (element == nullptr)
     {
-        qv_util::logError ("parseParameterTree - The stored parameter tree is nested too deeply; it is ignored.");
+        qv_util::logError ("parseParameterTree - The stored parameter tree is " + error + "; it is ignored.");
         return {};
     }
-
-    // The parser makes what it can of broken text; a damaged tree must not pass for a stored one.
-    juce::XmlDocument document (xml);
-    const auto element = document.getDocumentElement();
-    if (element == nullptr || document.getLastParseError().isNotEmpty())
-        return {};
     return juce::ValueTree::fromXml (*element);
 }
 
@@ -208,14 +177,14 @@ TransferRecord readTransferRecordHeader (juce::InputStream& stream)
         return record;
     }
 
-    record.cacheFolder = stream.readString();
+    record.cacheFolder = qv_util::readUtf8StringOrEmpty (stream, "TransferController::deserialise");
     record.hasAnalysable = stream.readBool();
     return record;
 }
 
 juce::String readStandaloneSessionHeader (juce::InputStream& stream)
 {
-    return stream.readString();
+    return qv_util::readUtf8StringOrEmpty (stream, "StandaloneController::deserialise");
 }
 
 bool readAraArchiveRecords (juce::InputStream& stream,
@@ -234,10 +203,15 @@ bool readAraArchiveRecords (juce::InputStream& stream,
             return false;
         }
 
-        const auto id = stream.readString();
-        if (! readModification || ! readModification (id, stream))
+        const auto id = qv_util::readUtf8String (stream);
+        if (! id.has_value())
         {
-            qv_util::logError ("readAraArchiveRecords - No audio modification takes the archived ID " + id);
+            qv_util::logError ("readAraArchiveRecords - Archived ID " + juce::String (i) + " is not valid UTF-8 text.");
+            return false;
+        }
+        if (! readModification || ! readModification (*id, stream))
+        {
+            qv_util::logError ("readAraArchiveRecords - No audio modification takes the archived ID " + *id);
             return false;
         }
     }

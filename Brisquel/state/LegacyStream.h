@@ -5,6 +5,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
+#include <string_view>
 
 // The stream layout that analysis states had before the persisted messages: JUCE stream items
 // (little-endian numbers, zero-terminated UTF-8 strings), each record opened by its own int32
@@ -38,9 +39,10 @@ void writeSectionRegionList (juce::OutputStream& stream, const SectionRegionList
     start). False, with what was read so far kept, when the count does not fit the stream. */
 bool readSectionRegionList (juce::InputStream& stream, SectionRegionList& list);
 
-/** The parameter tree stored as XML text. Invalid when the text is not XML or is nested
-    deeper than any parameter tree (which would only exhaust the parser's stack). */
-[[nodiscard]] juce::ValueTree parseParameterTree (const juce::String& xml);
+/** The parameter tree stored as XML text. Invalid (and logged) when the bytes are not valid
+    UTF-8, not XML, or nested deeper than any parameter tree (which would only exhaust the
+    parser's stack). */
+[[nodiscard]] juce::ValueTree parseParameterTree (std::string_view xml);
 
 //==============================================================================
 // The records around an analysable record. Each reader leaves the stream right after what

@@ -32,9 +32,10 @@ constexpr double maxSeconds = 7.0 * 24.0 * 3600.0;
 constexpr int minChunkRecordBytes = 64;
 constexpr int maxChunkRecords = 1 << 20;
 
+// Stored paths are outside text: broken UTF-8 reads as "not stored".
 juce::String fromUtf8 (const std::string& text)
 {
-    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+    return qv_util::stringFromUtf8 (text).value_or (juce::String());
 }
 
 /** A clone reads the source's result paths: those inside the source folder now lie in the
@@ -189,8 +190,7 @@ void Analysable::fromProto (const brisquel::AnalysableState& state, bool fromOth
 
     bool plosiveParametersMissing = false;
     bool mouthNoiseNeedsProcessing = false;
-    const auto xml = fromUtf8 (state.parameter_tree_xml());
-    if (auto tree = legacy_stream::parseParameterTree (xml); tree.isValid())
+    if (auto tree = legacy_stream::parseParameterTree (state.parameter_tree_xml()); tree.isValid())
     {
         parameterState = tree;
         plosiveParametersMissing = ! tree.hasProperty (bq_params::plosiveAmount.getId());
@@ -456,7 +456,7 @@ void Analysable::deserialise (juce::InputStream& stream)
     }
 
     const auto oldState = parameterState.createCopy();
-    if (auto tree = legacy_stream::parseParameterTree (stream.readString()); tree.isValid())
+    if (auto tree = legacy_stream::parseParameterTree (qv_util::readZeroTerminatedBytes (stream)); tree.isValid())
     {
         parameterState.copyPropertiesAndChildrenFrom (tree, nullptr);
         migrateParameters();
@@ -474,7 +474,7 @@ void Analysable::deserialise (juce::InputStream& stream)
     if (takeStoredFormat (length, rate, channels, "Analysable::deserialise"))
         formatChanged = setFormat (length, rate, static_cast<juce::uint32> (channels));
 
-    const auto storedLocation = takeStoredCacheLocation (stream.readString(), false, "Analysable::deserialise");
+    const auto storedLocation = takeStoredCacheLocation (qv_util::readUtf8StringOrEmpty (stream, "Analysable::deserialise"), false, "Analysable::deserialise");
     makePendingAnalysisFolder();
     markCacheAsUsed();
 

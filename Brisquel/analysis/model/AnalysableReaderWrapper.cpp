@@ -48,14 +48,10 @@ bool AnalysableReaderWrapper::isValid() const
 
 juce::int64 getPlausibleLength (const juce::AudioFormatReader& reader, const juce::File& file)
 {
-    const auto format = reader.getFormatName();
-    const bool uncompressed = format.startsWithIgnoreCase ("WAV") || format.startsWithIgnoreCase ("AIFF");
-    const auto bytesPerFrame = static_cast<juce::int64> ((reader.bitsPerSample + 7) / 8) * static_cast<juce::int64> (reader.numChannels);
-
-    if (! uncompressed || bytesPerFrame <= 0 || ! file.existsAsFile())
+    if (! file.existsAsFile())
         return reader.lengthInSamples;
 
-    const auto maxFrames = file.getSize() / bytesPerFrame;
+    const auto maxFrames = qv_util::maxFramesInFile (reader, file.getSize());
     if (reader.lengthInSamples <= maxFrames)
         return reader.lengthInSamples;
 

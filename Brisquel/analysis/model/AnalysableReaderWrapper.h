@@ -28,7 +28,7 @@ private:
     std::shared_ptr<juce::AudioFormatReader> reader;
 };
 
-/** For uncompressed formats (WAV, AIFF): the frames the file's bytes can hold at most, when
-    the reader's header claims more; logs a warning naming the file. Otherwise the reader's
-    own length. Never reads the file. */
+/** The frames the file's bytes can hold at most (qv_util::maxFramesInFile), when the reader's
+    header claims more; logs a warning naming the file. Otherwise the reader's own length.
+    Never reads the file. */
 [[nodiscard]] juce::int64 getPlausibleLength (const juce::AudioFormatReader& reader, const juce::File& file);

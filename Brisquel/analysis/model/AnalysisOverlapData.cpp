@@ -148,7 +148,7 @@ void AnalysisOverlapData::fromProto (const brisquel::AnalysisOverlapData& messag
 {
     startSample = message.start_sample();
     endSample = juce::jmax (message.start_sample(), message.end_sample());
-    acceptStoredFile (juce::String::fromUTF8 (message.cache_file().data(), static_cast<int> (message.cache_file().size())));
+    acceptStoredFile (qv_util::stringFromUtf8 (message.cache_file()).value_or (juce::String()));
 }
 
 void AnalysisOverlapData::acceptStoredFile (const juce::String& path)
@@ -195,7 +195,7 @@ void AnalysisOverlapData::deserialise (juce::InputStream& stream)
         return;
     }
 
-    const auto path = stream.readString();
+    const auto path = qv_util::readUtf8StringOrEmpty (stream, "AnalysisOverlapData::deserialise");
     if (path.isEmpty())
     {
         file = juce::File();

@@ -31,6 +31,27 @@ std::string pathOf (const juce::File& file)
 {
     return file == juce::File() ? std::string() : file.getFullPathName().toStdString();
 }
+
+/** The stored label lane, or none (with a log line) when its text is broken, nested too
+    deeply or not a lane: the record goes on after it either way. */
+std::shared_ptr<qv_sedtools::LabelLane> readStoredLabelLane (std::string_view json, const juce::String& origin)
+{
+    const auto text = qv_util::stringFromUtf8 (json);
+    if (! text.has_value())
+    {
+        qv_util::logError (origin + " - The stored label lane is not valid UTF-8 text; it is ignored.");
+        return nullptr;
+    }
+    try
+    {
+        return qv_sedtools::LabelLane::fromJsonString (*text, {});
+    }
+    catch (const std::exception& e)
+    {
+        qv_util::logError (origin + " - The stored label lane could not be read: " + e.what());
+        return nullptr;
+    }
+}
 } // namespace
 
 ChunkAnalysisCache::ChunkAnalysisCache (const juce::File& folder)
@@ -151,8 +172,8 @@ juce::File ChunkAnalysisCache::acceptStoredResultFile (const std::string& stored
     if (stored.empty())
         return {};
 
-    const auto path = juce::String::fromUTF8 (stored.data(), static_cast<int> (stored.size()));
-    if (juce::File::isAbsolutePath (path) && analysis_files::isInside (juce::File (path), analysisFolder))
+    const auto path = qv_util::stringFromUtf8Replacing (stored);
+    if (qv_util::isValidUtf8 (stored) && juce::File::isAbsolutePath (path) && analysis_files::isInside (juce::File (path), analysisFolder))
         return juce::File (path);
 
     qv_util::logError ("ChunkAnalysisCache::fromProto - Refusing " + juce::String (what)
@@ -170,15 +191,9 @@ void ChunkAnalysisCache::fromProto (const brisquel::ChunkAnalysisCache& message)
     tailOverlap.fromProto (message.tail_overlap());
     fill (pitchValues, message.pitch_values());
 
-    if (message.has_inference_label_lane_json())
-    {
-        const auto& json = message.inference_label_lane_json();
-        inferenceLabels = qv_sedtools::LabelLane::fromJsonString (juce::String::fromUTF8 (json.data(), static_cast<int> (json.size())), {});
-    }
-    else
-    {
-        inferenceLabels = nullptr;
-    }
+    inferenceLabels = message.has_inference_label_lane_json()
+                          ? readStoredLabelLane (message.inference_label_lane_json(), "ChunkAnalysisCache::fromProto")
+                          : nullptr;
 
     levellingGainDb = message.levelling_gain_db();
     needsRegionDetection = message.regions_need_detection();
@@ -265,8 +280,8 @@ void ChunkAnalysisCache::deserialise (juce::InputStream& stream)
     const juce::String origin ("ChunkAnalysisCache::deserialise");
     legacy_stream::readFloatArray (stream, rideCurveDb, origin);
     legacy_stream::readFloatArray (stream, rideUserEditsDb, origin);
-    cleanedVoiceFile = acceptStreamedResultFile (stream.readString(), "cleaned voice file");
-    bandwidthExtensionFile = acceptStreamedResultFile (stream.readString(), "bandwidth extension file");
+    cleanedVoiceFile = acceptStreamedResultFile (qv_util::readUtf8StringOrEmpty (stream, origin), "cleaned voice file");
+    bandwidthExtensionFile = acceptStreamedResultFile (qv_util::readUtf8StringOrEmpty (stream, origin), "bandwidth extension file");
     headOverlap.deserialise (stream);
     tailOverlap.deserialise (stream);
     legacy_stream::readFloatArray (stream, pitchValues, origin);
@@ -274,16 +289,7 @@ void ChunkAnalysisCache::deserialise (juce::InputStream& stream)
     inferenceLabels = nullptr;
     if (stream.readBool())
     {
-        const auto json = stream.readString();
-        try
-        {
-            inferenceLabels = qv_sedtools::LabelLane::fromJsonString (json, {});
-        }
-        catch (const std::exception& e)
-        {
-            // The record goes on after the lane: keep reading, without a lane.
-            qv_util::logError (origin + " - The stored label lane could not be read: " + e.what());
-        }
+        inferenceLabels = readStoredLabelLane (qv_util::readZeroTerminatedBytes (stream), origin);
     }
 
     levellingGainDb = stream.readFloat();

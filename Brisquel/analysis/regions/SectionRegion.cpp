@@ -4,6 +4,9 @@
 #include <Brisquel/parameters/ProductParameters.h>
 #include <proto/brisquel_state.pb.h>
 
+#include <qv_util/text/CheckedParsing.h>
+#include <qv_util/text/Utf8Text.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -384,13 +387,17 @@ void SectionRegion::toProto (brisquel::SectionRegion& message) const
 
 void SectionRegion::fromProto (const brisquel::SectionRegion& message)
 {
-    const auto name = juce::String::fromUTF8 (message.section_name().data(), (int) message.section_name().size());
+    // Stored text is outside input: a broken name means no section, broken or too deeply
+    // nested data means none.
+    const auto name = qv_util::stringFromUtf8 (message.section_name()).value_or (juce::String());
     section = name.isNotEmpty() ? ParameterSection::getByName (name) : nullptr;
 
     // Only an object is kept; most regions store "null", which JUCE's parser turns down by
     // throwing internally, so anything that cannot open an object is not parsed at all.
-    const auto json = juce::String::fromUTF8 (message.section_data_json().data(), (int) message.section_data_json().size());
-    data = json.trimStart().startsWithChar ('{') ? normalisedData (juce::JSON::parse (json)) : juce::var();
+    const auto& json = message.section_data_json();
+    const auto first = json.find_first_not_of (" \t\r\n");
+    const auto opensObject = first != std::string::npos && json[first] == '{';
+    data = opensObject ? normalisedData (qv_util::parseOutsideJson (json).value_or (juce::var())) : juce::var();
     analysisGainDb = message.gain_db();
     fadeInSeconds = message.fade_in_seconds();
     fadeOutSeconds = message.fade_out_seconds();

@@ -1,6 +1,7 @@
 #include "CliTestSupport.h"
 
 #include <Brisquel/cli/AccessiblePathValidator.h>
+#include <Brisquel/cli/CliArguments.h>
 #include <Brisquel/cli/CliCommandLine.h>
 #include <Brisquel/cli/CliExitCode.h>
 
@@ -214,4 +215,20 @@ TEST (AccessiblePathValidator, aPathThatCannotBeLookedAtIsReportedWithTheSystems
     std::string folder = temp.get().getFullPathName().toStdString();
     EXPECT_EQ (validator (folder), "");
     EXPECT_EQ (accessiblePathValidator (true) (folder), "Path is a directory, expected a file: " + folder);
+}
+
+TEST (CliArguments, argumentsAndOverridesThatAreNotUtf8AreRefusedWithAnError)
+{
+    const char* good[] = { "Brisquel", "--param", "NoiseReduction=f\xc3\xbcnf" };
+    EXPECT_TRUE (CliArguments::findBrokenArgument (3, good).isEmpty());
+
+    const char* broken[] = { "Brisquel", "create-preset", "p\xe0\xe0\xe0\xff'1" };
+    EXPECT_TRUE (CliArguments::findBrokenArgument (3, broken).startsWith ("Error: Argument 2 is not valid UTF-8 text: 'p"));
+    EXPECT_TRUE (CliArguments::findBrokenArgument (2, broken).isEmpty()); // only what argc counts
+
+    const auto refused = CliArguments::checkOverrideBytes ("\xfc=");
+    EXPECT_TRUE (refused.error.startsWith ("Error: Invalid --param")) << refused.error;
+    EXPECT_EQ (refused.parameter, nullptr);
+    EXPECT_EQ (CliArguments::checkOverrideBytes ("NoSuchKey=1").error,
+               CliParameters::checkOverride ("NoSuchKey=1").error);
 }

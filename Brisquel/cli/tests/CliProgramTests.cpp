@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace
 {
 struct Result
@@ -131,4 +134,42 @@ TEST_F (CliProgramTest, answersAndUsageErrorsEndWithTheirExitCodes)
         EXPECT_EQ (result.exitCode, c.exitCode) << result.output;
         EXPECT_TRUE (result.output.contains (c.text)) << result.output;
     }
+}
+
+// Arguments reach the program as bytes: one that is not UTF-8 text is refused before anything
+// reads it as text (it once made the program write a preset under a name never given).
+TEST_F (CliProgramTest, anArgumentThatIsNotUtf8IsRefusedAndNothingIsWritten)
+{
+    const auto folder = home().getChildFile ("work");
+    folder.createDirectory();
+    const std::string program (QV_TEST_BRISQUEL_PROGRAM);
+    const std::string arguments[] = { "create-preset", "p\xe0\xe0\xe0\xff'1\x07--pcreate-presn=40" };
+
+    int errPipe[2];
+    ASSERT_EQ (::pipe (errPipe), 0);
+    const auto child = ::fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        ::dup2 (errPipe[1], 2);
+        ::close (errPipe[0]);
+        if (::chdir (folder.getFullPathName().toRawUTF8()) != 0)
+            ::_exit (99);
+        const char* argv[] = { program.c_str(), arguments[0].c_str(), arguments[1].c_str(), nullptr };
+        ::execv (program.c_str(), const_cast<char* const*> (argv));
+        ::_exit (98);
+    }
+    ::close (errPipe[1]);
+    std::string err;
+    char chunk[512];
+    for (ssize_t got; (got = ::read (errPipe[0], chunk, sizeof (chunk))) > 0;)
+        err.append (chunk, (size_t) got);
+    ::close (errPipe[0]);
+    int status = 0;
+    ASSERT_EQ (::waitpid (child, &status, 0), child);
+
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 1);
+    EXPECT_NE (err.find ("Error: Argument 2 is not valid UTF-8 text"), std::string::npos) << err;
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }

@@ -66,6 +66,8 @@ FfmpegAudioDecoder::Decoded WavTranscoder::loadWholeFile (const juce::File& file
         result.error = "longer than " + juce::String (limits.maxSeconds, 0) + " seconds";
     else if (length * channels > limits.maxTotalSamples || length > std::numeric_limits<int>::max())
         result.error = "too large to decode into memory";
+    else if (length > qv_util::maxFramesInFile (*reader, file.getSize()))
+        result.error = "its header claims more audio than the file holds";
 
     if (result.error.isNotEmpty())
         return result;

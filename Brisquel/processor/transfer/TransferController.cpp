@@ -7,6 +7,8 @@
 #include <qv_dsp/resampling/ResamplerWrapper.h>
 #include <qv_instrumentation/client/MixpanelTracker.h>
 #include <qv_util/logging/Logger.h>
+#include <qv_util/text/StreamText.h>
+#include <qv_util/text/Utf8Text.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -438,8 +440,8 @@ void TransferController::fromProto (const brisquel::TransferControllerState& sta
     if (! state.has_analysable_state())
         return;
 
-    const auto path = juce::String::fromUTF8 (state.cache_folder().c_str());
-    if (! juce::File::isAbsolutePath (path) || ! isAcceptableStoredFolder (juce::File (path)))
+    const auto path = qv_util::stringFromUtf8Replacing (state.cache_folder());
+    if (! qv_util::isValidUtf8 (state.cache_folder()) || ! juce::File::isAbsolutePath (path) || ! isAcceptableStoredFolder (juce::File (path)))
     {
         qv_util::logError ("TransferController::fromProto - refusing a cache folder that is no transfer folder: " + path);
         return;
@@ -481,7 +483,7 @@ void TransferController::deserialise (juce::InputStream& stream)
         return;
     }
 
-    const auto path = stream.readString();
+    const auto path = qv_util::readUtf8StringOrEmpty (stream, "TransferController::deserialise");
     const auto hasAnalysable = stream.readBool();
     logDebug ("TransferController::deserialise - version=" + juce::String (version) + " analysableStartSample="
               + juce::String (analysableStartSample.load()) + " hasAnalysable=" + flag (hasAnalysable));

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,17 +114,20 @@ TEST_F (Settings, badFilesGiveDefaultsAndNeverCrash)
         const char* name;
         std::function<void (const juce::File&)> make;
         bool meaningfulAsRoot;
+        const char* logged; // after the file's path
     };
     const Case cases[] = {
-        { "corrupt XML", [] (const juce::File& f) { f.replaceWithText ("<PROPERTIES><VALUE name=\"laneHeight\""); }, true },
-        { "binary garbage", [] (const juce::File& f) { f.replaceWithData ("PROP\xff\xff\xff\x7f", 8); }, true },
-        { "a folder", [] (const juce::File& f) { f.createDirectory(); }, true },
+        { "corrupt XML", [] (const juce::File& f) { f.replaceWithText ("<PROPERTIES><VALUE name=\"laneHeight\""); }, true,
+          " cannot be read" },
+        { "binary garbage", [] (const juce::File& f) { f.replaceWithData ("PROP\xff\xff\xff\x7f", 8); }, true,
+          " cannot be read" },
+        { "a folder", [] (const juce::File& f) { f.createDirectory(); }, true, " is a folder" },
         { "unreadable", [] (const juce::File& f)
           {
               f.replaceWithText ("<PROPERTIES><VALUE name=\"laneHeight\" val=\"99\"/></PROPERTIES>");
               ::chmod (f.getFullPathName().toRawUTF8(), 0);
           },
-          false }, // root reads it anyway
+          false, "; using default settings" }, // root reads it anyway
     };
 
     auto logger = qv_util::Logger::create ("SettingsTest");
@@ -140,9 +146,8 @@ TEST_F (Settings, badFilesGiveDefaultsAndNeverCrash)
         {
             ApplicationSettings settings;
             EXPECT_EQ (settings.getIntValue (SettingsKeys::laneHeight, 44), 44);
-            if (juce::String (c.name) != "binary garbage") // parses as an empty set: nothing to say
-                EXPECT_TRUE (logFile.loadFileAsString().substring ((int) logLengthBefore).contains (settingsFile().getFullPathName()
-                                                                  + (juce::String (c.name) == "a folder" ? " is a folder" : "; using default settings")));
+            EXPECT_TRUE (logFile.loadFileAsString().substring ((int) logLengthBefore).contains (settingsFile().getFullPathName()
+                                                                                                + c.logged));
             // Written where possible; kept in memory where not (the folder case).
             settings.setValue (SettingsKeys::windowWidth, 1500);
             EXPECT_EQ (settings.getIntValue (SettingsKeys::windowWidth, 1280), 1500);
@@ -150,6 +155,56 @@ TEST_F (Settings, badFilesGiveDefaultsAndNeverCrash)
 
         ::chmod (settingsFile().getFullPathName().toRawUTF8(), 0755);
         settingsFile().deleteRecursively();
+        for (const auto& aside : settingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.unreadable"))
+            aside.deleteFile();
 
     }
+}
+
+// The framework's loader trusts the file's XML: malformed text, broken UTF-8 and deep nesting
+// would crash it or run off its stack. Such a file is kept aside, byte for byte, and the
+// settings start from their defaults in a fresh file.
+TEST_F (Settings, damagedFilesAreKeptAsideAndTheSettingsStartAfresh)
+{
+    std::string nested = "<PROPERTIES>";
+    for (int i = 0; i < 100000; ++i)
+        nested += "<a>";
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "broken UTF-8", std::string ("<PROPERTIES>\xf3") },
+        { "nested 100000 deep", nested },
+        { "malformed but plain ASCII", "<PROPERTIES><VALUE name=\"a\"><LIST><VALUE path=\"x\"/></PROPERTIES>" },
+        { "another root", "<SETTINGS><VALUE name=\"laneHeight\" val=\"99\"/></SETTINGS>" },
+    };
+
+    const auto folder = settingsFile().getParentDirectory();
+    folder.createDirectory();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        settingsFile().replaceWithData (c.bytes.data(), c.bytes.size());
+        {
+            ApplicationSettings settings;
+            EXPECT_EQ (settings.getIntValue (SettingsKeys::laneHeight, 44), 44);
+            settings.setValue (SettingsKeys::windowWidth, 1500);
+        }
+        EXPECT_EQ (ApplicationSettings().getIntValue (SettingsKeys::windowWidth, 1280), 1500);
+        settingsFile().deleteFile();
+    }
+
+    // Every damaged file is still there, under a name of its own.
+    const auto aside = folder.findChildFiles (juce::File::findFiles, false, "Brisquel.settings*.unreadable");
+    ASSERT_EQ (aside.size(), (int) std::size (cases));
+    for (const auto& c : cases)
+        EXPECT_TRUE (std::any_of (aside.begin(), aside.end(), [&c] (const juce::File& f)
+                                  {
+                                      juce::MemoryBlock kept;
+                                      return f.loadFileAsData (kept) && kept.getSize() == c.bytes.size()
+                                             && std::memcmp (kept.getData(), c.bytes.data(), c.bytes.size()) == 0;
+                                  }))
+            << c.name;
 }

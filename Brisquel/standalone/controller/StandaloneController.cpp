@@ -148,7 +148,7 @@ void StandaloneController::initFromAudioFile (const juce::File& file)
 
 bool StandaloneController::initFromProto (const brisquel::StandaloneState& state)
 {
-    const auto path = juce::String::fromUTF8 (state.audio_file_path().data(), (int) state.audio_file_path().size());
+    const auto path = qv_util::stringFromUtf8 (state.audio_file_path()).value_or (juce::String());
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
         return false;
 
@@ -164,7 +164,7 @@ bool StandaloneController::initFromProto (const brisquel::StandaloneState& state
 
 juce::String StandaloneController::readLegacyAudioPath (juce::InputStream& stream)
 {
-    return stream.readString();
+    return qv_util::readUtf8StringOrEmpty (stream, "StandaloneController::readLegacyAudioPath");
 }
 
 bool StandaloneController::initFromLegacyStream (juce::InputStream& stream)

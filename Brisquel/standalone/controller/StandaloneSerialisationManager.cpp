@@ -150,7 +150,7 @@ void StandaloneController::StandaloneSerialisationManager::loadState (std::optio
     brisquel::StandaloneState state;
     if (state.ParseFromArray (content.getData(), (int) content.getSize()))
     {
-        audioPath = juce::String::fromUTF8 (state.audio_file_path().data(), (int) state.audio_file_path().size());
+        audioPath = qv_util::stringFromUtf8Replacing (state.audio_file_path());
         restored = controller->initFromProto (state);
     }
     else

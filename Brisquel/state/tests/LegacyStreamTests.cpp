@@ -152,6 +152,50 @@ TEST (LegacyStream, regionRecordsOfBothVersionsGiveTheSameRegion)
     EXPECT_EQ (unknown.section, nullptr);
 }
 
+TEST (LegacyStream, brokenOrDeeplyNestedRegionTextsReadAsNothingAndTheStreamStaysInStep)
+{
+    std::string deepJson;
+    for (int i = 0; i < 100000; ++i)
+        deepJson += "{\"a\":";
+
+    struct Case
+    {
+        const char* name;
+        std::string sectionName, json;
+        bool keepsData;
+    };
+    const Case cases[] = {
+        { "name not UTF-8", "Sibilance\xe0\xe0\xe0\xff", R"({"SibilanceUserAdded":true})", true },
+        { "data not UTF-8", "Sibilance", "{\"SibilanceUserAdded\":true,\"x\":\"\xf3\"}", false },
+        { "data 100000 deep", "Sibilance", R"({"SibilanceUserAdded":true,"x":)" + deepJson, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MemoryOutputStream out;
+        out.writeInt (2);
+        out.write (c.sectionName.data(), c.sectionName.size() + 1);
+        out.write (c.json.data(), c.json.size() + 1);
+        out.writeFloat (-6.0f);
+        out.writeDouble (0.01);
+        out.writeDouble (0.02);
+        out.writeBool (true);
+        out.writeFloat (2.0f);
+        out.writeInt (0x12345678);
+
+        auto in = streamOf (out);
+        SectionRegion region;
+        legacy_stream::readSectionRegion (in, region);
+        EXPECT_EQ (in.readInt(), 0x12345678);
+        EXPECT_FLOAT_EQ (region.userGainDb, 2.0f);
+        EXPECT_EQ (region.isSibilanceUserAdded(), c.keepsData);
+        if (c.sectionName == "Sibilance")
+            EXPECT_EQ (region.section, &bq_sections::sibilance);
+        else
+            EXPECT_EQ (region.section, nullptr);
+    }
+}
+
 TEST (LegacyStream, regionListsKeepStoredOrderAndRoundTrip)
 {
     SectionRegionList list;
@@ -198,22 +242,30 @@ TEST (LegacyStream, parameterTreesParseUnlessBrokenOrAbsurdlyDeep)
     juce::ValueTree tree ("Analysable");
     tree.setProperty ("PlosiveAmount", 0.5, nullptr);
 
-    juce::String deep;
+    std::string deep, hiddenDepth = "<r>";
     for (int i = 0; i < 5000; ++i)
-        deep << "<a>";
+        deep += "<a>";
+    // "/>" in the text once passed for closing tags and let this through.
+    for (int i = 0; i < 100000; ++i)
+        hiddenDepth += "/>";
+    for (int i = 0; i < 100000; ++i)
+        hiddenDepth += "<a>";
 
     struct Case
     {
         const char* name;
-        juce::String xml;
+        std::string xml;
         bool valid;
     };
     const Case cases[] = {
-        { "a stored tree", tree.toXmlString(), true },
+        { "a stored tree", tree.toXmlString().toStdString(), true },
         { "empty", {}, false },
         { "not XML", "PlosiveAmount=0.5", false },
-        { "truncated", tree.toXmlString().dropLastCharacters (5), false },
+        { "truncated", tree.toXmlString().dropLastCharacters (5).toStdString(), false },
         { "nested far too deeply", deep, false },
+        { "'/>' in text hiding the depth", hiddenDepth, false },
+        { "not UTF-8", "\xff\xff", false },
+        { "broken UTF-8 in a value", "<Analysable PlosiveAmount=\"\xe0\xe0\"/>", false },
     };
 
     for (const auto& c : cases)

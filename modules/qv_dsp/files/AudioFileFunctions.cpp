@@ -11,10 +11,12 @@ namespace
     // Rates outside this range are damaged headers, not audio.
     bool isPlausibleRate (double rate) noexcept { return rate >= 1.0 && rate <= 10'000'000.0; }
 
-    bool isPlausibleShape (const juce::AudioFormatReader& reader) noexcept
+    // The length is checked against the bytes the file really holds, when its size is known.
+    bool isPlausibleShape (const juce::AudioFormatReader& reader, juce::int64 fileBytes) noexcept
     {
         return reader.numChannels > 0 && reader.numChannels <= 1024 && reader.lengthInSamples >= 0
-               && reader.lengthInSamples <= std::numeric_limits<int>::max() && isPlausibleRate (reader.sampleRate);
+               && reader.lengthInSamples <= std::numeric_limits<int>::max() && isPlausibleRate (reader.sampleRate)
+               && (fileBytes < 0 || reader.lengthInSamples <= qv_util::maxFramesInFile (reader, fileBytes));
     }
 
     bool readInto (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer)
@@ -30,7 +32,7 @@ namespace
 bool readWholeReader (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer, double& sampleRate)
 {
     sampleRate = reader.sampleRate;
-    if (! isPlausibleShape (reader))
+    if (! isPlausibleShape (reader, qv_util::getReaderStreamSize (reader)))
         return false;
     return readInto (reader, buffer);
 }
@@ -57,10 +59,10 @@ bool loadAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, do
     sampleRate = reader->sampleRate;
 
     // The header is outside input: a damaged length or rate must not size a buffer.
-    if (! isPlausibleShape (*reader))
+    if (! isPlausibleShape (*reader, file.getSize()))
     {
         if (logErrors)
-            qv_util::logError ("Error loading audio file - unsupported length, channel count or sample rate in: "
+            qv_util::logError ("Error loading audio file - unsupported length (or more than the file's bytes hold), channel count or sample rate in: "
                                + file.getFullPathName());
         return false;
     }

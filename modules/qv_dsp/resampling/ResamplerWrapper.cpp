@@ -203,7 +203,8 @@ bool ResamplerWrapper::convertFile (const juce::File& input, double targetSample
         return finish (false);
     std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (new juce::FileInputStream (source), true));
     if (reader == nullptr || ! (reader->sampleRate > 0.0) || reader->numChannels == 0 || reader->lengthInSamples < 0
-        || reader->lengthInSamples > std::numeric_limits<int>::max())
+        || reader->lengthInSamples > std::numeric_limits<int>::max()
+        || reader->lengthInSamples > qv_util::maxFramesInFile (*reader, source.getSize()))
         return finish (false);
 
     if (juce::roundToInt (reader->sampleRate) == juce::roundToInt (targetSampleRate))

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <support/TempHome.h>
 #include <support/TestAudio.h>
 
@@ -88,6 +91,53 @@ TEST_F (AudioFiles, loadingReusesTheBufferAndFollowsTheFileShape)
     const auto text = folder().getChildFile ("text.wav");
     text.replaceWithText ("hello");
     EXPECT_FALSE (qv_dsp::loadAudioFile (text, untouched, rate, false));
+}
+
+// Headers are outside input: what they claim is held against the bytes really there before a
+// buffer is sized by it (an 89-byte WAV once claimed 4 GB of data and got 8.5 GB allocated).
+TEST_F (AudioFiles, headersClaimingMoreThanTheFileHoldsAreRefusedBeforeAllocating)
+{
+    folder().createDirectory();
+    const auto wavFile = folder().getChildFile ("short.wav");
+    const auto flacFile = folder().getChildFile ("short.flac");
+    const auto aiffFile = folder().getChildFile ("short.aiff");
+    const auto audio = qv_test::audio::sine (8000.0, 0.05, 440.0);
+    for (const auto& f : { wavFile, flacFile })
+        ASSERT_TRUE (qv_dsp::saveAudioFile (f, audio, 8000.0, {}, 16));
+    {
+        juce::AiffAudioFormat aiff;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            aiff.createWriterFor (aiffFile.createOutputStream().release(), 8000.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+    }
+
+    const auto patch = [] (const juce::File& file, const char* chunk, int offset, std::initializer_list<juce::uint8> bytes)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        auto* begin = static_cast<char*> (data.getData());
+        auto* at = std::search (begin, begin + data.getSize(), chunk, chunk + std::strlen (chunk));
+        ASSERT_NE (at, begin + data.getSize());
+        auto* p = reinterpret_cast<juce::uint8*> (at + offset);
+        for (auto b : bytes)
+            *p++ = b;
+        file.replaceWithData (data.getData(), data.getSize());
+    };
+    // The data chunks claim about 4 GB and 2 GB, the FLAC's stream 2^36 - 1 samples.
+    patch (wavFile, "data", 4, { 0xf0, 0xff, 0xff, 0xff });
+    patch (aiffFile, "COMM", 10, { 0x7f, 0xff, 0xff, 0xff });
+    patch (aiffFile, "SSND", 4, { 0x7f, 0xff, 0xff, 0xf0 });
+    patch (flacFile, "fLaC", 8 + 13, { 0x0f, 0xff, 0xff, 0xff, 0xff });
+
+    for (const auto& f : { wavFile, flacFile, aiffFile })
+    {
+        SCOPED_TRACE (f.getFileName());
+        juce::AudioBuffer<float> untouched (1, 7);
+        double rate = 0.0;
+        EXPECT_FALSE (qv_dsp::loadAudioFile (f, untouched, rate, false));
+        EXPECT_EQ (untouched.getNumSamples(), 7);
+    }
 }
 
 TEST_F (AudioFiles, failedSavesKeepTheOldFile)

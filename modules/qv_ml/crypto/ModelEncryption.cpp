@@ -131,7 +131,10 @@ juce::MemoryBlock ModelEncryption::decryptFile (const juce::String& path)
     if (in.read (nameBytes.get(), nameLength) != nameLength)
         return invalidHeader();
 
-    const auto name = juce::String::fromUTF8 (nameBytes.get(), nameLength);
+    const auto checkedName = qv_util::stringFromUtf8 (nameBytes.get(), (size_t) nameLength);
+    if (! checkedName.has_value())
+        return invalidHeader();
+    const auto name = *checkedName;
 
     if (in.getNumBytesRemaining() < 8)
         return invalidHeader();

@@ -1,6 +1,8 @@
 #include "LabelLane.h"
 
 #include <qv_util/files/FileReplacement.h>
+#include <qv_util/text/CheckedParsing.h>
+#include <qv_util/text/Utf8Text.h>
 
 #include <cmath>
 #include <limits>
@@ -67,7 +69,8 @@ std::shared_ptr<LabelLane> LabelLane::clone() const
 std::shared_ptr<LabelLane> LabelLane::fromJsonString (const juce::String& json, const juce::String& defaultName)
 {
     auto lane = create ({});
-    const auto parsed = juce::JSON::parse (json);
+    // Bounded before the recursive parser sees it: the text comes from state and the pipe.
+    const auto parsed = qv_util::parseOutsideJson (json).value_or (juce::var());
 
     auto* object = parsed.getDynamicObject();
     if (object == nullptr || ! object->hasProperty (nameKey) || ! object->hasProperty (labelsKey))
@@ -97,11 +100,15 @@ std::shared_ptr<LabelLane> LabelLane::fromJson (const juce::File& file, const ju
     if (! file.existsAsFile())
         return nullptr;
 
-    const auto text = file.loadFileAsString();
-    if (text.isEmpty())
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes) || bytes.isEmpty())
         throw std::runtime_error ("LabelLane::fromJson: file is empty");
 
-    return fromJsonString (text, defaultName);
+    const auto text = qv_util::stringFromUtf8 (bytes.getData(), bytes.getSize());
+    if (! text.has_value())
+        throw std::runtime_error ("LabelLane::fromJson: file is not valid UTF-8 text");
+
+    return fromJsonString (*text, defaultName);
 }
 
 juce::String LabelLane::toJson (bool allOnOneLine) const

@@ -112,11 +112,13 @@ TEST (LabelLane, rejectsMalformedJsonWithItsMessage)
     const std::string expectedArray = "LabelLane::fromJsonString: invalid json object. Expected `labels` to be an array";
     const std::string expectedLabel = "Label::fromJson: invalid json object";
 
+    const std::string deep = R"({"name":"x","labels":)" + std::string (100000, '[');
     struct Case
     {
         const char* json;
         std::string error;
     } const cases[] = {
+        { deep.c_str(), expectedProperties }, // refused before the recursive parser sees it
         { "not json at all", expectedProperties },
         { "", expectedProperties },
         { "[1, 2]", expectedProperties },

@@ -1,6 +1,9 @@
 #include "ProductFolders.h"
 
+#include "../text/Utf8Text.h"
+
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 
 #ifndef QV_PROGRAM_DATA_DIR
@@ -54,7 +57,7 @@ bool isInside (const juce::File& file, const juce::File& folder)
 
         char resolved[PATH_MAX];
         auto result = ::realpath (existing.getFullPathName().toRawUTF8(), resolved) != nullptr
-                          ? juce::File (juce::String::fromUTF8 (resolved))
+                          ? juce::File (stringFromUtf8Replacing (resolved, std::strlen (resolved)))
                           : existing;
         for (const auto& part : rest)
             result = result.getChildFile (part);

@@ -3,6 +3,7 @@
 #include "../files/ProductFolders.h"
 #include "../misc/AnalyticsHook.h"
 #include "../misc/Throttle.h"
+#include "../text/Utf8Text.h"
 
 #include <spdlog/logger.h>
 #include <spdlog/pattern_formatter.h>
@@ -13,6 +14,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 
@@ -199,7 +201,7 @@ int logLevelFromText (const juce::String& value)
 int readLogLevelFromEnvironment()
 {
     const auto* value = std::getenv ("QV_LOG_LEVEL");
-    return logLevelFromText (value == nullptr ? juce::String ("ERROR") : juce::String::fromUTF8 (value));
+    return logLevelFromText (value == nullptr ? juce::String ("ERROR") : stringFromUtf8Replacing (value, std::strlen (value)));
 }
 
 bool isLogLevelEnabled (int level)
@@ -228,7 +230,9 @@ juce::String readLatestLogFile()
         if (f.getLastModificationTime() > newest.getLastModificationTime())
             newest = f;
 
-    return newest.loadFileAsString();
+    juce::MemoryBlock bytes;
+    newest.loadFileAsData (bytes);
+    return stringFromUtf8Replacing (bytes.getData(), bytes.getSize());
 }
 
 void reportLogToAnalytics (const juce::String& levelNameText, const juce::String& message)
@@ -256,8 +260,8 @@ juce::String getDeviceId()
         (void) folder.createDirectory();
         const auto file = folder.getChildFile ("device_id");
 
-        if (file.existsAsFile())
-            value = file.loadFileAsString().trim();
+        if (juce::MemoryBlock bytes; file.existsAsFile() && file.loadFileAsData (bytes))
+            value = stringFromUtf8 (bytes.getData(), bytes.getSize()).value_or (juce::String()).trim();
 
         if (value.isEmpty())
         {

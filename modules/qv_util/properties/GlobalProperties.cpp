@@ -2,6 +2,7 @@
 
 #include "../files/ProductFolders.h"
 #include "../logging/Logger.h"
+#include "SettingsFileCheck.h"
 
 namespace qv_util
 {
@@ -22,9 +23,12 @@ juce::PropertiesFile::Options GlobalProperties::getOptions()
 }
 
 // The path is given explicitly: the framework's default location on Linux is not the
-// maker folder the other deliverables use.
+// maker folder the other deliverables use. The framework trusts the file's XML, so a damaged
+// one is set aside first.
 GlobalProperties::GlobalProperties()
-    : juce::PropertiesFile (folders::getGlobalPropertiesFile(), getOptions())
+    : juce::PropertiesFile (setAsideUnreadableSettingsFile (folders::getGlobalPropertiesFile(),
+                                                            "GlobalProperties::GlobalProperties"),
+                            getOptions())
 {
     if (! isValidFile())
         logError ("GlobalProperties::GlobalProperties - Could not read " + getFile().getFullPathName()

@@ -1,5 +1,7 @@
 #include "HttpRequest.h"
 
+#include "../text/Utf8Text.h"
+
 namespace qv_util
 {
 void RequestCanceller::cancel()
@@ -90,7 +92,7 @@ HttpResponse performHttpRequest (const HttpRequest& request)
     {
         juce::MemoryBlock data;
         if (readLimited (stream, juce::jmax (0, request.maxResponseBytes), data))
-            response.body = juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int) data.getSize());
+            response.body = stringFromUtf8Replacing (data.getData(), data.getSize());
         else
             response.tooLarge = true;
     }

@@ -1,0 +1,37 @@
+// The entry of one libFuzzer target; QV_FUZZ_READER names the reader it runs.
+#include "readers/FuzzReaders.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+const qv_fuzz::Reader* reader = nullptr;
+}
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    // A HOME of its own: the readers' product folders never touch the user's.
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("qv_fuzz_home")
+                          .getNonexistentChildFile ("home", {}, false);
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    static juce::ScopedJuceInitialiser_GUI juce;
+    reader = qv_fuzz::findReader (QV_FUZZ_READER);
+    if (reader == nullptr)
+    {
+        std::fprintf (stderr, "No reader named %s\n", QV_FUZZ_READER);
+        std::abort();
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    reader->read (data, size);
+    return 0;
+}

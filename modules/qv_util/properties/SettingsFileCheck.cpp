@@ -1,0 +1,46 @@
+#include "SettingsFileCheck.h"
+
+#include "../logging/Logger.h"
+#include "../text/CheckedParsing.h"
+
+namespace qv_util
+{
+juce::String findSettingsFileFault (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    const auto size = file.getSize();
+    if (size > maxSettingsFileBytes)
+        return "it holds " + juce::String (size) + " bytes, more than any settings file";
+
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return {}; // unreadable: the settings loader reports it and starts from defaults itself
+
+    juce::String error;
+    if (parseOutsideXml (std::string_view (static_cast<const char*> (bytes.getData()), bytes.getSize()), error,
+                         "PROPERTIES")
+        == nullptr)
+        return "it is " + error;
+    return {};
+}
+
+juce::File setAsideUnreadableSettingsFile (const juce::File& file, const juce::String& origin)
+{
+    const auto fault = findSettingsFileFault (file);
+    if (fault.isEmpty())
+        return file;
+
+    const auto aside = file.getSiblingFile (file.getFileName() + ".unreadable").getNonexistentSibling (false);
+    const auto what = origin + " - The settings file " + file.getFullPathName() + " cannot be read (" + fault + ")";
+    if (! file.moveFileTo (aside))
+    {
+        logError (what + " and could not be moved aside; the settings start from their defaults and are not saved");
+        return {};
+    }
+
+    logError (what + "; it was kept as " + aside.getFullPathName() + " and the settings start from their defaults");
+    return file;
+}
+} // namespace qv_util

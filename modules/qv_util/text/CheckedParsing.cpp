@@ -1,0 +1,83 @@
+#include "CheckedParsing.h"
+
+#include "Utf8Text.h"
+
+namespace qv_util
+{
+namespace
+{
+std::unique_ptr<juce::XmlElement> parseCheckedXml (const juce::String& text, juce::String& error,
+                                                   juce::StringRef requiredTag)
+{
+    // The parser makes what it can of broken text; a damaged document must not pass for a
+    // stored one.
+    juce::XmlDocument document (text);
+    auto element = document.getDocumentElement();
+    if (element == nullptr || document.getLastParseError().isNotEmpty())
+    {
+        error = "not well-formed XML" + (document.getLastParseError().isNotEmpty() ? " (" + document.getLastParseError() + ")"
+                                                                                   : juce::String());
+        return nullptr;
+    }
+    if (requiredTag.isNotEmpty() && ! element->hasTagName (requiredTag))
+    {
+        error = "its root is <" + element->getTagName() + ">, not <" + juce::String (requiredTag) + ">";
+        return nullptr;
+    }
+    return element;
+}
+
+std::optional<juce::var> parseCheckedJson (const juce::String& text)
+{
+    juce::var parsed;
+    if (juce::JSON::parse (text, parsed).failed())
+        return std::nullopt;
+    return parsed;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> parseOutsideXml (std::string_view bytes, juce::String& error,
+                                                   juce::StringRef requiredTag, int depthLimit)
+{
+    const auto text = stringFromUtf8 (bytes);
+    if (! text.has_value())
+    {
+        error = "not valid UTF-8 text";
+        return nullptr;
+    }
+    if (! isXmlWithinDepth (bytes, depthLimit))
+    {
+        error = "nested deeper than " + juce::String (depthLimit) + " levels";
+        return nullptr;
+    }
+    return parseCheckedXml (*text, error, requiredTag);
+}
+
+std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text, juce::String& error,
+                                                   juce::StringRef requiredTag, int depthLimit)
+{
+    if (! isXmlWithinDepth (utf8Bytes (text), depthLimit))
+    {
+        error = "nested deeper than " + juce::String (depthLimit) + " levels";
+        return nullptr;
+    }
+    return parseCheckedXml (text, error, requiredTag);
+}
+
+std::optional<juce::var> parseOutsideJson (std::string_view bytes, int depthLimit)
+{
+    if (! isJsonWithinDepth (bytes, depthLimit))
+        return std::nullopt;
+    const auto text = stringFromUtf8 (bytes);
+    if (! text.has_value())
+        return std::nullopt;
+    return parseCheckedJson (*text);
+}
+
+std::optional<juce::var> parseOutsideJson (const juce::String& text, int depthLimit)
+{
+    if (! isJsonWithinDepth (utf8Bytes (text), depthLimit))
+        return std::nullopt;
+    return parseCheckedJson (text);
+}
+} // namespace qv_util
