@@ -10,7 +10,7 @@ const std::vector<Reader>& getReaders()
         { "settings", readSettingsFile },     { "preset", readPreset },
         { "override_line", readOverrideLine }, { "cli", readCommandLine },
         { "plugin_state", readPluginState },  { "stored_record", readStoredRecord },
-        { "audio", readAudioFile },
+        { "audio", readAudioFile },           { "pipe", readPipeMessage },
     };
     return readers;
 }

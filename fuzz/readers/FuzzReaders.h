@@ -35,4 +35,5 @@ void readCommandLine (const std::uint8_t* data, std::size_t size);
 void readPluginState (const std::uint8_t* data, std::size_t size);
 void readStoredRecord (const std::uint8_t* data, std::size_t size);
 void readAudioFile (const std::uint8_t* data, std::size_t size);
+void readPipeMessage (const std::uint8_t* data, std::size_t size);
 } // namespace qv_fuzz

@@ -41,6 +41,11 @@ bool isInside (const juce::File& file, const juce::File& folder)
     if (file == juce::File() || folder == juce::File())
         return false;
 
+    // No real path is longer than the system allows; a stored one that is would only cost
+    // time, component by component.
+    if (file.getFullPathName().getNumBytesAsUTF8() >= PATH_MAX)
+        return false;
+
     // Every link on the way is resolved, not only the last component: a linked folder in
     // the middle of a path must not lead out of the folder. A path that does not exist yet
     // is judged by its deepest existing ancestor plus the rest of the path (juce::File has

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace
@@ -42,6 +43,43 @@ TEST (NestingDepth, countsRealXmlElementsOnly)
         EXPECT_EQ (qv_util::xmlNestingDepth (c.text), c.depth) << c.name;
 }
 
+// Only plain XML goes to the parser: broken markup is refused whole, since JUCE's parser
+// resumes inside a broken tag and nests whatever follows (each of these once ran it off its
+// stack while a count of the markup showed no depth at all).
+TEST (NestingDepth, plainXmlIsMeasuredAndAnythingElseRefused)
+{
+    const std::optional<int> refused;
+    const struct
+    {
+        const char* name;
+        std::string text;
+        std::optional<int> depth;
+    } cases[] = {
+        { "settings", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"a&amp;b\" val=\"&#10;x&#xE9;\"/>\n"
+                      "  <VALUE name=\"list\"><LIST><VALUE path='/a'/></LIST></VALUE>\n</PROPERTIES>\n", 3 },
+        { "comments, CDATA, text", "<!-- c --><a>text &lt; more<![CDATA[<b><c>]]><?pi x?><b/></a><!-- after -->", 1 },
+        { "'<' and '/>' in values", "<a x=\"/>\" y='<b>'><c/></a>", 1 },
+        { "one element", "<PROPERTIES/>", 0 },
+        { "too deep", "<r>" + repeated ("<a>", 100), qv_util::maxOutsideNestingDepth + 1 },
+        { "an attribute without '=' (JUCE nests what follows)", "<P><V naUE name=\"x>" + repeated ("<a>", 70), refused },
+        { "a tag broken by '<'", "<A<a><a></a></a>", refused },
+        { "a quote in a tag name", "<a\"1\"/>", refused },
+        { "'&' without ';' in text", "<a>&</a><a>;</a>", refused },
+        { "'&' without ';' in a value", "<a b=\"&\"><c/>;\"/></a>", refused },
+        { "'/>' in text, elements left open", "<r>" + repeated ("/>", 50) + repeated ("<a>", 3), refused },
+        { "unquoted value", "<a b=1/>", refused },
+        { "unterminated quote", "<a b=\"1/>", refused },
+        { "declaration", "<!DOCTYPE a [<!ENTITY e \"<b>\">]><a>&e;</a>", refused },
+        { "text outside the root", "x<a/>", refused },
+        { "two roots", "<a/><b/>", refused },
+        { "closing more than opened", "<a></a></a>", refused },
+        { "non-ASCII name", "<\xc3\xa9/>", refused },
+        { "empty", "", refused },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (qv_util::plainXmlNestingDepth (c.text), c.depth) << c.name;
+}
+
 TEST (NestingDepth, countsJsonBracketsOutsideStrings)
 {
     const DepthCase cases[] = {
@@ -50,6 +88,7 @@ TEST (NestingDepth, countsJsonBracketsOutsideStrings)
         { "brackets in strings", R"(["[[[{", "\"]]]["])", 1 },
         { "escaped backslash before the quote", R"(["\\", [1]])", 2 },
         { "unbalanced closers", "]]]}}[1]", 1 },
+        { "single-quoted strings, as JUCE reads them", R"(['"', [[1]], "'"])", 3 },
     };
 
     for (const auto& c : cases)

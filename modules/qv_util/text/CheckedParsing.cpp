@@ -27,6 +27,18 @@ std::unique_ptr<juce::XmlElement> parseCheckedXml (const juce::String& text, juc
     return element;
 }
 
+// Only plain XML reaches the parser: its recovery from broken markup can nest deeper than
+// any scan of the markup shows.
+bool checkPlainXml (std::string_view bytes, juce::String& error, int depthLimit)
+{
+    const auto depth = plainXmlNestingDepth (bytes, depthLimit);
+    if (! depth.has_value())
+        error = "not well-formed XML";
+    else if (*depth > depthLimit)
+        error = "nested deeper than " + juce::String (depthLimit) + " levels";
+    return depth.has_value() && *depth <= depthLimit;
+}
+
 std::optional<juce::var> parseCheckedJson (const juce::String& text)
 {
     juce::var parsed;
@@ -45,22 +57,16 @@ std::unique_ptr<juce::XmlElement> parseOutsideXml (std::string_view bytes, juce:
         error = "not valid UTF-8 text";
         return nullptr;
     }
-    if (! isXmlWithinDepth (bytes, depthLimit))
-    {
-        error = "nested deeper than " + juce::String (depthLimit) + " levels";
+    if (! checkPlainXml (bytes, error, depthLimit))
         return nullptr;
-    }
     return parseCheckedXml (*text, error, requiredTag);
 }
 
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text, juce::String& error,
                                                    juce::StringRef requiredTag, int depthLimit)
 {
-    if (! isXmlWithinDepth (utf8Bytes (text), depthLimit))
-    {
-        error = "nested deeper than " + juce::String (depthLimit) + " levels";
+    if (! checkPlainXml (utf8Bytes (text), error, depthLimit))
         return nullptr;
-    }
     return parseCheckedXml (text, error, requiredTag);
 }
 

@@ -116,6 +116,203 @@ int xmlNestingDepth (std::string_view text, int stopAbove) noexcept
     return deepest;
 }
 
+namespace
+{
+bool isAsciiSpace (char c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool isNameChar (char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':'
+           || c == '.';
+}
+
+/** Walks plain XML (see plainXmlNestingDepth) one construct at a time; every method
+    returns false as soon as the text is not plain. */
+class PlainXmlWalker
+{
+public:
+    PlainXmlWalker (std::string_view textToWalk, int limit) : text (textToWalk), stopAbove (limit) {}
+
+    std::optional<int> walk()
+    {
+        bool rootSeen = false;
+        for (;;)
+        {
+            skipSpace();
+            if (at == text.size())
+                return rootSeen && depth == 0 ? std::optional<int> (deepest) : std::nullopt;
+            if (text[at] != '<')
+            {
+                if (depth == 0 || ! skipText())
+                    return std::nullopt;
+                continue;
+            }
+            if (startsWith ("<!--") || startsWith ("<?"))
+            {
+                if (! skipPast (startsWith ("<?") ? "?>" : "-->", 2))
+                    return std::nullopt;
+                continue;
+            }
+            if (depth == 0 && rootSeen)
+                return std::nullopt; // a second root
+            if (startsWith ("</"))
+            {
+                if (depth == 0 || ! closingTag())
+                    return std::nullopt;
+                --depth;
+                continue;
+            }
+            if (startsWith ("<![CDATA["))
+            {
+                if (depth == 0 || ! skipPast ("]]>", 9))
+                    return std::nullopt;
+                continue;
+            }
+            if (! openingTag())
+                return std::nullopt;
+            rootSeen = true;
+            if (deepest > stopAbove)
+                return stopAbove + 1;
+        }
+    }
+
+private:
+    bool startsWith (std::string_view prefix) const noexcept { return text.substr (at, prefix.size()) == prefix; }
+
+    void skipSpace() noexcept
+    {
+        while (at < text.size() && isAsciiSpace (text[at]))
+            ++at;
+    }
+
+    bool skipPast (std::string_view terminator, std::size_t openerLength) noexcept
+    {
+        const auto end = text.find (terminator, at + openerLength);
+        if (end == std::string_view::npos)
+            return false;
+        at = end + terminator.size();
+        return true;
+    }
+
+    bool name() noexcept
+    {
+        const auto start = at;
+        while (at < text.size() && isNameChar (text[at]))
+            ++at;
+        return at > start;
+    }
+
+    // "&name;", "&#digits;" or "&#xhex;": a parser that looks for the semicolon must not be
+    // able to run past markup to find it.
+    bool entity() noexcept
+    {
+        ++at;
+        const auto start = at;
+        while (at < text.size() && at - start <= 12 && (isNameChar (text[at]) || text[at] == '#'))
+            ++at;
+        if (at == start || at >= text.size() || text[at] != ';')
+            return false;
+        ++at;
+        return true;
+    }
+
+    bool skipText() noexcept
+    {
+        while (at < text.size() && text[at] != '<')
+        {
+            if (text[at] == '&')
+            {
+                if (! entity())
+                    return false;
+            }
+            else
+            {
+                ++at;
+            }
+        }
+        return at < text.size(); // text running to the end leaves elements open
+    }
+
+    bool quoted() noexcept
+    {
+        const auto quote = text[at++];
+        while (at < text.size() && text[at] != quote)
+        {
+            if (text[at] == '&')
+            {
+                if (! entity())
+                    return false;
+            }
+            else
+            {
+                ++at;
+            }
+        }
+        if (at == text.size())
+            return false;
+        ++at;
+        return true;
+    }
+
+    bool closingTag() noexcept
+    {
+        at += 2;
+        if (! name())
+            return false;
+        skipSpace();
+        if (at == text.size() || text[at] != '>')
+            return false;
+        ++at;
+        return true;
+    }
+
+    bool openingTag() noexcept
+    {
+        ++at;
+        if (! name())
+            return false;
+        for (;;)
+        {
+            skipSpace();
+            if (startsWith ("/>"))
+            {
+                at += 2;
+                return true;
+            }
+            if (startsWith (">"))
+            {
+                ++at;
+                if (++depth > deepest)
+                    deepest = depth;
+                return true;
+            }
+            if (! name())
+                return false;
+            skipSpace();
+            if (! startsWith ("="))
+                return false;
+            ++at;
+            skipSpace();
+            if (at == text.size() || (text[at] != '"' && text[at] != '\'') || ! quoted())
+                return false;
+        }
+    }
+
+    std::string_view text;
+    int stopAbove;
+    std::size_t at = 0;
+    int depth = 0, deepest = 0;
+};
+} // namespace
+
+std::optional<int> plainXmlNestingDepth (std::string_view text, int stopAbove) noexcept
+{
+    return PlainXmlWalker (text, stopAbove).walk();
+}
+
 int jsonNestingDepth (std::string_view text, int stopAbove) noexcept
 {
     int depth = 0;
@@ -124,9 +321,9 @@ int jsonNestingDepth (std::string_view text, int stopAbove) noexcept
     for (std::size_t i = 0; i < text.size(); ++i)
     {
         const char c = text[i];
-        if (c == '"')
+        if (c == '"' || c == '\'')
         {
-            for (++i; i < text.size() && text[i] != '"'; ++i)
+            for (++i; i < text.size() && text[i] != c; ++i)
                 if (text[i] == '\\')
                     ++i;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace qv_util
@@ -17,8 +18,18 @@ inline constexpr int maxOutsideNestingDepth = 64;
     file costs one pass at most. Malformed text is left for the parser to refuse. */
 int xmlNestingDepth (std::string_view text, int stopAbove = maxOutsideNestingDepth) noexcept;
 
+/** The deepest element nesting of the XML text when it is plain, well-formed XML of the kind
+    the product writes, or nothing when it is not. Plain means: one root element, ASCII
+    element and attribute names, quoted attribute values, entities of the forms &name;,
+    &#digits; and &#xhex;, comments, CDATA sections and processing instructions, and no
+    document type declaration. What a parser makes of anything else depends on how it
+    recovers from errors (JUCE's resumes inside a broken tag and can nest far deeper than
+    the markup shows), so a reader of outside XML refuses it. Stops as xmlNestingDepth does. */
+std::optional<int> plainXmlNestingDepth (std::string_view text, int stopAbove = maxOutsideNestingDepth) noexcept;
+
 /** The deepest nesting of arrays and objects in the JSON text, brackets inside strings
-    (with their escapes) not counted. Stops as xmlNestingDepth does. */
+    (with their escapes) not counted. Strings may be quoted with ' as JUCE's parser allows.
+    Stops as xmlNestingDepth does. */
 int jsonNestingDepth (std::string_view text, int stopAbove = maxOutsideNestingDepth) noexcept;
 
 inline bool isXmlWithinDepth (std::string_view text, int limit = maxOutsideNestingDepth) noexcept
