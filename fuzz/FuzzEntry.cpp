@@ -20,7 +20,10 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
-    static juce::ScopedJuceInitialiser_GUI juce;
+    // Never shut down: the process ends with the fuzzer's exit, and JUCE's shutdown at that
+    // point races the static objects it uses.
+    static const auto* const initialiser = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (initialiser);
     reader = qv_fuzz::findReader (QV_FUZZ_READER);
     if (reader == nullptr)
     {

@@ -46,7 +46,7 @@ void rebase (std::string& stored, const juce::File& from, const juce::File& to)
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
         return;
     const juce::File file (path);
-    if (file.isAChildOf (from))
+    if (! qv_util::folders::isLongerThanAnyRealPath (file) && file.isAChildOf (from))
         stored = to.getChildFile (file.getRelativePathFrom (from)).getFullPathName().toStdString();
 }
 

@@ -25,7 +25,7 @@ constexpr int fileNameLetters = 16;
 //==============================================================================
 bool analysis_files::isInside (const juce::File& file, const juce::File& folder)
 {
-    if (file == juce::File() || folder == juce::File())
+    if (file == juce::File() || folder == juce::File() || qv_util::folders::isLongerThanAnyRealPath (file))
         return false;
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD

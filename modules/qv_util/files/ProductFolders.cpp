@@ -36,14 +36,17 @@ juce::File getBandwidthExtensionModelFolder() { return getModelsFolder().getChil
 juce::File getSoundEventModel() { return getModelsFolder().getChildFile ("482.onnx"); }
 juce::File getPitchModel() { return getModelsFolder().getChildFile ("826.onnx"); }
 
+bool isLongerThanAnyRealPath (const juce::File& file)
+{
+    return file.getFullPathName().getNumBytesAsUTF8() >= PATH_MAX;
+}
+
 bool isInside (const juce::File& file, const juce::File& folder)
 {
     if (file == juce::File() || folder == juce::File())
         return false;
 
-    // No real path is longer than the system allows; a stored one that is would only cost
-    // time, component by component.
-    if (file.getFullPathName().getNumBytesAsUTF8() >= PATH_MAX)
+    if (isLongerThanAnyRealPath (file))
         return false;
 
     // Every link on the way is resolved, not only the last component: a linked folder in

@@ -35,6 +35,9 @@ juce::File getPitchModel();               // models / "826.onnx"
 /** True when `file` is `folder` itself or lies below it, after resolving ".." and
     symbolic links. The one check for paths that arrive from outside. */
 [[nodiscard]] bool isInside (const juce::File& file, const juce::File& folder);
+/** True for a path longer than the system allows (PATH_MAX): no real file has it, and a
+    stored one would only cost time, component by component, in any walk up its folders. */
+[[nodiscard]] bool isLongerThanAnyRealPath (const juce::File& file);
 } // namespace qv_util::folders
 
 namespace qv_util::names

@@ -150,12 +150,16 @@ public:
                     return std::nullopt;
                 continue;
             }
-            if (startsWith ("<!--") || startsWith ("<?"))
+            // Processing instructions only outside the root: inside an element, JUCE's parser
+            // loops for ever on one that text follows.
+            if (startsWith ("<!--") || (startsWith ("<?") && depth == 0))
             {
                 if (! skipPast (startsWith ("<?") ? "?>" : "-->", 2))
                     return std::nullopt;
                 continue;
             }
+            if (startsWith ("<?"))
+                return std::nullopt;
             if (depth == 0 && rootSeen)
                 return std::nullopt; // a second root
             if (startsWith ("</"))

@@ -21,8 +21,8 @@ int xmlNestingDepth (std::string_view text, int stopAbove = maxOutsideNestingDep
 /** The deepest element nesting of the XML text when it is plain, well-formed XML of the kind
     the product writes, or nothing when it is not. Plain means: one root element, ASCII
     element and attribute names, quoted attribute values, entities of the forms &name;,
-    &#digits; and &#xhex;, comments, CDATA sections and processing instructions, and no
-    document type declaration. What a parser makes of anything else depends on how it
+    &#digits; and &#xhex;, comments, CDATA sections, processing instructions outside the root
+    element only, and no document type declaration. What a parser makes of anything else depends on how it
     recovers from errors (JUCE's resumes inside a broken tag and can nest far deeper than
     the markup shows), so a reader of outside XML refuses it. Stops as xmlNestingDepth does. */
 std::optional<int> plainXmlNestingDepth (std::string_view text, int stopAbove = maxOutsideNestingDepth) noexcept;
