@@ -106,11 +106,23 @@ void ButtonPopup::Backdrop::paint (juce::Graphics& g)
     if (popupBounds.isEmpty())
         return;
 
-    juce::Path panel;
-    panel.addRoundedRectangle (popupBounds.toFloat(), s.cornerRadius);
-    for (const auto* shadow : { &s.outerShadow, &s.innerShadow })
-        if (! shadow->colour.isTransparent())
-            shadow->drawForPath (g, panel);
+    const juce::Point<int> size (popupBounds.getWidth(), popupBounds.getHeight());
+    if (! shadows.isValid() || size != shadowsSize)
+    {
+        auto reach = [] (const juce::DropShadow& d)
+        { return d.colour.isTransparent() ? 0 : d.radius + juce::jmax (std::abs (d.offset.x), std::abs (d.offset.y)); };
+        shadowsMargin = juce::jmax (reach (s.outerShadow), reach (s.innerShadow)) + 2;
+        shadowsSize = size;
+        shadows = juce::Image (juce::Image::ARGB, size.x + 2 * shadowsMargin, size.y + 2 * shadowsMargin, true,
+                               juce::SoftwareImageType());
+        juce::Graphics sg (shadows);
+        juce::Path panel;
+        panel.addRoundedRectangle (juce::Rectangle<int> (shadowsMargin, shadowsMargin, size.x, size.y).toFloat(), s.cornerRadius);
+        for (const auto* shadow : { &s.outerShadow, &s.innerShadow })
+            if (! shadow->colour.isTransparent())
+                shadow->drawForPath (sg, panel);
+    }
+    g.drawImageAt (shadows, popupBounds.getX() - shadowsMargin, popupBounds.getY() - shadowsMargin);
 }
 
 void ButtonPopup::Backdrop::mouseUp (const juce::MouseEvent&)
@@ -307,6 +319,7 @@ void ButtonPopup::setStyle (const ButtonPopupStyle& newStyle)
 
     relayout();
     repaint();
+    backdrop.forgetShadows();
     backdrop.repaint();
 }
 

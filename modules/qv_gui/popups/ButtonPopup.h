@@ -109,11 +109,20 @@ public:
         void paint (juce::Graphics&) override;
         void mouseUp (const juce::MouseEvent&) override;
 
+        /** Drops the rendered shadows (after a change of style). */
+        void forgetShadows() { shadows = {}; }
+
         std::function<void()> onClick;
         juce::Rectangle<int> popupBounds;
         bool dim = true;
 
     private:
+        // The two soft shadows around a panel of one size, rendered once: placing the popup
+        // again at the same size (a window resized or moved) only repaints the dim.
+        juce::Image shadows;
+        juce::Point<int> shadowsSize;
+        int shadowsMargin = 0;
+
         ButtonPopup& popup;
     };
 

@@ -293,3 +293,40 @@ TEST_F (ButtonPopupEvents, aNonModalPopupLeavesTheScreenClickableAndAParentWitho
     EXPECT_EQ (waiting.getWidth(), 420);
 }
 } // namespace
+
+namespace
+{
+TEST (ButtonPopupBackdrop, dimsTheParentCastsTheShadowsAndRedrawsThemForANewStyle)
+{
+    juce::Component parent;
+    parent.setSize (800, 600);
+    ButtonPopup popup;
+    popup.showOn (&parent);
+
+    auto paintBackdrop = [&popup]
+    {
+        auto& backdrop = popup.getBackdrop();
+        juce::Image image (juce::Image::ARGB, backdrop.getWidth(), backdrop.getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        backdrop.paint (g);
+        return image;
+    };
+    const juce::Point<int> belowPanel (popup.getBounds().getCentreX(), popup.getBottom() + 10);
+    const auto dim = juce::Colour (0xA8080808);
+
+    auto image = paintBackdrop();
+    EXPECT_EQ (image.getPixelAt (2, 2).getAlpha(), dim.getAlpha());
+    EXPECT_GT (image.getPixelAt (belowPanel.x, belowPanel.y).getAlpha(), dim.getAlpha()) << "the shadow darkens below the panel";
+    EXPECT_NE (popup.getBackdrop().getCachedComponentImage(), nullptr);
+
+    auto style = qv_gui::getDefaultButtonPopupStyle();
+    style.outerShadow.colour = style.innerShadow.colour = juce::Colours::transparentBlack;
+    popup.setStyle (style);
+    image = paintBackdrop();
+    EXPECT_EQ (image.getPixelAt (belowPanel.x, belowPanel.y).getAlpha(), dim.getAlpha()) << "no shadow left from the old style";
+
+    popup.setModal (false);
+    image = paintBackdrop();
+    EXPECT_EQ (image.getPixelAt (2, 2).getAlpha(), 0) << "a popup that is not modal does not dim";
+}
+} // namespace
