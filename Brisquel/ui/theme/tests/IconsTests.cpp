@@ -3,6 +3,7 @@
 #include <Brisquel/ui/theme/icons/SpotEdgeMarker.h>
 
 #include <gmock/gmock.h>
+#include <support/GuiTestWindow.h>
 
 #include <set>
 
@@ -49,7 +50,7 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
 
 juce::File renderFolder()
 {
-    return juce::File (QV_UI_RENDER_DIR);
+    return qv_test::getScreenshotFolder ("bq_ui_theme");
 }
 } // namespace
 
@@ -193,7 +194,6 @@ TEST (IconSheet, rendersEveryIconAtThreeSizesIntoAnImage)
         }
     }
     const auto file = renderFolder().getChildFile ("icons.png");
-    ASSERT_TRUE (renderFolder().createDirectory());
     file.deleteFile();
     juce::FileOutputStream out (file);
     ASSERT_TRUE (out.openedOk());
