@@ -1,13 +1,15 @@
 #include <Brisquel/ui/theme/Palette.h>
 #include <Brisquel/ui/theme/icons/Icons.h>
 #include <Brisquel/ui/theme/icons/SpotEdgeMarker.h>
+#include <Brisquel/ui/theme/tests/ImageChecks.h>
 
 #include <gmock/gmock.h>
-#include <support/GuiTestWindow.h>
 
 #include <set>
 
 using namespace bq2::icons;
+using bq_ui_test::ink;
+using bq_ui_test::samePixels;
 
 namespace
 {
@@ -30,28 +32,6 @@ juce::Rectangle<int> inkBounds (const juce::Image& image)
     return box;
 }
 
-int ink (const juce::Image& image)
-{
-    int total = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            total += image.getPixelAt (x, y).getAlpha();
-    return total;
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
-
-juce::File renderFolder()
-{
-    return qv_test::getScreenshotFolder ("bq_ui_theme");
-}
 } // namespace
 
 TEST (Icons, theTableHoldsEveryIconInOrderWithItsOwnDrawing)
@@ -193,10 +173,5 @@ TEST (IconSheet, rendersEveryIconAtThreeSizesIntoAnImage)
                         juce::Justification::centred);
         }
     }
-    const auto file = renderFolder().getChildFile ("icons.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    juce::PNGImageFormat png;
-    ASSERT_TRUE (png.writeImageToStream (sheet, out));
+    bq_ui_test::saveRender (sheet, "icons.png");
 }

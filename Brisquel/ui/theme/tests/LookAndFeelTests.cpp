@@ -2,14 +2,15 @@
 #include <Brisquel/ui/theme/LookAndFeel.h>
 #include <Brisquel/ui/theme/Palette.h>
 #include <Brisquel/ui/theme/ThemeFonts.h>
+#include <Brisquel/ui/theme/tests/ImageChecks.h>
 
 #include <gmock/gmock.h>
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <support/GuiTestWindow.h>
 #include <support/NullAudioProcessor.h>
 
 using bq2::theme::LookAndFeel;
 using bq2::theme::Palette;
+using bq_ui_test::samePixels;
 
 namespace
 {
@@ -42,24 +43,6 @@ juce::Colour brightest (const juce::Image& image, juce::Rectangle<int> area)
         && close (actual.getBlue(), expected.getBlue()) && close (actual.getAlpha(), expected.getAlpha()))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not " << expected.toDisplayString (true);
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
-
-void save (const juce::Image& image, const char* name)
-{
-    const auto file = qv_test::getScreenshotFolder ("bq_ui_theme").getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
 }
 
 struct Editor : juce::AudioProcessorEditor
@@ -196,7 +179,7 @@ TEST (EditorBackground, aComponentDeepInTheEditorPaintsItsShareOfOneGradient)
     }
     // Lighter at the glow on the left edge than at the right edge.
     EXPECT_GT (whole.getPixelAt (2, 100).getBrightness(), whole.getPixelAt (397, 100).getBrightness());
-    save (whole, "editor_backdrop.png");
+    bq_ui_test::saveRender (whole, "editor_backdrop.png");
 
     // Without an editor above it, the top-level component stands in; a sliver still paints.
     juce::Component sliver;
@@ -273,5 +256,6 @@ TEST (LookAndFeelSheet, rendersAMenuATooltipAndTextFieldsIntoAnImage)
         field.setLookAndFeel (nullptr);
         readOnly.setLookAndFeel (nullptr);
     }
-    save (sheet, "look_and_feel.png");
+    bq_ui_test::saveRender (sheet, "look_and_feel.png");
 }
+

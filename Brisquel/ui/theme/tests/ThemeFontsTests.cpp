@@ -1,10 +1,10 @@
 #include <Brisquel/ui/theme/ColourRoles.h>
 #include <Brisquel/ui/theme/Palette.h>
 #include <Brisquel/ui/theme/ThemeFonts.h>
+#include <Brisquel/ui/theme/tests/ImageChecks.h>
 
 #include <gmock/gmock.h>
 #include <qv_laf/qv_laf.h>
-#include <support/GuiTestWindow.h>
 
 using namespace bq2::theme;
 
@@ -94,9 +94,5 @@ TEST (PaletteSheet, rendersTheSwatchesAndTheTypeScaleIntoAnImage)
         g.setColour (Palette::accent);
         g.drawText ("BRISQUEL", 20, y + 6, 400, 34, juce::Justification::left, false);
     }
-    const auto file = qv_test::getScreenshotFolder ("bq_ui_theme").getChildFile ("palette_and_fonts.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, out));
+    bq_ui_test::saveRender (sheet, "palette_and_fonts.png");
 }

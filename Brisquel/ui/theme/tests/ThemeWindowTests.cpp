@@ -69,3 +69,21 @@ TEST (ThemeTextFields, aFocusedEditableFieldShowsTheFocusRingAndAReadOnlyOneKeep
     EXPECT_EQ (fields.outlineAt (fields.name, { 110, 0 }), Palette::lineControl);
     EXPECT_EQ (fields.outlineAt (fields.name, { 110, 2 }).getAlpha(), 0);
 }
+
+
+TEST (ThemePopupMenus, aMenuWindowGetsADropShadowThatGoesWithTheWindow)
+{
+    bq2::theme::LookAndFeel laf;
+    juce::Component parent;
+    parent.setSize (400, 300);
+    qv_test::GuiTestWindow window (parent, 400, 300);
+    {
+        juce::Component menuWindow;
+        parent.addChildComponent (menuWindow);
+        menuWindow.setBounds (100, 100, 160, 120);
+        laf.preparePopupMenuWindow (menuWindow);
+        menuWindow.setVisible (true);
+        EXPECT_GT (parent.getNumChildComponents(), 1) << "the shadow's pieces sit beside the window";
+    }
+    EXPECT_EQ (parent.getNumChildComponents(), 0) << "and go with it";
+}

@@ -17,33 +17,20 @@ bool PixelGrid::isWhole() const
     return juce::approximatelyEqual (scale, std::round (scale));
 }
 
-float PixelGrid::snapLeft (float x) const
+// The nearest device edge to v on an axis whose origin sits `fraction` device pixels off
+// the grid; halves go up (towards the right or bottom) or down.
+float PixelGrid::nearestEdge (float v, float fraction, bool halvesUp) const
 {
     if (isWhole())
-        return x;
-    return (std::floor (scale * x + fractionX + 0.5f) - fractionX) / scale;
+        return v;
+    const auto device = halvesUp ? std::floor (scale * v + fraction + 0.5f) : std::ceil (scale * v + fraction - 0.5f);
+    return (device - fraction) / scale;
 }
 
-float PixelGrid::snapRight (float x) const
-{
-    if (isWhole())
-        return x;
-    return (std::ceil (scale * x + fractionX - 0.5f) - fractionX) / scale;
-}
-
-float PixelGrid::snapTop (float y) const
-{
-    if (isWhole())
-        return y;
-    return (std::floor (scale * y + fractionY + 0.5f) - fractionY) / scale;
-}
-
-float PixelGrid::snapBottom (float y) const
-{
-    if (isWhole())
-        return y;
-    return (std::ceil (scale * y + fractionY - 0.5f) - fractionY) / scale;
-}
+float PixelGrid::snapLeft (float x) const { return nearestEdge (x, fractionX, true); }
+float PixelGrid::snapRight (float x) const { return nearestEdge (x, fractionX, false); }
+float PixelGrid::snapTop (float y) const { return nearestEdge (y, fractionY, true); }
+float PixelGrid::snapBottom (float y) const { return nearestEdge (y, fractionY, false); }
 
 juce::AffineTransform PixelGrid::deviceToLogical() const
 {

@@ -23,6 +23,9 @@ struct PixelGrid
 
     /** Draws an image rendered in device pixels onto this grid. */
     juce::AffineTransform deviceToLogical() const;
+
+private:
+    float nearestEdge (float v, float fraction, bool halvesUp) const;
 };
 
 /** The grid of the component as painted through this context. */

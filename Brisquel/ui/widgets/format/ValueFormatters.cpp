@@ -86,6 +86,16 @@ juce::String withUnit (const juce::String& number, const char* unit)
     return number + unit;
 }
 
+/** Kilohertz with one decimal at most from 1000 Hz, whole hertz below. */
+juce::String hertzText (double hz, const char* kiloUnit, const char* unit)
+{
+    if (! isNumber (hz))
+        return placeholder() + unit;
+    if (hz >= 1000.0)
+        return formatTrimmed (hz / 1000.0, 1) + kiloUnit;
+    return plainInteger (nearestEven (hz)) + unit;
+}
+
 juce::String twoDigits (juce::int64 value)
 {
     return juce::String (value).paddedLeft ('0', 2);
@@ -181,20 +191,12 @@ juce::String formatPercentOf (double fraction)
 
 juce::String formatHz (double hz)
 {
-    if (! isNumber (hz))
-        return withUnit (placeholder(), " Hz");
-    if (hz >= 1000.0)
-        return withUnit (formatTrimmed (hz / 1000.0, 1), " kHz");
-    return withUnit (plainInteger (nearestEven (hz)), " Hz");
+    return hertzText (hz, " kHz", " Hz");
 }
 
 juce::String formatHzCompact (double hz)
 {
-    if (! isNumber (hz))
-        return placeholder();
-    if (hz >= 1000.0)
-        return formatTrimmed (hz / 1000.0, 1) + "k";
-    return plainInteger (nearestEven (hz));
+    return hertzText (hz, "k", "");
 }
 
 juce::String formatSeconds (double milliseconds)

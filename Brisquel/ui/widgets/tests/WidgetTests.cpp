@@ -129,3 +129,47 @@ TEST (Widget, releasedInsideTakesTheWidgetsHitTest)
     EXPECT_FALSE (release (12.0f, juce::ModifierKeys::leftButtonModifier));
     EXPECT_FALSE (release (2.0f, juce::ModifierKeys::rightButtonModifier));
 }
+
+TEST (WidgetPainting, shadowsFallInsideTheTopEdgeOrBelowTheShape)
+{
+    const juce::Rectangle<float> box (20.0f, 20.0f, 60.0f, 40.0f);
+    juce::Image inner (juce::Image::ARGB, 100, 80, true);
+    {
+        juce::Graphics g (inner);
+        paintInnerShadow (g, box, 6.0f);
+    }
+    EXPECT_GT (inner.getPixelAt (50, 21).getAlpha(), 0) << "just inside the top edge";
+    EXPECT_GT (inner.getPixelAt (50, 21).getAlpha(), inner.getPixelAt (50, 58).getAlpha()) << "offset downwards";
+    EXPECT_EQ (inner.getPixelAt (50, 17).getAlpha(), 0) << "nothing outside";
+    EXPECT_EQ (inner.getPixelAt (50, 40).getAlpha(), 0) << "nothing in the middle";
+
+    juce::Image drop (juce::Image::ARGB, 100, 100, true);
+    {
+        juce::Graphics g (drop);
+        paintDropShadow (g, box, 6.0f, 12.0f, 6.0f, 0.5f);
+    }
+    EXPECT_GT (drop.getPixelAt (50, 64).getAlpha(), 0) << "below the shape";
+    EXPECT_GT (drop.getPixelAt (50, 64).getAlpha(), drop.getPixelAt (50, 16).getAlpha()) << "more below than above";
+    EXPECT_LE (drop.getPixelAt (50, 40).getAlpha(), 128) << "black at the given alpha at most";
+    EXPECT_EQ (drop.getPixelAt (2, 2).getAlpha(), 0);
+}
+
+TEST (WidgetPainting, textIsOneLineWithAnEllipsisWhenItDoesNotFit)
+{
+    juce::Image image (juce::Image::ARGB, 60, 20, true);
+    juce::Graphics g (image);
+    drawText (g, "A text far too long for sixty pixels", { 0.0f, 0.0f, 60.0f, 20.0f }, juce::Font (12.0f),
+              juce::Colours::white, juce::Justification::centredLeft);
+    int lastInk = 0;
+    for (int x = 0; x < 60; ++x)
+        for (int y = 0; y < 20; ++y)
+            if (image.getPixelAt (x, y).getAlpha() > 0)
+                lastInk = x;
+    EXPECT_LT (lastInk, 60);
+    EXPECT_GT (lastInk, 40) << "the text runs to the end of the box, ending in the ellipsis";
+
+    juce::Component component;
+    setTitleAndDescription (component, "Zoom in", "Zooms the timeline in");
+    EXPECT_EQ (component.getTitle(), "Zoom in");
+    EXPECT_EQ (component.getDescription(), "Zooms the timeline in");
+}
