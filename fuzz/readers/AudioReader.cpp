@@ -16,8 +16,8 @@ void readAudioFile (const std::uint8_t* data, std::size_t size)
 
     prepareWorkingFolder();
     static const char* const extensions[] = { ".wav", ".aiff", ".flac", ".ogg", ".mp3", ".m4a" };
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (
-        juce::String ("input") + extensions[data[0] % std::size (extensions)]);
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String ("input")
+                                                                             + extensions[data[0] % std::size (extensions)]);
     file.replaceWithData (data + 1, size - 1);
 
     juce::AudioBuffer<float> buffer;

@@ -56,9 +56,8 @@ void readCommandLine (const std::uint8_t* data, std::size_t size)
 
     std::ostringstream out, err;
     CliConsole console (out, err);
-    const auto outcome = CliCommandLine::parseArguments (parameters, console,
-                                                         [] (juce::ValueTree&, const juce::StringArray&, const juce::ValueTree&)
-                                                         { return true; });
+    const auto outcome = CliCommandLine::parseArguments (
+        parameters, console, [] (juce::ValueTree&, const juce::StringArray&, const juce::ValueTree&) { return true; });
     juce::ignoreUnused (outcome);
 
     base.setAsCurrentWorkingDirectory();

@@ -7,10 +7,14 @@ namespace qv_fuzz
 const std::vector<Reader>& getReaders()
 {
     static const std::vector<Reader> readers {
-        { "settings", readSettingsFile },     { "preset", readPreset },
-        { "override_line", readOverrideLine }, { "cli", readCommandLine },
-        { "plugin_state", readPluginState },  { "stored_record", readStoredRecord },
-        { "audio", readAudioFile },           { "pipe", readPipeMessage },
+        { "settings", readSettingsFile },
+        { "preset", readPreset },
+        { "override_line", readOverrideLine },
+        { "cli", readCommandLine },
+        { "plugin_state", readPluginState },
+        { "stored_record", readStoredRecord },
+        { "audio", readAudioFile },
+        { "pipe", readPipeMessage },
     };
     return readers;
 }

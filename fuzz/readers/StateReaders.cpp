@@ -34,73 +34,74 @@ void readStoredRecord (const std::uint8_t* data, std::size_t size)
     juce::MemoryInputStream stream (rest.data(), rest.size(), false);
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("analysis");
 
-    switch (choice % 10)
+    // Readers of messages throw for a record they cannot take, as their callers expect.
+    try
     {
-        case 0:
-            juce::ignoreUnused (legacy_stream::parseParameterTree (rest));
-            break;
-        case 1:
+        switch (choice % 10)
         {
-            SectionRegionList list;
-            juce::ignoreUnused (legacy_stream::readSectionRegionList (stream, list));
-            break;
-        }
-        case 2:
-            juce::ignoreUnused (legacy_stream::readTransferRecordHeader (stream));
-            break;
-        case 3:
-            juce::ignoreUnused (legacy_stream::readStandaloneSessionHeader (stream));
-            break;
-        case 4:
-        {
-            ChunkAnalysisCache cache (folder, false);
-            cache.deserialise (stream);
-            break;
-        }
-        case 5:
-        {
-            AnalysisOverlapData overlap (folder);
-            overlap.deserialise (stream);
-            break;
-        }
-        case 6:
-        {
-            brisquel::SectionRegion message;
-            if (message.ParseFromArray (rest.data(), (int) rest.size()))
+            case 0: juce::ignoreUnused (legacy_stream::parseParameterTree (rest)); break;
+            case 1:
             {
-                SectionRegion region;
-                region.fromProto (message);
+                SectionRegionList list;
+                juce::ignoreUnused (legacy_stream::readSectionRegionList (stream, list));
+                break;
             }
-            break;
-        }
-        case 7:
-        {
-            brisquel::ChunkAnalysisCache message;
-            if (message.ParseFromArray (rest.data(), (int) rest.size()))
+            case 2: juce::ignoreUnused (legacy_stream::readTransferRecordHeader (stream)); break;
+            case 3: juce::ignoreUnused (legacy_stream::readStandaloneSessionHeader (stream)); break;
+            case 4:
             {
                 ChunkAnalysisCache cache (folder, false);
-                cache.fromProto (message);
+                cache.deserialise (stream);
+                break;
             }
-            break;
+            case 5:
+            {
+                AnalysisOverlapData overlap (folder);
+                overlap.deserialise (stream);
+                break;
+            }
+            case 6:
+            {
+                brisquel::SectionRegion message;
+                if (message.ParseFromArray (rest.data(), (int) rest.size()))
+                {
+                    SectionRegion region;
+                    region.fromProto (message);
+                }
+                break;
+            }
+            case 7:
+            {
+                brisquel::ChunkAnalysisCache message;
+                if (message.ParseFromArray (rest.data(), (int) rest.size()))
+                {
+                    ChunkAnalysisCache cache (folder, false);
+                    cache.fromProto (message);
+                }
+                break;
+            }
+            case 8:
+            {
+                // Section data as stored, whatever its bytes (a message's parser would refuse some).
+                brisquel::SectionRegion message;
+                message.set_section_name (std::string (rest));
+                message.set_section_data_json (std::string (rest));
+                SectionRegion region;
+                region.fromProto (message);
+                break;
+            }
+            default:
+            {
+                brisquel::ChunkAnalysisCache message;
+                message.set_inference_label_lane_json (std::string (rest));
+                ChunkAnalysisCache cache (folder, false);
+                cache.fromProto (message);
+                break;
+            }
         }
-        case 8:
-        {
-            // Section data as stored, whatever its bytes (a message's parser would refuse some).
-            brisquel::SectionRegion message;
-            message.set_section_name (std::string (rest));
-            message.set_section_data_json (std::string (rest));
-            SectionRegion region;
-            region.fromProto (message);
-            break;
-        }
-        default:
-        {
-            brisquel::ChunkAnalysisCache message;
-            message.set_inference_label_lane_json (std::string (rest));
-            ChunkAnalysisCache cache (folder, false);
-            cache.fromProto (message);
-            break;
-        }
+    }
+    catch (const std::exception&)
+    {
     }
 }
 } // namespace qv_fuzz

@@ -48,8 +48,7 @@ TEST_P (CorpusReplay, everyKeptInputIsReadOrRefusedInBoundedTimeAndMemory)
 }
 
 INSTANTIATE_TEST_SUITE_P (Readers, CorpusReplay,
-                          ::testing::Values ("settings", "preset", "override_line", "cli", "plugin_state",
-                                             "stored_record", "audio", "pipe"),
+                          ::testing::Values ("settings", "preset", "override_line", "cli", "plugin_state", "stored_record", "audio", "pipe"),
                           [] (const auto& info) { return std::string (info.param); });
 
 TEST (CorpusReplay, everyReaderHasACorpus)

@@ -191,9 +191,16 @@ void ChunkAnalysisCache::fromProto (const brisquel::ChunkAnalysisCache& message)
     tailOverlap.fromProto (message.tail_overlap());
     fill (pitchValues, message.pitch_values());
 
-    inferenceLabels = message.has_inference_label_lane_json()
-                          ? readStoredLabelLane (message.inference_label_lane_json(), "ChunkAnalysisCache::fromProto")
-                          : nullptr;
+    // A lane that cannot be read throws, as a malformed one always has: the analysable then
+    // analyses the chunk again.
+    inferenceLabels = nullptr;
+    if (message.has_inference_label_lane_json())
+    {
+        const auto json = qv_util::stringFromUtf8 (message.inference_label_lane_json());
+        if (! json.has_value())
+            throw std::runtime_error ("ChunkAnalysisCache::fromProto: the label lane is not valid UTF-8 text");
+        inferenceLabels = qv_sedtools::LabelLane::fromJsonString (*json, {});
+    }
 
     levellingGainDb = message.levelling_gain_db();
     needsRegionDetection = message.regions_need_detection();

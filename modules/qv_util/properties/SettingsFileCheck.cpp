@@ -7,23 +7,23 @@ namespace qv_util
 {
 namespace
 {
-// JUCE's loader writes a stored XML value back out on one line, and crashes on an element
-// whose text is followed by an element with children of its own. The product stores no
-// such mixture of text and elements.
-bool mixesTextAndElements (const juce::XmlElement& element)
-{
-    bool text = false, elements = false;
-    for (const auto* child : element.getChildIterator())
+    // JUCE's loader writes a stored XML value back out on one line, and crashes on an element
+    // whose text is followed by an element with children of its own. The product stores no
+    // such mixture of text and elements.
+    bool mixesTextAndElements (const juce::XmlElement& element)
     {
-        if (child->isTextElement())
-            text = true;
-        else if (mixesTextAndElements (*child))
-            return true;
-        else
-            elements = true;
+        bool text = false, elements = false;
+        for (const auto* child : element.getChildIterator())
+        {
+            if (child->isTextElement())
+                text = true;
+            else if (mixesTextAndElements (*child))
+                return true;
+            else
+                elements = true;
+        }
+        return text && elements;
     }
-    return text && elements;
-}
 } // namespace
 
 juce::String findSettingsFileFault (const juce::File& file)
@@ -40,8 +40,7 @@ juce::String findSettingsFileFault (const juce::File& file)
         return {}; // unreadable: the settings loader reports it and starts from defaults itself
 
     juce::String error;
-    const auto root = parseOutsideXml (std::string_view (static_cast<const char*> (bytes.getData()), bytes.getSize()),
-                                       error, "PROPERTIES");
+    const auto root = parseOutsideXml (std::string_view (static_cast<const char*> (bytes.getData()), bytes.getSize()), error, "PROPERTIES");
     if (root == nullptr)
         return "it is " + error;
     if (mixesTextAndElements (*root))

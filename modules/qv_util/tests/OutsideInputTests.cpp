@@ -83,8 +83,8 @@ TEST_F (SettingsFileCheck, onlyADamagedFileIsMovedAsideAndNothingIsLost)
     EXPECT_TRUE (file.existsAsFile());
 
     // The last one once crashed JUCE's loader: it writes the stored value back out on one line.
-    for (const auto* damaged : { "<PROPERTIES>\xf3", "<PROPERTIES><VALUE",
-                                 "<PROPERTIES><VALUE name=\"x\"><A>t<B><C/></B></A></VALUE></PROPERTIES>" })
+    for (const auto* damaged :
+         { "<PROPERTIES>\xf3", "<PROPERTIES><VALUE", "<PROPERTIES><VALUE name=\"x\"><A>t<B><C/></B></A></VALUE></PROPERTIES>" })
     {
         file.replaceWithData (damaged, std::strlen (damaged));
         EXPECT_EQ (qv_util::setAsideUnreadableSettingsFile (file, "Test"), file);

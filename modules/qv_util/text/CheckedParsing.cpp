@@ -6,50 +6,48 @@ namespace qv_util
 {
 namespace
 {
-std::unique_ptr<juce::XmlElement> parseCheckedXml (const juce::String& text, juce::String& error,
-                                                   juce::StringRef requiredTag)
-{
-    // The parser makes what it can of broken text; a damaged document must not pass for a
-    // stored one.
-    juce::XmlDocument document (text);
-    auto element = document.getDocumentElement();
-    if (element == nullptr || document.getLastParseError().isNotEmpty())
+    std::unique_ptr<juce::XmlElement> parseCheckedXml (const juce::String& text, juce::String& error, juce::StringRef requiredTag)
     {
-        error = "not well-formed XML" + (document.getLastParseError().isNotEmpty() ? " (" + document.getLastParseError() + ")"
-                                                                                   : juce::String());
-        return nullptr;
+        // The parser makes what it can of broken text; a damaged document must not pass for a
+        // stored one.
+        juce::XmlDocument document (text);
+        auto element = document.getDocumentElement();
+        if (element == nullptr || document.getLastParseError().isNotEmpty())
+        {
+            error = "not well-formed XML"
+                    + (document.getLastParseError().isNotEmpty() ? " (" + document.getLastParseError() + ")" : juce::String());
+            return nullptr;
+        }
+        if (requiredTag.isNotEmpty() && ! element->hasTagName (requiredTag))
+        {
+            error = "its root is <" + element->getTagName() + ">, not <" + juce::String (requiredTag) + ">";
+            return nullptr;
+        }
+        return element;
     }
-    if (requiredTag.isNotEmpty() && ! element->hasTagName (requiredTag))
+
+    // Only plain XML reaches the parser: its recovery from broken markup can nest deeper than
+    // any scan of the markup shows.
+    bool checkPlainXml (std::string_view bytes, juce::String& error, int depthLimit)
     {
-        error = "its root is <" + element->getTagName() + ">, not <" + juce::String (requiredTag) + ">";
-        return nullptr;
+        const auto depth = plainXmlNestingDepth (bytes, depthLimit);
+        if (! depth.has_value())
+            error = "not well-formed XML";
+        else if (*depth > depthLimit)
+            error = "nested deeper than " + juce::String (depthLimit) + " levels";
+        return depth.has_value() && *depth <= depthLimit;
     }
-    return element;
-}
 
-// Only plain XML reaches the parser: its recovery from broken markup can nest deeper than
-// any scan of the markup shows.
-bool checkPlainXml (std::string_view bytes, juce::String& error, int depthLimit)
-{
-    const auto depth = plainXmlNestingDepth (bytes, depthLimit);
-    if (! depth.has_value())
-        error = "not well-formed XML";
-    else if (*depth > depthLimit)
-        error = "nested deeper than " + juce::String (depthLimit) + " levels";
-    return depth.has_value() && *depth <= depthLimit;
-}
-
-std::optional<juce::var> parseCheckedJson (const juce::String& text)
-{
-    juce::var parsed;
-    if (juce::JSON::parse (text, parsed).failed())
-        return std::nullopt;
-    return parsed;
-}
+    std::optional<juce::var> parseCheckedJson (const juce::String& text)
+    {
+        juce::var parsed;
+        if (juce::JSON::parse (text, parsed).failed())
+            return std::nullopt;
+        return parsed;
+    }
 } // namespace
 
-std::unique_ptr<juce::XmlElement> parseOutsideXml (std::string_view bytes, juce::String& error,
-                                                   juce::StringRef requiredTag, int depthLimit)
+std::unique_ptr<juce::XmlElement> parseOutsideXml (std::string_view bytes, juce::String& error, juce::StringRef requiredTag, int depthLimit)
 {
     const auto text = stringFromUtf8 (bytes);
     if (! text.has_value())
@@ -62,8 +60,7 @@ std::unique_ptr<juce::XmlElement> parseOutsideXml (std::string_view bytes, juce:
     return parseCheckedXml (*text, error, requiredTag);
 }
 
-std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text, juce::String& error,
-                                                   juce::StringRef requiredTag, int depthLimit)
+std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text, juce::String& error, juce::StringRef requiredTag, int depthLimit)
 {
     if (! checkPlainXml (utf8Bytes (text), error, depthLimit))
         return nullptr;

@@ -15,14 +15,11 @@ namespace qv_util
     the reason in `error`, when the bytes are not valid UTF-8, nest deeper than the limit,
     do not parse without an error or (when `requiredTag` is given) have another root.
     The checks run before JUCE's recursive parser sees the text. */
-std::unique_ptr<juce::XmlElement> parseOutsideXml (std::string_view bytes, juce::String& error,
-                                                   juce::StringRef requiredTag = {},
+std::unique_ptr<juce::XmlElement> parseOutsideXml (std::string_view bytes, juce::String& error, juce::StringRef requiredTag = {},
                                                    int depthLimit = maxOutsideNestingDepth);
-std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text, juce::String& error,
-                                                   juce::StringRef requiredTag = {},
+std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text, juce::String& error, juce::StringRef requiredTag = {},
                                                    int depthLimit = maxOutsideNestingDepth);
-inline std::unique_ptr<juce::XmlElement> parseOutsideXml (const std::string& bytes, juce::String& error,
-                                                          juce::StringRef requiredTag = {},
+inline std::unique_ptr<juce::XmlElement> parseOutsideXml (const std::string& bytes, juce::String& error, juce::StringRef requiredTag = {},
                                                           int depthLimit = maxOutsideNestingDepth)
 {
     return parseOutsideXml (std::string_view (bytes), error, requiredTag, depthLimit);
