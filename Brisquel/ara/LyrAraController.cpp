@@ -200,7 +200,7 @@ double LyrAraController::getSampleRate()
     if (auto* document = getDocument<LyrDocument>())
         for (auto* source : document->getAudioSources<LyrAudioSource>())
             if (source->hasUsableProperties())
-                return source->getSampleRate();
+                return source->juce::ARAAudioSource::getSampleRate();
 
     return PluginModelObject::getSampleRate();
 }
