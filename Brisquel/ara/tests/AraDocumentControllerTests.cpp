@@ -1,6 +1,7 @@
 #include "AraInProcessFixture.h"
 
 #include <Brisquel/ara/LyrRenderers.h>
+#include <Brisquel/processor/tests/AllocationCounter.h>
 
 #include <qv_ara/host/HostType.h>
 #include <qv_dsp/playback/PlayHeadState.h>
@@ -293,4 +294,47 @@ TEST (AraControllerBase, loggingFollowsTheSwitchAndTheHostKind)
     InProcessDocument doc;
     ASSERT_NE (doc.controller(), nullptr);
     EXPECT_TRUE (doc.controller()->isLoggingEnabled());
+}
+
+TEST (AudioProcessorAra, bindingDropsATransferControllerMadeBeforeIt)
+{
+    InProcessDocument doc; // its own processor is bound at once
+    AudioProcessor early { HostWrapper::vst3 };
+    early.prepareToPlay (48000.0, 64); // a host that prepares before it binds: transfer mode
+    early.releaseResources();
+    ASSERT_TRUE (early.hasControllerOfMode (1));
+
+    ASSERT_NE (doc.host->bind (early, ARA::kARAPlaybackRendererRole), nullptr);
+    EXPECT_EQ (early.getPluginMode(), 2);
+    EXPECT_FALSE (early.hasControllerOfMode (1));
+    EXPECT_EQ (early.getParent(), doc.controller());
+    EXPECT_EQ (early.getAraEditorViewNode(), nullptr); // a role the host did not give it
+}
+
+TEST (AudioProcessorAra, aBoundProcessorRendersWithoutAllocating)
+{
+    InProcessDocument doc;
+    ASSERT_NE (doc.controller(), nullptr);
+    doc.processor.prepareToPlay (48000.0, 256);
+
+    ScriptedPlayHead head;
+    head.position.setIsPlaying (true);
+    head.position.setTimeInSamples (4800);
+    doc.processor.setPlayHead (&head);
+    juce::AudioBuffer<float> buffer (2, 256);
+    buffer.applyGain (0.0f);
+    buffer.setSample (0, 0, 1.0f);
+    juce::MidiBuffer midi;
+
+    std::size_t allocations = 0;
+    {
+        const qv_test::ScopedNoAllocation guard;
+        for (int i = 0; i < 10; ++i)
+            doc.processor.processBlock (buffer, midi);
+        allocations = guard.getCount();
+    }
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f); // the renderer replaces the host's input
+    doc.processor.setPlayHead (nullptr);
+    doc.processor.releaseResources();
 }

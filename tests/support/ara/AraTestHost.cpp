@@ -44,7 +44,7 @@ AraTestHost::~AraTestHost()
     // A host tears its model down inside one edit bracket, regions first.
     {
         const auto guard = edit();
-        regions.clear();
+        destroyRegionsWhere ([] (const Region&) { return true; });
         sequences.clear();
         contexts.clear();
         modifications.clear();
@@ -170,7 +170,15 @@ void AraTestHost::deactivateForUndoHistory (Source& source, bool deactivate)
 
 void AraTestHost::removeAudioSource (Source& source)
 {
+    // As a host does: the source's modifications (and their regions) go first.
     const auto guard = edit();
+    for (auto it = modifications.begin(); it != modifications.end();)
+    {
+        auto next = std::next (it);
+        if (it->source == &source)
+            removeAudioModification (*it);
+        it = next;
+    }
     sources.remove_if ([&] (const Source& s) { return &s == &source; });
 }
 
@@ -198,6 +206,7 @@ void AraTestHost::deactivateForUndoHistory (Modification& modification, bool dea
 void AraTestHost::removeAudioModification (Modification& modification)
 {
     const auto guard = edit();
+    destroyRegionsWhere ([&] (const Region& r) { return r.modification == &modification; });
     modifications.remove_if ([&] (const Modification& m) { return &m == &modification; });
 }
 
@@ -230,6 +239,7 @@ AraTestHost::RegionSequence& AraTestHost::addRegionSequence (MusicalContext& con
 void AraTestHost::removeRegionSequence (RegionSequence& sequence)
 {
     const auto guard = edit();
+    destroyRegionsWhere ([&] (const Region& r) { return r.sequence == &sequence; });
     sequences.remove_if ([&] (const RegionSequence& s) { return &s == &sequence; });
 }
 
@@ -253,7 +263,27 @@ void AraTestHost::updatePlaybackRegion (Region& region, RegionTimes times)
 void AraTestHost::removePlaybackRegion (Region& region)
 {
     const auto guard = edit();
-    regions.remove_if ([&] (const Region& r) { return &r == &region; });
+    destroyRegionsWhere ([&] (const Region& r) { return &r == &region; });
+}
+
+void AraTestHost::destroyRegionsWhere (const std::function<bool (const Region&)>& condition)
+{
+    for (auto& region : regions)
+        if (condition (region))
+            leaveRenderers (region);
+    regions.remove_if (condition);
+}
+
+void AraTestHost::leaveRenderers (Region& region)
+{
+    const auto assignments = region.renderers;
+    for (const auto& [instance, playback] : assignments)
+    {
+        if (playback)
+            removeFromPlaybackRenderer (*instance, region);
+        else
+            removeFromEditorRenderer (*instance, region);
+    }
 }
 
 //==============================================================================
@@ -309,15 +339,30 @@ const ARA::ARAPlugInExtensionInstance* AraTestHost::bind (ARA::PlugIn::PlugInExt
 void AraTestHost::addToPlaybackRenderer (const ARA::ARAPlugInExtensionInstance& instance, Region& region)
 {
     instance.playbackRendererInterface->addPlaybackRegion (instance.playbackRendererRef, region.model->getPluginRef());
+    region.renderers.emplace_back (&instance, true);
 }
 
 void AraTestHost::removeFromPlaybackRenderer (const ARA::ARAPlugInExtensionInstance& instance, Region& region)
 {
+    const auto entry = std::find (region.renderers.begin(), region.renderers.end(), std::make_pair (&instance, true));
+    if (entry == region.renderers.end())
+        return;
+    region.renderers.erase (entry);
     instance.playbackRendererInterface->removePlaybackRegion (instance.playbackRendererRef, region.model->getPluginRef());
 }
 
 void AraTestHost::addToEditorRenderer (const ARA::ARAPlugInExtensionInstance& instance, Region& region)
 {
     instance.editorRendererInterface->addPlaybackRegion (instance.editorRendererRef, region.model->getPluginRef());
+    region.renderers.emplace_back (&instance, false);
+}
+
+void AraTestHost::removeFromEditorRenderer (const ARA::ARAPlugInExtensionInstance& instance, Region& region)
+{
+    const auto entry = std::find (region.renderers.begin(), region.renderers.end(), std::make_pair (&instance, false));
+    if (entry == region.renderers.end())
+        return;
+    region.renderers.erase (entry);
+    instance.editorRendererInterface->removePlaybackRegion (instance.editorRendererRef, region.model->getPluginRef());
 }
 } // namespace qv_test::ara

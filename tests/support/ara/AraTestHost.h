@@ -63,6 +63,8 @@ public:
         RegionSequence* sequence = nullptr;
         RegionTimes times;
         std::unique_ptr<juce::ARAHostModel::PlaybackRegion> model;
+        // The renderers it was added to (true: playback renderer), left before it goes.
+        std::vector<std::pair<const ARA::ARAPlugInExtensionInstance*, bool>> renderers;
     };
 
     /** Null when the factory refuses to make a document controller. */
@@ -117,9 +119,12 @@ public:
     /** Binds a plug-in extension of this process to this document. */
     const ARA::ARAPlugInExtensionInstance* bind (ARA::PlugIn::PlugInExtension& extension, ARA::ARAPlugInInstanceRoleFlags roles);
 
+    /** Region assignments; a region leaves its renderers before the host destroys it. The
+        instance must be unprepared (before prepareToPlay or after releaseResources). */
     static void addToPlaybackRenderer (const ARA::ARAPlugInExtensionInstance& instance, Region& region);
     static void removeFromPlaybackRenderer (const ARA::ARAPlugInExtensionInstance& instance, Region& region);
     static void addToEditorRenderer (const ARA::ARAPlugInExtensionInstance& instance, Region& region);
+    static void removeFromEditorRenderer (const ARA::ARAPlugInExtensionInstance& instance, Region& region);
 
     static constexpr ARA::ARAPlugInInstanceRoleFlags allRoles = ARA::kARAPlaybackRendererRole | ARA::kARAEditorRendererRole
                                                                 | ARA::kARAEditorViewRole;
@@ -131,6 +136,9 @@ public:
     TestPlaybackController* const playback;
 
 private:
+    static void leaveRenderers (Region& region);
+    void destroyRegionsWhere (const std::function<bool (const Region&)>& condition);
+
     AraTestHost (juce::ARAFactoryWrapper factory, std::unique_ptr<juce::ARAHostDocumentController> document,
                  TestAudioAccessController& audio, TestArchivingController& archive, TestContentAccessController* content,
                  TestModelUpdateController* updates, TestPlaybackController* playbackController);
