@@ -82,8 +82,8 @@ TEST (LyrAraController, listsAnAnalysisOnlyForModificationsThatHaveOne)
     auto* controller = doc.controller();
     ASSERT_NE (controller, nullptr);
 
-    auto& withAccess = doc.addSource (qv_test::sine (48000.0, 0.5, 440.0), 48000.0, "a");
-    doc.addSource (qv_test::sine (48000.0, 0.5, 220.0), 48000.0, "b"); // never gets sample access
+    auto& withAccess = doc.addSource (qv_test::audio::sine (48000.0, 0.5, 440.0), 48000.0, "a");
+    doc.addSource (qv_test::audio::sine (48000.0, 0.5, 220.0), 48000.0, "b"); // never gets sample access
     EXPECT_TRUE (controller->getActiveAnalysables().isEmpty());
 
     doc.host->enableSamplesAccess (withAccess, true);
@@ -101,7 +101,7 @@ TEST (LyrAraController, theSampleRateIsNeverMinusOne)
     ASSERT_NE (controller, nullptr);
     EXPECT_GT (controller->getSampleRate(), 0.0); // nothing known yet: the tree's default
 
-    doc.addSource (qv_test::silence (44100.0, 0.1), 44100.0, "a");
+    doc.addSource (qv_test::audio::silence (44100.0, 0.1), 44100.0, "a");
     EXPECT_EQ (controller->getSampleRate(), 44100.0); // the source's own rate until a renderer is prepared
 
     doc.processor.prepareToPlay (96000.0, 128);

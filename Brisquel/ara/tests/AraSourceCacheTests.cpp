@@ -6,6 +6,9 @@
 #include <qv_ara/host/HostType.h>
 #include <qv_ara/reading/AraAudioSourceReader.h>
 
+#include <qv_util/files/ProductFolders.h>
+#include <support/TestEnvironment.h>
+
 #include <sys/stat.h>
 
 using namespace bq_ara_test;
@@ -37,7 +40,7 @@ int filesInCacheFolder()
 
 void expectSameAudio (const juce::AudioBuffer<float>& expected, const juce::File& file)
 {
-    const auto actual = qv_test::readFile (file);
+    const auto actual = qv_test::audio::readFile (file);
     ASSERT_EQ (actual.getNumChannels(), expected.getNumChannels());
     ASSERT_EQ (actual.getNumSamples(), expected.getNumSamples());
     for (int ch = 0; ch < expected.getNumChannels(); ++ch)
@@ -48,7 +51,7 @@ void expectSameAudio (const juce::AudioBuffer<float>& expected, const juce::File
 // Two and a half copy blocks, so a failure can strike in the middle of a copy.
 juce::AudioBuffer<float> longTone (float gain)
 {
-    return qv_test::sine (48000.0, 131072.0 * 2.5 / 48000.0, 330.0, gain, 2);
+    return qv_test::audio::sine (48000.0, 131072.0 * 2.5 / 48000.0, 330.0, gain, 2);
 }
 } // namespace
 
@@ -139,7 +142,7 @@ TEST (AraAudioSource, rewritesOnlyWhenTheSamplesChanged)
 {
     InProcessDocument doc;
     ASSERT_NE (doc.controller(), nullptr);
-    auto& source = doc.addSource (qv_test::sine (48000.0, 0.5, 440.0), 48000.0, "tone");
+    auto& source = doc.addSource (qv_test::audio::sine (48000.0, 0.5, 440.0), 48000.0, "tone");
     doc.host->enableSamplesAccess (source, true);
     const int readsAfterFirstCopy = source.audio->reads.load();
     ASSERT_GT (readsAfterFirstCopy, 0);
@@ -205,7 +208,7 @@ TEST (LowResAraAudioSource, isCompleteAtOnceInCubaseAndLaterElsewhere)
         qv_ara::setHostKindOverride ([kind] { return kind; });
         InProcessDocument doc;
         ASSERT_NE (doc.controller(), nullptr);
-        auto& source = doc.addSource (qv_test::sine (48000.0, 2.0, 440.0), 48000.0, "tone");
+        auto& source = doc.addSource (qv_test::audio::sine (48000.0, 2.0, 440.0), 48000.0, "tone");
         doc.host->enableSamplesAccess (source, true);
         {
             const auto guard = doc.host->edit();

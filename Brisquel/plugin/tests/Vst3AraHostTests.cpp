@@ -42,7 +42,7 @@ TEST_F (Vst3AraHost, aDocumentReadsTheHostsAudioAndRendersThroughBoundInstances)
     ASSERT_NE (extension->editorRendererRef, nullptr);
     ASSERT_NE (extension->editorViewRef, nullptr);
 
-    const auto samples = qv_test::sine (48000.0, 1.0, 440.0, 0.5f, 2);
+    const auto samples = qv_test::audio::sine (48000.0, 1.0, 440.0, 0.5f, 2);
     AraTestHost::Source* source = nullptr;
     AraTestHost::Region* region = nullptr;
     {

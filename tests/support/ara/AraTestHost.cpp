@@ -315,25 +315,25 @@ const ARA::ARAPlugInExtensionInstance* AraTestHost::bind (juce::AudioPluginInsta
                 && component->queryInterface (ARA::IPlugInEntryPoint2::iid, reinterpret_cast<void**> (&entry)) == Steinberg::kResultOk
                 && entry != nullptr)
             {
-                result = entry->bindToDocumentControllerWithRoles (documentRef, knownRoles, knownRoles);
+                result = entry->bindToDocumentControllerWithRoles (documentRef, allRoles, assignedRoles);
                 entry->release();
             }
         }
 
         ARA::ARADocumentControllerRef documentRef = nullptr;
-        ARA::ARAPlugInInstanceRoleFlags knownRoles = 0;
+        ARA::ARAPlugInInstanceRoleFlags assignedRoles = 0;
         const ARA::ARAPlugInExtensionInstance* result = nullptr;
     } visitor;
 
     visitor.documentRef = getDocumentController().getRef();
-    visitor.knownRoles = roles;
+    visitor.assignedRoles = roles;
     instance.getExtensions (visitor);
     return visitor.result;
 }
 
 const ARA::ARAPlugInExtensionInstance* AraTestHost::bind (ARA::PlugIn::PlugInExtension& extension, ARA::ARAPlugInInstanceRoleFlags roles)
 {
-    return extension.bindToARA (getDocumentController().getRef(), roles, roles);
+    return extension.bindToARA (getDocumentController().getRef(), allRoles, roles);
 }
 
 void AraTestHost::addToPlaybackRenderer (const ARA::ARAPlugInExtensionInstance& instance, Region& region)

@@ -114,7 +114,8 @@ public:
     bool restoreObjects (const juce::MemoryBlock& archive, const ARA::ARARestoreObjectsFilter* filter = nullptr);
 
     //==============================================================================
-    /** Binds a loaded VST3 instance to this document; null when it refuses. */
+    /** Binds a loaded VST3 instance to this document in the given roles (the host knows all
+        three, so the plug-in makes only the assigned ones); null when it refuses. */
     const ARA::ARAPlugInExtensionInstance* bind (juce::AudioPluginInstance& instance, ARA::ARAPlugInInstanceRoleFlags roles);
     /** Binds a plug-in extension of this process to this document. */
     const ARA::ARAPlugInExtensionInstance* bind (ARA::PlugIn::PlugInExtension& extension, ARA::ARAPlugInInstanceRoleFlags roles);
