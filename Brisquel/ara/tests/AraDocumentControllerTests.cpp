@@ -1,6 +1,7 @@
 #include "AraInProcessFixture.h"
 
 #include <Brisquel/ara/LyrRenderers.h>
+#include <Brisquel/processor/instance/InstanceController.h>
 #include <Brisquel/processor/tests/AllocationCounter.h>
 
 #include <qv_ara/host/HostType.h>
@@ -73,7 +74,11 @@ TEST (LyrAraController, aBoundProcessorHangsUnderTheControllerWithItsRolesUnderI
         EXPECT_EQ (node->getParent(), &doc.processor);
     }
     EXPECT_EQ (doc.processor.getPlayHeadState(), controller->getPlayHeadState());
+    EXPECT_EQ (doc.processor.getInstanceController()->getAraController(), controller);
     EXPECT_EQ (LyrAraController::getFromDocumentController (nullptr), nullptr);
+
+    AudioProcessor unbound { HostWrapper::vst3 };
+    EXPECT_EQ (unbound.getInstanceController()->getAraController(), nullptr);
 }
 
 TEST (LyrAraController, listsAnAnalysisOnlyForModificationsThatHaveOne)
