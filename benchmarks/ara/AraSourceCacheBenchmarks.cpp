@@ -8,6 +8,7 @@
 #include <Brisquel/processor/AudioProcessor.h>
 
 #include <qv_ara/host/HostType.h>
+#include <qv_util/diagnostics/ProcessMemory.h>
 #include <support/ara/AraTestHost.h>
 
 #include <fstream>
@@ -30,15 +31,6 @@ double peakResidentMb()
     std::ifstream status ("/proc/self/status");
     for (std::string line; std::getline (status, line);)
         if (line.rfind ("VmHWM:", 0) == 0)
-            return std::stod (line.substr (6)) / 1024.0;
-    return 0.0;
-}
-
-double residentMb()
-{
-    std::ifstream status ("/proc/self/status");
-    for (std::string line; std::getline (status, line);)
-        if (line.rfind ("VmRSS:", 0) == 0)
             return std::stod (line.substr (6)) / 1024.0;
     return 0.0;
 }
@@ -91,7 +83,7 @@ void cacheCopyOfOneHourStereo (benchmark::State& state)
             const auto guard = doc.host->edit();
             source = &doc.host->addAudioSource (oneHourOfTone(), "long");
         }
-        const auto before = residentMb();
+        const auto before = qv_util::getProcessMemoryUsageMB();
         resetPeakResident();
         state.ResumeTiming();
 
@@ -119,7 +111,7 @@ void lowResolutionOutlineOfOneHourStereo (benchmark::State& state)
 
     for (auto _ : state)
     {
-        const auto before = residentMb();
+        const auto before = qv_util::getProcessMemoryUsageMB();
         resetPeakResident();
         {
             const auto guard = doc.host->edit();

@@ -2,6 +2,7 @@
 
 #include <Brisquel/ara/LyrRenderers.h>
 #include <Brisquel/processor/instance/InstanceController.h>
+#include <support/TestEnvironment.h>
 #include <Brisquel/processor/tests/AllocationCounter.h>
 
 #include <qv_ara/host/HostType.h>
@@ -90,6 +91,7 @@ TEST (LyrAraController, listsAnAnalysisOnlyForModificationsThatHaveOne)
     auto& withAccess = doc.addSource (qv_test::audio::sine (48000.0, 0.5, 440.0), 48000.0, "a");
     doc.addSource (qv_test::audio::sine (48000.0, 0.5, 220.0), 48000.0, "b"); // never gets sample access
     EXPECT_TRUE (controller->getActiveAnalysables().isEmpty());
+    EXPECT_EQ (controller->getSelectedSection(), nullptr);
 
     doc.host->enableSamplesAccess (withAccess, true);
     const auto active = controller->getActiveAnalysables();
@@ -97,6 +99,8 @@ TEST (LyrAraController, listsAnAnalysisOnlyForModificationsThatHaveOne)
     EXPECT_NE (active[0], nullptr);
     // the processor asks its editor view, which defers to the controller
     EXPECT_EQ (doc.processor.getActiveAnalysables().size(), 1);
+    ASSERT_NE (doc.processor.getSelectedSection(), nullptr);
+    EXPECT_EQ (doc.processor.getSelectedSection()->getName(), "Dynamics"); // the parameter's default
 }
 
 TEST (LyrAraController, theSampleRateIsNeverMinusOne)
@@ -341,5 +345,22 @@ TEST (AudioProcessorAra, aBoundProcessorRendersWithoutAllocating)
     EXPECT_EQ (allocations, 0u);
     EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f); // the renderer replaces the host's input
     doc.processor.setPlayHead (nullptr);
+    doc.processor.releaseResources();
+}
+
+TEST (LyrAraController, itsTimerFollowsTheEditorRenderersWithoutBeingAsked)
+{
+    InProcessDocument doc;
+    auto* controller = doc.controller();
+    ASSERT_NE (controller, nullptr);
+    doc.processor.prepareToPlay (48000.0, 64);
+
+    ScriptedPlayHead head;
+    head.position.setIsPlaying (true);
+    head.position.setTimeInSamples (12345);
+    processOneBlock (doc.processor, head);
+
+    EXPECT_TRUE (qv_test::waitFor ([&] { return controller->getPlayHeadState()->getTimeInSamples() == std::optional<juce::int64> (12345); },
+                                   2000));
     doc.processor.releaseResources();
 }

@@ -73,8 +73,15 @@ TEST_F (Vst3AraHost, aDocumentReadsTheHostsAudioAndRendersThroughBoundInstances)
     juce::MemoryBlock archive;
     EXPECT_TRUE (host->storeObjects (archive));
 
-    AraTestHost::removeFromPlaybackRenderer (*extension, *region);
-    host->removePlaybackRegion (*region);
+    // An undo that removes the recording and a redo that brings it back, in the order the SDK
+    // asks: regions go first, modifications are deactivated before their source.
+    auto& modification = *region->modification;
+    host->removePlaybackRegion (*region); // leaves both renderers first
+    host->deactivateForUndoHistory (modification, true);
+    host->deactivateForUndoHistory (*source, true);
+    host->deactivateForUndoHistory (*source, false);
+    host->deactivateForUndoHistory (modification, false);
+
     host->removeAudioSource (*source);
     instance.reset(); // instances go before their document controller
     host.reset();

@@ -17,6 +17,18 @@ namespace
         return reinterpret_cast<Ref> (object);
     }
 
+    ARA::ARAAudioSourceProperties sourceProperties (const AraTestHost::Source& source)
+    {
+        auto props = juce::ARAHostModel::AudioSource::getEmptyProperties();
+        props.name = source.name.c_str();
+        props.persistentID = source.persistentId.c_str();
+        props.sampleCount = source.audio->numSamples;
+        props.sampleRate = source.audio->sampleRate;
+        props.channelCount = source.audio->numChannels;
+        props.merits64BitSamples = false;
+        return props;
+    }
+
     ARA::ARAPlaybackRegionProperties regionProperties (const AraTestHost::Region& region)
     {
         auto props = juce::ARAHostModel::PlaybackRegion::getEmptyProperties();
@@ -127,27 +139,14 @@ AraTestHost::Source& AraTestHost::addAudioSource (std::unique_ptr<HostAudio> aud
     source.persistentId = persistentId;
     source.name = "source " + persistentId;
 
-    auto props = juce::ARAHostModel::AudioSource::getEmptyProperties();
-    props.name = source.name.c_str();
-    props.persistentID = source.persistentId.c_str();
-    props.sampleCount = source.audio->numSamples;
-    props.sampleRate = source.audio->sampleRate;
-    props.channelCount = source.audio->numChannels;
-    props.merits64BitSamples = false;
-    source.model = std::make_unique<juce::ARAHostModel::AudioSource> (hostRef<ARA::ARAAudioSourceHostRef> (source.audio.get()), getDocumentController(), props);
+    source.model = std::make_unique<juce::ARAHostModel::AudioSource> (hostRef<ARA::ARAAudioSourceHostRef> (source.audio.get()),
+                                                                      getDocumentController(), sourceProperties (source));
     return source;
 }
 
 void AraTestHost::updateAudioSourceProperties (Source& source)
 {
-    auto props = juce::ARAHostModel::AudioSource::getEmptyProperties();
-    props.name = source.name.c_str();
-    props.persistentID = source.persistentId.c_str();
-    props.sampleCount = source.audio->numSamples;
-    props.sampleRate = source.audio->sampleRate;
-    props.channelCount = source.audio->numChannels;
-    props.merits64BitSamples = false;
-    source.model->update (props);
+    source.model->update (sourceProperties (source));
 }
 
 void AraTestHost::enableSamplesAccess (Source& source, bool enable)
@@ -278,12 +277,7 @@ void AraTestHost::leaveRenderers (Region& region)
 {
     const auto assignments = region.renderers;
     for (const auto& [instance, playback] : assignments)
-    {
-        if (playback)
-            removeFromPlaybackRenderer (*instance, region);
-        else
-            removeFromEditorRenderer (*instance, region);
-    }
+        assign (*instance, region, playback, false);
 }
 
 //==============================================================================
@@ -336,33 +330,44 @@ const ARA::ARAPlugInExtensionInstance* AraTestHost::bind (ARA::PlugIn::PlugInExt
     return extension.bindToARA (getDocumentController().getRef(), allRoles, roles);
 }
 
+void AraTestHost::assign (const ARA::ARAPlugInExtensionInstance& instance, Region& region, bool playback, bool add)
+{
+    const auto key = std::make_pair (&instance, playback);
+    const auto entry = std::find (region.renderers.begin(), region.renderers.end(), key);
+    if (add == (entry != region.renderers.end()))
+        return; // already in (or not in) that renderer
+
+    const auto regionRef = region.model->getPluginRef();
+    if (playback)
+        add ? instance.playbackRendererInterface->addPlaybackRegion (instance.playbackRendererRef, regionRef)
+            : instance.playbackRendererInterface->removePlaybackRegion (instance.playbackRendererRef, regionRef);
+    else
+        add ? instance.editorRendererInterface->addPlaybackRegion (instance.editorRendererRef, regionRef)
+            : instance.editorRendererInterface->removePlaybackRegion (instance.editorRendererRef, regionRef);
+
+    if (add)
+        region.renderers.push_back (key);
+    else
+        region.renderers.erase (entry);
+}
+
 void AraTestHost::addToPlaybackRenderer (const ARA::ARAPlugInExtensionInstance& instance, Region& region)
 {
-    instance.playbackRendererInterface->addPlaybackRegion (instance.playbackRendererRef, region.model->getPluginRef());
-    region.renderers.emplace_back (&instance, true);
+    assign (instance, region, true, true);
 }
 
 void AraTestHost::removeFromPlaybackRenderer (const ARA::ARAPlugInExtensionInstance& instance, Region& region)
 {
-    const auto entry = std::find (region.renderers.begin(), region.renderers.end(), std::make_pair (&instance, true));
-    if (entry == region.renderers.end())
-        return;
-    region.renderers.erase (entry);
-    instance.playbackRendererInterface->removePlaybackRegion (instance.playbackRendererRef, region.model->getPluginRef());
+    assign (instance, region, true, false);
 }
 
 void AraTestHost::addToEditorRenderer (const ARA::ARAPlugInExtensionInstance& instance, Region& region)
 {
-    instance.editorRendererInterface->addPlaybackRegion (instance.editorRendererRef, region.model->getPluginRef());
-    region.renderers.emplace_back (&instance, false);
+    assign (instance, region, false, true);
 }
 
 void AraTestHost::removeFromEditorRenderer (const ARA::ARAPlugInExtensionInstance& instance, Region& region)
 {
-    const auto entry = std::find (region.renderers.begin(), region.renderers.end(), std::make_pair (&instance, false));
-    if (entry == region.renderers.end())
-        return;
-    region.renderers.erase (entry);
-    instance.editorRendererInterface->removePlaybackRegion (instance.editorRendererRef, region.model->getPluginRef());
+    assign (instance, region, false, false);
 }
 } // namespace qv_test::ara

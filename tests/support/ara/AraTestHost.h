@@ -137,6 +137,7 @@ public:
     TestPlaybackController* const playback;
 
 private:
+    static void assign (const ARA::ARAPlugInExtensionInstance& instance, Region& region, bool playback, bool add);
     static void leaveRenderers (Region& region);
     void destroyRegionsWhere (const std::function<bool (const Region&)>& condition);
 
