@@ -1,6 +1,7 @@
 #include "AraInProcessFixture.h"
 
 #include <Brisquel/ara/LyrRenderers.h>
+#include <Brisquel/parameters/ParameterSection.h>
 #include <Brisquel/processor/instance/InstanceController.h>
 #include <support/TestEnvironment.h>
 #include <Brisquel/processor/tests/AllocationCounter.h>

@@ -59,10 +59,9 @@ juce::File AraAudioSource::getCacheFolder()
 {
     const auto folder = qv_util::folders::getTemporaryFolder().getChildFile ("ara_cache");
     if (! folder.isDirectory())
-    {
         (void) folder.createDirectory();
-        ::chmod (folder.getFullPathName().toRawUTF8(), S_IRWXU);
-    }
+    // Owner-only even when an older run left the folder open to others.
+    ::chmod (folder.getFullPathName().toRawUTF8(), S_IRWXU);
     return folder;
 }
 

@@ -45,7 +45,7 @@ public:
         accepts. */
     [[nodiscard]] bool hasUsableProperties() const;
 
-    /** The folder that holds the cache files, made owner-only when missing. */
+    /** The folder that holds the cache files, made (and kept) owner-only. */
     static juce::File getCacheFolder();
 
     /** Frames per block of the copy. */
