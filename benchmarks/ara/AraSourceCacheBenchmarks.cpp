@@ -46,11 +46,21 @@ std::unique_ptr<HostAudio> oneHourOfTone()
     audio->sampleRate = rate;
     audio->numChannels = channels;
     audio->numSamples = oneHour;
-    audio->generate = [] (float* const* out, int numChannels, juce::int64 position, int count)
+    // The host serves from memory, as a host with the recording loaded does: one period of a
+    // 480 Hz tone repeated, so the host's own cost stays small beside the plug-in's.
+    auto period = std::make_shared<std::vector<float>> (100);
+    for (size_t i = 0; i < period->size(); ++i)
+        (*period)[i] = 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * (double) i / 100.0);
+    audio->generate = [period] (float* const* out, int numChannels, juce::int64 position, int count)
     {
         for (int ch = 0; ch < numChannels; ++ch)
-            for (int i = 0; i < count; ++i)
-                out[ch][i] = 0.25f * (float) std::sin ((double) (position + i) * 0.0575 + ch);
+            for (int i = 0; i < count;)
+            {
+                const auto offset = (int) ((position + i) % 100);
+                const auto run = std::min (count - i, 100 - offset);
+                std::copy_n (period->data() + offset, run, out[ch] + i);
+                i += run;
+            }
     };
     return audio;
 }
