@@ -6,8 +6,9 @@ namespace qv_util
 {
 std::optional<juce::DynamicObject> UpdateManager::fetchJsonObjectFromUrl (const juce::URL& url, RequestCanceller* canceller)
 {
-    HttpRequest request;
-    request.url = url;
+    // Built around a copy of the address: assigning a juce::URL copies its (empty) POST data
+    // with a null pointer, which is undefined behaviour.
+    HttpRequest request { url };
     request.command = "GET";
     request.connectionTimeoutMs = 10000;
     request.canceller = canceller;
@@ -43,8 +44,7 @@ std::optional<juce::DynamicObject> UpdateManager::fetchJsonObjectFromUrl (const 
 
 JsonPostResult postJsonToUrl (const juce::URL& url, const juce::var& body, int timeoutMs, RequestCanceller* canceller)
 {
-    HttpRequest request;
-    request.url = url;
+    HttpRequest request { url };
     request.command = "POST";
     request.body = juce::JSON::toString (body, true, 15);
     request.extraHeaders = "Content-Type: application/json";
