@@ -34,6 +34,17 @@ elseif(QV_SANITIZE STREQUAL "thread")
         "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/tsan.supp:print_suppressions=0:second_deadlock_stack=1")
 endif()
 
+# The same settings for the programs the build itself runs (model and resource writers) and
+# for running a test program by hand: ". build-asan/sanitizer-environment.sh".
+if(QV_SANITIZE)
+    set(exports "# Written by CMake (cmake/QvSanitizers.cmake).\n")
+    foreach(setting ${QV_SANITIZER_TEST_ENVIRONMENT})
+        string(REGEX REPLACE "^([A-Z_]+)=(.*)$" "export \\1='\\2'" line "${setting}")
+        string(APPEND exports "${line}\n")
+    endforeach()
+    file(WRITE "${CMAKE_BINARY_DIR}/sanitizer-environment.sh" "${exports}")
+endif()
+
 # GCC's target_clones makes an ifunc resolver per function, which the dynamic loader runs
 # during relocation, before the ThreadSanitizer runtime is initialised; an instrumented
 # resolver crashes there. In a ThreadSanitizer build the sources that use target_clones are
