@@ -20,6 +20,12 @@ elseif(QV_SANITIZE STREQUAL "thread")
 elseif(NOT QV_SANITIZE STREQUAL "")
     message(FATAL_ERROR "QV_SANITIZE must be empty, address or thread, not '${QV_SANITIZE}'")
 endif()
+if(QV_SANITIZE)
+    # Every test program links JUCE and the product statically with full debug information
+    # (for the sanitizers' stack traces): compressed, a sanitizer build needs a few GB of
+    # disk instead of about 15.
+    add_link_options(-Wl,--compress-debug-sections=zlib)
+endif()
 
 # The sanitizer runtimes' settings for every test, with the project's suppression files
 # (tests/sanitizers/, each entry explained there).
