@@ -22,8 +22,8 @@ elseif(NOT QV_SANITIZE STREQUAL "")
 endif()
 if(QV_SANITIZE)
     # Every test program links JUCE and the product statically with full debug information
-    # (for the sanitizers' stack traces): compressed, a sanitizer build needs a few GB of
-    # disk instead of about 15.
+    # (for the sanitizers' stack traces); compressed, the address build's programs take about
+    # a third less disk (12 GB instead of 15 for the whole folder).
     add_link_options(-Wl,--compress-debug-sections=zlib)
 endif()
 
