@@ -19,6 +19,7 @@
 #include "fft/RealFft.h"
 #include "files/AudioFileFunctions.h"
 #include "files/BufferingAudioReader.h"
+#include "files/FiniteSampleReader.h"
 #include "files/PossiblyBufferedReader.h"
 #include "files/WavAudioFormatWriter.h"
 #include "filters/ConvolutionHighPass.h"
