@@ -20,6 +20,7 @@
 #include "files/AudioFileFunctions.h"
 #include "files/BufferingAudioReader.h"
 #include "files/FiniteSampleReader.h"
+#include "files/FloatWavHeader.h"
 #include "files/PossiblyBufferedReader.h"
 #include "files/WavAudioFormatWriter.h"
 #include "filters/ConvolutionHighPass.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <qv_dsp/files/AudioFileFunctions.h>
 #include <qv_dsp/files/FiniteSampleReader.h>
+#include <qv_dsp/files/FloatWavHeader.h>
 #include <qv_util/qv_util.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -135,6 +136,7 @@ bool copyDryToProcessedFile (const juce::File& dryFile, const juce::File& proces
     }
 
     writer = nullptr; // completes the header
+    qv_dsp::completeFloatWavHeader (partial);
 
     if (! partial.moveFileTo (processedFile))
     {

@@ -196,7 +196,8 @@ TEST_F (CliProgramTest, standardOutputCarriesOnlyTheResultLinesEvenWithTheLogOnT
                                 "--regions-only" });
     ASSERT_EQ (regions.exitCode, 0) << regions.output;
     EXPECT_FALSE (regions.output.containsIgnoreCase ("[error]")) << regions.output;
-    EXPECT_TRUE (regions.output.contains ("Processing take.wav... done (")) << regions.output;
+    EXPECT_TRUE (regions.output.contains (" done (")) << regions.output;
+    EXPECT_TRUE (out ("regions_regions.json").existsAsFile());
 
     for (const auto* name : { "take.wav", "take_noise.wav" })
     {

@@ -1,6 +1,7 @@
 #include "AudioFileFunctions.h"
 
 #include "FiniteSampleReader.h"
+#include "FloatWavHeader.h"
 
 #include <qv_util/qv_util.h>
 
@@ -173,6 +174,9 @@ bool saveAudioFile (const juce::File& file, const juce::AudioBuffer<float>& buff
             return false;
         }
     }
+
+    if (bitsPerSample == 32)
+        completeFloatWavHeader (temporary.getFile());
 
     if (! temporary.overwriteTargetFileWithTemporary())
     {
