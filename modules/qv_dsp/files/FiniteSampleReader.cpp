@@ -11,19 +11,22 @@ void replaceNonFiniteSamples (float* samples, int count) noexcept
             samples[i] = 0.0f;
 }
 
+void copyReaderProperties (const juce::AudioFormatReader& from, juce::AudioFormatReader& to)
+{
+    to.sampleRate = from.sampleRate;
+    to.bitsPerSample = from.bitsPerSample;
+    to.lengthInSamples = from.lengthInSamples;
+    to.numChannels = from.numChannels;
+    to.usesFloatingPointData = from.usesFloatingPointData;
+    to.metadataValues = from.metadataValues;
+}
+
 FiniteSampleReader::FiniteSampleReader (std::unique_ptr<juce::AudioFormatReader> readerToWrap)
     : juce::AudioFormatReader (nullptr, readerToWrap != nullptr ? readerToWrap->getFormatName() : juce::String()),
       reader (std::move (readerToWrap))
 {
-    if (reader == nullptr)
-        return;
-
-    sampleRate = reader->sampleRate;
-    bitsPerSample = reader->bitsPerSample;
-    lengthInSamples = reader->lengthInSamples;
-    numChannels = reader->numChannels;
-    usesFloatingPointData = reader->usesFloatingPointData;
-    metadataValues = reader->metadataValues;
+    if (reader != nullptr)
+        copyReaderProperties (*reader, *this);
 }
 
 FiniteSampleReader::~FiniteSampleReader() = default;

@@ -9,6 +9,10 @@ namespace qv_dsp
 /** Sets every NaN or infinite sample to 0 (silence). Never allocates. */
 void replaceNonFiniteSamples (float* samples, int count) noexcept;
 
+/** Gives a wrapping reader the wrapped one's rate, depth, length, channel count, float flag
+    and metadata. */
+void copyReaderProperties (const juce::AudioFormatReader& from, juce::AudioFormatReader& to);
+
 /** A reader of float samples that hands out every NaN or infinite sample of the file as
     silence. One damaged sample would otherwise run through the filters, the loudness and the
     gains of the processing and leave no finite sample in the output. Keeps the wrapped

@@ -120,10 +120,6 @@ std::vector<std::vector<float>> CrepeProcessor::makeFrames (const std::vector<fl
     for (int k = n - 2; k >= std::max (n - 513, 0); --k)
         padded.push_back (samples[(size_t) k]);
 
-    // A clip shorter than half a frame still gets its one frame, filled up with silence.
-    if (padded.size() < (size_t) frameSize)
-        padded.resize ((size_t) frameSize, 0.0f);
-
     std::vector<std::vector<float>> frames;
 
     for (int i = 0; i <= n / hopSize; ++i)

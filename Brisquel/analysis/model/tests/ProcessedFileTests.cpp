@@ -78,15 +78,23 @@ TEST_F (ProcessedFileTest, aStoppedCopyLeavesNoPartialFileAndKeepsTheOldOne)
 TEST_F (ProcessedFileTest, playbackReadsTheProcessedFileUnlessBypassed)
 {
     TestController controller;
-    const auto dry = writeAudio (audioFile ("p.wav"), 48000.0, 2.0, 1, 16);
+    // A FLAC dry file: its processed copy is a WAV file, so the format tells the readers apart.
+    const auto dry = writeAudio (audioFile ("p.flac"), 48000.0, 2.0, 1, 16);
     auto analysable = Analysable::create ("p", &controller, dry, nullptr, {});
     ASSERT_TRUE (waitFor ([&] { return ! analysable->processedFileCopyPending.load(); }));
 
+    const auto formatOf = [] (const std::shared_ptr<juce::AudioFormatReader>& reader)
+    {
+        const auto wrapper = std::dynamic_pointer_cast<AnalysableReaderWrapper> (reader);
+        return wrapper != nullptr && wrapper->getWrappedReader() != nullptr ? wrapper->getWrappedReader()->getFormatName()
+                                                                            : juce::String();
+    };
+
     EXPECT_EQ (analysable->getPlaybackFile(), analysable->getProcessedFile());
-    EXPECT_EQ (analysable->createPlaybackAudioFormatReader()->bitsPerSample, 32u);
+    EXPECT_EQ (formatOf (analysable->createPlaybackAudioFormatReader()), "WAV file");
 
     analysable->setParameterValue (bq_params::bypass, true, ParameterChangeSource::user);
-    EXPECT_EQ (analysable->createPlaybackAudioFormatReader()->bitsPerSample, 16u);
+    EXPECT_EQ (formatOf (analysable->createPlaybackAudioFormatReader()), "FLAC file");
 
     // A processed file without audio still gives a processed reader; it reports not valid.
     analysable->setParameterValue (bq_params::bypass, false, ParameterChangeSource::user);
