@@ -86,9 +86,10 @@ void walk (const fs::path& folder, bool isInput, std::set<fs::path>& ancestors, 
             std::error_code canonicalError;
             const auto real = fs::canonical (path, canonicalError);
 
+            // Without its real path a loop could not be told; such a folder is not walked.
             if (canonicalError)
             {
-                walk (path, false, ancestors, found);
+                found.unreadableFolders.emplace_back (toFile (path), juce::String (canonicalError.message()));
             }
             else if (ancestors.insert (real).second)
             {
