@@ -15,12 +15,23 @@ std::unique_ptr<HeartbeatMessage> HeartbeatMessage::fromMemoryBlock (const juce:
 
     auto message = std::make_unique<HeartbeatMessage> (header.id);
 
-    // The rate stays 0; a buffer named here is still taken off the hand-off folder.
-    if (! header.complete || ! deserialize (in, message->buffer, 0.0))
+    if (! header.complete)
     {
-        logCutShort (typeName);
+        logRefused (typeName, header.problem);
         return {};
     }
+
+    // The rate stays 0; a buffer named here is still taken off the hand-off folder.
+    auto problem = ReadProblem::none;
+    const auto path = readBufferPath (in, problem);
+
+    if (! path.has_value())
+    {
+        logRefused (typeName, problem);
+        return {};
+    }
+
+    loadBuffer (*path, message->buffer, 0.0);
 
     return message;
 }
