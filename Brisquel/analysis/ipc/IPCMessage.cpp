@@ -206,6 +206,28 @@ IPCMessage::Header IPCMessage::readHeader (juce::InputStream& in)
     return header;
 }
 
+std::optional<IPCMessage::BaseBlock> IPCMessage::readBaseBlockOnly (const juce::MemoryBlock& block, const char* typeName)
+{
+    juce::MemoryInputStream in (block, false);
+    const auto header = readHeader (in);
+
+    if (header.type != typeName)
+        return std::nullopt;
+
+    auto problem = header.problem;
+    const auto path = header.complete ? readBufferPath (in, problem) : std::nullopt;
+
+    if (! path.has_value())
+    {
+        logRefused (typeName, problem);
+        return std::nullopt;
+    }
+
+    BaseBlock base { header.id, {} };
+    loadBuffer (*path, base.buffer, 0.0);
+    return base;
+}
+
 std::optional<juce::String> IPCMessage::readType (const juce::MemoryBlock& payload)
 {
     juce::MemoryInputStream in (payload, false);

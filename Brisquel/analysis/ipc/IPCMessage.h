@@ -3,6 +3,7 @@
 #include <Brisquel/analysis/ipc/InferenceStep.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <memory>
 #include <optional>
 
 /** Base of the four messages that cross the pipe between the product and the inference
@@ -94,6 +95,29 @@ protected:
     /** Loads the file that readBufferPath named into `out` and deletes it (see deserialize). */
     static void loadBuffer (const juce::String& path, juce::AudioBuffer<float>& out, double expectedSampleRate);
     static void writeBuffer (juce::MemoryOutputStream& out, const juce::AudioBuffer<float>& buffer, double sampleRate);
+    /** The id and buffer of a message that is the base block alone (heartbeat, exit): nothing
+        when the payload is another type or cannot be read (logged). The rate is not kept; a
+        buffer named here is still taken off the hand-off folder. */
+    struct BaseBlock
+    {
+        juce::String id;
+        juce::AudioBuffer<float> buffer;
+    };
+    static std::optional<BaseBlock> readBaseBlockOnly (const juce::MemoryBlock& block, const char* typeName);
+
+    template <typename Message>
+    static std::unique_ptr<Message> fromBaseBlockOnly (const juce::MemoryBlock& block)
+    {
+        auto base = readBaseBlockOnly (block, Message::typeName);
+
+        if (! base.has_value())
+            return {};
+
+        auto message = std::make_unique<Message> (base->id);
+        message->buffer = std::move (base->buffer);
+        return message;
+    }
+
     /** The one log line of a message that could not be read. */
     static void logRefused (const juce::String& type, ReadProblem problem);
 };
