@@ -196,6 +196,7 @@ void PipeConnection::disconnect (bool notify)
 
     const bool wasConnected = connected.exchange (false);
     closeDescriptors();
+    broken = false;
 
     if (callbacks != nullptr)
     {

@@ -42,7 +42,8 @@ public:
     void disconnect (bool notify = true);
 
     [[nodiscard]] bool isConnected() const noexcept;
-    /** True after a framing error dropped the connection, until the next connect. */
+    /** True after a framing error dropped the connection, until disconnect() or the next
+        connect. */
     [[nodiscard]] bool hasBrokenStream() const noexcept { return broken.load(); }
 
     /** Sends one frame. False when nobody reads the other FIFO within a short wait, or the
