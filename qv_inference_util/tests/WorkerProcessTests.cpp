@@ -13,6 +13,7 @@
 #include <support/TestAudio.h>
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <deque>
@@ -306,6 +307,10 @@ TEST_F (WorkerProcessTest, answersRequestsUnderTheirIdsAndEndsOnAnExitRequest)
     EXPECT_EQ (waitForExit(), 0);
     EXPECT_FALSE (client.nextFrame (200).has_value());
     EXPECT_TRUE (workerLog().contains ("Exit request received from host: ")) << workerLog();
+
+    // The models ran, and ONNX Runtime's usage reporting left nothing in the user's cache.
+    if (std::getenv ("XDG_CACHE_HOME") == nullptr)
+        EXPECT_FALSE (home().getChildFile (".cache/Microsoft").exists());
 }
 
 TEST_F (WorkerProcessTest, endsWhenItsClientHasGone)
