@@ -93,8 +93,7 @@ void InferenceIPCConnection::connectionLost()
 
 void InferenceIPCConnection::streamBroken()
 {
-    qv_util::logError ("InferenceIPCConnection - the client's stream is out of step - shutting down inference utility");
-    pipeFailed = true;
+    pipeFailed = true; // logged where the stream broke
 }
 
 void InferenceIPCConnection::messageReceived (const juce::MemoryBlock& payload)

@@ -132,7 +132,7 @@ int runInferenceUtility (int argc, char** argv)
         // client at once that its worker is gone, and it starts a fresh one.
         if (connection->hasPipeFailed())
         {
-            qv_util::logError ("The pipe's stream broke - shutting down inference utility");
+            qv_util::logInfo ("Pipe stream broken - shutting down inference utility");
             connection.reset();
             return pipeFailedExitCode;
         }

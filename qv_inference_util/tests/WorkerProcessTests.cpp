@@ -430,6 +430,7 @@ TEST_F (WorkerProcessTest, aFramingErrorDropsTheConnectionAndEndsTheWorkerAtOnce
         EXPECT_EQ (waitForExit (PipeConnection::frameCompletionTimeoutMs + 3000), 6);
         const auto logged = workerLog();
         EXPECT_EQ (countOf (logged, "connection dropped"), 1) << logged;
+        EXPECT_EQ (countOf (logged, "[:error:]"), 1) << logged; // one line for the one fault
         EXPECT_TRUE (logged.contains (c.logged)) << logged;
         EXPECT_EQ (pipe_location::getPathKind (pipe_location::getPipePath (name) + "_in"), pipe_location::PathKind::nothing);
         home().getChildFile (".config/Quorvane/Brisquel/logs/qv_inference_util.log").deleteFile();

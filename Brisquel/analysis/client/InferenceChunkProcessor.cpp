@@ -691,8 +691,7 @@ void InferenceChunkProcessor::messageReceived (const juce::MemoryBlock& message)
 //==============================================================================
 void InferenceChunkProcessor::streamBroken()
 {
-    qv_util::logWarning ("InferenceChunkProcessor - the inference worker's answers are out of step, it will be started again");
-    notify();
+    notify(); // logged where the stream broke; the waiting thread sees it at once
 }
 
 void InferenceChunkProcessor::endBrokenWorker()
