@@ -66,13 +66,16 @@ private:
             if (n <= 0)
                 break; // every writer has closed it
 
-            if (size + n <= maxErrorFileBytes)
+            const auto kept = juce::jlimit<juce::int64> (0, n, maxErrorFileBytes - size);
+
+            if (kept > 0)
             {
-                out->write (buffer, (size_t) n);
+                out->write (buffer, (size_t) kept);
                 out->flush(); // a crash report must be there even when the product ends next
-                size += n;
+                size += kept;
             }
-            else if (! droppedNoted && out->openedOk())
+
+            if (kept < n && ! droppedNoted && out->openedOk())
             {
                 droppedNoted = true;
                 *out << "\n[the worker's further output is dropped: this file has reached its size limit]\n";
