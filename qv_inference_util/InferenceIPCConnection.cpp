@@ -5,6 +5,7 @@
 #include <Brisquel/analysis/ipc/InferenceInputMessage.h>
 #include <Brisquel/analysis/ipc/InferenceOutputMessage.h>
 #include <Brisquel/analysis/ipc/PipeLocation.h>
+#include <Brisquel/analysis/ipc/PipeOwnership.h>
 
 #include <qv_sedtools/qv_sedtools.h>
 #include <qv_util/qv_util.h>
@@ -13,7 +14,7 @@
 #include <unistd.h>
 
 InferenceIPCConnection::InferenceIPCConnection (const juce::String& name)
-    : juce::InterprocessConnection (true, IPCMessage::frameMagic),
+    : PipeConnection (true, IPCMessage::maxRequestFrameBytes),
       pipeName (name),
       lastActivityMs (juce::Time::getMillisecondCounterHiRes())
 {
@@ -21,7 +22,7 @@ InferenceIPCConnection::InferenceIPCConnection (const juce::String& name)
 
 InferenceIPCConnection::~InferenceIPCConnection()
 {
-    disconnect (-1, Notify::yes);
+    disconnect (true);
 }
 
 void InferenceIPCConnection::markActivity() noexcept
@@ -50,7 +51,7 @@ bool InferenceIPCConnection::openPipe()
         }
     }
 
-    const auto created = createPipe (pipePath, -1, false);
+    const auto created = createPipe (pipePath);
 
     if (created)
         markActivity();
@@ -90,33 +91,53 @@ void InferenceIPCConnection::connectionLost()
     qv_util::logInfo ("IPC Connection lost");
 }
 
+void InferenceIPCConnection::streamBroken()
+{
+    pipeFailed = true; // logged where the stream broke
+}
+
 void InferenceIPCConnection::messageReceived (const juce::MemoryBlock& payload)
 {
     markActivity();
     qv_util::logInfo ("Received IPC message, size: " + juce::String ((juce::uint64) payload.getSize()));
 
-    if (auto request = InferenceInputMessage::fromMemoryBlock (payload))
+    // Each reader logs its own refusal: one line for a message that cannot be read.
+    const auto type = IPCMessage::readType (payload);
+
+    if (! type.has_value())
     {
-        handleRequest (*request);
+        qv_util::logError ("InferenceIPCConnection - a message whose type cannot be read (cut short or not UTF-8), dropped");
     }
-    else if (auto heartbeat = HeartbeatMessage::fromMemoryBlock (payload))
+    else if (*type == InferenceInputMessage::typeName)
     {
-        qv_util::logInfo ("Heartbeat received from host: " + heartbeat->id);
+        if (auto request = InferenceInputMessage::fromMemoryBlock (payload))
+            handleRequest (*request);
     }
-    else if (auto exitRequest = ExitProcessMessage::fromMemoryBlock (payload))
+    else if (*type == HeartbeatMessage::typeName)
     {
-        qv_util::logInfo ("Exit request received from host: " + exitRequest->id);
-        qv_util::logInfo ("Shutting down inference utility");
-        exitRequested = true;
+        if (auto heartbeat = HeartbeatMessage::fromMemoryBlock (payload))
+            qv_util::logInfo ("Heartbeat received from host: " + heartbeat->id);
     }
-    else if (auto output = InferenceOutputMessage::fromMemoryBlock (payload))
+    else if (*type == ExitProcessMessage::typeName)
     {
-        qv_util::logInfo ("InferenceOutputMessage received");
-        qv_util::logDebug ("  ID: " + output->id);
-        qv_util::logDebug ("  Type: " + output->type);
-        qv_util::logDebug ("  Error: " + output->error);
-        qv_util::logDebug ("  Buffer channels: " + juce::String (output->buffer.getNumChannels()));
-        qv_util::logDebug ("  Buffer samples: " + juce::String (output->buffer.getNumSamples()));
+        if (auto exitRequest = ExitProcessMessage::fromMemoryBlock (payload))
+        {
+            qv_util::logInfo ("Exit request received from host: " + exitRequest->id);
+            qv_util::logInfo ("Shutting down inference utility");
+            exitRequested = true;
+        }
+    }
+    else if (*type == InferenceOutputMessage::typeName)
+    {
+        if (auto output = InferenceOutputMessage::fromMemoryBlock (payload))
+        {
+            qv_util::logInfo ("InferenceOutputMessage received");
+            qv_util::logDebug ("  ID: " + output->id);
+            qv_util::logDebug ("  Type: " + output->type);
+            qv_util::logDebug ("  Error: " + output->error);
+            qv_util::logDebug ("  Buffer channels: " + juce::String (output->buffer.getNumChannels()));
+            qv_util::logDebug ("  Buffer samples: " + juce::String (output->buffer.getNumSamples()));
+        }
     }
     else
     {
@@ -135,8 +156,21 @@ void InferenceIPCConnection::handleRequest (InferenceInputMessage& request)
     std::shared_ptr<qv_sedtools::LabelLane> labels;
     const auto steps = request.steps;
 
+    // Answers go only to the client that claimed the pipe; anybody else may read the FIFO.
+    if (! pipe_ownership::isClaimed (pipePath))
+    {
+        qv_util::logError ("InferenceIPCConnection - a request while no client claims the pipe, not answered: " + request.id);
+        return;
+    }
+
+    if (request.readFailure.isNotEmpty())
+    {
+        qv_util::logError ("InferenceIPCConnection - request " + request.id + " could not be read (" + request.readFailure
+                           + "), answering with an error");
+        error = juce::String (InferencePipeline::failurePrefix) + "The request could not be read: " + request.readFailure;
+    }
     // The rate comes from the other process: 0, negative or not a number is an error reply.
-    if (! IPCMessage::isValidSampleRate (request.sampleRate))
+    else if (! IPCMessage::isValidSampleRate (request.sampleRate))
         error = juce::String (InferencePipeline::failurePrefix) + "Invalid sample rate: " + juce::String (request.sampleRate);
     else
         pipeline.runInferencePipeline (request.buffer, isolation, bandwidth, labels, pitch, request.sampleRate, steps, error, warning);

@@ -2,14 +2,14 @@
 
 #include "InferencePipeline.h"
 
-#include <juce_events/juce_events.h>
+#include <Brisquel/analysis/ipc/PipeConnection.h>
 #include <atomic>
 
 /** The worker's end of the pipe: creates it as server in the private pipe folder, answers
     every request through the one InferencePipeline under the request's id, and keeps the
     activity time and exit flag that the main loop reads. Callbacks run on the message
     thread. [worker thread] */
-class InferenceIPCConnection : public juce::InterprocessConnection
+class InferenceIPCConnection : public PipeConnection
 {
 public:
     explicit InferenceIPCConnection (const juce::String& pipeName);
@@ -22,12 +22,17 @@ public:
     [[nodiscard]] bool shouldExit() const noexcept { return exitRequested.load(); }
     [[nodiscard]] bool isIdleFor (double milliseconds) const noexcept;
 
+    /** True once the client's stream lost its framing: the connection was dropped and the
+        worker ends, so that the client starts a fresh one. */
+    [[nodiscard]] bool hasPipeFailed() const noexcept { return pipeFailed.load(); }
+
     /** True while some process holds the pipe open to read the worker's replies. */
     [[nodiscard]] bool hasClient() const;
 
     void connectionMade() override;
     void connectionLost() override;
     void messageReceived (const juce::MemoryBlock& payload) override;
+    void streamBroken() override;
 
 private:
     void markActivity() noexcept;
@@ -37,7 +42,7 @@ private:
     juce::String pipePath;
     InferencePipeline pipeline;
     std::atomic<double> lastActivityMs;
-    std::atomic<bool> exitRequested { false };
+    std::atomic<bool> exitRequested { false }, pipeFailed { false };
 
     JUCE_DECLARE_NON_COPYABLE (InferenceIPCConnection)
 };

@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 #include <qv_util/qv_util.h>
 
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace
@@ -24,6 +25,8 @@ juce::int64 modificationTimeMs (const juce::File& file)
 }
 
 constexpr int dispatchSliceMs = 100;
+// The code of a pipe that cannot be used: not created, or its stream broken.
+constexpr int pipeFailedExitCode = 6;
 constexpr double idleTimeoutMs = 60000.0;
 
 // ONNX Runtime is the worker's only runtime library beside it. There is no DirectML on this
@@ -56,6 +59,10 @@ int checkWorkerFolder (const juce::File& workerFolder)
 int runInferenceUtility (int argc, char** argv)
 {
     const auto startTime = juce::Time::getCurrentTime();
+
+    // ONNX Runtime's own usage reporting keeps a device id and an event queue under
+    // ~/.cache/Microsoft; it reads this once, when its first environment is made.
+    ::setenv ("ORT_DISABLE_TELEMETRY", "1", 1);
     crash_reporting::CrashReportingGuard crashReporting;
 
     CLI::App app ("Brisquel Inference Utility", "");
@@ -106,7 +113,7 @@ int runInferenceUtility (int argc, char** argv)
     {
         qv_util::logError ("Failed to create pipe: " + pipeName);
         connection.reset();
-        return 6;
+        return pipeFailedExitCode;
     }
 
     qv_util::logInfo ("Listening for messages on pipe: " + pipeName);
@@ -120,6 +127,15 @@ int runInferenceUtility (int argc, char** argv)
 
         if (qv_util::isLogLevelEnabled (qv_util::logLevelInfo))
             qv_util::flushLog();
+
+        // A client whose frames cannot be read is not read any further: ending here shows the
+        // client at once that its worker is gone, and it starts a fresh one.
+        if (connection->hasPipeFailed())
+        {
+            qv_util::logInfo ("Pipe stream broken - shutting down inference utility");
+            connection.reset();
+            return pipeFailedExitCode;
+        }
 
         if (connection->shouldExit())
         {

@@ -1,5 +1,8 @@
 #include "InferenceIPCConnection.h"
 
+#include <Brisquel/analysis/ipc/PipeLocation.h>
+#include <Brisquel/analysis/ipc/PipeOwnership.h>
+
 #include <Brisquel/analysis/ipc/ExitProcessMessage.h>
 #include <Brisquel/analysis/ipc/HeartbeatMessage.h>
 #include <Brisquel/analysis/ipc/InferenceInputMessage.h>
@@ -27,6 +30,10 @@ TEST_F (ConnectionTest, aRequestWhoseClientIsGoneEndsTheWorkerAndLeavesNoFiles)
     InferenceIPCConnection connection ("Brisquel_noClient");
     ASSERT_TRUE (connection.openPipe());
     EXPECT_FALSE (connection.hasClient());
+
+    // A client claimed the pipe and then went away without reading.
+    pipe_ownership::Claim claim;
+    ASSERT_TRUE (claim.acquire (pipe_location::getPipePath ("Brisquel_noClient")));
 
     InferenceInputMessage request (44100.0);
     request.buffer = qv_test::audio::sine (44100.0, 0.1, 440.0, 0.5f, 2);

@@ -2,7 +2,9 @@
 #include <Brisquel/analysis/ipc/HeartbeatMessage.h>
 #include <Brisquel/analysis/ipc/InferenceInputMessage.h>
 #include <Brisquel/analysis/ipc/InferenceOutputMessage.h>
+#include <Brisquel/analysis/ipc/PipeConnection.h>
 #include <Brisquel/analysis/ipc/PipeLocation.h>
+#include <Brisquel/analysis/ipc/PipeOwnership.h>
 #include <WorkerProgram.h>
 
 #include <qv_sedtools/qv_sedtools.h>
@@ -11,7 +13,12 @@
 #include <support/TestAudio.h>
 
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <deque>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -24,22 +31,29 @@ const bool infoLogged = [] { return ::setenv ("QV_LOG_LEVEL", "INFO", 1) == 0; }
 const juce::File workerProgram (QV_WORKER_PROGRAM);
 
 /** The product's side of the pipe, as far as these tests need it. */
-class TestClient : public juce::InterprocessConnection
+class TestClient : public PipeConnection
 {
 public:
-    TestClient() : juce::InterprocessConnection (false, IPCMessage::frameMagic) {}
+    TestClient() : PipeConnection (false, IPCMessage::maxAnswerFrameBytes) {}
     ~TestClient() override { disconnect(); }
 
-    bool connect (const juce::String& name)
+    /** Claims the pipe as the product does, then connects once the worker reads it. */
+    bool connect (const juce::String& name, bool claimIt = true)
     {
+        const auto path = pipe_location::getPipePath (name);
+        if (claimIt && ! claim.acquire (path))
+            return false;
+
         for (int attempt = 0; attempt < 100; ++attempt)
         {
-            if (connectToPipe (pipe_location::getPipePath (name), -1))
+            if (pipe_ownership::hasWorker (path) && connectToPipe (path))
                 return true;
             juce::Thread::sleep (50);
         }
         return false;
     }
+
+    pipe_ownership::Claim claim;
 
     void connectionMade() override {}
     void connectionLost() override {}
@@ -293,6 +307,10 @@ TEST_F (WorkerProcessTest, answersRequestsUnderTheirIdsAndEndsOnAnExitRequest)
     EXPECT_EQ (waitForExit(), 0);
     EXPECT_FALSE (client.nextFrame (200).has_value());
     EXPECT_TRUE (workerLog().contains ("Exit request received from host: ")) << workerLog();
+
+    // The models ran, and ONNX Runtime's usage reporting left nothing in the user's cache.
+    if (std::getenv ("XDG_CACHE_HOME") == nullptr)
+        EXPECT_FALSE (home().getChildFile (".cache/Microsoft").exists());
 }
 
 TEST_F (WorkerProcessTest, endsWhenItsClientHasGone)
@@ -335,3 +353,232 @@ TEST_F (WorkerProcessTest, aFreshShutdownSignalEndsTheWorkerAndAStaleOneIsRemove
     EXPECT_TRUE (workerLog().contains ("Starting IPC server with pipe: Brisquel_signal"));
 }
 } // namespace
+
+namespace
+{
+/** Bytes straight into the worker's FIFO, as a peer that does not keep to the framing would
+    write them. */
+bool writeRaw (const juce::String& pipeName, const juce::MemoryBlock& bytes)
+{
+    const auto path = pipe_location::getPipePath (pipeName) + "_in";
+    const int fd = ::open (path.toRawUTF8(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const auto written = ::write (fd, bytes.getData(), bytes.getSize());
+    ::close (fd);
+    return written == (ssize_t) bytes.getSize();
+}
+
+juce::MemoryBlock frameHeader (juce::uint32 magic, juce::uint32 length)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) magic);
+    out.writeInt ((int) length);
+    return out.getMemoryBlock();
+}
+
+/** A payload written field by field, for requests the classes would never write. */
+struct Payload
+{
+    juce::MemoryOutputStream out;
+    Payload& str (const juce::String& s) { out.writeString (s); return *this; }
+    Payload& raw (const char* bytes) { out.write (bytes, std::strlen (bytes) + 1); return *this; }
+    Payload& dbl (double d) { out.writeDouble (d); return *this; }
+    Payload& i32 (int v) { out.writeInt (v); return *this; }
+    Payload& flag (bool b) { out.writeBool (b); return *this; }
+    juce::MemoryBlock block() const { return out.getMemoryBlock(); }
+};
+
+int countOf (const juce::String& text, const juce::String& part)
+{
+    int n = 0;
+    for (auto i = text.indexOf (part); i >= 0; i = text.indexOf (i + 1, part))
+        ++n;
+    return n;
+}
+} // namespace
+
+TEST_F (WorkerProcessTest, aFramingErrorDropsTheConnectionAndEndsTheWorkerAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        const char* logged;
+    };
+
+    auto cutShort = frameHeader (IPCMessage::frameMagic, 100);
+    cutShort.append ("only part of the payload", 24);
+
+    const Case cases[] = {
+        { "wrong magic number", frameHeader (0x12345678, 10), "wrong magic number" },
+        { "a length far beyond any request", frameHeader (IPCMessage::frameMagic, 0x7ffffff0), "more than the" },
+        { "a header cut short", juce::MemoryBlock ("\x2c\x9e\xb4", 3), "frame header cut short" },
+        { "a payload cut short", cutShort, "frame cut short (100 bytes announced)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const juce::String name ("Brisquel_framing");
+        ASSERT_TRUE (start ({ "--pipe=" + name }));
+        TestClient client;
+        ASSERT_TRUE (client.connect (name));
+        ASSERT_TRUE (writeRaw (name, c.bytes));
+
+        // The cut-short cases wait out the frame's completion time, and no more.
+        EXPECT_EQ (waitForExit (PipeConnection::frameCompletionTimeoutMs + 3000), 6);
+        const auto logged = workerLog();
+        EXPECT_EQ (countOf (logged, "connection dropped"), 1) << logged;
+        EXPECT_EQ (countOf (logged, "[:error:]"), 1) << logged; // one line for the one fault
+        EXPECT_TRUE (logged.contains (c.logged)) << logged;
+        EXPECT_EQ (pipe_location::getPathKind (pipe_location::getPipePath (name) + "_in"), pipe_location::PathKind::nothing);
+        home().getChildFile (".config/Quorvane/Brisquel/logs/qv_inference_util.log").deleteFile();
+    }
+}
+
+TEST_F (WorkerProcessTest, everyRequestWhoseIdCanBeReadGetsOneAnswer)
+{
+    const juce::String name ("Brisquel_shortRequests");
+    ASSERT_TRUE (start ({ "--pipe=" + name }));
+    TestClient client;
+    ASSERT_TRUE (client.connect (name));
+
+    const auto handOff = qv_util::folders::getHandOffFolder();
+    handOff.createDirectory();
+    const auto brokenPath = handOff.getFullPathName().toStdString() + "/\xe0\xe0\xe0\xff.wav";
+
+    struct Case
+    {
+        const char* id;
+        juce::MemoryBlock payload;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "a1", Payload().str ("InferenceInputMessage").str ("a1").block(), "frame cut short" }, // ends after the id
+        { "a2", Payload().str ("InferenceInputMessage").str ("a2").i32 (7).block(), "frame cut short" }, // inside the rate
+        { "a3", Payload().str ("InferenceInputMessage").str ("a3").dbl (44100.0).flag (false).block(), "frame cut short" }, // no step count
+        { "a4", Payload().str ("InferenceInputMessage").str ("a4").dbl (44100.0).flag (false).i32 (0x7fffffff).i32 (2).block(), "frame cut short" },
+        { "a5", Payload().str ("InferenceInputMessage").str ("a5").dbl (44100.0).flag (false).i32 (-5).block(), "frame cut short" },
+        { "a6", Payload().str ("InferenceInputMessage").str ("a6").dbl (44100.0).flag (true).raw (brokenPath.c_str()).i32 (1).i32 (2).block(), "text that is not UTF-8" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        ASSERT_TRUE (client.sendMessage (c.payload));
+        const auto frame = client.nextFrame (5000);
+        ASSERT_TRUE (frame.has_value());
+        const auto answer = InferenceOutputMessage::fromMemoryBlock (*frame);
+        ASSERT_NE (answer, nullptr);
+        EXPECT_EQ (answer->id, c.id);
+        EXPECT_TRUE (answer->error.contains ("The request could not be read: " + juce::String (c.error))) << answer->error;
+    }
+
+    // Without a readable id there is nobody to answer: one line, no answer, no echo.
+    const juce::MemoryBlock unreadable[] = {
+        Payload().raw ("InferenceInputMessage").raw ("\xc3\x28 id").dbl (44100.0).flag (false).i32 (0).block(),
+        Payload().raw ("HeartbeatMessage").raw ("\xf3 id").dbl (0.0).flag (false).block(),
+        Payload().raw ("Inference\xffMessage").raw ("id").block(),
+        juce::MemoryBlock ("InferenceInputMes", 17), // the type itself cut short
+    };
+    for (const auto& payload : unreadable)
+        ASSERT_TRUE (client.sendMessage (payload));
+    EXPECT_FALSE (client.nextFrame (1000).has_value());
+
+    ASSERT_TRUE (client.sendMessage (ExitProcessMessage().toMemoryBlock()));
+    EXPECT_EQ (waitForExit(), 0);
+    const auto logged = workerLog();
+    EXPECT_EQ (countOf (logged, "could not be read"), 6) << logged;
+    EXPECT_EQ (countOf (logged, "text that is not UTF-8, message dropped"), 2) << logged;
+    EXPECT_EQ (countOf (logged, "a message whose type cannot be read"), 2) << logged;
+    EXPECT_FALSE (logged.contains ("Unknown message type received")) << logged;
+}
+
+TEST_F (WorkerProcessTest, aHandOffFileIsReadOnlyAsFarAsItReallyGoes)
+{
+    const juce::String name ("Brisquel_lyingWav");
+    ASSERT_TRUE (start ({ "--pipe=" + name }));
+    TestClient client;
+    ASSERT_TRUE (client.connect (name));
+
+    struct Case
+    {
+        const char* name;
+        juce::uint32 claimedDataBytes; // 0: as written
+        double seconds;
+        bool loaded;
+    } cases[] = {
+        { "claims 4 GB in a 144 KB file", 0xfffffff0u, 1.0, false },
+        { "claims 268 MB", 0x10000000u, 1.0, false },
+        { "longer than a chunk with its overlap", 0, 33.0, false },
+        { "short of its claim by part of a frame", 1, 0.5, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        InferenceInputMessage request (48000.0);
+        request.buffer = qv_test::audio::sine (48000.0, c.seconds, 220.0, 0.5f, 1);
+        request.steps = { InferenceStep::Detection };
+        const auto payload = request.toMemoryBlock();
+        const auto file = handOffFiles().getFirst();
+
+        if (c.claimedDataBytes != 0)
+        {
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (file.loadFileAsData (bytes));
+            const char tag[] = "data";
+            const auto* begin = static_cast<const char*> (bytes.getData());
+            const auto dataAt = (int) (std::search (begin, begin + bytes.getSize(), tag, tag + 4) - begin);
+            ASSERT_LT (dataAt, (int) bytes.getSize());
+            // A claim of 1 stands for: one byte more than the file holds.
+            const auto claim = juce::ByteOrder::swapIfBigEndian (
+                c.claimedDataBytes == 1 ? (juce::uint32) (bytes.getSize() - (size_t) dataAt - 8 + 1) : c.claimedDataBytes);
+            std::memcpy (static_cast<char*> (bytes.getData()) + dataAt + 4, &claim, 4);
+            ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        }
+
+        ASSERT_TRUE (client.sendMessage (payload));
+        const auto frame = client.nextFrame (20000);
+        ASSERT_TRUE (frame.has_value());
+        const auto answer = InferenceOutputMessage::fromMemoryBlock (*frame);
+        ASSERT_NE (answer, nullptr);
+        EXPECT_EQ (answer->error.isEmpty(), c.loaded) << answer->error;
+        EXPECT_EQ (answer->buffer.getNumSamples(), c.loaded ? request.buffer.getNumSamples() : 0);
+        EXPECT_TRUE (handOffFiles().isEmpty()); // the refused file went too, and no reply file is left
+    }
+
+    ASSERT_TRUE (client.sendMessage (ExitProcessMessage().toMemoryBlock()));
+    EXPECT_EQ (waitForExit(), 0);
+}
+
+TEST_F (WorkerProcessTest, onlyTheClientThatClaimedThePipeIsAnswered)
+{
+    const juce::String name ("Brisquel_owned");
+    const auto path = pipe_location::getPipePath (name);
+    ASSERT_TRUE (start ({ "--pipe=" + name }));
+
+    TestClient owner;
+    ASSERT_TRUE (owner.connect (name));
+    EXPECT_TRUE (pipe_ownership::isClaimed (path));
+
+    // A second client finds the pipe taken.
+    pipe_ownership::Claim second;
+    EXPECT_FALSE (second.acquire (path));
+
+    InferenceInputMessage request (44100.0);
+    request.steps = {};
+    ASSERT_TRUE (owner.sendMessage (request.toMemoryBlock()));
+    ASSERT_TRUE (owner.nextFrame (5000).has_value());
+
+    // Once nobody claims it, requests go unanswered.
+    owner.claim.release();
+    EXPECT_FALSE (pipe_ownership::isClaimed (path));
+    ASSERT_TRUE (owner.sendMessage (InferenceInputMessage (44100.0).toMemoryBlock()));
+    EXPECT_FALSE (owner.nextFrame (1000).has_value());
+    EXPECT_TRUE (workerLog().contains ("while no client claims the pipe")) << workerLog();
+
+    ASSERT_TRUE (owner.sendMessage (ExitProcessMessage().toMemoryBlock()));
+    EXPECT_EQ (waitForExit(), 0);
+}

@@ -10,6 +10,7 @@
 #include <qv_util/qv_util.h>
 
 #include <fcntl.h>
+#include <mutex>
 #include <unistd.h>
 
 namespace
@@ -21,24 +22,18 @@ constexpr int connectRetryMs = 100;
 constexpr int workerProbeMs = 250;
 constexpr int lostWorkerGraceMs = 250;
 
-bool isFifo (const juce::String& path)
-{
-    return pipe_location::getPathKind (path) == pipe_location::PathKind::fifo;
-}
-
 /** A writer can open the worker's receiving FIFO only while someone reads it: the worker
     opens it when it creates the pipe and it closes with the worker's process. */
 bool hasReader (const juce::String& pipePath)
 {
-    const auto inName = pipePath + "_in";
-    if (! isFifo (inName))
-        return false;
+    return pipe_ownership::hasWorker (pipePath);
+}
 
-    const int fd = ::open (inName.toRawUTF8(), O_WRONLY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    ::close (fd);
-    return true;
+/** Pipe files of workers that were killed or of programs that crashed, once per process. */
+void removeAbandonedPipesOnce()
+{
+    static std::once_flag done;
+    std::call_once (done, [] { juce::ignoreUnused (pipe_ownership::removeAbandonedPipes()); });
 }
 
 bool hasSamples (const juce::AudioBuffer<float>& buffer) noexcept
@@ -54,20 +49,22 @@ InferenceChunkProcessor::InferenceChunkProcessor()
 }
 
 InferenceChunkProcessor::InferenceChunkProcessor (Options o)
-    : juce::InterprocessConnection (true, IPCMessage::frameMagic),
+    : PipeConnection (true, IPCMessage::maxAnswerFrameBytes),
       juce::Thread ("InferenceChunkProcessorThread"),
       options (std::move (o))
 {
     if (options.workerProgram == juce::File())
         options.workerProgram = qv_util::folders::getInferenceWorkerProgram();
 
+    removeAbandonedPipesOnce();
+
     const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("QV_PIPE_NAME", {});
     if (fromEnvironment.isNotEmpty())
     {
         pipeName = fromEnvironment;
         const auto path = pipe_location::getPipePath (pipeName);
-        if (path.isNotEmpty() && hasReader (path))
-            connectToPipe (path, -1);
+        if (path.isNotEmpty() && hasReader (path) && claimPipe())
+            connectToPipe (path);
     }
     else
     {
@@ -81,6 +78,18 @@ InferenceChunkProcessor::InferenceChunkProcessor (Options o)
 InferenceChunkProcessor::~InferenceChunkProcessor()
 {
     quitChildProcess();
+}
+
+juce::File InferenceChunkProcessor::getWorkerErrorFile()
+{
+    // Not a ".log" file: the log readers take the newest of those for the program's own log.
+    return qv_util::getLogFolder().getChildFile ("qv_inference_util.stderr");
+}
+
+bool InferenceChunkProcessor::claimPipe()
+{
+    const auto path = pipe_location::getPipePath (pipeName);
+    return path.isNotEmpty() && claim.acquire (path);
 }
 
 //==============================================================================
@@ -199,18 +208,21 @@ bool InferenceChunkProcessor::startChildProcess()
         return false;
     }
 
-    // A worker that was killed leaves its FIFOs behind; a new one must not find them, and
-    // nobody may connect to them in the meantime.
+    // The pipe is ours before the worker is there: no other client may take its answers.
+    if (! claimPipe())
+        return false;
+
+    // A worker that was killed leaves its FIFOs behind; a new one must not find them.
     if (const auto path = pipe_location::getPipePath (pipeName); path.isNotEmpty() && ! hasReader (path))
         for (const auto& name : { path + "_in", path + "_out" })
-            if (isFifo (name))
+            if (pipe_location::getPathKind (name) == pipe_location::PathKind::fifo)
                 ::unlink (name.toRawUTF8());
 
     // The argument list goes to the program as it is: no shell splits or expands it.
     const juce::StringArray arguments { program, "--pipe=" + pipeName };
     qv_util::logDebug ("Executing command: \"" + program + "\" --pipe=" + pipeName);
 
-    if (childProcess.start (arguments, 0))
+    if (childProcess.start (arguments, getWorkerErrorFile()))
     {
         startedChild = true;
         qv_util::logInfo ("Child process started");
@@ -235,6 +247,9 @@ bool InferenceChunkProcessor::isWorkerListening()
 
 InferenceChunkProcessor::Result InferenceChunkProcessor::connectToChildProcess (int timeoutMs)
 {
+    if (hasBrokenStream())
+        endBrokenWorker();
+
     if (isConnected())
     {
         if (isWorkerListening())
@@ -246,7 +261,7 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::connectToChildProcess (
         // A worker that died leaves our end of the pipe looking open; drop it so that the
         // next worker gets a fresh connection.
         qv_util::logWarning ("InferenceChunkProcessor - the inference worker no longer listens on the pipe, connecting again");
-        disconnect (1000);
+        disconnect();
     }
 
     startChildProcess();
@@ -262,7 +277,7 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::connectToChildProcess (
     {
         // Only a pipe that a worker reads is joined; FIFOs left by a dead worker are not.
         if (const auto path = pipe_location::getPipePath (pipeName);
-            path.isNotEmpty() && hasReader (path) && connectToPipe (path, -1))
+            path.isNotEmpty() && hasReader (path) && claimPipe() && connectToPipe (path))
         {
             qv_util::logInfo ("Successfully connected to pipe after " + juce::String (elapsed) + " ms");
             return Result::Success;
@@ -564,6 +579,10 @@ InferenceChunkProcessor::WaitOutcome InferenceChunkProcessor::waitForAnswer()
         if (! data->lufsInfo.has_value() && ! loudnessTried)
             computeLoudnessIfMissing();
 
+        // A worker whose answers cannot be read is as good as gone.
+        if (hasBrokenStream())
+            return responseReceived ? WaitOutcome::answered : WaitOutcome::workerLost;
+
         if (sinceProbe >= workerProbeMs)
         {
             sinceProbe = 0;
@@ -619,8 +638,15 @@ void InferenceChunkProcessor::messageReceived (const juce::MemoryBlock& message)
 {
     qv_util::logInfo ("Received message from inference child process, size: " + juce::String (message.getSize()));
 
-    if (auto output = InferenceOutputMessage::fromMemoryBlock (message))
+    // Each reader logs its own refusal: one line for a message that cannot be read.
+    const auto type = IPCMessage::readType (message);
+
+    if (type == juce::String (InferenceOutputMessage::typeName))
     {
+        auto output = InferenceOutputMessage::fromMemoryBlock (message);
+        if (output == nullptr)
+            return;
+
         juce::String expected;
         {
             const juce::ScopedLock sl (messageLock);
@@ -644,15 +670,17 @@ void InferenceChunkProcessor::messageReceived (const juce::MemoryBlock& message)
         return;
     }
 
-    if (auto input = InferenceInputMessage::fromMemoryBlock (message))
+    if (type == juce::String (InferenceInputMessage::typeName))
     {
-        qv_util::logDebug ("Received inference input message for ID: " + input->id);
+        if (auto input = InferenceInputMessage::fromMemoryBlock (message))
+            qv_util::logDebug ("Received inference input message for ID: " + input->id);
         return;
     }
 
-    if (auto heartbeat = HeartbeatMessage::fromMemoryBlock (message))
+    if (type == juce::String (HeartbeatMessage::typeName))
     {
-        qv_util::logDebug ("Received heartbeat message from inference child process: " + heartbeat->id);
+        if (auto heartbeat = HeartbeatMessage::fromMemoryBlock (message))
+            qv_util::logDebug ("Received heartbeat message from inference child process: " + heartbeat->id);
         return;
     }
 
@@ -660,29 +688,59 @@ void InferenceChunkProcessor::messageReceived (const juce::MemoryBlock& message)
 }
 
 //==============================================================================
+void InferenceChunkProcessor::streamBroken()
+{
+    notify(); // logged where the stream broke; the waiting thread sees it at once
+}
+
+void InferenceChunkProcessor::endBrokenWorker()
+{
+    disconnect();
+    const juce::ScopedLock sl (childLock);
+    if (startedChild && childProcess.isRunning())
+    {
+        qv_util::logWarning ("InferenceChunkProcessor - ending the inference worker whose answers could not be read");
+        childProcess.kill();
+    }
+}
+
 void InferenceChunkProcessor::quitChildProcess()
 {
     stopThread (-1);
 
     // Writing to a pipe nobody reads would wait for ever, so the worker is asked only while
     // it listens.
-    const bool listening = isWorkerListening();
+    const bool listening = ! hasBrokenStream() && isWorkerListening();
     if (! isConnected() && listening)
-        if (const auto path = pipe_location::getPipePath (pipeName); path.isNotEmpty())
-            connectToPipe (path, -1);
+        if (const auto path = pipe_location::getPipePath (pipeName); path.isNotEmpty() && claimPipe())
+            connectToPipe (path);
 
-    if (isConnected() && listening)
-        sendMessage (ExitProcessMessage().toMemoryBlock());
-    else
+    const bool asked = isConnected() && listening && sendMessage (ExitProcessMessage().toMemoryBlock());
+
     {
-        // A worker of ours that cannot be told to go is ended here instead of being left behind.
+        // The worker we started is waited for a bounded time, ended when it does not go, and
+        // reaped either way: no process outlives the program.
         const juce::ScopedLock sl (childLock);
         if (startedChild && childProcess.isRunning())
         {
-            qv_util::logWarning ("InferenceChunkProcessor - the inference worker cannot be reached, ending it");
-            childProcess.kill();
+            if (! asked)
+                qv_util::logWarning ("InferenceChunkProcessor - the inference worker cannot be reached, ending it");
+
+            if (! asked || ! childProcess.waitForExit (options.workerQuitTimeoutMs))
+            {
+                if (asked)
+                    qv_util::logWarning ("InferenceChunkProcessor - the inference worker did not quit in time, ending it");
+                childProcess.kill();
+            }
         }
     }
 
     disconnect();
+
+    // The worker removes its FIFOs as it ends; one that was ended leaves them here.
+    if (startedChild)
+        if (const auto path = pipe_location::getPipePath (pipeName); path.isNotEmpty() && ! hasReader (path))
+            pipe_ownership::removePipeFiles (path);
+
+    claim.release();
 }

@@ -2,6 +2,9 @@
 
 #include <Brisquel/analysis/ipc/InferenceInputMessage.h>
 #include <Brisquel/analysis/ipc/InferenceOutputMessage.h>
+#include <Brisquel/analysis/ipc/PipeConnection.h>
+#include <Brisquel/analysis/ipc/PipeOwnership.h>
+#include <Brisquel/analysis/client/WorkerProcess.h>
 #include <Brisquel/analysis/model/AnalysableChunk.h>
 
 #include <juce_events/juce_events.h>
@@ -19,7 +22,7 @@
     The public operations are called on the message thread; the pipe's callbacks arrive
     there too. A success posts the completion to the message thread before the client stops
     being busy; a failure or cancellation posts nothing and shows in getLastResult(). */
-class InferenceChunkProcessor : public juce::InterprocessConnection,
+class InferenceChunkProcessor : public PipeConnection,
                                 public juce::Thread
 {
 public:
@@ -41,6 +44,8 @@ public:
         int answerTimeoutMs = 120000;
         /** How often a request is sent again after the worker ended while it was busy with it. */
         int retriesAfterWorkerLoss = 1;
+        /** How long a worker asked to quit may take before it is ended. */
+        int workerQuitTimeoutMs = 3000;
     };
 
     InferenceChunkProcessor();
@@ -71,6 +76,10 @@ public:
     void connectionMade() override;
     void connectionLost() override;
     void messageReceived (const juce::MemoryBlock& message) override;
+    void streamBroken() override;
+
+    /** Beside the worker's log: what the worker prints on its standard error. */
+    static juce::File getWorkerErrorFile();
 
 private:
     void run() override;
@@ -82,6 +91,10 @@ private:
     bool saveBandwidthDifference (const juce::AudioBuffer<float>& bandwidth, const juce::AudioBuffer<float>& isolation, int bitsPerSample);
     void ensureCacheDirectory();
     void quitChildProcess();
+    /** Ends a worker of ours whose stream cannot be trusted any more. */
+    void endBrokenWorker();
+    /** Claims the pipe for this client; false when another client holds it. */
+    bool claimPipe();
 
     enum class WaitOutcome
     {
@@ -100,7 +113,8 @@ private:
 
     Options options;
     juce::CriticalSection childLock;
-    juce::ChildProcess childProcess;
+    WorkerProcess childProcess;
+    pipe_ownership::Claim claim;
     bool startedChild = false;
     juce::String pipeName;
     std::atomic<bool> responseReceived { false }, heartbeatRequested { false }, inferenceRequested { false };

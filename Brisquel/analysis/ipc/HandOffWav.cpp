@@ -203,11 +203,16 @@ ReadResult parseHeader (const char* head, size_t headSize, juce::int64 fileSize,
             if (! haveFormat)
                 return ReadResult::notHandled;
             layout.dataStart = bodyStart;
-            // A length field beyond the end of the file (a writer that stopped early) is
-            // left to JUCE's reader and its handling of missing samples.
-            if (bodyStart + size > fileSize)
-                return ReadResult::notHandled;
             layout.dataBytes = size;
+
+            // The length field comes from the file: it is held against the bytes really
+            // there before anything is allocated for it.
+            if (const auto present = juce::jmax ((juce::int64) 0, fileSize - bodyStart); size > present)
+            {
+                if (size - present >= (juce::int64) layout.numChannels * bytesPerSample)
+                    return ReadResult::failed;
+                layout.dataBytes = present;
+            }
             return ReadResult::loaded;
         }
         else if (std::memcmp (chunk, "ds64", 4) == 0)
@@ -281,7 +286,7 @@ bool write (const juce::File& file, const juce::AudioBuffer<float>& audio, doubl
     return out.getStatus().wasOk();
 }
 
-ReadResult read (const juce::File& file, juce::AudioBuffer<float>& out, double& sampleRate)
+ReadResult read (const juce::File& file, juce::AudioBuffer<float>& out, double& sampleRate, const Limits& limits)
 {
     juce::FileInputStream in (file);
     if (! in.openedOk())
@@ -301,7 +306,8 @@ ReadResult read (const juce::File& file, juce::AudioBuffer<float>& out, double& 
     const auto numSamples = layout.dataBytes / frameBytes;
 
     // The shape comes from the file: refuse what cannot be a buffer before allocating.
-    if (layout.numChannels > 64 || numSamples <= 0 || numSamples > std::numeric_limits<int>::max())
+    if (layout.numChannels > limits.maxChannels || numSamples <= 0 || numSamples > std::numeric_limits<int>::max()
+        || (limits.maxFrames != nullptr && numSamples > limits.maxFrames (layout.sampleRate)))
         return ReadResult::failed;
 
     if (! in.setPosition (layout.dataStart))

@@ -3,6 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /** Writing and reading the 24-bit PCM WAV files that carry audio between the two processes.
 
     The files are byte for byte those of JUCE's WAV writer without metadata, and the samples
@@ -23,6 +25,16 @@ enum class ReadResult
     failed      // unreadable, cut short or implausible
 };
 
-/** Reads a 24-bit PCM WAV file into `out` (resized to the file's channels and length). */
-ReadResult read (const juce::File& file, juce::AudioBuffer<float>& out, double& sampleRate);
+/** What a file may hold before anything is allocated for it. */
+struct Limits
+{
+    int maxChannels = 64;
+    /** The most frames for a file of the given rate; none: only the file's size bounds it. */
+    std::function<juce::int64 (double sampleRate)> maxFrames;
+};
+
+/** Reads a 24-bit PCM WAV file into `out` (resized to the file's channels and length). Only
+    the frames the file really holds are read: a data chunk that claims more fails, unless
+    what is missing is less than one frame (a writer that stopped inside its last frame). */
+ReadResult read (const juce::File& file, juce::AudioBuffer<float>& out, double& sampleRate, const Limits& limits = {});
 } // namespace hand_off_wav

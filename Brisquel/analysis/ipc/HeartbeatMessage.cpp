@@ -7,20 +7,5 @@ HeartbeatMessage::HeartbeatMessage (const juce::String& messageId)
 
 std::unique_ptr<HeartbeatMessage> HeartbeatMessage::fromMemoryBlock (const juce::MemoryBlock& block)
 {
-    juce::MemoryInputStream in (block, false);
-    const auto header = readHeader (in);
-
-    if (header.type != typeName)
-        return {};
-
-    auto message = std::make_unique<HeartbeatMessage> (header.id);
-
-    // The rate stays 0; a buffer named here is still taken off the hand-off folder.
-    if (! header.complete || ! deserialize (in, message->buffer, 0.0))
-    {
-        logCutShort (typeName);
-        return {};
-    }
-
-    return message;
+    return fromBaseBlockOnly<HeartbeatMessage> (block);
 }

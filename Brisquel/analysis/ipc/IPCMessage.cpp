@@ -66,7 +66,8 @@ IPCMessage::SerialisedBuffer IPCMessage::serialise (const juce::AudioBuffer<floa
 bool IPCMessage::deserialize (juce::InputStream& in, juce::AudioBuffer<float>& out, double expectedSampleRate)
 {
     out.setSize (0, 0);
-    const auto path = readBufferPath (in);
+    auto problem = ReadProblem::none;
+    const auto path = readBufferPath (in, problem);
 
     if (! path.has_value())
         return false;
@@ -75,23 +76,65 @@ bool IPCMessage::deserialize (juce::InputStream& in, juce::AudioBuffer<float>& o
     return true;
 }
 
-std::optional<juce::String> IPCMessage::readBufferPath (juce::InputStream& in)
+std::optional<juce::String> IPCMessage::readBufferPath (juce::InputStream& in, ReadProblem& problem)
 {
     const auto hasBuffer = ipc_payload::readBool (in);
 
     if (! hasBuffer.has_value())
+    {
+        problem = ReadProblem::cutShort;
         return std::nullopt;
+    }
 
     if (! *hasBuffer)
         return juce::String();
 
-    const auto path = ipc_payload::readString (in);
+    bool notUtf8 = false;
+    const auto path = ipc_payload::readString (in, &notUtf8);
 
-    if (path.has_value() && path->isEmpty())
+    if (! path.has_value())
+        problem = notUtf8 ? ReadProblem::notUtf8 : ReadProblem::cutShort;
+    else if (path->isEmpty())
         qv_util::logWarning ("IPCMessage::deserialize - buffer flag set but file path empty");
 
     return path;
 }
+
+namespace
+{
+/** The most frames a buffer of the message may hold: the message's rate decides, or the
+    file's own when the message has none (heartbeat and exit messages). */
+juce::int64 maxFramesFor (double expectedSampleRate, double fileRate)
+{
+    const auto rate = IPCMessage::isValidSampleRate (expectedSampleRate) ? expectedSampleRate
+                      : IPCMessage::isValidSampleRate (fileRate)        ? fileRate
+                                                                        : 0.0;
+    return (juce::int64) std::ceil (IPCMessage::maxBufferSeconds * rate);
+}
+
+/** JUCE's reader for the files the hand-off reader leaves to it, with the length it claims
+    held against the bytes the file really has and against what one message carries. */
+bool readWithJuce (const juce::File& file, juce::AudioBuffer<float>& out, double& fileRate, double expectedSampleRate)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+
+    if (reader == nullptr || reader->numChannels == 0 || (int) reader->numChannels > IPCMessage::maxBufferChannels
+        || reader->lengthInSamples <= 0)
+        return false;
+
+    const auto frameBytes = (juce::int64) reader->numChannels * (juce::int64) juce::jmax (1u, reader->bitsPerSample / 8);
+
+    // The header sits in the file too, so the samples can never take more than its size.
+    if (reader->lengthInSamples > file.getSize() / frameBytes
+        || reader->lengthInSamples > maxFramesFor (expectedSampleRate, reader->sampleRate))
+        return false;
+
+    fileRate = reader->sampleRate;
+    out.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    return reader->read (&out, 0, (int) reader->lengthInSamples, 0, true, true);
+}
+} // namespace
 
 void IPCMessage::loadBuffer (const juce::String& path, juce::AudioBuffer<float>& out, double expectedSampleRate)
 {
@@ -119,23 +162,13 @@ void IPCMessage::loadBuffer (const juce::String& path, juce::AudioBuffer<float>&
     }
 
     double fileRate = 0.0;
-    auto read = hand_off_wav::read (file, out, fileRate);
+    const hand_off_wav::Limits limits { maxBufferChannels, [expectedSampleRate] (double rate)
+                                        { return maxFramesFor (expectedSampleRate, rate); } };
+    auto read = hand_off_wav::read (file, out, fileRate, limits);
     bool loaded = read == hand_off_wav::ReadResult::loaded;
 
     if (read == hand_off_wav::ReadResult::notHandled)
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
-
-        // The length comes from the file: refuse what cannot be a buffer before allocating.
-        if (reader != nullptr && reader->numChannels > 0 && reader->numChannels <= 64 && reader->lengthInSamples > 0
-            && reader->lengthInSamples <= std::numeric_limits<int>::max())
-        {
-            fileRate = reader->sampleRate;
-            out.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-            loaded = reader->read (&out, 0, (int) reader->lengthInSamples, 0, true, true);
-        }
-    }
+        loaded = readWithJuce (file, out, fileRate, expectedSampleRate);
 
     if (! loaded)
     {
@@ -156,18 +189,63 @@ void IPCMessage::loadBuffer (const juce::String& path, juce::AudioBuffer<float>&
 IPCMessage::Header IPCMessage::readHeader (juce::InputStream& in)
 {
     Header header;
-    const auto type = ipc_payload::readString (in);
-    const auto id = type ? ipc_payload::readString (in) : std::nullopt;
+    bool notUtf8 = false;
+    const auto type = ipc_payload::readString (in, &notUtf8);
+    const auto id = type ? ipc_payload::readString (in, &notUtf8) : std::nullopt;
     const auto rate = id ? ipc_payload::readDouble (in) : std::nullopt;
 
     header.type = type.value_or (juce::String());
     header.id = id.value_or (juce::String());
     header.sampleRate = rate.value_or (0.0);
+    header.hasId = id.has_value();
     header.complete = rate.has_value();
+
+    if (! header.complete)
+        header.problem = notUtf8 ? ReadProblem::notUtf8 : ReadProblem::cutShort;
+
     return header;
 }
 
-void IPCMessage::logCutShort (const juce::String& typeName)
+std::optional<IPCMessage::BaseBlock> IPCMessage::readBaseBlockOnly (const juce::MemoryBlock& block, const char* typeName)
 {
-    qv_util::logError ("IPCMessage - frame cut short, message dropped: " + typeName);
+    juce::MemoryInputStream in (block, false);
+    const auto header = readHeader (in);
+
+    if (header.type != typeName)
+        return std::nullopt;
+
+    auto problem = header.problem;
+    const auto path = header.complete ? readBufferPath (in, problem) : std::nullopt;
+
+    if (! path.has_value())
+    {
+        logRefused (typeName, problem);
+        return std::nullopt;
+    }
+
+    BaseBlock base { header.id, {} };
+    loadBuffer (*path, base.buffer, 0.0);
+    return base;
+}
+
+std::optional<juce::String> IPCMessage::readType (const juce::MemoryBlock& payload)
+{
+    juce::MemoryInputStream in (payload, false);
+    return ipc_payload::readString (in);
+}
+
+juce::String IPCMessage::describe (ReadProblem problem)
+{
+    switch (problem)
+    {
+        case ReadProblem::cutShort: return "frame cut short";
+        case ReadProblem::notUtf8:  return "text that is not UTF-8";
+        case ReadProblem::none:     break;
+    }
+    return {};
+}
+
+void IPCMessage::logRefused (const juce::String& typeName, ReadProblem problem)
+{
+    qv_util::logError ("IPCMessage - " + describe (problem) + ", message dropped: " + typeName);
 }

@@ -3,6 +3,7 @@
 #include <Brisquel/analysis/ipc/InferenceStep.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <memory>
 #include <optional>
 
 /** Base of the four messages that cross the pipe between the product and the inference
@@ -21,6 +22,16 @@ public:
     /** The pipe frames' magic number (JUCE's default). */
     static constexpr juce::uint32 frameMagic = 0xf2b49e2c;
 
+    /** The most audio one buffer of a message carries: a 30 s chunk with one second of
+        overlap on each side. A hand-off file that holds more is refused unread. */
+    static constexpr double maxBufferSeconds = 32.0;
+    static constexpr int maxBufferChannels = 64;
+
+    /** The longest frame each end accepts. A request names its files and lists its steps (a
+        few hundred bytes); an answer adds the labels and pitch values of one chunk. */
+    static constexpr size_t maxRequestFrameBytes = 64 * 1024;
+    static constexpr size_t maxAnswerFrameBytes = 16 * 1024 * 1024;
+
     IPCMessage (const juce::String& type, const juce::String& id, double sampleRate);
     virtual ~IPCMessage() = default;
 
@@ -37,8 +48,12 @@ public:
     static SerialisedBuffer serialise (const juce::AudioBuffer<float>& buffer, double sampleRate);
 
     /** Reads the buffer fields, loads the named file into `out` and deletes it. Returns false
-        when the payload ended before the fields did (a frame cut short). */
+        when the fields cannot be read (a frame cut short, a path that is not UTF-8 text). */
     static bool deserialize (juce::InputStream& in, juce::AudioBuffer<float>& out, double expectedSampleRate);
+
+    /** The type name at the head of a payload: nothing when it is cut short or is not UTF-8
+        text. */
+    static std::optional<juce::String> readType (const juce::MemoryBlock& payload);
 
     /** A new id: 32 lowercase hexadecimal digits. */
     static juce::String makeId();
@@ -52,20 +67,57 @@ public:
     juce::AudioBuffer<float> buffer;
 
 protected:
-    /** The head of a payload. `complete` is false when the payload ended inside it. */
+    /** What stopped a reader: the payload ended inside a field, or a text field held bytes
+        that are not UTF-8. */
+    enum class ReadProblem
+    {
+        none,
+        cutShort,
+        notUtf8
+    };
+    static juce::String describe (ReadProblem problem);
+
+    /** The head of a payload. `complete` is false when it could not be read to its end; `hasId`
+        tells whether the id was read before that. */
     struct Header
     {
         juce::String type, id;
         double sampleRate = 0.0;
         bool complete = false;
+        bool hasId = false;
+        ReadProblem problem = ReadProblem::none;
     };
 
     static Header readHeader (juce::InputStream& in);
     /** The buffer fields alone: the named path (empty when there is no buffer), or nothing
-        when the payload ended inside them. */
-    static std::optional<juce::String> readBufferPath (juce::InputStream& in);
+        when they cannot be read (`problem` says why). */
+    static std::optional<juce::String> readBufferPath (juce::InputStream& in, ReadProblem& problem);
     /** Loads the file that readBufferPath named into `out` and deletes it (see deserialize). */
     static void loadBuffer (const juce::String& path, juce::AudioBuffer<float>& out, double expectedSampleRate);
     static void writeBuffer (juce::MemoryOutputStream& out, const juce::AudioBuffer<float>& buffer, double sampleRate);
-    static void logCutShort (const juce::String& type);
+    /** The id and buffer of a message that is the base block alone (heartbeat, exit): nothing
+        when the payload is another type or cannot be read (logged). The rate is not kept; a
+        buffer named here is still taken off the hand-off folder. */
+    struct BaseBlock
+    {
+        juce::String id;
+        juce::AudioBuffer<float> buffer;
+    };
+    static std::optional<BaseBlock> readBaseBlockOnly (const juce::MemoryBlock& block, const char* typeName);
+
+    template <typename Message>
+    static std::unique_ptr<Message> fromBaseBlockOnly (const juce::MemoryBlock& block)
+    {
+        auto base = readBaseBlockOnly (block, Message::typeName);
+
+        if (! base.has_value())
+            return {};
+
+        auto message = std::make_unique<Message> (base->id);
+        message->buffer = std::move (base->buffer);
+        return message;
+    }
+
+    /** The one log line of a message that could not be read. */
+    static void logRefused (const juce::String& type, ReadProblem problem);
 };

@@ -26,27 +26,38 @@ std::unique_ptr<InferenceInputMessage> InferenceInputMessage::fromMemoryBlock (c
     if (header.type != typeName)
         return {};
 
-    if (! header.complete)
+    if (! header.hasId)
     {
-        logCutShort (typeName);
+        logRefused (typeName, header.problem);
         return {};
     }
 
     auto message = std::make_unique<InferenceInputMessage> (header.sampleRate, header.id);
+    // An id that was read must not be replaced by a new one: the answer goes under it.
+    message->id = header.id;
 
-    if (! deserialize (in, message->buffer, header.sampleRate))
+    const auto failed = [&message] (ReadProblem problem)
     {
-        logCutShort (typeName);
-        return {};
-    }
+        message->readFailure = describe (problem);
+        message->steps.clear();
+        return std::move (message);
+    };
+
+    if (! header.complete)
+        return failed (header.problem);
+
+    auto problem = ReadProblem::none;
+    const auto path = readBufferPath (in, problem);
+
+    if (! path.has_value())
+        return failed (problem);
+
+    loadBuffer (*path, message->buffer, header.sampleRate);
 
     const auto count = ipc_payload::readCount (in, 4);
 
     if (! count.has_value())
-    {
-        logCutShort (typeName);
-        return {};
-    }
+        return failed (ReadProblem::cutShort);
 
     message->steps.ensureStorageAllocated (*count);
 

@@ -14,10 +14,16 @@ public:
 
     juce::MemoryBlock toMemoryBlock() const override;
 
-    /** Null when the payload is another type, or is cut short (logged). */
+    /** Null when the payload is another type, or when not even its id can be read (logged).
+        A request whose id was read but not the rest comes back with `readFailure` set, so
+        that it can still be answered. */
     static std::unique_ptr<InferenceInputMessage> fromMemoryBlock (const juce::MemoryBlock& block);
 
     juce::String toString() const;
 
     juce::Array<InferenceStep> steps;
+
+    /** Why the rest of the request after its id could not be read; empty when it was read
+        whole. */
+    juce::String readFailure;
 };

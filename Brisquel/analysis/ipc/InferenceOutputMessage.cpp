@@ -50,22 +50,23 @@ std::unique_ptr<InferenceOutputMessage> InferenceOutputMessage::fromMemoryBlock 
     if (header.type != typeName)
         return {};
 
-    const auto cutShort = []
+    auto problem = header.problem;
+    const auto refused = [&problem]
     {
-        logCutShort (typeName);
+        logRefused (typeName, problem);
         return std::unique_ptr<InferenceOutputMessage>();
     };
 
     if (! header.complete)
-        return cutShort();
+        return refused();
 
     auto message = std::make_unique<InferenceOutputMessage> (header.id, header.sampleRate, juce::String(), juce::String(),
                                                              nullptr, juce::Array<float>());
 
-    const auto mainPath = readBufferPath (in);
+    const auto mainPath = readBufferPath (in, problem);
 
     if (! mainPath.has_value())
-        return cutShort();
+        return refused();
 
     // The main buffer's file is loaded while the rest of the payload and the result files
     // are read; the load always ends (and its file is gone) before this function returns.
@@ -82,50 +83,83 @@ std::unique_ptr<InferenceOutputMessage> InferenceOutputMessage::fromMemoryBlock 
         loadMain(); // no thread to be had: in turn
     }
 
-    const auto error = ipc_payload::readString (in);
-    const auto warning = error ? ipc_payload::readString (in) : std::nullopt;
-    const auto hasLabels = warning ? ipc_payload::readBool (in) : std::nullopt;
-
-    if (! hasLabels.has_value())
-        return cutShort();
-
-    message->error = *error;
-    message->warning = *warning;
-
-    if (*hasLabels)
+    const auto result = [&]() -> bool
     {
-        const auto json = ipc_payload::readString (in);
+        bool notUtf8 = false;
+        const auto error = ipc_payload::readString (in, &notUtf8);
+        const auto warning = error ? ipc_payload::readString (in, &notUtf8) : std::nullopt;
+        const auto hasLabels = warning ? ipc_payload::readBool (in) : std::nullopt;
 
-        if (! json.has_value())
-            return cutShort();
-
-        try
+        if (! hasLabels.has_value())
         {
-            message->labels = qv_sedtools::LabelLane::fromJsonString (*json, "Dynamics");
+            problem = notUtf8 ? ReadProblem::notUtf8 : ReadProblem::cutShort;
+            return false;
         }
-        catch (const std::exception& e)
+
+        message->error = *error;
+        message->warning = *warning;
+
+        if (*hasLabels)
         {
-            qv_util::logError ("Failed to deserialize LabelLane from JSON: " + juce::String (e.what()));
-            message->labels.reset();
+            const auto json = ipc_payload::readString (in, &notUtf8);
+
+            if (! json.has_value())
+            {
+                problem = notUtf8 ? ReadProblem::notUtf8 : ReadProblem::cutShort;
+                return false;
+            }
+
+            // A lane is a few levels deep; the JSON parser recurses for every level.
+            if (! qv_util::isJsonWithinDepth ({ json->toRawUTF8(), json->getNumBytesAsUTF8() }))
+            {
+                qv_util::logError ("Failed to deserialize LabelLane from JSON: nested too deeply");
+            }
+            else
+            {
+                try
+                {
+                    message->labels = qv_sedtools::LabelLane::fromJsonString (*json, "Dynamics");
+                }
+                catch (const std::exception& e)
+                {
+                    qv_util::logError ("Failed to deserialize LabelLane from JSON: " + juce::String (e.what()));
+                    message->labels.reset();
+                }
+            }
         }
-    }
 
-    const auto count = ipc_payload::readCount (in, 4);
+        const auto count = ipc_payload::readCount (in, 4);
 
-    if (! count.has_value())
-        return cutShort();
+        if (! count.has_value())
+        {
+            problem = ReadProblem::cutShort;
+            return false;
+        }
 
-    message->pitch.ensureStorageAllocated (*count);
+        message->pitch.ensureStorageAllocated (*count);
 
-    for (int i = 0; i < *count; ++i)
-        message->pitch.add (in.readFloat());
+        for (int i = 0; i < *count; ++i)
+            message->pitch.add (in.readFloat());
 
-    if (! deserialize (in, message->isolationBuffer, header.sampleRate)
-        || ! deserialize (in, message->bandwidthBuffer, header.sampleRate))
-        return cutShort();
+        for (auto* buffer : { &message->isolationBuffer, &message->bandwidthBuffer })
+        {
+            const auto path = readBufferPath (in, problem);
+
+            if (! path.has_value())
+                return false;
+
+            loadBuffer (*path, *buffer, header.sampleRate);
+        }
+
+        return true;
+    }();
 
     if (mainLoaded.valid())
         mainLoaded.get();
+
+    if (! result)
+        return refused();
+
     return message;
 }
 

@@ -1,8 +1,10 @@
 #include "PayloadReader.h"
 
+#include <qv_util/qv_util.h>
+
 namespace ipc_payload
 {
-std::optional<juce::String> readString (juce::InputStream& in)
+std::optional<juce::String> readString (juce::InputStream& in, bool* notUtf8)
 {
     juce::MemoryOutputStream bytes;
 
@@ -19,7 +21,12 @@ std::optional<juce::String> readString (juce::InputStream& in)
         bytes.writeByte (c);
     }
 
-    return juce::String::fromUTF8 ((const char*) bytes.getData(), (int) bytes.getDataSize());
+    auto text = qv_util::stringFromUtf8 (bytes.getData(), bytes.getDataSize());
+
+    if (! text.has_value() && notUtf8 != nullptr)
+        *notUtf8 = true;
+
+    return text;
 }
 
 namespace

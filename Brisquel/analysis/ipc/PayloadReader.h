@@ -7,7 +7,9 @@
     plain JUCE stream would read as zeros and empty texts. */
 namespace ipc_payload
 {
-std::optional<juce::String> readString (juce::InputStream& in);
+/** A String field: nothing when the payload ended before its zero byte, or when its bytes are
+    not valid UTF-8 (then `notUtf8`, when given, is set). */
+std::optional<juce::String> readString (juce::InputStream& in, bool* notUtf8 = nullptr);
 std::optional<double> readDouble (juce::InputStream& in);
 std::optional<juce::int32> readInt32 (juce::InputStream& in);
 std::optional<float> readFloat (juce::InputStream& in);

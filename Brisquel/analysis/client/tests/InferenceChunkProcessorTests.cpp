@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <Brisquel/analysis/ipc/PipeLocation.h>
+#include <Brisquel/analysis/ipc/PipeOwnership.h>
+
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using Result = InferenceChunkProcessor::Result;
 using namespace client_test;
@@ -261,4 +266,110 @@ TEST_F (InferenceClientTest, ANamedPipeIsJoinedAndItsWorkerStartedOnlyWhenNeeded
 
     ASSERT_TRUE (runToEnd (client, makeSnapshot(), { InferenceStep::Detection }));
     EXPECT_EQ (workerPids().size(), 1);
+}
+
+TEST_F (InferenceClientTest, AWorkerWhoseAnswersAreOutOfStepIsEndedAndTheRequestRetried)
+{
+    setMode ("garble-once");
+    InferenceChunkProcessor client (fakeOptions());
+    auto data = makeSnapshot();
+
+    // Noticed at the broken frame, not at the answer time-out.
+    const auto started = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (runToEnd (client, data, { InferenceStep::Pitch }));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 10000u);
+    EXPECT_EQ (client.getLastResult(), Result::Success);
+    EXPECT_EQ (data->cache.pitchValues.size(), 3);
+    ASSERT_EQ (workerPids().size(), 2);
+    EXPECT_FALSE (isProcessAlive (workerPids()[0]));
+}
+
+TEST_F (InferenceClientTest, AtTheEndTheWorkerIsAskedToQuitThenEndedAndAlwaysReapedWithItsPipeFiles)
+{
+    for (const auto* mode : { "echo", "ignore-exit" })
+    {
+        SCOPED_TRACE (mode);
+        setMode (mode);
+        logFile.deleteFile();
+        auto options = fakeOptions();
+        options.workerQuitTimeoutMs = 500;
+        juce::String pipePath;
+        {
+            InferenceChunkProcessor client (options);
+            ASSERT_TRUE (runToEnd (client, makeSnapshot(), { InferenceStep::Pitch }));
+            pipePath = pipe_location::getPipePath (client.getPipeName());
+            EXPECT_TRUE (pipe_ownership::isClaimed (pipePath));
+        }
+
+        // Gone from the process table: not running, and no zombie left for the system either.
+        ASSERT_EQ (workerPids().size(), 1);
+        EXPECT_FALSE (juce::File ("/proc/" + juce::String (workerPids()[0])).exists());
+        EXPECT_EQ (countEvents ("exit"), 1);
+        for (const auto* end : { "_in", "_out", "_lock" })
+            EXPECT_EQ (pipe_location::getPathKind (pipePath + end), pipe_location::PathKind::nothing) << end;
+    }
+}
+
+TEST_F (InferenceClientTest, TheWorkersStandardErrorGoesToABoundedFileBesideTheLogs)
+{
+    const auto errorFile = InferenceChunkProcessor::getWorkerErrorFile();
+    EXPECT_EQ (errorFile.getParentDirectory(), qv_util::getLogFolder());
+
+    struct Case
+    {
+        int bytes;
+        bool cut;
+    } cases[] = { { 1000, false }, { 3 * 1024 * 1024, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.bytes);
+        errorFile.deleteFile();
+        environment.set ("FAKE_WORKER_STDERR_BYTES", juce::String (c.bytes));
+        {
+            InferenceChunkProcessor client (fakeOptions());
+            ASSERT_TRUE (runToEnd (client, makeSnapshot(), { InferenceStep::Pitch }));
+        }
+        ASSERT_TRUE (waitFor ([&] { return errorFile.getSize() >= juce::jmin<juce::int64> (c.bytes, WorkerProcess::maxErrorFileBytes); }));
+        const auto text = errorFile.loadFileAsString();
+        EXPECT_TRUE (text.startsWith (juce::String::repeatedString ("e", 99) + "\n"));
+        EXPECT_LE (errorFile.getSize(), WorkerProcess::maxErrorFileBytes + 200);
+        EXPECT_EQ (text.contains ("size limit"), c.cut);
+    }
+}
+
+TEST_F (InferenceClientTest, PipesNobodyUsesAreRemovedAndAClaimedPipeIsNotJoined)
+{
+    ASSERT_TRUE (pipe_location::ensurePrivatePipeFolder());
+    const auto folder = pipe_location::getPipeFolder();
+    const auto stale = folder.getChildFile ("Brisquel_stale").getFullPathName();
+    const auto fresh = folder.getChildFile ("Brisquel_fresh").getFullPathName();
+    for (const auto& path : { stale, fresh })
+    {
+        ASSERT_EQ (::mkfifo ((path + "_in").toRawUTF8(), 0600), 0);
+        ASSERT_EQ (::mkfifo ((path + "_out").toRawUTF8(), 0600), 0);
+        ASSERT_TRUE (juce::File (pipe_ownership::getLockPath (path)).create());
+    }
+    // A killed worker's files, minutes old; the fresh ones may belong to a worker starting now.
+    const struct timespec old[2] = { { ::time (nullptr) - 600, 0 }, { ::time (nullptr) - 600, 0 } };
+    for (const auto* end : { "_in", "_out", "_lock" })
+        ASSERT_EQ (::utimensat (AT_FDCWD, (stale + end).toRawUTF8(), old, AT_SYMLINK_NOFOLLOW), 0);
+
+    EXPECT_EQ (pipe_ownership::removeAbandonedPipes(), 1);
+    for (const auto* end : { "_in", "_out", "_lock" })
+    {
+        EXPECT_EQ (pipe_location::getPathKind (stale + end), pipe_location::PathKind::nothing) << end;
+        EXPECT_NE (pipe_location::getPathKind (fresh + end), pipe_location::PathKind::nothing) << end;
+    }
+
+    // Another client holds the named pipe: this one neither joins it nor starts a worker on it.
+    ScopedEnvironment pipe ("QV_PIPE_NAME", "Brisquel_fresh");
+    pipe_ownership::Claim other;
+    ASSERT_TRUE (other.acquire (fresh));
+    auto options = fakeOptions();
+    options.requestConnectTimeoutMs = 300;
+    InferenceChunkProcessor client (options);
+    EXPECT_FALSE (runToEnd (client, makeSnapshot(), { InferenceStep::Pitch }));
+    EXPECT_EQ (client.getLastResult(), Result::Failed);
+    EXPECT_EQ (workerPids().size(), 0);
 }

@@ -115,13 +115,49 @@ TEST_F (HandOffWavTest, otherFormatsAreLeftToTheCallerAndDamagedFilesFail)
     file.replaceWithText ("");
     EXPECT_EQ (hand_off_wav::read (file, read, rate), hand_off_wav::ReadResult::failed);
 
-    // A data chunk longer than the file: JUCE's reader decides what the missing samples are.
-    ASSERT_TRUE (hand_off_wav::write (file, audio, 48000.0));
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    bytes.setSize (bytes.getSize() - 30);
-    file.replaceWithData (bytes.getData(), bytes.getSize());
-    EXPECT_EQ (hand_off_wav::read (file, read, rate), hand_off_wav::ReadResult::notHandled);
+    // A data chunk that claims more than the file holds: only less than one frame (6 bytes
+    // here) may be missing; what is there is read, nothing is made up.
+    struct Cut
+    {
+        size_t bytesMissing;
+        hand_off_wav::ReadResult result;
+        int frames;
+    } cuts[] = { { 0, hand_off_wav::ReadResult::loaded, 100 },
+                 { 5, hand_off_wav::ReadResult::loaded, 99 },
+                 { 6, hand_off_wav::ReadResult::failed, 0 },
+                 { 30, hand_off_wav::ReadResult::failed, 0 } };
+    for (const auto& cut : cuts)
+    {
+        SCOPED_TRACE (cut.bytesMissing);
+        file.deleteFile(); // the writer makes new files only
+        ASSERT_TRUE (hand_off_wav::write (file, audio, 48000.0));
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        bytes.setSize (bytes.getSize() - cut.bytesMissing);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        EXPECT_EQ (hand_off_wav::read (file, read, rate), cut.result);
+        if (cut.result == hand_off_wav::ReadResult::loaded)
+            EXPECT_EQ (read.getNumSamples(), cut.frames);
+    }
+
+    // A claim of 4 GB in a small file, and a file longer than the caller allows.
+    {
+        file.deleteFile();
+        ASSERT_TRUE (hand_off_wav::write (file, audio, 48000.0));
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        const auto huge = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0xfffffff0u);
+        std::memcpy (static_cast<char*> (bytes.getData()) + bytes.getSize() - 600 - 4, &huge, 4);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        EXPECT_EQ (hand_off_wav::read (file, read, rate), hand_off_wav::ReadResult::failed);
+
+        file.deleteFile();
+        ASSERT_TRUE (hand_off_wav::write (file, audio, 48000.0));
+        const hand_off_wav::Limits limits { 64, [] (double) { return (juce::int64) 99; } };
+        EXPECT_EQ (hand_off_wav::read (file, read, rate, limits), hand_off_wav::ReadResult::failed);
+        const hand_off_wav::Limits enough { 64, [] (double) { return (juce::int64) 100; } };
+        EXPECT_EQ (hand_off_wav::read (file, read, rate, enough), hand_off_wav::ReadResult::loaded);
+    }
 
     // Missing file, and a folder that cannot hold the file.
     EXPECT_EQ (hand_off_wav::read (folder.getChildFile ("missing.wav"), read, rate), hand_off_wav::ReadResult::failed);

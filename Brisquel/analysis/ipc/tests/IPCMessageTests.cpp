@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 // Warnings are part of what these tests check; the level is read once, before main.
@@ -285,13 +287,29 @@ TEST_F (IPCMessageTest, framesCutShortAnywhereAreRefused)
         {
             SCOPED_TRACE (length);
             const juce::MemoryBlock cut (block.getData(), length);
-            EXPECT_EQ (InferenceInputMessage::fromMemoryBlock (cut), nullptr);
             EXPECT_EQ (InferenceOutputMessage::fromMemoryBlock (cut), nullptr);
             EXPECT_EQ (HeartbeatMessage::fromMemoryBlock (cut), nullptr);
+
+            // A request whose id was read comes back marked, so that it can still be answered.
+            const auto input = InferenceInputMessage::fromMemoryBlock (cut);
+            const auto idEnd = sizeof ("InferenceInputMessage") + (size_t) request.id.length() + 1;
+            if (block.getSize() == request.toMemoryBlock().getSize() && length >= idEnd)
+            {
+                ASSERT_NE (input, nullptr);
+                EXPECT_EQ (input->id, request.id);
+                EXPECT_EQ (input->readFailure, "frame cut short");
+                EXPECT_TRUE (input->steps.isEmpty());
+            }
+            else
+            {
+                EXPECT_EQ (input, nullptr);
+            }
         }
     }
 
-    EXPECT_NE (InferenceInputMessage::fromMemoryBlock (request.toMemoryBlock()), nullptr);
+    const auto whole = InferenceInputMessage::fromMemoryBlock (request.toMemoryBlock());
+    ASSERT_NE (whole, nullptr);
+    EXPECT_TRUE (whole->readFailure.isEmpty());
     EXPECT_TRUE (logText().contains ("frame cut short")) << logText();
 }
 
@@ -322,7 +340,9 @@ TEST_F (IPCMessageTest, countsLargerThanThePayloadAreRefusedBeforeAllocating)
             out.f32 (1.0f);
         }
         out.flag (false).flag (false);
-        EXPECT_EQ (InferenceInputMessage::fromMemoryBlock (in.block()) != nullptr, c.accepted);
+        const auto request = InferenceInputMessage::fromMemoryBlock (in.block());
+        ASSERT_NE (request, nullptr); // answered with an error when refused
+        EXPECT_EQ (request->readFailure.isEmpty(), c.accepted);
         EXPECT_EQ (InferenceOutputMessage::fromMemoryBlock (out.block()) != nullptr, c.accepted);
     }
 }
@@ -361,5 +381,53 @@ TEST (IPCSampleRates, onlyFiniteAudioRatesAreUsable)
 
     for (double good : { 8000.0, 44100.0, 192000.0 })
         EXPECT_TRUE (IPCMessage::isValidSampleRate (good)) << good;
+}
+
+TEST_F (IPCMessageTest, textThatIsNotUtf8AndLabelsNestedTooDeeplyAreRefused)
+{
+    const auto handOff = qv_util::folders::getHandOffFolder().getFullPathName().toStdString();
+
+    // An answer as a hostile worker would write it: the labels 100,000 arrays deep.
+    {
+        Payload deep;
+        deep.str (InferenceOutputMessage::typeName).str ("0123456789abcdef0123456789abcdef").dbl (48000.0).flag (false);
+        deep.str ("").str ("").flag (true).str (juce::String::repeatedString ("[", 100000)).i32 (0).flag (false).flag (false);
+        const auto answer = InferenceOutputMessage::fromMemoryBlock (deep.block());
+        ASSERT_NE (answer, nullptr);
+        EXPECT_EQ (answer->labels, nullptr);
+        EXPECT_TRUE (logText().contains ("Failed to deserialize LabelLane from JSON: nested too deeply")) << logText();
+    }
+
+    // Broken UTF-8 in each text field of each kind: refused whole, with one line each.
+    const auto broken = [] (juce::MemoryOutputStream& out, const std::string& prefix = {})
+    { out.write ((prefix + "\xe0\xe0\xe0\xff").c_str(), prefix.size() + 5); };
+    struct Case
+    {
+        const char* name;
+        std::function<void (juce::MemoryOutputStream&)> write;
+        std::function<bool (const juce::MemoryBlock&)> refused;
+    };
+    const auto answerRefused = [] (const juce::MemoryBlock& b) { return InferenceOutputMessage::fromMemoryBlock (b) == nullptr; };
+    const Case cases[] = {
+        { "answer id", [&] (auto& o) { o.writeString (InferenceOutputMessage::typeName); broken (o); o.writeDouble (1.0); }, answerRefused },
+        { "answer path", [&] (auto& o) { o.writeString (InferenceOutputMessage::typeName); o.writeString ("id"); o.writeDouble (48000.0); o.writeBool (true); broken (o, handOff + "/"); }, answerRefused },
+        { "answer error", [&] (auto& o) { o.writeString (InferenceOutputMessage::typeName); o.writeString ("id"); o.writeDouble (48000.0); o.writeBool (false); broken (o); o.writeString (""); o.writeBool (false); o.writeInt (0); o.writeBool (false); o.writeBool (false); }, answerRefused },
+        { "answer labels", [&] (auto& o) { o.writeString (InferenceOutputMessage::typeName); o.writeString ("id"); o.writeDouble (48000.0); o.writeBool (false); o.writeString (""); o.writeString (""); o.writeBool (true); broken (o, "{\"name\":\""); o.writeInt (0); o.writeBool (false); o.writeBool (false); }, answerRefused },
+        { "heartbeat id", [&] (auto& o) { o.writeString (HeartbeatMessage::typeName); broken (o); o.writeDouble (0.0); o.writeBool (false); },
+          [] (const juce::MemoryBlock& b) { return HeartbeatMessage::fromMemoryBlock (b) == nullptr; } },
+        { "request path", [&] (auto& o) { o.writeString (InferenceInputMessage::typeName); o.writeString ("id"); o.writeDouble (48000.0); o.writeBool (true); broken (o, handOff + "/"); o.writeInt (0); },
+          [] (const juce::MemoryBlock& b) { return InferenceInputMessage::fromMemoryBlock (b)->readFailure == "text that is not UTF-8"; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MemoryOutputStream out;
+        c.write (out);
+        EXPECT_TRUE (c.refused (out.getMemoryBlock()));
+    }
+
+    EXPECT_FALSE (IPCMessage::readType (juce::MemoryBlock ("Inference\xffMessage", 18)).has_value());
+    EXPECT_GE (logText().indexOf ("text that is not UTF-8, message dropped"), 0) << logText();
 }
 } // namespace

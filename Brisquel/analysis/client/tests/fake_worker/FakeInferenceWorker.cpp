@@ -8,7 +8,10 @@
 //                      error: every answer carries an error; slow: answers after
 //                      FAKE_WORKER_DELAY_MS (default 1500); silent: never answers;
 //                      die: ends without answer on every request; die-once: only on the
-//                      first request of a log (marker file beside the log).
+//                      first request of a log (marker file beside the log);
+//                      garble-once: on the first request of a log, bytes that are no frame
+//                      instead of an answer; ignore-exit: stays after an exit request.
+//   FAKE_WORKER_STDERR_BYTES  writes this many bytes to standard error at the start.
 //   FAKE_WORKER_LOG    a file that gets one line per event ("start <pid>", "heartbeat",
 //                      "request <steps>", "exit").
 //   FAKE_WORKER_IDLE_MS  ends after this long without a message (default 60000).
@@ -17,6 +20,7 @@
 #include <Brisquel/analysis/ipc/HeartbeatMessage.h>
 #include <Brisquel/analysis/ipc/InferenceInputMessage.h>
 #include <Brisquel/analysis/ipc/InferenceOutputMessage.h>
+#include <Brisquel/analysis/ipc/PipeConnection.h>
 #include <Brisquel/analysis/ipc/PipeLocation.h>
 
 #include <qv_sedtools/lanes/LabelLane.h>
@@ -24,7 +28,10 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 namespace
@@ -41,10 +48,10 @@ void logEvent (const juce::String& line)
         juce::File (path).appendText (line + "\n", false, false, "\n");
 }
 
-class FakeWorker : public juce::InterprocessConnection
+class FakeWorker : public PipeConnection
 {
 public:
-    FakeWorker() : juce::InterprocessConnection (false, IPCMessage::frameMagic) {}
+    FakeWorker() : PipeConnection (false, IPCMessage::maxRequestFrameBytes) {}
     ~FakeWorker() override { disconnect(); }
 
     void connectionMade() override {}
@@ -63,11 +70,13 @@ public:
         if (ExitProcessMessage::fromMemoryBlock (block) != nullptr)
         {
             logEvent ("exit");
-            done.signal();
+            if (environment ("FAKE_WORKER_MODE") != "ignore-exit")
+                done.signal();
         }
     }
 
     std::atomic<juce::uint32> lastActivity { juce::Time::getMillisecondCounter() };
+    juce::String pipePath;
     juce::WaitableEvent done;
 
 private:
@@ -91,6 +100,20 @@ private:
 
         if (mode == "silent")
             return;
+
+        if (mode == "garble-once")
+        {
+            const auto marker = juce::File (environment ("FAKE_WORKER_LOG") + ".garbled");
+            if (! marker.existsAsFile())
+            {
+                marker.create();
+                const int fd = ::open ((pipePath + "_out").toRawUTF8(), O_WRONLY | O_NONBLOCK);
+                const char notAFrame[] = "not a frame at all";
+                juce::ignoreUnused (::write (fd, notAFrame, sizeof (notAFrame)));
+                ::close (fd);
+                return;
+            }
+        }
 
         if (mode == "slow")
             juce::Thread::sleep (environment ("FAKE_WORKER_DELAY_MS", "1500").getIntValue());
@@ -134,8 +157,17 @@ int main (int argc, char* argv[])
 
     logEvent ("start " + juce::String (static_cast<int> (::getpid())));
 
+    if (const auto errorBytes = environment ("FAKE_WORKER_STDERR_BYTES").getIntValue(); errorBytes > 0)
+    {
+        const std::string line (99, 'e');
+        for (int written = 0; written < errorBytes; written += 100)
+            std::fprintf (stderr, "%s\n", line.c_str());
+        std::fflush (stderr);
+    }
+
     FakeWorker worker;
-    if (! worker.createPipe (path, -1, false))
+    worker.pipePath = path;
+    if (! worker.createPipe (path))
         return 2;
 
     const auto idleLimit = static_cast<juce::uint32> (environment ("FAKE_WORKER_IDLE_MS", "60000").getIntValue());

@@ -1,0 +1,432 @@
+#include "PipeConnection.h"
+#include "IPCMessage.h"
+#include "PipeLocation.h"
+
+#include <qv_util/qv_util.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr int writerWaitMs = 1000;  // for the other end to have its reading end open
+constexpr int frameWriteTimeoutMs = 10000;
+constexpr size_t headerBytes = 8;
+
+juce::int64 nowMs() noexcept
+{
+    return (juce::int64) juce::Time::getMillisecondCounterHiRes();
+}
+
+/** Writing to a FIFO whose reader has gone raises SIGPIPE, which would end the program; the
+    write's error says the same. Left alone when someone installed a handler of their own. */
+void ignoreBrokenPipeSignals()
+{
+    static const bool done = []
+    {
+        struct sigaction current {};
+        if (::sigaction (SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            ::signal (SIGPIPE, SIG_IGN);
+        return true;
+    }();
+    juce::ignoreUnused (done);
+}
+
+/** Opens a FIFO, links not followed; anything else of that name is refused. */
+int openFifo (const juce::String& path, int flags)
+{
+    const int fd = ::open (path.toRawUTF8(), flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+
+    struct stat info {};
+    if (::fstat (fd, &info) != 0 || ! S_ISFIFO (info.st_mode))
+    {
+        ::close (fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool makeFifo (const juce::String& path)
+{
+    if (::mkfifo (path.toRawUTF8(), 0600) == 0)
+        return true;
+    return errno == EEXIST && pipe_location::getPathKind (path) == pipe_location::PathKind::fifo;
+}
+
+void closeAndReset (int& fd) noexcept
+{
+    if (fd >= 0)
+        ::close (fd);
+    fd = -1;
+}
+} // namespace
+
+//==============================================================================
+/** The owner as the posted callbacks find it: gone once the connection was closed. */
+struct PipeConnection::Callbacks
+{
+    explicit Callbacks (PipeConnection& o) : owner (&o) {}
+
+    template <typename Fn>
+    void call (Fn&& fn)
+    {
+        const std::lock_guard<std::recursive_mutex> guard (mutex);
+        if (owner != nullptr)
+            fn (*owner);
+    }
+
+    void forget()
+    {
+        const std::lock_guard<std::recursive_mutex> guard (mutex);
+        owner = nullptr;
+    }
+
+    std::recursive_mutex mutex;
+    PipeConnection* owner;
+};
+
+class PipeConnection::Reader : public juce::Thread
+{
+public:
+    explicit Reader (PipeConnection& o) : juce::Thread ("Pipe reader"), owner (o) {}
+    void run() override { owner.readFrames(); }
+
+private:
+    PipeConnection& owner;
+};
+
+//==============================================================================
+PipeConnection::PipeConnection (bool callbacksOnMessageThread, size_t maxBytes)
+    : onMessageThread (callbacksOnMessageThread), maxFrameBytes (maxBytes)
+{
+    ignoreBrokenPipeSignals();
+}
+
+PipeConnection::~PipeConnection()
+{
+    // The derived class has disconnected already: its callbacks are gone by now.
+    disconnect (false);
+}
+
+bool PipeConnection::createPipe (const juce::String& path)
+{
+    return open (path, true);
+}
+
+bool PipeConnection::connectToPipe (const juce::String& path)
+{
+    return open (path, false);
+}
+
+bool PipeConnection::open (const juce::String& path, bool asServer)
+{
+    disconnect();
+
+    if (path.isEmpty())
+        return false;
+
+    const auto inName = path + "_in", outName = path + "_out";
+
+    if (asServer && ! (makeFifo (inName) && makeFifo (outName)))
+    {
+        qv_util::logError ("PipeConnection::createPipe - cannot make the pipe: " + path);
+        return false;
+    }
+
+    // The reading end is opened for reading and writing, as JUCE does: it never sees an end
+    // of file while the other side comes and goes.
+    const int fd = openFifo (asServer ? inName : outName, O_RDWR);
+    const int wake = fd >= 0 ? ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK) : -1;
+
+    if (fd < 0 || wake < 0)
+    {
+        if (fd >= 0)
+            ::close (fd);
+        return false;
+    }
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        pipePath = path;
+        readName = asServer ? inName : outName;
+        writeName = asServer ? outName : inName;
+        isServer = asServer;
+        readFd = fd;
+        wakeFd = wake;
+    }
+
+    broken = false;
+    stopping = false;
+    connected = true;
+    callbacks = std::make_shared<Callbacks> (*this);
+
+    if (onMessageThread)
+        juce::MessageManager::callAsync ([c = callbacks] { c->call ([] (PipeConnection& o) { o.connectionMade(); }); });
+    else
+        callbacks->call ([] (PipeConnection& o) { o.connectionMade(); });
+
+    reader = std::make_unique<Reader> (*this);
+    reader->startThread();
+    return true;
+}
+
+void PipeConnection::disconnect (bool notify)
+{
+    stopping = true;
+
+    if (const int wake = wakeFd; wake >= 0)
+    {
+        const juce::uint64 one = 1;
+        juce::ignoreUnused (::write (wake, &one, sizeof (one)));
+    }
+
+    if (reader != nullptr)
+    {
+        jassert (juce::Thread::getCurrentThread() != reader.get()); // not from a callback on the reading thread
+        reader->stopThread (-1);
+        reader.reset();
+    }
+
+    const bool wasConnected = connected.exchange (false);
+    closeDescriptors();
+    broken = false;
+
+    if (callbacks != nullptr)
+    {
+        if (wasConnected && notify)
+            callbacks->call ([] (PipeConnection& o) { o.connectionLost(); });
+        callbacks->forget();
+        callbacks.reset();
+    }
+}
+
+void PipeConnection::closeDescriptors()
+{
+    const std::lock_guard<std::mutex> writing (writeLock);
+    const std::lock_guard<std::mutex> guard (lock);
+    closeAndReset (readFd);
+    closeAndReset (writeFd);
+    closeAndReset (wakeFd);
+
+    // The server made the FIFOs: they go with it, so that no pipe files outlive the worker.
+    if (isServer && pipePath.isNotEmpty())
+        for (const auto& name : { readName, writeName })
+            if (pipe_location::getPathKind (name) == pipe_location::PathKind::fifo)
+                ::unlink (name.toRawUTF8());
+
+    pipePath = {};
+    isServer = false;
+}
+
+bool PipeConnection::isConnected() const noexcept
+{
+    return connected.load();
+}
+
+//==============================================================================
+int PipeConnection::openWriteEnd()
+{
+    if (writeFd >= 0)
+        return writeFd;
+
+    juce::String name;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        name = writeName;
+    }
+
+    // Without a reader at the other end the FIFO cannot be opened for writing (ENXIO).
+    for (const auto end = nowMs() + writerWaitMs; connected && ! stopping;)
+    {
+        if (const int fd = openFifo (name, O_WRONLY); fd >= 0)
+            return writeFd = fd;
+
+        if (errno != ENXIO || nowMs() >= end)
+            break;
+        juce::Thread::sleep (5);
+    }
+    return -1;
+}
+
+bool PipeConnection::sendMessage (const juce::MemoryBlock& payload)
+{
+    if (! connected || payload.getSize() > 0xffffffffu)
+        return false;
+
+    juce::MemoryBlock frame (headerBytes + payload.getSize());
+    const juce::uint32 header[2] = { juce::ByteOrder::swapIfBigEndian (IPCMessage::frameMagic),
+                                     juce::ByteOrder::swapIfBigEndian ((juce::uint32) payload.getSize()) };
+    frame.copyFrom (header, 0, headerBytes);
+    frame.copyFrom (payload.getData(), headerBytes, payload.getSize());
+
+    const std::lock_guard<std::mutex> writing (writeLock);
+    const int fd = openWriteEnd();
+    if (fd < 0)
+        return false;
+
+    const auto* data = static_cast<const char*> (frame.getData());
+    size_t written = 0;
+    const auto end = nowMs() + frameWriteTimeoutMs;
+
+    while (written < frame.getSize())
+    {
+        const auto n = ::write (fd, data + written, frame.getSize() - written);
+        if (n > 0)
+        {
+            written += (size_t) n;
+            continue;
+        }
+
+        const auto remaining = end - nowMs();
+        if (n < 0 && (errno == EAGAIN || errno == EINTR) && remaining > 0 && ! stopping)
+        {
+            pollfd ready { fd, POLLOUT, 0 };
+            ::poll (&ready, 1, (int) juce::jmin<juce::int64> (remaining, 100));
+            continue;
+        }
+
+        // The reader has gone (EPIPE) or stopped reading: a later frame opens the end again.
+        closeAndReset (writeFd);
+        return false;
+    }
+    return true;
+}
+
+//==============================================================================
+namespace
+{
+enum class ReadOutcome
+{
+    ok,
+    stopped,
+    timedOut,
+    failed
+};
+
+/** Reads exactly `count` bytes; a deadline of 0 waits without limit. */
+ReadOutcome readExactly (int fd, int wakeFd, char* destination, size_t count, juce::int64 deadline)
+{
+    while (count > 0)
+    {
+        int timeout = -1;
+        if (deadline != 0)
+        {
+            const auto remaining = deadline - nowMs();
+            if (remaining <= 0)
+                return ReadOutcome::timedOut;
+            timeout = (int) remaining;
+        }
+
+        pollfd ready[2] = { { fd, POLLIN, 0 }, { wakeFd, POLLIN, 0 } };
+        const auto polled = ::poll (ready, 2, timeout);
+
+        if (polled < 0 && errno != EINTR)
+            return ReadOutcome::failed;
+        if (ready[1].revents != 0)
+            return ReadOutcome::stopped;
+        if (polled <= 0)
+            continue;
+        if ((ready[0].revents & (POLLERR | POLLNVAL)) != 0)
+            return ReadOutcome::failed;
+
+        const auto n = ::read (fd, destination, count);
+        if (n > 0)
+        {
+            destination += n;
+            count -= (size_t) n;
+        }
+        else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+        {
+            return ReadOutcome::failed;
+        }
+    }
+    return ReadOutcome::ok;
+}
+} // namespace
+
+void PipeConnection::readFrames()
+{
+    const int fd = readFd, wake = wakeFd; // fixed while this thread runs
+
+    while (! stopping)
+    {
+        unsigned char header[headerBytes];
+
+        // A frame may be long in coming; once it has begun, the rest is on its way at once.
+        auto outcome = readExactly (fd, wake, reinterpret_cast<char*> (header), 1, 0);
+        const auto deadline = nowMs() + frameCompletionTimeoutMs;
+
+        if (outcome == ReadOutcome::ok)
+            outcome = readExactly (fd, wake, reinterpret_cast<char*> (header) + 1, headerBytes - 1, deadline);
+
+        if (outcome == ReadOutcome::stopped)
+            return;
+        if (outcome != ReadOutcome::ok)
+            return breakStream (outcome == ReadOutcome::timedOut ? "frame header cut short" : "the pipe failed");
+
+        const auto magic = juce::ByteOrder::littleEndianInt (header);
+        const auto length = (size_t) juce::ByteOrder::littleEndianInt (header + 4);
+
+        if (magic != IPCMessage::frameMagic)
+            return breakStream ("wrong magic number 0x" + juce::String::toHexString ((juce::int64) magic));
+        if (length > maxFrameBytes)
+            return breakStream ("frame of " + juce::String ((juce::uint64) length) + " bytes, more than the "
+                                + juce::String ((juce::uint64) maxFrameBytes) + " allowed");
+        if (length == 0)
+            continue; // an empty frame carries nothing, as JUCE's reader has it
+
+        juce::MemoryBlock payload (length);
+        outcome = readExactly (fd, wake, static_cast<char*> (payload.getData()), length, deadline);
+
+        if (outcome == ReadOutcome::stopped)
+            return;
+        if (outcome != ReadOutcome::ok)
+            return breakStream (outcome == ReadOutcome::timedOut
+                                    ? "frame cut short (" + juce::String ((juce::uint64) length) + " bytes announced)"
+                                    : juce::String ("the pipe failed"));
+
+        if (onMessageThread)
+            juce::MessageManager::callAsync ([c = callbacks, p = std::move (payload)]
+                                             { c->call ([&p] (PipeConnection& o) { o.messageReceived (p); }); });
+        else
+            callbacks->call ([&payload] (PipeConnection& o) { o.messageReceived (payload); });
+    }
+}
+
+void PipeConnection::breakStream (const juce::String& reason)
+{
+    juce::String path;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        path = pipePath;
+    }
+    qv_util::logError ("PipeConnection - " + reason + ", connection dropped: " + path);
+
+    broken = true;
+    connected = false;
+
+    // The reading end is left open until disconnect, which this thread must not wait for;
+    // nothing reads it any more.
+    {
+        const std::lock_guard<std::mutex> writing (writeLock);
+        closeAndReset (writeFd);
+    }
+
+    const auto tell = [] (PipeConnection& o)
+    {
+        o.connectionLost();
+        o.streamBroken();
+    };
+
+    if (onMessageThread)
+        juce::MessageManager::callAsync ([c = callbacks, tell] { c->call (tell); });
+    else
+        callbacks->call (tell);
+}
