@@ -148,10 +148,11 @@ public:
     //==============================================================================
     /** Takes ownership of one node and puts it in: a node that encloses it is split around
         it, nodes inside its range are deleted, and the neighbours are moved to touch it
-        (which also closes a gap on either side). A null node does nothing. */
+        (which also closes a gap on either side). A null or empty node does nothing: it would
+        only leave an empty copy of the node it falls into. */
     void insert (NodePtr node)
     {
-        if (node == nullptr)
+        if (node == nullptr || ! (node->getStart() < node->getEnd()))
             return;
 
         const auto a = node->getStart();
@@ -179,8 +180,11 @@ public:
             }
         }
 
+        // The new node goes before every node that starts at or after a. After the removal a
+        // node that still starts at a reaches beyond b: it is the upper part of a split whose
+        // middle fell onto a (a new node too short for a middle between its bounds).
         auto index = 0;
-        while (index < nodes.size() && nodes.getUnchecked (index)->getStart() <= a)
+        while (index < nodes.size() && nodes.getUnchecked (index)->getStart() < a)
             ++index;
 
         insertAt (std::move (node), index);
@@ -188,7 +192,8 @@ public:
 
     /** Lays nodes (sorted by start and not overlapping one another) over the list: each new
         node replaces whatever lay under its range; no other boundary moves and no gap is
-        closed. One pass over the old and the new nodes. */
+        closed. An empty new node covers nothing and is dropped. One pass over the old and the
+        new nodes. */
     void insertNodes (std::vector<NodePtr> newNodes)
     {
         if (newNodes.empty())
@@ -200,7 +205,7 @@ public:
 
         for (auto& newNode : newNodes)
         {
-            if (newNode == nullptr)
+            if (newNode == nullptr || ! (newNode->getStart() < newNode->getEnd()))
                 continue;
 
             const auto a = newNode->getStart();

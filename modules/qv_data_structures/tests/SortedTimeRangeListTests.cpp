@@ -90,6 +90,11 @@ TEST (SortedTimeRangeList, insertMakesNeighboursTouchTheNewNode)
         { "across a boundary", { { 0, 4, 1 }, { 4, 10, 2 } }, { 3, 5, 9 }, { { 0, 3, 1 }, { 3, 5, 9 }, { 5, 10, 2 } } },
         { "exactly over a node", { { 0, 4, 1 }, { 4, 6, 2 }, { 6, 10, 3 } }, { 4, 6, 9 }, { { 0, 4, 1 }, { 4, 6, 9 }, { 6, 10, 3 } } },
         { "into an empty list", {}, { 1, 2, 9 }, { { 1, 2, 9 } } },
+        // No empty node may come out of an insertion, nor a neighbour stretched backwards.
+        { "an empty node inside a node", { { 0, 10, 1 } }, { 2, 2, 9 }, { { 0, 10, 1 } } },
+        { "an empty node on a boundary", { { 0, 4, 1 }, { 4, 10, 2 } }, { 4, 4, 9 }, { { 0, 4, 1 }, { 4, 10, 2 } } },
+        { "a node too short for a middle", { { 0, 1, 1 }, { 1, 10, 2 } }, { 5, std::nextafter (5.0, 6.0), 9 },
+          { { 0, 1, 1 }, { 1, 5, 2 }, { 5, std::nextafter (5.0, 6.0), 9 }, { std::nextafter (5.0, 6.0), 10, 2 } } },
     };
 
     for (const auto& c : cases)
@@ -185,6 +190,10 @@ TEST (SortedTimeRangeList, insertNodesReplacesOnlyWhatLiesUnderNewNodes)
         { "exactly over nodes", { { 0, 2, 1 }, { 2, 4, 2 } }, { { 0, 2, 8 }, { 2, 4, 9 } }, { { 0, 2, 8 }, { 2, 4, 9 } } },
         { "into an empty list", {}, { { 1, 2, 9 } }, { { 1, 2, 9 } } },
         { "nothing added", { { 0, 10, 1 } }, {}, { { 0, 10, 1 } } },
+        { "an empty new node covers nothing",
+          { { 0, 10, 1 } },
+          { { 2, 3, 8 }, { 3, 3, 7 }, { 3, 4, 9 } },
+          { { 0, 2, 1 }, { 2, 3, 8 }, { 3, 4, 9 }, { 4, 10, 1 } } },
     };
 
     for (const auto& c : cases)
