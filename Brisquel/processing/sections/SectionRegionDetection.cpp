@@ -123,15 +123,10 @@ void updateSectionRegionFadeTimes (ChunkContext& context)
 {
     auto& data = context.data();
     const auto chunk = data.range;
-    data.regions.forEachNode ([&] (SectionRegionList::Node& node)
+    data.regions.forEachNodeOverlapping (chunk, [&] (SectionRegionList::Node& node)
     {
-        const auto s = juce::jmax (node.getStart(), chunk.getStart());
-        const auto e = juce::jmax (juce::jmin (node.getEnd(), chunk.getEnd()), s);
-        if (e - s > 0.0)
-        {
-            node.value.fadeInSeconds = getFadeInSeconds (context, node.value.section);
-            node.value.fadeOutSeconds = getFadeOutSeconds (context, node.value.section);
-        }
+        node.value.fadeInSeconds = getFadeInSeconds (context, node.value.section);
+        node.value.fadeOutSeconds = getFadeOutSeconds (context, node.value.section);
     });
 }
 

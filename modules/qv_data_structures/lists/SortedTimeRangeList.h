@@ -112,6 +112,27 @@ public:
             callback (*node);
     }
 
+    /** The nodes that overlap range (see overlaps()), in ascending order. The first is found by
+        binary search (in a list in order the ends ascend with the starts), so a walk over a
+        short range of a long list costs what that range holds. The callback must not add or
+        remove nodes, nor move their bounds. */
+    void forEachNodeOverlapping (juce::Range<double> range, const std::function<void (const Node&)>& callback) const
+    {
+        for (auto i = indexOfFirstEndingAfter (range.getStart()); i < nodes.size(); ++i)
+        {
+            const auto* node = nodes.getUnchecked (i);
+            if (! (node->getStart() < range.getEnd()))
+                break;
+            if (overlaps (*node, range))
+                callback (*node);
+        }
+    }
+
+    void forEachNodeOverlapping (juce::Range<double> range, const std::function<void (Node&)>& callback)
+    {
+        std::as_const (*this).forEachNodeOverlapping (range, [&callback] (const Node& node) { callback (const_cast<Node&> (node)); });
+    }
+
     /** The node with start <= time < end, by binary search; null when none holds the time.
         A time equal to a node's end belongs to the next node; an empty node is never found. */
     [[nodiscard]] Node* find (double time) noexcept
@@ -461,10 +482,23 @@ private:
     [[nodiscard]] std::vector<const Node*> nodesOverlapping (juce::Range<double> range) const
     {
         std::vector<const Node*> result;
-        for (const auto* node : nodes)
-            if (overlaps (*node, range))
-                result.push_back (node);
+        forEachNodeOverlapping (range, [&result] (const Node& node) { result.push_back (&node); });
         return result;
+    }
+
+    /** The index of the first node whose end lies after time; size() when there is none. */
+    [[nodiscard]] int indexOfFirstEndingAfter (double time) const noexcept
+    {
+        int low = 0, high = nodes.size();
+        while (low < high)
+        {
+            const auto mid = low + (high - low) / 2;
+            if (nodes.getUnchecked (mid)->getEnd() <= time)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        return low;
     }
 
     void appendOwned (NodePtr node) { nodes.add (node.release()); }

@@ -169,6 +169,40 @@ TEST (SortedTimeRangeList, findTakesStartInclusiveAndEndExclusive)
     EXPECT_EQ (makeList ({ { 1, 1, 1 } }).find (1.0), nullptr) << "an empty node is never found";
 }
 
+TEST (SortedTimeRangeList, forEachNodeOverlappingVisitsWhatARangeOverlaps)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Range<double> range;
+        std::vector<int> visited;
+    } const cases[] = {
+        { "inside one node", { 2.5, 2.6 }, { 2 } },
+        { "across nodes, the touching ones left out", { 2.0, 7.0 }, { 2, 3, 4 } },
+        { "on a boundary", { 5.0, 5.0 }, {} },
+        { "before the first", { -3.0, -1.0 }, {} },
+        { "around the gap", { 8.5, 12.5 }, { 5, 6 } },
+        { "in the gap", { 9.1, 11.9 }, {} },
+        { "beyond the last", { 20.0, 30.0 }, {} },
+        { "all", { -1.0e9, 1.0e9 }, { 1, 2, 3, 4, 5, 6 } },
+    };
+
+    const auto list = makeList ({ { 0, 2, 1 }, { 2, 3, 2 }, { 3, 5, 3 }, { 5, 7, 4 }, { 7, 9, 5 }, { 12, 13, 6 } });
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<int> visited, expected;
+        list.forEachNodeOverlapping (c.range, [&] (const List::Node& n) { visited.push_back (n.value); });
+        list.forEachNode ([&] (const List::Node& n)
+        {
+            if (List::overlaps (n, c.range))
+                expected.push_back (n.value);
+        });
+        EXPECT_EQ (visited, c.visited);
+        EXPECT_EQ (visited, expected) << "the same nodes as a walk over the whole list";
+    }
+}
+
 TEST (SortedTimeRangeList, insertNodesReplacesOnlyWhatLiesUnderNewNodes)
 {
     struct Case
