@@ -23,9 +23,11 @@ double median (std::vector<double> values)
 {
     if (values.empty())
         return std::nan ("");
+    // By selection: the middle value, and for an even count the largest value below it.
     const auto n = values.size();
-    std::sort (values.begin(), values.end());
-    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t> (n / 2);
+    std::nth_element (values.begin(), middle, values.end());
+    return n % 2 == 1 ? *middle : 0.5 * (*std::max_element (values.begin(), middle) + *middle);
 }
 
 inline double at (const std::vector<double>& s, long long k)
@@ -97,8 +99,8 @@ WindowMeasurements analyseWindow (const std::vector<double>& x, double sampleRat
     WindowMeasurements m;
     const auto edgeLimit = 0.5 * sampleRate - 200.0;
 
-    // The seven measures below filter the same window independently: they run on threads of
-    // their own, each writing only its own series. shouldCancel is asked by one at a time.
+    // The seven measures below filter the same window independently: they run on a few threads,
+    // each writing only its own series. shouldCancel is asked by one at a time.
     std::mutex cancelLock;
     std::atomic<bool> cancelled { false };
     const auto askCancel = [&]
@@ -207,12 +209,25 @@ WindowMeasurements analyseWindow (const std::vector<double>& x, double sampleRat
         }
     };
 
+    // Four at a time: each holds two filtered copies of the window while it runs.
+    constexpr size_t taskCount = nominalBands.size() + 2, threadCount = 4;
+    std::atomic<size_t> nextTask { 0 };
+    const auto runTasks = [&]
+    {
+        for (auto t = nextTask++; t < taskCount; t = nextTask++)
+        {
+            if (t < nominalBands.size())
+                bandTask (t);
+            else if (t == nominalBands.size())
+                onsetTask();
+            else
+                asymmetryTask();
+        }
+    };
     std::vector<std::thread> threads;
-    for (size_t b = 1; b < nominalBands.size(); ++b)
-        threads.emplace_back (bandTask, b);
-    threads.emplace_back (onsetTask);
-    threads.emplace_back (asymmetryTask);
-    bandTask (0);
+    for (size_t i = 1; i < threadCount; ++i)
+        threads.emplace_back (runTasks);
+    runTasks();
     for (auto& thread : threads)
         thread.join();
 
