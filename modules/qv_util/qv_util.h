@@ -28,6 +28,7 @@
 #include "diagnostics/CheckpointTimer.h"
 #include "text/TextUtilities.h"
 #include "text/Utf8Text.h"
+#include "text/NestingDepth.h"
 #include "audio/AudioFileReport.h"
 #include "audio/AudioBufferStream.h"
 #include "ranges/NormRanges.h"
