@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -489,16 +490,8 @@ private:
     /** The index of the first node whose end lies after time; size() when there is none. */
     [[nodiscard]] int indexOfFirstEndingAfter (double time) const noexcept
     {
-        int low = 0, high = nodes.size();
-        while (low < high)
-        {
-            const auto mid = low + (high - low) / 2;
-            if (nodes.getUnchecked (mid)->getEnd() <= time)
-                low = mid + 1;
-            else
-                high = mid;
-        }
-        return low;
+        const auto first = std::partition_point (nodes.begin(), nodes.end(), [time] (const Node* node) { return node->getEnd() <= time; });
+        return static_cast<int> (first - nodes.begin());
     }
 
     void appendOwned (NodePtr node) { nodes.add (node.release()); }
