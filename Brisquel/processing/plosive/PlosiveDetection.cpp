@@ -159,10 +159,13 @@ std::vector<float> computeRefinementLimit (const float* samples, size_t numSampl
     // The three levels are independent: the two filtered ones on threads of their own, with
     // the cancel check asked by one at a time.
     std::mutex cancelLock;
+    bool cancelled = false;
     const std::function<bool()> serialisedCancel = [&]
     {
+        // Once one of them has been told to stop, the others do not ask again.
         const std::lock_guard<std::mutex> guard (cancelLock);
-        return shouldCancel && shouldCancel();
+        cancelled = cancelled || (shouldCancel && shouldCancel());
+        return cancelled;
     };
     std::vector<double> lo, mid;
     std::thread lowThread ([&] { lo = frameLevels (designLowpassFilter (4, 250.0, sampleRate), samples, c, hop, serialisedCancel); });

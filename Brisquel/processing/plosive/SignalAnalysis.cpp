@@ -107,8 +107,9 @@ WindowMeasurements analyseWindow (const std::vector<double>& x, double sampleRat
     {
         if (! cancelled && shouldCancel)
         {
+            // Asked again under the lock: once one task has been told to stop, no other asks.
             const std::lock_guard<std::mutex> guard (cancelLock);
-            if (shouldCancel())
+            if (! cancelled && shouldCancel())
                 cancelled = true;
         }
         return cancelled.load();
