@@ -12,22 +12,28 @@ function(qv_add_module name)
         VISIBILITY_INLINES_HIDDEN TRUE CXX_VISIBILITY_PRESET hidden)
 endfunction()
 
-# qv_add_test(NAME SOURCES ... LIBS ...)
+# qv_add_test(NAME [DISPLAY] SOURCES ... LIBS ...)
 # A GoogleTest program run by CTest, with the project's test main (JUCE initialised,
-# HOME pointed at a fresh temporary folder).
+# HOME pointed at a fresh temporary folder). DISPLAY runs it under its own X server
+# (xvfb-run -a), for tests that open windows and drive them with mouse and key events.
 function(qv_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT QV_BUILD_TESTS)
         return()
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE qv_test_main ${ARG_LIBS})
-    add_test(NAME ${name} COMMAND ${name})
+    if(ARG_DISPLAY)
+        find_program(QV_XVFB_RUN xvfb-run REQUIRED)
+        add_test(NAME ${name} COMMAND "${QV_XVFB_RUN}" -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+        ENVIRONMENT "QV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};QV_TEST_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
     endif()

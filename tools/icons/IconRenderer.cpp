@@ -325,8 +325,10 @@ juce::Image renderLogo()
 }
 
 const char* suffixes[] = { "10px.png", "15px.png", "20px.png", "40px.png", "80px.png" };
-const char* backToStartNames[] = { "BackToStart-1.png", "BackToStart-2.png", "BackToStart-3.png", "BackToStart.png",
-                                   "BackToStart@2x.png" };
+// The back-to-start picture keeps the file names it has always had: numbered from the
+// 20-pixel picture down to the 10-pixel one, "@2x" for 40 pixels and no suffix for 80.
+const char* backToStartNames[] = { "BackToStart-3.png", "BackToStart-2.png", "BackToStart-1.png", "BackToStart@2x.png",
+                                   "BackToStart.png" };
 const int sizes[] = { 10, 15, 20, 40, 80 };
 } // namespace
 

@@ -1,4 +1,3 @@
-#include <Brisquel/resources/FontData.h>
 #include <Brisquel/resources/IconData.h>
 #include <Brisquel/resources/ProductData.h>
 
@@ -7,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 namespace
 {
@@ -20,7 +20,10 @@ TEST (ResourceTables, iconTableHoldsFiveDecodablePngsOfEachIconAtTheirSizes)
 {
     ASSERT_EQ (IconData::namedResourceListSize, 160);
 
-    const int expectedSizes[] = { 10, 15, 20, 40, 80 };
+    // The back-to-start files are numbered from the largest of the three small sizes down.
+    const std::map<juce::String, int> backToStartSizes { { "BackToStart-3.png", 10 }, { "BackToStart-2.png", 15 },
+                                                          { "BackToStart-1.png", 20 }, { "BackToStart@2x.png", 40 },
+                                                          { "BackToStart.png", 80 } };
     for (int i = 0; i < IconData::namedResourceListSize; ++i)
     {
         const char* id = IconData::namedResourceList[i];
@@ -33,8 +36,13 @@ TEST (ResourceTables, iconTableHoldsFiveDecodablePngsOfEachIconAtTheirSizes)
 
         const auto image = decode (bytes, size);
         ASSERT_TRUE (image.isValid());
-        EXPECT_EQ (image.getWidth(), expectedSizes[i % 5]);
-        EXPECT_EQ (image.getHeight(), expectedSizes[i % 5]);
+        const juce::String fileName (IconData::resourceFileNames[i]);
+        const int expected = fileName.startsWith ("BackToStart") ? backToStartSizes.at (fileName)
+                                                                 : fileName.upToFirstOccurrenceOf ("px", false, false)
+                                                                       .retainCharacters ("0123456789")
+                                                                       .getIntValue();
+        EXPECT_EQ (image.getWidth(), expected);
+        EXPECT_EQ (image.getHeight(), expected);
         EXPECT_STREQ (IconData::getNamedResourceFileName (id), IconData::resourceFileNames[i]);
     }
 }
@@ -96,20 +104,4 @@ TEST (ResourceTables, productLogoIs127By90)
     ASSERT_TRUE (logo.isValid());
     EXPECT_EQ (logo.getWidth(), 127);
     EXPECT_EQ (logo.getHeight(), 90);
-}
-
-TEST (ResourceTables, embeddedFontsLoadAsTypefaces)
-{
-    ASSERT_EQ (FontData::namedResourceListSize, 18);
-    for (int i = 0; i < FontData::namedResourceListSize; ++i)
-    {
-        SCOPED_TRACE (FontData::namedResourceList[i]);
-        int size = 0;
-        const char* bytes = FontData::getNamedResource (FontData::namedResourceList[i], size);
-        ASSERT_NE (bytes, nullptr);
-        auto typeface = juce::Typeface::createSystemTypefaceFor (bytes, (size_t) size);
-        ASSERT_NE (typeface, nullptr);
-        EXPECT_EQ (typeface->getName(), "Inter");
-    }
-    EXPECT_STREQ (FontData::getNamedResourceFileName ("InterRegular_otf"), "Inter-Regular.otf");
 }

@@ -1,0 +1,121 @@
+#include "GuiTestWindow.h"
+
+#include "TestEnvironment.h"
+
+#include <cstdlib>
+
+namespace qv_test
+{
+GuiTestWindow::GuiTestWindow (juce::Component& c, int width, int height)
+    : content (c)
+{
+    window.setOpaque (true);
+    window.setBounds (40, 40, width, height);
+    window.addAndMakeVisible (content);
+    content.setBounds (0, 0, width, height);
+    window.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    window.setVisible (true);
+    // The window is mapped asynchronously; focus and drawing need it on screen.
+    waitFor ([this] { return window.isShowing(); }, 5000);
+}
+
+GuiTestWindow::~GuiTestWindow()
+{
+    window.removeChildComponent (&content);
+    window.removeFromDesktop();
+}
+
+juce::ComponentPeer& GuiTestWindow::getPeer() const
+{
+    auto* peer = window.getPeer();
+    jassert (peer != nullptr);
+    return *peer;
+}
+
+juce::Point<float> GuiTestWindow::toPeer (juce::Component& target, juce::Point<int> local) const
+{
+    return window.getLocalPoint (&target, local).toFloat();
+}
+
+void GuiTestWindow::mouseEvent (juce::Point<float> peerPosition, juce::ModifierKeys modifiers)
+{
+    time += 20;
+    // Hover tests read the live pointer position, so the real pointer goes there too.
+    juce::Desktop::setMousePosition (getPeer().localToGlobal (peerPosition).roundToInt());
+    getPeer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peerPosition, modifiers,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+}
+
+void GuiTestWindow::moveMouse (juce::Component& target, juce::Point<int> local)
+{
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
+    mouseEvent (toPeer (target, local), juce::ModifierKeys::currentModifiers);
+}
+
+void GuiTestWindow::pressMouse (juce::Component& target, juce::Point<int> local)
+{
+    moveMouse (target, local);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withFlags (juce::ModifierKeys::leftButtonModifier);
+    mouseEvent (toPeer (target, local), juce::ModifierKeys::currentModifiers);
+}
+
+void GuiTestWindow::releaseMouse (juce::Component& target, juce::Point<int> local)
+{
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
+    mouseEvent (toPeer (target, local), juce::ModifierKeys::currentModifiers);
+}
+
+void GuiTestWindow::click (juce::Component& target, juce::Point<int> local)
+{
+    pressMouse (target, local);
+    releaseMouse (target, local);
+}
+
+void GuiTestWindow::moveMouseAway()
+{
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
+    mouseEvent ({ -100.0f, -100.0f }, juce::ModifierKeys::currentModifiers);
+}
+
+bool GuiTestWindow::focus (juce::Component& target)
+{
+    return waitFor (
+        [&target]
+        {
+            target.grabKeyboardFocus();
+            return target.hasKeyboardFocus (true);
+        },
+        5000);
+}
+
+bool GuiTestWindow::pressKey (const juce::KeyPress& key)
+{
+    return getPeer().handleKeyPress (key);
+}
+
+juce::Image GuiTestWindow::snapshot (const juce::File& pngFile)
+{
+    // Let pending asynchronous updates (text-change notices, repaints) arrive first.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    auto image = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+    if (pngFile != juce::File())
+    {
+        pngFile.getParentDirectory().createDirectory();
+        pngFile.deleteFile();
+        juce::FileOutputStream out (pngFile);
+        if (out.openedOk())
+            juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+    return image;
+}
+
+juce::File getScreenshotFolder (const juce::String& program)
+{
+    const auto* dir = std::getenv ("QV_TEST_SCREENSHOT_DIR");
+    auto folder = dir != nullptr && *dir != 0 ? juce::File (juce::String::fromUTF8 (dir))
+                                              : juce::File::getCurrentWorkingDirectory().getChildFile ("screenshots");
+    folder = folder.getChildFile (program);
+    folder.createDirectory();
+    return folder;
+}
+} // namespace qv_test

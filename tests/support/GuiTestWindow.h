@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace qv_test
+{
+/** A real top-level window on the display (the test runs under xvfb-run) holding a
+    component, so that mouse, hover and keyboard focus work as they do for users. Events
+    are synthesized through the window's peer, the way the windowing system delivers them. */
+class GuiTestWindow
+{
+public:
+    GuiTestWindow (juce::Component& content, int width, int height);
+    ~GuiTestWindow();
+
+    juce::Component& getContent() const noexcept { return content; }
+    juce::ComponentPeer& getPeer() const;
+
+    /** Mouse events at a point of a component inside the window (its local coordinates). */
+    void moveMouse (juce::Component& target, juce::Point<int> local);
+    void pressMouse (juce::Component& target, juce::Point<int> local);
+    void releaseMouse (juce::Component& target, juce::Point<int> local);
+    void click (juce::Component& target, juce::Point<int> local);
+    void click (juce::Component& target) { click (target, target.getLocalBounds().getCentre()); }
+    /** Moves the mouse out of the window. */
+    void moveMouseAway();
+
+    /** Gives the component keyboard focus, waiting for the window to be mapped first;
+        false when focus never arrived. */
+    bool focus (juce::Component& target);
+    /** A key press delivered to the focused component, as the window would deliver it. */
+    bool pressKey (const juce::KeyPress& key);
+
+    /** Paints the window's content as it is on screen and saves it as a PNG. */
+    juce::Image snapshot (const juce::File& pngFile = {});
+
+private:
+    void mouseEvent (juce::Point<float> peerPosition, juce::ModifierKeys modifiers);
+    juce::Point<float> toPeer (juce::Component& target, juce::Point<int> local) const;
+
+    juce::Component& content;
+    juce::Component window;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+/** The build tree's folder for screenshots of a test program (created). */
+juce::File getScreenshotFolder (const juce::String& program);
+} // namespace qv_test
