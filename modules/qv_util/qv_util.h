@@ -16,7 +16,6 @@
 #include "files/FileReplacement.h"
 #include "logging/Logger.h"
 #include "misc/Throttle.h"
-#include "misc/ParallelFor.h"
 #include "misc/AnalyticsHook.h"
 #include "misc/Serialisable.h"
 #include "properties/GlobalProperties.h"

@@ -1,5 +1,6 @@
 #include "RideCurve.h"
 
+#include <qv_util/misc/ParallelFor.h>
 #include <qv_util/qv_util.h>
 
 #include <algorithm>

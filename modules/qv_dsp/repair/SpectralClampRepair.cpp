@@ -2,7 +2,7 @@
 
 #include "../fft/PowerOfTwoFft.h"
 
-#include <qv_util/qv_util.h>
+#include <qv_util/misc/ParallelFor.h>
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include <qv_util/qv_util.h>
+#include <qv_util/misc/ParallelFor.h>
 
 #include <gtest/gtest.h>
 
