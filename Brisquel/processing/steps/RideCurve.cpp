@@ -144,7 +144,7 @@ void RideCurve::applyGainCurve (const juce::Array<float>& curve, juce::AudioBuff
         channels.push_back (buffer.getWritePointer (ch));
 
     // One gain per sample, each on its own: blocks of samples go to several threads.
-    qv_util::parallelFor (buffer.getNumSamples(), 1 << 16, [&] (int begin, int end)
+    qv_util::parallelForBlocks (buffer.getNumSamples(), 1 << 16, [&] (int begin, int end)
     {
         for (int k = begin; k < end; ++k)
         {

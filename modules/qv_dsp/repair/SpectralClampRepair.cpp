@@ -234,7 +234,7 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
 
     // Power, bin-major: all frames of one bin side by side for the sliding windows.
     std::vector<double> power ((size_t) K * frames, 0.0);
-    qv_util::parallelFor (F, 256, [&] (int begin, int end)
+    qv_util::parallelForBlocks (F, 256, [&] (int begin, int end)
     {
         Analyser a (N);
         for (int i = begin; i < end; ++i)
@@ -285,7 +285,7 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     // in bin order.
     const auto detectionBins = std::max (0, K - kDet);
     std::vector<double> binBackground ((size_t) detectionBins * frames);
-    qv_util::parallelFor (detectionBins, 8, [&] (int begin, int end)
+    qv_util::parallelForBlocks (detectionBins, 8, [&] (int begin, int end)
     {
         SortedWindow sorted;
         for (int b = begin; b < end; ++b)
@@ -381,7 +381,7 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
             repairList.push_back (i);
     const auto R = repairList.size();
     std::vector<double> target (R * (size_t) K, 1.0e-30);
-    qv_util::parallelFor (std::max (0, K - kRamp), 8, [&] (int begin, int end)
+    qv_util::parallelForBlocks (std::max (0, K - kRamp), 8, [&] (int begin, int end)
     {
         SortedWindow left, right;
         for (int k = kRamp + begin; k < kRamp + end; ++k)
@@ -425,7 +425,7 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     for (int c = 0; c < C; ++c)
         outputs[(size_t) c] = result.audio.getWritePointer (c);
 
-    qv_util::parallelFor (C, 1, [&] (int firstChannel, int endChannel)
+    qv_util::parallelForBlocks (C, 1, [&] (int firstChannel, int endChannel)
     {
         Analyser a (N);
         std::vector<double> accumulator (paddedLength);

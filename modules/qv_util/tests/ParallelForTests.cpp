@@ -2,13 +2,86 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
-TEST (ParallelFor, CoversEveryIndexOnceInConsecutiveBlocks)
+namespace
+{
+TEST (ParallelFor, everyIndexRunsOnceWhateverTheThreadCount)
+{
+    for (const int threads : { 1, 2, 3, 8, 64 })
+        for (const int count : { 0, 1, 2, 7, 100 })
+        {
+            std::vector<std::atomic<int>> runs ((size_t) count);
+            qv_util::parallelFor (count, threads, [&] (int i) { ++runs[(size_t) i]; });
+
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ (runs[(size_t) i].load(), 1) << "index " << i << " of " << count << " on " << threads << " threads";
+        }
+}
+
+TEST (ParallelFor, oneThreadRunsInOrderOnTheCaller)
+{
+    std::vector<int> order;
+    const auto caller = std::this_thread::get_id();
+    bool elsewhere = false;
+
+    qv_util::parallelFor (5, 1,
+                        [&] (int i)
+                        {
+                            order.push_back (i);
+                            elsewhere |= std::this_thread::get_id() != caller;
+                        });
+
+    EXPECT_EQ (order, (std::vector<int> { 0, 1, 2, 3, 4 }));
+    EXPECT_FALSE (elsewhere);
+}
+
+TEST (ParallelFor, tasksShareTheThreadsAndTheLowestFailureIsPassedOnAfterAllFinished)
+{
+    std::atomic<int> finished { 0 };
+    std::mutex lock;
+    std::set<std::thread::id> threads;
+
+    try
+    {
+        qv_util::parallelFor (40, 4,
+                            [&] (int i)
+                            {
+                                {
+                                    const std::lock_guard<std::mutex> guard (lock);
+                                    threads.insert (std::this_thread::get_id());
+                                }
+
+                                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+
+                                if (i == 31 || i == 17)
+                                    throw std::runtime_error ("task " + std::to_string (i));
+
+                                ++finished;
+                            });
+        FAIL() << "no exception";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ (e.what(), "task 17");
+    }
+
+    EXPECT_EQ (finished.load(), 38);
+
+    if (std::thread::hardware_concurrency() > 1)
+    {
+        EXPECT_GT (threads.size(), 1u);
+        EXPECT_LE (threads.size(), 4u);
+    }
+}
+TEST (ParallelFor, blocksCoverEveryIndexOnceInOrder)
 {
     struct Case
     {
@@ -30,7 +103,7 @@ TEST (ParallelFor, CoversEveryIndexOnceInConsecutiveBlocks)
         std::vector<std::pair<int, int>> blocks;
         std::set<std::thread::id> threads;
 
-        qv_util::parallelFor (c.count, c.minimumPerBlock, [&] (int begin, int end)
+        qv_util::parallelForBlocks (c.count, c.minimumPerBlock, [&] (int begin, int end)
         {
             for (int i = begin; i < end; ++i)
                 ++visits[(size_t) i];
@@ -56,3 +129,5 @@ TEST (ParallelFor, CoversEveryIndexOnceInConsecutiveBlocks)
         EXPECT_LE ((int) blocks.size(), qv_util::getParallelThreadCount());
     }
 }
+
+} // namespace
