@@ -51,35 +51,52 @@ void SectionRegionList::addOther (const SectionRegionList& other, const juce::St
 
 void SectionRegionList::checkValidState() const
 {
-    const auto report = [this] (const juce::String& problem)
-    { qv_util::logError ("SectionRegionList::checkValidState - " + problem + " SectionRegionList: " + toString()); };
-
-    if (size() > 1)
+    int unsorted = 0, empty = 0, sameName = 0;
+    int first = -1;
+    const auto offends = [&first] (int index, int& count)
     {
-        for (int i = 1; i < size(); ++i)
-        {
-            const auto* node = getNode (i);
-            const auto* previous = getNode (i - 1);
-            const bool touches = juce::approximatelyEqual (node->getStart(), previous->getEnd());
-            const bool startsLater = i < 2 || node->getStart() > previous->getStart();
-            if (! touches || ! startsLater)
-            {
-                report ("regions are not sorted!");
-                break;
-            }
-        }
-    }
+        ++count;
+        if (first < 0 || index < first)
+            first = index;
+    };
 
     for (int i = 0; i < size(); ++i)
-        if (getNode (i)->getStart() == getNode (i)->getEnd())
-            report ("regions contain an empty region!");
-
-    for (int i = 1; i < size(); ++i)
     {
-        const auto& value = getNode (i)->value;
-        if (value.getName() == getNode (i - 1)->value.getName() && ! value.isSibilance() && ! value.isPlosive())
-            report ("regions contain adjacent regions with the same name.");
+        const auto* node = getNode (i);
+        if (node->getStart() == node->getEnd())
+            offends (i, empty);
+
+        if (i == 0)
+            continue;
+
+        const auto* previous = getNode (i - 1);
+        const bool touches = juce::approximatelyEqual (node->getStart(), previous->getEnd());
+        const bool startsLater = i < 2 || node->getStart() > previous->getStart();
+        if (! touches || ! startsLater)
+            offends (i, unsorted);
+
+        if (node->value.getName() == previous->value.getName() && ! node->value.isSibilance() && ! node->value.isPlosive())
+            offends (i, sameName);
     }
+
+    if (first < 0)
+    {
+        lastReport.clear();
+        return;
+    }
+
+    // One short line, never the list itself: a long lane has thousands of nodes, and the same
+    // fault found again in an unchanged (or copied) lane is not logged twice.
+    const auto* node = getNode (first);
+    const auto report = "SectionRegionList::checkValidState - " + juce::String (size()) + " regions: " + juce::String (unsorted)
+                        + " not sorted, " + juce::String (empty) + " empty, " + juce::String (sameName)
+                        + " next to one of the same name; first at [" + juce::String (first) + "] ("
+                        + juce::String (node->getStart(), 6) + " - " + juce::String (node->getEnd(), 6) + ") " + node->value.getName();
+    if (report == lastReport)
+        return;
+
+    lastReport = report;
+    qv_util::logError (report);
 }
 
 void SectionRegionList::toProto (brisquel::SectionRegionList& message) const

@@ -43,8 +43,10 @@ public:
         empty), laid over this list. */
     void addOther (const SectionRegionList& other, const juce::StringArray& names);
 
-    /** Logs what breaks the lane's rules (order, empty regions, neighbours of the same
-        name other than sibilants and plosives); changes nothing. */
+    /** Logs one line when the lane breaks its rules (order, empty regions, neighbours of the
+        same name other than sibilants and plosives): how many nodes break each rule and the
+        first node that breaks one. The same line is not logged again for this lane (or a copy
+        of it) until what it reports changes. Changes no node. */
     void checkValidState() const;
 
     void toProto (brisquel::SectionRegionList& message) const;
@@ -54,4 +56,7 @@ public:
 
 protected:
     juce::String valueToString (const SectionRegion& value) const override { return value.toString(); }
+
+private:
+    mutable juce::String lastReport; // the last line checkValidState() logged
 };

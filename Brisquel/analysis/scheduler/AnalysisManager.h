@@ -109,6 +109,10 @@ private:
     void timerCallback() override;
     void startInferenceIfRequired();
     void startAlgorithmicProcessingIfRequired();
+    /** What the tick starts: the next inference and the next algorithmic processing, when
+        their stage is free. Also run as soon as a stage finishes, so that neither stage waits
+        for the next tick (up to 200 ms per chunk) before taking the next chunk. */
+    void startWaitingWork();
     void inferenceFinished (const std::shared_ptr<AnalysableChunk>& chunk,
                             const std::shared_ptr<AnalysableChunk::AnalysisData>& data,
                             const juce::Array<InferenceStep>& steps);

@@ -93,6 +93,13 @@ void AnalysisManager::timerCallback()
         inferenceClient->requestHeartbeat();
     }
 
+    startWaitingWork();
+    refreshPendingWork();
+}
+
+void AnalysisManager::startWaitingWork()
+{
+    const juce::ScopedLock sl (lock);
     queue.removeAllInstancesOf (std::shared_ptr<AnalysableChunk>());
 
     if (! queue.isEmpty() && suspensionCount == 0)
@@ -100,8 +107,6 @@ void AnalysisManager::timerCallback()
         startInferenceIfRequired();
         startAlgorithmicProcessingIfRequired();
     }
-
-    refreshPendingWork();
 }
 
 void AnalysisManager::handleCancellationsAndFailures()
@@ -291,6 +296,7 @@ void AnalysisManager::inferenceFinished (const std::shared_ptr<AnalysableChunk>&
     }
 
     notifyStateChange (true);
+    startWaitingWork();
 }
 
 void AnalysisManager::startAlgorithmicProcessingIfRequired()
@@ -418,6 +424,7 @@ void AnalysisManager::algorithmicProcessingFinished (const std::weak_ptr<Analysa
 
     notifyStateChange (true);
     logAnalysisRunFinished();
+    startWaitingWork();
 }
 
 void AnalysisManager::updateProcessedAudio (const std::shared_ptr<AnalysableChunk>& chunk, AnalysableChunk::AnalysisData* data)

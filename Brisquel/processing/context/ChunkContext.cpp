@@ -78,20 +78,21 @@ ListenMode ChunkContext::getListenMode() const
 //==============================================================================
 void ChunkContext::forEachRegionWithName (const juce::String& sectionName, const std::function<bool (Node*, juce::Range<double>)>& fn)
 {
+    // Only the nodes over the chunk: the lane spans the whole recording, and the steps ask for
+    // their regions many times per chunk.
     const auto chunk = snapshot.range;
-    for (int i = 0; i < snapshot.regions.size(); ++i)
+    snapshot.regions.forEachNodeOverlapping (chunk, [&] (Node& node)
     {
-        auto* node = snapshot.regions.getNode (i);
-        if (node->value.getName() != sectionName)
-            continue;
+        if (node.value.getName() != sectionName)
+            return;
 
-        const auto s = juce::jmax (node->getStart(), chunk.getStart()) - chunk.getStart();
-        const auto e = juce::jmax (juce::jmin (node->getEnd(), chunk.getEnd()), s + chunk.getStart()) - chunk.getStart();
+        const auto s = juce::jmax (node.getStart(), chunk.getStart()) - chunk.getStart();
+        const auto e = juce::jmax (juce::jmin (node.getEnd(), chunk.getEnd()), s + chunk.getStart()) - chunk.getStart();
         if (e == s)
-            continue;
+            return;
 
-        fn (node, { s, e });
-    }
+        fn (&node, { s, e });
+    });
 }
 
 bool ChunkContext::containedInSection (juce::Range<double> range, const ParameterSection* section)

@@ -53,11 +53,14 @@ std::pair<Biquad, Biquad> makeKWeighting (double fs)
 
 float interpolatedPercentile (std::vector<float>& values, double position)
 {
-    std::sort (values.begin(), values.end());
+    // The two order statistics by selection (what sorting would put at i and i + 1).
     const auto count = values.size();
     const auto i = static_cast<size_t> (std::floor (position));
-    const auto j = std::min (i + 1, count - 1);
-    return values[i] + (values[j] - values[i]) * static_cast<float> (position - static_cast<double> (i));
+    const auto at = values.begin() + static_cast<std::ptrdiff_t> (i);
+    std::nth_element (values.begin(), at, values.end());
+    const auto low = *at;
+    const auto high = i + 1 < count ? *std::min_element (at + 1, values.end()) : low;
+    return low + (high - low) * static_cast<float> (position - static_cast<double> (i));
 }
 } // namespace
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <thread>
 
 namespace plosive
 {
@@ -154,9 +156,23 @@ std::vector<float> computeRefinementLimit (const float* samples, size_t numSampl
     if (c == 0)
         return result;
 
-    const auto lo = frameLevels (designLowpassFilter (4, 250.0, sampleRate), samples, c, hop, shouldCancel);
-    const auto mid = frameLevels (designBandFilter (4, 250.0, 4000.0, sampleRate), samples, c, hop, shouldCancel);
-    const auto full = frameLevels ({}, samples, c, hop, shouldCancel);
+    // The three levels are independent: the two filtered ones on threads of their own, with
+    // the cancel check asked by one at a time.
+    std::mutex cancelLock;
+    bool cancelled = false;
+    const std::function<bool()> serialisedCancel = [&]
+    {
+        // Once one of them has been told to stop, the others do not ask again.
+        const std::lock_guard<std::mutex> guard (cancelLock);
+        cancelled = cancelled || (shouldCancel && shouldCancel());
+        return cancelled;
+    };
+    std::vector<double> lo, mid;
+    std::thread lowThread ([&] { lo = frameLevels (designLowpassFilter (4, 250.0, sampleRate), samples, c, hop, serialisedCancel); });
+    std::thread midThread ([&] { mid = frameLevels (designBandFilter (4, 250.0, 4000.0, sampleRate), samples, c, hop, serialisedCancel); });
+    const auto full = frameLevels ({}, samples, c, hop, serialisedCancel);
+    lowThread.join();
+    midThread.join();
     if (lo.size() != c || mid.size() != c || full.size() != c)
         return {};
 

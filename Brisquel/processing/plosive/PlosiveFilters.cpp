@@ -322,12 +322,16 @@ double percentile (std::vector<double> values, double p)
     if (values.empty())
         return 0.0;
 
-    std::sort (values.begin(), values.end());
+    // The two order statistics by selection (what sorting would put at i and i + 1), without
+    // sorting the whole window.
     const auto n = values.size();
     const auto pos = p / 100.0 * static_cast<double> (n - 1);
     const auto i = static_cast<size_t> (std::clamp (std::floor (pos), 0.0, static_cast<double> (n - 1)));
-    const auto next = std::min (i + 1, n - 1);
-    return values[i] + (values[next] - values[i]) * (pos - static_cast<double> (i));
+    const auto at = values.begin() + static_cast<std::ptrdiff_t> (i);
+    std::nth_element (values.begin(), at, values.end());
+    const auto low = *at;
+    const auto high = i + 1 < n ? *std::min_element (at + 1, values.end()) : low;
+    return low + (high - low) * (pos - static_cast<double> (i));
 }
 
 std::vector<double> lowpassKernel (double cutoffHz, double sampleRate, int halfWidth, int length)

@@ -3,7 +3,10 @@
 #include "PlosiveFilters.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
+#include <thread>
 
 namespace plosive
 {
@@ -20,9 +23,11 @@ double median (std::vector<double> values)
 {
     if (values.empty())
         return std::nan ("");
+    // By selection: the middle value, and for an even count the largest value below it.
     const auto n = values.size();
-    std::sort (values.begin(), values.end());
-    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t> (n / 2);
+    std::nth_element (values.begin(), middle, values.end());
+    return n % 2 == 1 ? *middle : 0.5 * (*std::max_element (values.begin(), middle) + *middle);
 }
 
 inline double at (const std::vector<double>& s, long long k)
@@ -93,25 +98,37 @@ WindowMeasurements analyseWindow (const std::vector<double>& x, double sampleRat
 {
     WindowMeasurements m;
     const auto edgeLimit = 0.5 * sampleRate - 200.0;
-    const auto cancelled = [&]
+
+    // The seven measures below filter the same window independently: they run on a few threads,
+    // each writing only its own series. shouldCancel is asked by one at a time.
+    std::mutex cancelLock;
+    std::atomic<bool> cancelled { false };
+    const auto askCancel = [&]
     {
-        m.cancelled = m.cancelled || (shouldCancel && shouldCancel());
-        return m.cancelled;
+        if (! cancelled && shouldCancel)
+        {
+            // Asked again under the lock: once one task has been told to stop, no other asks.
+            const std::lock_guard<std::mutex> guard (cancelLock);
+            if (! cancelled && shouldCancel())
+                cancelled = true;
+        }
+        return cancelled.load();
     };
-    // A filter stopped by shouldCancel gives an empty signal; filtered () tells the two apart
-    // from a genuinely empty input.
+    const std::function<bool()> serialisedCancel = askCancel;
+    // A filter stopped by the cancel check gives an empty signal; filtered () tells the two
+    // apart from a genuinely empty input.
     const auto filtered = [&] (const Sections& sections)
     {
-        auto y = sosFiltFilt (sections, x, shouldCancel);
+        auto y = sosFiltFilt (sections, x, serialisedCancel);
         if (y.size() != x.size())
-            m.cancelled = true;
+            cancelled = true;
         return y;
     };
 
-    for (size_t b = 0; b < nominalBands.size(); ++b)
+    const auto bandTask = [&] (size_t b)
     {
-        if (cancelled())
-            return m;
+        if (askCancel())
+            return;
         const auto low = nominalBands[b].low;
         const auto high = std::min (nominalBands[b].high, edgeLimit);
         // At rates where the edge limit falls below a band, the band holds nothing: its
@@ -119,26 +136,28 @@ WindowMeasurements analyseWindow (const std::vector<double>& x, double sampleRat
         if (high <= low || high <= 0.0)
         {
             m.bandLevelDb[b] = bandLevel ({}, sampleRate, hopSize, frames);
-            continue;
+            return;
         }
         const auto sections = low <= 0.0 ? designLowpassFilter (4, high, sampleRate) : designBandFilter (4, low, high, sampleRate);
         const auto y = filtered (sections);
-        if (m.cancelled)
-            return m;
-        m.bandLevelDb[b] = bandLevel (y, sampleRate, hopSize, frames);
-    }
+        if (! cancelled)
+            m.bandLevelDb[b] = bandLevel (y, sampleRate, hopSize, frames);
+    };
 
     // Onset contrast of the 2 to 8 kHz envelope over its local median.
-    m.onsetContrastDb.assign (frames, 0.0);
+    const auto onsetTask = [&]
     {
+        m.onsetContrastDb.assign (frames, 0.0);
+        if (askCancel())
+            return;
         const auto high = std::min (8000.0, edgeLimit);
         std::vector<double> p;
         if (high > 2000.0)
             p = filtered (designBandFilter (4, 2000.0, high, sampleRate));
         else
             p.assign (x.size(), 0.0);
-        if (cancelled())
-            return m;
+        if (cancelled)
+            return;
         for (auto& v : p)
             v = v * v;
 
@@ -166,16 +185,17 @@ WindowMeasurements analyseWindow (const std::vector<double>& x, double sampleRat
                     m.onsetContrastDb[k] = u[i] + (u[i + 1] - u[i]) * (position - static_cast<double> (i));
             }
         }
-    }
+    };
 
     // Low-frequency asymmetry: |mean| / RMS below 120 Hz over 15 ms around each frame centre.
-    m.lowAsymmetry.assign (frames, 0.0);
+    const auto asymmetryTask = [&]
     {
-        if (cancelled())
-            return m;
+        m.lowAsymmetry.assign (frames, 0.0);
+        if (askCancel())
+            return;
         const auto z = filtered (designLowpassFilter (2, 120.0, sampleRate));
-        if (m.cancelled)
-            return m;
+        if (cancelled)
+            return;
         const auto w = std::max (1, static_cast<int> (std::floor (sampleRate * 0.015)));
         std::vector<double> squared (z.size());
         for (size_t i = 0; i < z.size(); ++i)
@@ -188,8 +208,31 @@ WindowMeasurements analyseWindow (const std::vector<double>& x, double sampleRat
             if (c < z.size())
                 m.lowAsymmetry[k] = std::abs (mean[c]) / (std::sqrt (std::max (0.0, power[c])) + 1.0e-9);
         }
-    }
+    };
 
+    // Four at a time: each holds two filtered copies of the window while it runs.
+    constexpr size_t taskCount = nominalBands.size() + 2, threadCount = 4;
+    std::atomic<size_t> nextTask { 0 };
+    const auto runTasks = [&]
+    {
+        for (auto t = nextTask++; t < taskCount; t = nextTask++)
+        {
+            if (t < nominalBands.size())
+                bandTask (t);
+            else if (t == nominalBands.size())
+                onsetTask();
+            else
+                asymmetryTask();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < threadCount; ++i)
+        threads.emplace_back (runTasks);
+    runTasks();
+    for (auto& thread : threads)
+        thread.join();
+
+    m.cancelled = cancelled;
     return m;
 }
 

@@ -15,6 +15,8 @@
 
 namespace
 {
+constexpr double minimumRegionSeconds = 0.000001; // the gaps that fillGaps leaves alone are as short
+
 float dbToThreshold (float db) { return db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f); }
 
 SectionRegionList::NodePtr makeGate (double start, double end)
@@ -121,15 +123,10 @@ void updateSectionRegionFadeTimes (ChunkContext& context)
 {
     auto& data = context.data();
     const auto chunk = data.range;
-    data.regions.forEachNode ([&] (SectionRegionList::Node& node)
+    data.regions.forEachNodeOverlapping (chunk, [&] (SectionRegionList::Node& node)
     {
-        const auto s = juce::jmax (node.getStart(), chunk.getStart());
-        const auto e = juce::jmax (juce::jmin (node.getEnd(), chunk.getEnd()), s);
-        if (e - s > 0.0)
-        {
-            node.value.fadeInSeconds = getFadeInSeconds (context, node.value.section);
-            node.value.fadeOutSeconds = getFadeOutSeconds (context, node.value.section);
-        }
+        node.value.fadeInSeconds = getFadeInSeconds (context, node.value.section);
+        node.value.fadeOutSeconds = getFadeOutSeconds (context, node.value.section);
     });
 }
 
@@ -257,6 +254,12 @@ void updateAnalysisCacheSectionRegions (ChunkContext& context, SectionRegionList
         }
         node.range = node.range + t;
     });
+
+    // Where a sibilance and a label boundary nearly meet, the chunk's lane has a sliver of voice
+    // between them; in file time, where a second is resolved more coarsely the later the chunk
+    // lies, it can even become empty. Such a sliver is no region: its time goes to its
+    // neighbours before the lane is merged.
+    removeIfAndFillGaps (list, [] (const SectionRegionList::Node& node) { return ! (node.getLength() > minimumRegionSeconds); });
 
     const auto debug = qv_util::isLogLevelEnabled (qv_util::logLevelDebug);
     if (debug)

@@ -4,6 +4,7 @@
 
 #include <qv_dsp/loudness/Loudness.h>
 
+#include <utility>
 #include <vector>
 
 bool isTooQuietForSibilance (ChunkContext& context, juce::Range<double> range, int method)
@@ -17,12 +18,11 @@ void rebuildSibilanceRegions (ChunkContext& context, const SibilanceDetection& d
     auto& data = context.data();
     auto& regions = data.regions;
     const auto s = data.range.getStart();
-    const auto e = data.range.getEnd();
     const auto method = context.getSibilanceDetectionMethod();
 
-    regions.forEachNode ([s, e] (SectionRegionList::Node& node)
+    regions.forEachNodeOverlapping (data.range, [] (SectionRegionList::Node& node)
     {
-        if (node.value.isUneditedDetectedSibilance() && node.getEnd() > s && e > node.getStart())
+        if (node.value.isUneditedDetectedSibilance())
             node.value = SectionRegion (&bq_sections::dynamics);
     });
     regions.mergeAdjacentLabelsWithSameName();
@@ -38,7 +38,7 @@ void rebuildSibilanceRegions (ChunkContext& context, const SibilanceDetection& d
 
         const auto a = s + n.getStart();
         const auto b = juce::jmax (s + n.getEnd(), a);
-        regions.forEachNode ([&] (const SectionRegionList::Node& m)
+        std::as_const (regions).forEachNodeOverlapping ({ a, b }, [&] (const SectionRegionList::Node& m)
         {
             if (m.value.section != &bq_sections::dynamics)
                 return;

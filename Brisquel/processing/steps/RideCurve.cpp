@@ -1,5 +1,6 @@
 #include "RideCurve.h"
 
+#include <qv_util/misc/ParallelFor.h>
 #include <qv_util/qv_util.h>
 
 #include <algorithm>
@@ -138,17 +139,25 @@ void RideCurve::applyGainCurve (const juce::Array<float>& curve, juce::AudioBuff
         return;
 
     const auto last = curve.size() - 1;
-    for (int k = 0; k < buffer.getNumSamples(); ++k)
+    std::vector<float*> channels;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        channels.push_back (buffer.getWritePointer (ch));
+
+    // One gain per sample, each on its own: blocks of samples go to several threads.
+    qv_util::parallelForBlocks (buffer.getNumSamples(), 1 << 16, [&] (int begin, int end)
     {
-        const auto x = static_cast<float> (k) / h;
-        const auto i = juce::jmax (0, static_cast<int> (std::floor (x)));
-        const auto j = juce::jmin (static_cast<int> (std::ceil (x)), last);
-        const auto vi = i <= last ? curve.getUnchecked (i) : 0.0f;
-        const auto v = i == j ? vi : vi + (x - static_cast<float> (i)) * (curve[j] - vi);
-        const auto gain = v <= -100.0f ? 0.0f : std::pow (10.0f, v / 20.0f);
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            buffer.getWritePointer (ch)[k] *= gain;
-    }
+        for (int k = begin; k < end; ++k)
+        {
+            const auto x = static_cast<float> (k) / h;
+            const auto i = juce::jmax (0, static_cast<int> (std::floor (x)));
+            const auto j = juce::jmin (static_cast<int> (std::ceil (x)), last);
+            const auto vi = i <= last ? curve.getUnchecked (i) : 0.0f;
+            const auto v = i == j ? vi : vi + (x - static_cast<float> (i)) * (curve[j] - vi);
+            const auto gain = v <= -100.0f ? 0.0f : std::pow (10.0f, v / 20.0f);
+            for (auto* channel : channels)
+                channel[k] *= gain;
+        }
+    });
 }
 
 juce::Array<float> RideCurve::process (juce::AudioBuffer<float>& buffer, double sampleRate, const Settings& settings,

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -112,6 +113,27 @@ public:
             callback (*node);
     }
 
+    /** The nodes that overlap range (see overlaps()), in ascending order. The first is found by
+        binary search (in a list in order the ends ascend with the starts), so a walk over a
+        short range of a long list costs what that range holds. The callback must not add or
+        remove nodes, nor move their bounds. */
+    void forEachNodeOverlapping (juce::Range<double> range, const std::function<void (const Node&)>& callback) const
+    {
+        for (auto i = indexOfFirstEndingAfter (range.getStart()); i < nodes.size(); ++i)
+        {
+            const auto* node = nodes.getUnchecked (i);
+            if (! (node->getStart() < range.getEnd()))
+                break;
+            if (overlaps (*node, range))
+                callback (*node);
+        }
+    }
+
+    void forEachNodeOverlapping (juce::Range<double> range, const std::function<void (Node&)>& callback)
+    {
+        std::as_const (*this).forEachNodeOverlapping (range, [&callback] (const Node& node) { callback (const_cast<Node&> (node)); });
+    }
+
     /** The node with start <= time < end, by binary search; null when none holds the time.
         A time equal to a node's end belongs to the next node; an empty node is never found. */
     [[nodiscard]] Node* find (double time) noexcept
@@ -148,10 +170,11 @@ public:
     //==============================================================================
     /** Takes ownership of one node and puts it in: a node that encloses it is split around
         it, nodes inside its range are deleted, and the neighbours are moved to touch it
-        (which also closes a gap on either side). A null node does nothing. */
+        (which also closes a gap on either side). A null or empty node does nothing: it would
+        only leave an empty copy of the node it falls into. */
     void insert (NodePtr node)
     {
-        if (node == nullptr)
+        if (node == nullptr || ! (node->getStart() < node->getEnd()))
             return;
 
         const auto a = node->getStart();
@@ -179,8 +202,11 @@ public:
             }
         }
 
+        // The new node goes before every node that starts at or after a. After the removal a
+        // node that still starts at a reaches beyond b: it is the upper part of a split whose
+        // middle fell onto a (a new node too short for a middle between its bounds).
         auto index = 0;
-        while (index < nodes.size() && nodes.getUnchecked (index)->getStart() <= a)
+        while (index < nodes.size() && nodes.getUnchecked (index)->getStart() < a)
             ++index;
 
         insertAt (std::move (node), index);
@@ -188,7 +214,8 @@ public:
 
     /** Lays nodes (sorted by start and not overlapping one another) over the list: each new
         node replaces whatever lay under its range; no other boundary moves and no gap is
-        closed. One pass over the old and the new nodes. */
+        closed. An empty new node covers nothing and is dropped. One pass over the old and the
+        new nodes. */
     void insertNodes (std::vector<NodePtr> newNodes)
     {
         if (newNodes.empty())
@@ -200,7 +227,7 @@ public:
 
         for (auto& newNode : newNodes)
         {
-            if (newNode == nullptr)
+            if (newNode == nullptr || ! (newNode->getStart() < newNode->getEnd()))
                 continue;
 
             const auto a = newNode->getStart();
@@ -456,10 +483,15 @@ private:
     [[nodiscard]] std::vector<const Node*> nodesOverlapping (juce::Range<double> range) const
     {
         std::vector<const Node*> result;
-        for (const auto* node : nodes)
-            if (overlaps (*node, range))
-                result.push_back (node);
+        forEachNodeOverlapping (range, [&result] (const Node& node) { result.push_back (&node); });
         return result;
+    }
+
+    /** The index of the first node whose end lies after time; size() when there is none. */
+    [[nodiscard]] int indexOfFirstEndingAfter (double time) const noexcept
+    {
+        const auto first = std::partition_point (nodes.begin(), nodes.end(), [time] (const Node* node) { return node->getEnd() <= time; });
+        return static_cast<int> (first - nodes.begin());
     }
 
     void appendOwned (NodePtr node) { nodes.add (node.release()); }

@@ -90,6 +90,11 @@ TEST (SortedTimeRangeList, insertMakesNeighboursTouchTheNewNode)
         { "across a boundary", { { 0, 4, 1 }, { 4, 10, 2 } }, { 3, 5, 9 }, { { 0, 3, 1 }, { 3, 5, 9 }, { 5, 10, 2 } } },
         { "exactly over a node", { { 0, 4, 1 }, { 4, 6, 2 }, { 6, 10, 3 } }, { 4, 6, 9 }, { { 0, 4, 1 }, { 4, 6, 9 }, { 6, 10, 3 } } },
         { "into an empty list", {}, { 1, 2, 9 }, { { 1, 2, 9 } } },
+        // No empty node may come out of an insertion, nor a neighbour stretched backwards.
+        { "an empty node inside a node", { { 0, 10, 1 } }, { 2, 2, 9 }, { { 0, 10, 1 } } },
+        { "an empty node on a boundary", { { 0, 4, 1 }, { 4, 10, 2 } }, { 4, 4, 9 }, { { 0, 4, 1 }, { 4, 10, 2 } } },
+        { "a node too short for a middle", { { 0, 1, 1 }, { 1, 10, 2 } }, { 5, std::nextafter (5.0, 6.0), 9 },
+          { { 0, 1, 1 }, { 1, 5, 2 }, { 5, std::nextafter (5.0, 6.0), 9 }, { std::nextafter (5.0, 6.0), 10, 2 } } },
     };
 
     for (const auto& c : cases)
@@ -164,6 +169,40 @@ TEST (SortedTimeRangeList, findTakesStartInclusiveAndEndExclusive)
     EXPECT_EQ (makeList ({ { 1, 1, 1 } }).find (1.0), nullptr) << "an empty node is never found";
 }
 
+TEST (SortedTimeRangeList, forEachNodeOverlappingVisitsWhatARangeOverlaps)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Range<double> range;
+        std::vector<int> visited;
+    } const cases[] = {
+        { "inside one node", { 2.5, 2.6 }, { 2 } },
+        { "across nodes, the touching ones left out", { 2.0, 7.0 }, { 2, 3, 4 } },
+        { "on a boundary", { 5.0, 5.0 }, {} },
+        { "before the first", { -3.0, -1.0 }, {} },
+        { "around the gap", { 8.5, 12.5 }, { 5, 6 } },
+        { "in the gap", { 9.1, 11.9 }, {} },
+        { "beyond the last", { 20.0, 30.0 }, {} },
+        { "all", { -1.0e9, 1.0e9 }, { 1, 2, 3, 4, 5, 6 } },
+    };
+
+    const auto list = makeList ({ { 0, 2, 1 }, { 2, 3, 2 }, { 3, 5, 3 }, { 5, 7, 4 }, { 7, 9, 5 }, { 12, 13, 6 } });
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<int> visited, expected;
+        list.forEachNodeOverlapping (c.range, [&] (const List::Node& n) { visited.push_back (n.value); });
+        list.forEachNode ([&] (const List::Node& n)
+        {
+            if (List::overlaps (n, c.range))
+                expected.push_back (n.value);
+        });
+        EXPECT_EQ (visited, c.visited);
+        EXPECT_EQ (visited, expected) << "the same nodes as a walk over the whole list";
+    }
+}
+
 TEST (SortedTimeRangeList, insertNodesReplacesOnlyWhatLiesUnderNewNodes)
 {
     struct Case
@@ -185,6 +224,10 @@ TEST (SortedTimeRangeList, insertNodesReplacesOnlyWhatLiesUnderNewNodes)
         { "exactly over nodes", { { 0, 2, 1 }, { 2, 4, 2 } }, { { 0, 2, 8 }, { 2, 4, 9 } }, { { 0, 2, 8 }, { 2, 4, 9 } } },
         { "into an empty list", {}, { { 1, 2, 9 } }, { { 1, 2, 9 } } },
         { "nothing added", { { 0, 10, 1 } }, {}, { { 0, 10, 1 } } },
+        { "an empty new node covers nothing",
+          { { 0, 10, 1 } },
+          { { 2, 3, 8 }, { 3, 3, 7 }, { 3, 4, 9 } },
+          { { 0, 2, 1 }, { 2, 3, 8 }, { 3, 4, 9 }, { 4, 10, 1 } } },
     };
 
     for (const auto& c : cases)

@@ -2,7 +2,10 @@
 
 #include "../fft/PowerOfTwoFft.h"
 
+#include <qv_util/misc/ParallelFor.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cfenv>
 #include <cmath>
 #include <complex>
@@ -142,15 +145,6 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
                                          const std::function<bool()>& shouldStop)
 {
     SpectralClampResult result;
-    // Asked at every 256th frame or repair and at every bin; a stop gives back the input as it came.
-    auto stopAt = [&] (long long step)
-    {
-        if ((step & 255) != 0 || ! shouldStop || ! shouldStop())
-            return false;
-        result.audio.makeCopyOf (input);
-        result.stopped = true;
-        return true;
-    };
     result.audio = input;
     const SpectralClampTiming timing (sampleRate);
     const auto N = timing.fftSize, H = timing.hopSize;
@@ -192,40 +186,75 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
         if (ramp[(size_t) k] > 0.0)
             kRamp = k;
 
-    // Spectra through the library's complex FFT; the imaginary input stays zero.
-    PowerOfTwoFft fft;
-    fft.setSize (N);
-    std::vector<float> timeReal ((size_t) N), timeImag ((size_t) N, 0.0f), specReal ((size_t) N), specImag ((size_t) N);
-    auto analyse = [&] (int channel, int frame)
+    // Spectra through the library's complex FFT; the imaginary input stays zero. One analyser
+    // per thread: the FFT and its buffers are working storage.
+    struct Analyser
+    {
+        explicit Analyser (int size)
+            : timeReal ((size_t) size), timeImag ((size_t) size, 0.0f), specReal ((size_t) size), specImag ((size_t) size)
+        {
+            fft.setSize (size);
+        }
+
+        PowerOfTwoFft fft;
+        std::vector<float> timeReal, timeImag, specReal, specImag;
+    };
+    auto analyse = [&] (Analyser& a, int channel, int frame)
     {
         const auto* in = input.getReadPointer (channel);
         const auto start = frame * H - (N - H);
         for (int j = 0; j < N; ++j)
         {
             const auto s = start + j;
-            timeReal[(size_t) j] = s >= 0 && s < S ? (float) (in[s] * window[(size_t) j]) : 0.0f;
+            a.timeReal[(size_t) j] = s >= 0 && s < S ? (float) (in[s] * window[(size_t) j]) : 0.0f;
         }
-        std::fill (timeImag.begin(), timeImag.end(), 0.0f);
-        fft.forward (timeReal.data(), timeImag.data(), specReal.data(), specImag.data());
+        std::fill (a.timeImag.begin(), a.timeImag.end(), 0.0f);
+        a.fft.forward (a.timeReal.data(), a.timeImag.data(), a.specReal.data(), a.specImag.data());
+    };
+
+    // The frames, bins and channels below are independent of one another: they are shared out
+    // among threads, and every sum keeps the order of a single thread, so the result does not
+    // depend on the thread count. A stop is asked as often as before and answered after the
+    // threads are joined.
+    std::atomic<bool> stopAsked { false };
+    const auto askStop = [&] (long long step)
+    {
+        if ((step & 255) == 0 && shouldStop && ! stopAsked.load (std::memory_order_relaxed) && shouldStop())
+            stopAsked = true;
+        return stopAsked.load (std::memory_order_relaxed);
+    };
+    const auto stopped = [&]
+    {
+        if (! stopAsked)
+            return false;
+        result.audio.makeCopyOf (input);
+        result.stopped = true;
+        return true;
     };
 
     // Power, bin-major: all frames of one bin side by side for the sliding windows.
     std::vector<double> power ((size_t) K * frames, 0.0);
-    for (int c = 0; c < C; ++c)
+    qv_util::parallelForBlocks (F, 256, [&] (int begin, int end)
     {
-        for (int i = 0; i < F; ++i)
+        Analyser a (N);
+        for (int i = begin; i < end; ++i)
         {
-            if (stopAt (i))
-                return result;
-            analyse (c, i);
-            for (int k = 0; k < K; ++k)
+            if (askStop (i))
+                return;
+            for (int c = 0; c < C; ++c)
             {
-                const auto re = (double) specReal[(size_t) k], im = (double) specImag[(size_t) k];
-                auto& p = power[(size_t) k * frames + (size_t) i];
-                p = std::max (p, re * re + im * im);
+                analyse (a, c, i);
+                for (int k = 0; k < K; ++k)
+                {
+                    const auto re = (double) a.specReal[(size_t) k], im = (double) a.specImag[(size_t) k];
+                    auto& p = power[(size_t) k * frames + (size_t) i];
+                    p = std::max (p, re * re + im * im);
+                }
             }
         }
-    }
+    });
+    if (stopped())
+        return result;
 
     std::vector<SpectralClampDetectionSettings> settings (frames);
     const auto& curve = params.sensitivityCurve;
@@ -252,29 +281,50 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
 
     auto clampFrame = [F] (long long j) { return (size_t) std::clamp (j, 0LL, (long long) F - 1); };
 
-    std::vector<double> background (frames, 0.0), framePower (frames, 0.0);
-    SortedWindow sorted;
-    for (int k = kDet; k < K; ++k)
+    // Each detection bin's running percentile of its neighbours, then the sums over the bins
+    // in bin order.
+    const auto detectionBins = std::max (0, K - kDet);
+    std::vector<double> binBackground ((size_t) detectionBins * frames);
+    qv_util::parallelForBlocks (detectionBins, 8, [&] (int begin, int end)
     {
-        if (stopAt ((long long) (k - kDet) * 256))
-            return result;
-        const auto* row = power.data() + (size_t) k * frames;
-        sorted.values.clear();
-        for (int j = -B; j <= A; ++j)
-            if (j != 0)
-                sorted.values.push_back (row[clampFrame (j)]);
-        sorted.rebuild();
-        for (int i = 0; i < F; ++i)
+        SortedWindow sorted;
+        for (int b = begin; b < end; ++b)
         {
-            if (i > 0)
+            if (askStop ((long long) b * 256))
+                return;
+            const auto* row = power.data() + (size_t) (kDet + b) * frames;
+            auto* levels = binBackground.data() + (size_t) b * frames;
+            sorted.values.clear();
+            for (int j = -B; j <= A; ++j)
+                if (j != 0)
+                    sorted.values.push_back (row[clampFrame (j)]);
+            sorted.rebuild();
+            for (int i = 0; i < F; ++i)
             {
-                sorted.replace (row[clampFrame ((long long) i - 1 - B)], row[i - 1]);
-                sorted.replace (row[i], row[clampFrame ((long long) i + A)]);
+                if (i > 0)
+                {
+                    sorted.replace (row[clampFrame ((long long) i - 1 - B)], row[i - 1]);
+                    sorted.replace (row[i], row[clampFrame ((long long) i + A)]);
+                }
+                levels[i] = std::max (1.0e-30, sorted.values[(size_t) position[(size_t) i]]);
             }
-            background[(size_t) i] += std::max (1.0e-30, sorted.values[(size_t) position[(size_t) i]]);
-            framePower[(size_t) i] += row[i];
+        }
+    });
+    if (stopped())
+        return result;
+
+    std::vector<double> background (frames, 0.0), framePower (frames, 0.0);
+    for (int b = 0; b < detectionBins; ++b)
+    {
+        const auto* row = power.data() + (size_t) (kDet + b) * frames;
+        const auto* levels = binBackground.data() + (size_t) b * frames;
+        for (size_t i = 0; i < frames; ++i)
+        {
+            background[i] += levels[i];
+            framePower[i] += row[i];
         }
     }
+    binBackground = {};
 
     result.frameScoresDb.resize (frames);
     std::vector<uint8_t> flagged (frames, 0);
@@ -331,99 +381,114 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
             repairList.push_back (i);
     const auto R = repairList.size();
     std::vector<double> target (R * (size_t) K, 1.0e-30);
-    SortedWindow left, right;
-    for (int k = kRamp; k < K; ++k)
+    qv_util::parallelForBlocks (std::max (0, K - kRamp), 8, [&] (int begin, int end)
     {
-        if (stopAt ((long long) (k - kRamp) * 256))
-            return result;
-        const auto* row = power.data() + (size_t) k * frames;
-        int previous = -2;
-        for (size_t r = 0; r < R; ++r)
+        SortedWindow left, right;
+        for (int k = kRamp + begin; k < kRamp + end; ++k)
         {
-            const auto i = repairList[r];
-            if (i != previous + 1)
+            if (askStop ((long long) (k - kRamp) * 256))
+                return;
+            const auto* row = power.data() + (size_t) k * frames;
+            int previous = -2;
+            for (size_t r = 0; r < R; ++r)
             {
-                left.values.clear();
-                right.values.clear();
-                for (int j = i - B; j <= i - 1; ++j)
-                    left.values.push_back (row[clampFrame (j)]);
-                for (int j = i + 1; j <= i + A; ++j)
-                    right.values.push_back (row[clampFrame (j)]);
-                left.rebuild();
-                right.rebuild();
+                const auto i = repairList[r];
+                if (i != previous + 1)
+                {
+                    left.values.clear();
+                    right.values.clear();
+                    for (int j = i - B; j <= i - 1; ++j)
+                        left.values.push_back (row[clampFrame (j)]);
+                    for (int j = i + 1; j <= i + A; ++j)
+                        right.values.push_back (row[clampFrame (j)]);
+                    left.rebuild();
+                    right.rebuild();
+                }
+                else
+                {
+                    left.replace (row[clampFrame ((long long) i - B - 1)], row[clampFrame ((long long) i - 1)]);
+                    right.replace (row[clampFrame (i)], row[clampFrame ((long long) i + A)]);
+                }
+                previous = i;
+                const auto leftMedian = left.values[left.values.size() / 2];
+                const auto rightMedian = right.values[right.values.size() / 2];
+                target[r * (size_t) K + (size_t) k] = std::max (1.0e-30, std::max (rightMedian, leftMedian));
             }
-            else
-            {
-                left.replace (row[clampFrame ((long long) i - B - 1)], row[clampFrame ((long long) i - 1)]);
-                right.replace (row[clampFrame (i)], row[clampFrame ((long long) i + A)]);
-            }
-            previous = i;
-            const auto leftMedian = left.values[left.values.size() / 2];
-            const auto rightMedian = right.values[right.values.size() / 2];
-            target[r * (size_t) K + (size_t) k] = std::max (1.0e-30, std::max (rightMedian, leftMedian));
         }
-    }
+    });
+    if (stopped())
+        return result;
 
     const auto m2 = params.repairMultiplier * params.repairMultiplier;
-    std::vector<double> accumulator (paddedLength);
-    std::vector<float> removedReal ((size_t) N), removedImag ((size_t) N), outReal ((size_t) N), outImag ((size_t) N);
+    // The write pointers are taken here: taking one marks the buffer as not cleared.
+    std::vector<float*> outputs ((size_t) C);
     for (int c = 0; c < C; ++c)
+        outputs[(size_t) c] = result.audio.getWritePointer (c);
+
+    qv_util::parallelForBlocks (C, 1, [&] (int firstChannel, int endChannel)
     {
-        std::fill (accumulator.begin(), accumulator.end(), 0.0);
-        auto anyRemoved = false;
-        for (size_t r = 0; r < R; ++r)
+        Analyser a (N);
+        std::vector<double> accumulator (paddedLength);
+        std::vector<float> removedReal ((size_t) N), removedImag ((size_t) N), outReal ((size_t) N), outImag ((size_t) N);
+        for (int c = firstChannel; c < endChannel; ++c)
         {
-            if (stopAt ((long long) r))
-                return result;
-            const auto i = repairList[r];
-            analyse (c, i);
-            std::fill (removedReal.begin(), removedReal.end(), 0.0f);
-            std::fill (removedImag.begin(), removedImag.end(), 0.0f);
-            auto removesSomething = false;
-            for (int k = kRamp; k < K; ++k)
+            std::fill (accumulator.begin(), accumulator.end(), 0.0);
+            auto anyRemoved = false;
+            for (size_t r = 0; r < R; ++r)
             {
-                const std::complex<double> x (specReal[(size_t) k], specImag[(size_t) k]);
-                const auto e = std::min (std::log (m2 * target[r * (size_t) K + (size_t) k] / std::max (1.0e-30, std::norm (x))), 0.0)
-                               * 0.5 * ramp[(size_t) k];
-                if (e < 0.0)
+                if (askStop ((long long) r))
+                    return;
+                const auto i = repairList[r];
+                analyse (a, c, i);
+                std::fill (removedReal.begin(), removedReal.end(), 0.0f);
+                std::fill (removedImag.begin(), removedImag.end(), 0.0f);
+                auto removesSomething = false;
+                for (int k = kRamp; k < K; ++k)
                 {
-                    const auto removed = x * (1.0 - std::exp (e));
-                    removedReal[(size_t) k] = (float) removed.real();
-                    removedImag[(size_t) k] = (float) removed.imag();
-                    removesSomething = true;
+                    const std::complex<double> x (a.specReal[(size_t) k], a.specImag[(size_t) k]);
+                    const auto e = std::min (std::log (m2 * target[r * (size_t) K + (size_t) k] / std::max (1.0e-30, std::norm (x))), 0.0)
+                                   * 0.5 * ramp[(size_t) k];
+                    if (e < 0.0)
+                    {
+                        const auto removed = x * (1.0 - std::exp (e));
+                        removedReal[(size_t) k] = (float) removed.real();
+                        removedImag[(size_t) k] = (float) removed.imag();
+                        removesSomething = true;
+                    }
                 }
+                if (! removesSomething)
+                    continue;
+                anyRemoved = true;
+
+                // A real signal's spectrum: the upper half mirrors the lower one, conjugated;
+                // DC and Nyquist count as real.
+                removedImag[0] = 0.0f;
+                removedImag[(size_t) N / 2] = 0.0f;
+                for (int k = 1; k < N / 2; ++k)
+                {
+                    removedReal[(size_t) (N - k)] = removedReal[(size_t) k];
+                    removedImag[(size_t) (N - k)] = -removedImag[(size_t) k];
+                }
+                a.fft.inverse (removedReal.data(), removedImag.data(), outReal.data(), outImag.data());
+                auto* acc = accumulator.data() + (size_t) i * (size_t) H;
+                for (int j = 0; j < N; ++j)
+                    acc[j] += (double) outReal[(size_t) j] / N * window[(size_t) j];
             }
-            if (! removesSomething)
+            if (! anyRemoved)
                 continue;
-            anyRemoved = true;
 
-            // A real signal's spectrum: the upper half mirrors the lower one, conjugated;
-            // DC and Nyquist count as real.
-            removedImag[0] = 0.0f;
-            removedImag[(size_t) N / 2] = 0.0f;
-            for (int k = 1; k < N / 2; ++k)
+            const auto* in = input.getReadPointer (c);
+            auto* out = outputs[(size_t) c];
+            const auto offset = (size_t) (N - H);
+            for (int s = 0; s < S; ++s)
             {
-                removedReal[(size_t) (N - k)] = removedReal[(size_t) k];
-                removedImag[(size_t) (N - k)] = -removedImag[(size_t) k];
+                const auto acc = accumulator[(size_t) s + offset];
+                if (acc != 0.0)
+                    out[s] = (float) ((double) in[s] - acc / std::max (1.0e-12, windowSum[(size_t) s + offset]));
             }
-            fft.inverse (removedReal.data(), removedImag.data(), outReal.data(), outImag.data());
-            auto* acc = accumulator.data() + (size_t) i * (size_t) H;
-            for (int j = 0; j < N; ++j)
-                acc[j] += (double) outReal[(size_t) j] / N * window[(size_t) j];
         }
-        if (! anyRemoved)
-            continue;
-
-        const auto* in = input.getReadPointer (c);
-        auto* out = result.audio.getWritePointer (c);
-        const auto offset = (size_t) (N - H);
-        for (int s = 0; s < S; ++s)
-        {
-            const auto a = accumulator[(size_t) s + offset];
-            if (a != 0.0)
-                out[s] = (float) ((double) in[s] - a / std::max (1.0e-12, windowSum[(size_t) s + offset]));
-        }
-    }
+    });
+    stopped();
     return result;
 }
 

@@ -3,7 +3,7 @@
 #include "BandwidthSignal.h"
 #include "GenericModel.h"
 #include "../runtime/ModelExceptions.h"
-#include "../runtime/ParallelFor.h"
+#include <qv_util/misc/ParallelFor.h>
 #include "../separation/ResampleInPlace.h"
 
 #include <qv_dsp/qv_dsp.h>
@@ -59,7 +59,7 @@ namespace
         const int size = bwe::nextFftSize ((int) std::max ((size_t) 1, input.size()));
         const std::vector<float> out (output.begin(), output.begin() + (ptrdiff_t) std::min (output.size(), input.size()));
         std::vector<float> fi, fo;
-        parallelFor (2, 2, [&] (int which) { (which == 0 ? fi : fo) = bwe::applySpectralGain (which == 0 ? input : out, size, band); });
+        qv_util::parallelFor (2, 2, [&] (int which) { (which == 0 ? fi : fo) = bwe::applySpectralGain (which == 0 ? input : out, size, band); });
         const double a = rms (fi), b = rms (fo);
 
         if (a < 0.001)
@@ -274,7 +274,7 @@ std::vector<float> BandwidthExtensionProcessor::runChain (const std::vector<floa
     std::optional<float> found;
     bwe::ExpanderGains expander;
 
-    parallelFor (2, 2,
+    qv_util::parallelFor (2, 2,
                  [&] (int task)
                  {
                      auto start = Clock::now();
@@ -303,7 +303,7 @@ std::vector<float> BandwidthExtensionProcessor::runChain (const std::vector<floa
 
                      // The expander's gains need only the input and the cut-off; they are made
                      // for the length the capped signal is expected to have.
-                     parallelFor (2, 2,
+                     qv_util::parallelFor (2, 2,
                                   [&] (int part)
                                   {
                                       const auto partStart = Clock::now();

@@ -1,6 +1,6 @@
 #include "BandwidthSignal.h"
 
-#include "../runtime/ParallelFor.h"
+#include <qv_util/misc/ParallelFor.h>
 #include "../spectral/BandFrameSpectrum.h"
 
 #include <qv_dsp/fft/RealFft.h>
@@ -99,7 +99,7 @@ namespace
         const int count = (int) spectrum.size();
         const int parts = std::clamp (count / 65536, 1, maxSignalThreads);
 
-        parallelFor (parts, parts,
+        qv_util::parallelFor (parts, parts,
                      [&] (int part)
                      {
                          const int end = (int) ((int64_t) count * (part + 1) / parts);
@@ -347,7 +347,7 @@ std::vector<float> levelCap (const std::vector<float>& a, const std::vector<floa
 
     if (bandCount > 0)
     {
-        parallelFor (2 * parts, 2 * parts,
+        qv_util::parallelFor (2 * parts, 2 * parts,
                      [&] (int task)
                      {
                          const int pass = task / parts, part = task % parts;
@@ -399,7 +399,7 @@ std::vector<float> levelCap (const std::vector<float>& a, const std::vector<floa
 
     // Overlap-add by parts of the output: a part takes every frame that reaches into it, in
     // frame order, and adds only to its own samples, so each sum keeps the one-thread order.
-    parallelFor (parts, parts,
+    qv_util::parallelFor (parts, parts,
                  [&] (int part)
                  {
                      const int t0 = (int) ((int64_t) n * part / parts), t1 = (int) ((int64_t) n * (part + 1) / parts);
@@ -507,7 +507,7 @@ ExpanderGains expanderGains (const std::vector<float>& dry, int length, float cu
     // The three candidate bands share one forward transform of the dry signal.
     SharedSpectrum spectrum ({ dry.begin(), dry.begin() + n }, nextFftSize (n + 22050));
     std::vector<double> hi, ref;
-    parallelFor (2, 2,
+    qv_util::parallelFor (2, 2,
                  [&] (int band)
                  {
                      if (band == 0)

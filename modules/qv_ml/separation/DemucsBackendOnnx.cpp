@@ -1,7 +1,7 @@
 #include "DemucsBackendOnnx.h"
 
 #include "../runtime/ModelRuntime.h"
-#include "../runtime/ParallelFor.h"
+#include <qv_util/misc/ParallelFor.h>
 #include "../spectral/Stft.h"
 #include "../spectral/TensorHelpers.h"
 
@@ -371,7 +371,7 @@ std::vector<std::vector<float>> DemucsBackendOnnx::runBatch (const std::vector<s
     }
 
     std::vector<std::vector<float>> results (segments.size());
-    parallelFor ((int) segments.size(), (int) segments.size(), [&] (int i) { results[(size_t) i] = runInference (segments[(size_t) i]); });
+    qv_util::parallelFor ((int) segments.size(), (int) segments.size(), [&] (int i) { results[(size_t) i] = runInference (segments[(size_t) i]); });
     return results;
 }
 

@@ -3,7 +3,7 @@
 #include "DemucsBackendOnnx.h"
 #include "ResampleInPlace.h"
 #include "../runtime/ModelExceptions.h"
-#include "../runtime/ParallelFor.h"
+#include <qv_util/misc/ParallelFor.h>
 
 #include <qv_dsp/qv_dsp.h>
 #include <qv_util/qv_util.h>
@@ -50,7 +50,7 @@ namespace
                 distinct.push_back (c);
         }
 
-        parallelFor ((int) distinct.size(), (int) distinct.size(),
+        qv_util::parallelFor ((int) distinct.size(), (int) distinct.size(),
                      [&] (int k)
                      {
                          juce::AudioBuffer<float> channel (data + distinct[(size_t) k], 1, n);

@@ -212,25 +212,28 @@ TEST (SectionRegionList, buildingFromALabelLaneEdgeCases)
     expectNodes (SectionRegionList (repeated, 3.0), { { gate, 0, 1 }, { gate, 1, 2 }, { &bq_sections::mouthNoise, 2, 3 } });
 }
 
-TEST_F (LoggedTest, checkValidStateReportsEachKindOfProblem)
+TEST_F (LoggedTest, checkValidStateLogsOneShortLineWithCountsAndTheFirstOffender)
 {
     struct Case
     {
         const char* name;
         SectionRegionList list;
-        int unsorted, empty, sameName;
+        const char* line; // after "SectionRegionList::checkValidState - "; empty when nothing is wrong
     } const cases[] = {
-        { "valid", makeList ({ { dynamics, 0, 2 }, { gate, 2, 3 }, { dynamics, 3, 10 } }), 0, 0, 0 },
-        { "a gap", makeList ({ { dynamics, 0, 2 }, { gate, 2.5, 3 } }), 1, 0, 0 },
-        { "overlaps, reported once", makeList ({ { dynamics, 0, 2 }, { gate, 1, 3 }, { dynamics, 2, 4 } }), 1, 0, 0 },
-        { "empty regions", makeList ({ { dynamics, 0, 2 }, { gate, 2, 2 }, { breath, 2, 2 }, { dynamics, 2, 3 } }), 1, 2, 0 },
-        { "same names", makeList ({ { gate, 0, 1 }, { gate, 1, 2 }, { breath, 2, 3 }, { breath, 3, 4 } }), 0, 0, 2 },
+        { "valid", makeList ({ { dynamics, 0, 2 }, { gate, 2, 3 }, { dynamics, 3, 10 } }), "" },
+        { "a gap", makeList ({ { dynamics, 0, 2 }, { gate, 2.5, 3 } }),
+          "2 regions: 1 not sorted, 0 empty, 0 next to one of the same name; first at [1] (2.500000 - 3.000000) Gate" },
+        { "overlaps", makeList ({ { dynamics, 0, 2 }, { gate, 1, 3 }, { dynamics, 2, 4 } }),
+          "3 regions: 2 not sorted, 0 empty, 0 next to one of the same name; first at [1] (1.000000 - 3.000000) Gate" },
+        { "empty regions", makeList ({ { dynamics, 0, 2 }, { gate, 2, 2 }, { breath, 2, 2 }, { dynamics, 2, 3 } }),
+          "4 regions: 2 not sorted, 2 empty, 0 next to one of the same name; first at [1] (2.000000 - 2.000000) Gate" },
+        { "an empty first region", makeList ({ { dynamics, 0, 0 }, { gate, 0, 3 } }),
+          "2 regions: 0 not sorted, 1 empty, 0 next to one of the same name; first at [0] (0.000000 - 0.000000) Dynamics" },
+        { "same names", makeList ({ { gate, 0, 1 }, { gate, 1, 2 }, { breath, 2, 3 }, { breath, 3, 4 } }),
+          "4 regions: 0 not sorted, 0 empty, 2 next to one of the same name; first at [1] (1.000000 - 2.000000) Gate" },
         { "sibilants and plosives may touch",
-          makeList ({ { sibilance, 0, 1 }, { sibilance, 1, 2 }, { lowend, 2, 3 }, { lowend, 3, 4 } }),
-          0,
-          0,
-          0 },
-        { "one node", makeList ({ { dynamics, 0, 1 } }), 0, 0, 0 },
+          makeList ({ { sibilance, 0, 1 }, { sibilance, 1, 2 }, { lowend, 2, 3 }, { lowend, 3, 4 } }), "" },
+        { "one node", makeList ({ { dynamics, 0, 1 } }), "" },
     };
 
     for (const auto& c : cases)
@@ -241,11 +244,36 @@ TEST_F (LoggedTest, checkValidStateReportsEachKindOfProblem)
         c.list.checkValidState();
         const auto added = logText().substring (before.length());
 
-        EXPECT_EQ (count (added, "SectionRegionList::checkValidState - regions are not sorted! SectionRegionList: SortedTimeRangeList:\n"), c.unsorted) << added;
-        EXPECT_EQ (count (added, "SectionRegionList::checkValidState - regions contain an empty region! SectionRegionList: "), c.empty) << added;
-        EXPECT_EQ (count (added, "SectionRegionList::checkValidState - regions contain adjacent regions with the same name. SectionRegionList: "), c.sameName) << added;
+        const juce::String expected (c.line);
+        EXPECT_EQ (count (added, "SectionRegionList::checkValidState - "), expected.isEmpty() ? 0 : 1) << added;
+        if (expected.isNotEmpty())
+            EXPECT_EQ (added.fromFirstOccurrenceOf ("SectionRegionList::checkValidState - ", false, false).trimEnd(), expected);
+        EXPECT_FALSE (added.contains ("SortedTimeRangeList")) << "the list itself is never logged";
         EXPECT_TRUE (c.list.equalsInRange (copy, { -1.0e9, 1.0e9 })) << "the check changes nothing";
     }
+}
+
+TEST_F (LoggedTest, checkValidStateLogsAFaultOncePerChangeOfTheList)
+{
+    auto list = makeList ({ { dynamics, 0, 2 }, { gate, 2, 2 }, { dynamics, 2, 10 } });
+    const auto logged = [this, start = logText().length()]
+    { return count (logText().substring (start), "SectionRegionList::checkValidState - "); };
+
+    list.checkValidState();
+    list.checkValidState();
+    EXPECT_EQ (logged(), 1) << "an unchanged list";
+
+    const auto copy = list;
+    copy.checkValidState();
+    EXPECT_EQ (logged(), 1) << "a copy of the list reports the same";
+
+    list.insert (SectionRegionList::makeNode (SectionRegion (breath), { 5, 6 }));
+    list.checkValidState();
+    EXPECT_EQ (logged(), 2) << "the list changed";
+
+    auto valid = makeList ({ { dynamics, 0, 2 }, { gate, 2, 10 } });
+    valid.checkValidState();
+    EXPECT_EQ (logged(), 2) << "a valid list";
 }
 
 TEST (SectionRegionList, messageRoundTripKeepsNodesInOrder)

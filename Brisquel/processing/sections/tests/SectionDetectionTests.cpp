@@ -128,6 +128,37 @@ TEST (SectionDetection, LabelsBecomeRegionsAfterTheCleanUps)
     EXPECT_DOUBLE_EQ (gate->value.fadeOutSeconds, 0.06);
 }
 
+TEST (SectionDetection, SliversOfVoiceBetweenDetectedRegionsGoToTheirNeighbours)
+{
+    // A sibilance that ends a hair before a pause: in file time, 124 s in, the voice between them
+    // rounds to nothing; at the file's start it stays a sliver. Neither may reach the lane.
+    const auto hair = std::nextafter (0.22, 1.0);
+    for (const auto start : { 124.0, 0.0 })
+    {
+        SCOPED_TRACE (start);
+        Chunk chunk (2.0, 48000.0, 1, start);
+        chunk.data.regions = laneOf ({ { &bq_sections::dynamics, start, start + 2.0 } });
+        auto list = laneOf ({ { &bq_sections::sibilance, 0.0, 0.22 }, { &bq_sections::dynamics, 0.22, hair },
+                              { &bq_sections::gate, hair, 1.0 }, { &bq_sections::dynamics, 1.0, 2.0 } });
+
+        updateAnalysisCacheSectionRegions (*chunk.context, list);
+
+        const auto c = contents (chunk.data.regions);
+        ASSERT_EQ (c.size(), 3u);
+        EXPECT_EQ (std::get<0> (c[0]), "Sibilance");
+        EXPECT_EQ (std::get<0> (c[1]), "Gate");
+        EXPECT_EQ (std::get<0> (c[2]), "Dynamics");
+        for (size_t i = 0; i < c.size(); ++i)
+        {
+            EXPECT_GT (std::get<2> (c[i]) - std::get<1> (c[i]), 0.001) << i;
+            if (i > 0)
+                EXPECT_EQ (std::get<1> (c[i]), std::get<2> (c[i - 1])) << i;
+        }
+        EXPECT_NEAR (std::get<1> (c[1]), start + 0.22, 1.0e-9);
+        EXPECT_EQ (std::get<2> (c[2]), start + 2.0);
+    }
+}
+
 TEST (SectionDetection, WithoutLabelsOrLoudnessThePausesStillComeFromTheChunk)
 {
     // No dry file to measure: the chunk's own loudness stands in instead of a missing value.
