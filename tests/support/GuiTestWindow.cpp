@@ -71,6 +71,38 @@ void GuiTestWindow::click (juce::Component& target, juce::Point<int> local)
     releaseMouse (target, local);
 }
 
+void GuiTestWindow::pressMouse (juce::Component& target, juce::Point<int> local, juce::ModifierKeys modifiers)
+{
+    moveMouse (target, local);
+    juce::ModifierKeys::currentModifiers = modifiers;
+    mouseEvent (toPeer (target, local), modifiers);
+}
+
+void GuiTestWindow::dragMouse (juce::Component& target, juce::Point<int> local)
+{
+    mouseEvent (toPeer (target, local), juce::ModifierKeys::currentModifiers);
+}
+
+void GuiTestWindow::doubleClick (juce::Component& target, juce::Point<int> local)
+{
+    click (target, local);
+    time -= 10; // the second click must come within the double-click time
+    click (target, local);
+}
+
+void GuiTestWindow::turnWheel (juce::Component& target, juce::Point<int> local, float deltaY, bool isSmooth, float deltaX)
+{
+    moveMouse (target, local);
+    juce::MouseWheelDetails wheel;
+    wheel.deltaX = deltaX;
+    wheel.deltaY = deltaY;
+    wheel.isReversed = false;
+    wheel.isSmooth = isSmooth;
+    wheel.isInertial = false;
+    time += 20;
+    getPeer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, toPeer (target, local), time, wheel);
+}
+
 void GuiTestWindow::moveMouseAway()
 {
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
