@@ -9,6 +9,7 @@ namespace qv_test
 GuiTestWindow::GuiTestWindow (juce::Component& c, int width, int height)
     : content (c)
 {
+    juce::ModifierKeys::currentModifiers = {};
     window.setOpaque (true);
     window.setBounds (40, 40, width, height);
     window.addAndMakeVisible (content);
@@ -61,7 +62,8 @@ void GuiTestWindow::pressMouse (juce::Component& target, juce::Point<int> local)
 
 void GuiTestWindow::releaseMouse (juce::Component& target, juce::Point<int> local)
 {
-    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
+    // Keys held for a press (Alt, Shift) are let go with the button, so they never leak into later events.
+    juce::ModifierKeys::currentModifiers = {};
     mouseEvent (toPeer (target, local), juce::ModifierKeys::currentModifiers);
 }
 

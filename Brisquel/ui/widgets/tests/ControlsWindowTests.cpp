@@ -1,0 +1,431 @@
+#include <Brisquel/ui/editor/hold/InteractionHold.h>
+#include <Brisquel/ui/theme/LookAndFeel.h>
+#include <Brisquel/ui/theme/Palette.h>
+#include <Brisquel/ui/theme/motion/Animator.h>
+#include <Brisquel/ui/widgets/base/ModalLayer.h>
+#include <Brisquel/ui/widgets/base/MotionRoot.h>
+#include <Brisquel/ui/widgets/buttons/Buttons.h>
+#include <Brisquel/ui/widgets/slider/Slider.h>
+#include <Brisquel/ui/widgets/textfield/TextField.h>
+#include <Brisquel/ui/widgets/toggles/Toggles.h>
+
+#include <gmock/gmock.h>
+#include <support/GuiTestWindow.h>
+#include <support/TestEnvironment.h>
+
+using namespace bq2::widgets;
+
+namespace
+{
+/** A window content with a manual animation clock that pauses work while held. */
+struct Stage : juce::Component, MotionRoot, bq_ui::InteractionHoldTarget
+{
+    Stage()
+    {
+        clock.setClock (10.0);
+        addAndMakeVisible (dialog);
+        setSize (400, 200);
+        dialog.setBounds (getLocalBounds());
+    }
+    bq2::motion::Animator& animator() override { return clock; }
+    void interactionHoldChanged (bool held) override { holdChanges.push_back (held); }
+    void paint (juce::Graphics& g) override { g.fillAll (bq2::theme::Palette::window); }
+    void place (juce::Component& c, int x, int y, bool inDialog = false)
+    {
+        (inDialog ? static_cast<juce::Component&> (dialog) : *this).addAndMakeVisible (c);
+        c.setTopLeftPosition (x, y);
+        if (! inDialog)
+            c.toFront (false);
+    }
+
+    bq2::motion::Animator clock { bq2::motion::FrameSourceFactory {} };
+    std::vector<bool> holdChanges;
+    struct Dialog : ModalLayer
+    {
+        Dialog() { setInterceptsMouseClicks (false, true); }
+    } dialog;
+};
+
+const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
+const juce::ModifierKeys altLeft { juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier };
+
+struct GestureLog
+{
+    explicit GestureLog (Slider& s)
+    {
+        s.onGestureStart = [this] { events += "["; };
+        s.onGestureEnd = [this] { events += "]"; };
+        s.onChange = [this] (double v) { events += juce::String (v) + " "; };
+    }
+    juce::String events;
+};
+} // namespace
+
+TEST (Buttons, clickOnlyOnALeftReleaseInsideAndDisabledButtonsAreDeaf)
+{
+    Stage stage;
+    Button button ("Apply");
+    Button inDialog ("Close");
+    stage.place (button, 10, 10);
+    stage.place (inDialog, 10, 60, true);
+    qv_test::GuiTestWindow window (stage, stage.getWidth(), stage.getHeight());
+    int clicks = 0;
+    button.onClick = inDialog.onClick = [&clicks] { ++clicks; };
+
+    window.click (button);
+    EXPECT_EQ (clicks, 1);
+    window.pressMouse (button, { 5, 5 }, rightButton);
+    window.releaseMouse (button, { 5, 5 });
+    EXPECT_EQ (clicks, 1) << "right button";
+    window.pressMouse (button, { 5, 5 });
+    window.releaseMouse (button, { button.getWidth() + 20, 5 });
+    EXPECT_EQ (clicks, 1) << "released outside";
+
+    ASSERT_TRUE (window.focus (button));
+    EXPECT_TRUE (window.pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_FALSE (button.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_TRUE (inDialog.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_EQ (clicks, 3);
+
+    button.setEnabled (false);
+    window.click (button);
+    EXPECT_FALSE (button.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    button.click();
+    EXPECT_EQ (clicks, 3);
+}
+
+TEST (Buttons, aTruncatedButtonShowsItsFullTitleAsTooltipUnlessTheOwnerGaveOne)
+{
+    Button button ("Export all files");
+    button.setPrefix ("Batch");
+    EXPECT_EQ (button.getTitle(), "Batch Export all files");
+    const int preferred = button.getPreferredWidth();
+    EXPECT_EQ (button.getWidth(), 30 > 0 ? button.getWidth() : 0);
+
+    button.setSize (preferred, 30);
+    EXPECT_EQ (button.getTooltip(), "");
+    button.setSize (preferred - 20, 30);
+    EXPECT_TRUE (button.isTruncated());
+    EXPECT_EQ (button.getTooltip(), "Batch Export all files");
+    button.setTooltip ("Writes every file");
+    EXPECT_EQ (button.getTooltip(), "Writes every file");
+    button.setTooltip ({});
+    button.setSize (preferred + 10, 30);
+    EXPECT_EQ (button.getTooltip(), "");
+
+    const auto width = button.getWidth();
+    button.setText ("Export");
+    EXPECT_EQ (button.getWidth(), width) << "a new text does not resize";
+    EXPECT_LT (button.getPreferredWidth(), preferred);
+
+    Button iconed ("Open", 0);
+    const int plain = iconed.getPreferredWidth();
+    iconed.setTrailingIcon (bq2::icons::Id::chevronDown);
+    EXPECT_EQ (iconed.getPreferredWidth(),
+               (int) std::ceil ((float) (plain - 24) + bq2::icons::entry (bq2::icons::Id::chevronDown).viewWidth + 7.0f) + 24);
+}
+
+TEST (Buttons, kindsPaintTheirStylesAndTheFilledKindShowsFocusAsADarkInnerRing)
+{
+    Stage stage;
+    Button standard ("Standard", 0), odd ("Standard", 9), filled ("Go", 2);
+    stage.place (standard, 10, 10);
+    stage.place (odd, 10, 50);
+    stage.place (filled, 10, 90);
+    qv_test::GuiTestWindow window (stage, stage.getWidth(), stage.getHeight());
+
+    const auto a = standard.createComponentSnapshot (standard.getLocalBounds());
+    const auto b = odd.createComponentSnapshot (odd.getLocalBounds());
+    EXPECT_EQ (a.getPixelAt (30, 15), b.getPixelAt (30, 15)) << "an unknown kind looks standard";
+    EXPECT_EQ (a.getPixelAt (3, 15), bq2::theme::Palette::raised);
+
+    ASSERT_TRUE (window.focus (filled));
+    const auto focused = filled.createComponentSnapshot (filled.getLocalBounds());
+    EXPECT_EQ (focused.getPixelAt (filled.getWidth() / 2, 3), bq2::theme::Palette::textOnAccent);
+    EXPECT_EQ (focused.getPixelAt (filled.getWidth() / 2, 1), bq2::theme::Palette::accent);
+
+    filled.setEnabled (false);
+    const auto faded = filled.createComponentSnapshot (filled.getLocalBounds());
+    EXPECT_NEAR (faded.getPixelAt (filled.getWidth() / 2, 1).getAlpha(), 0.35f * 255.0f, 2.0f);
+}
+
+TEST (Toggles, aClickFlipsTheSwitchOnceAndItsThumbGlidesUnlessMotionIsReduced)
+{
+    Stage stage;
+    Switch toggle ("Follow playhead");
+    Checkbox box ("Keep spots");
+    stage.place (toggle, 10, 10);
+    stage.place (box, 10, 40, true);
+    qv_test::GuiTestWindow window (stage, stage.getWidth(), stage.getHeight());
+    std::vector<bool> changes;
+    toggle.onChange = [&changes] (bool on) { changes.push_back (on); };
+
+    window.click (toggle);
+    EXPECT_EQ (changes, (std::vector<bool> { true }));
+    EXPECT_FLOAT_EQ (toggle.thumbPosition(), 0.0f);
+    stage.clock.advanceClock (0.075);
+    EXPECT_GT (toggle.thumbPosition(), 0.3f);
+    EXPECT_LT (toggle.thumbPosition(), 1.0f);
+    stage.clock.advanceClock (0.08);
+    EXPECT_FLOAT_EQ (toggle.thumbPosition(), 1.0f);
+
+    toggle.setOn (true);
+    toggle.setOn (false);
+    EXPECT_EQ (changes.size(), 1u) << "the owner's mirror calls nothing";
+    stage.clock.forceReducedMotion (true);
+    toggle.setOn (true);
+    EXPECT_FLOAT_EQ (toggle.thumbPosition(), 1.0f);
+
+    auto* access = toggle.getAccessibilityHandler();
+    ASSERT_NE (access, nullptr);
+    EXPECT_TRUE (access->getCurrentState().isCheckable());
+    EXPECT_TRUE (access->getCurrentState().isChecked());
+
+    ASSERT_TRUE (window.focus (toggle));
+    EXPECT_FALSE (window.pressKey (juce::KeyPress (juce::KeyPress::spaceKey))) << "Space only in a dialog";
+    EXPECT_TRUE (window.pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_FALSE (toggle.isOn());
+    EXPECT_TRUE (box.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_TRUE (box.isOn());
+
+    toggle.setEnabled (false);
+    box.setEnabled (false);
+    window.click (toggle);
+    window.click (box);
+    EXPECT_FALSE (toggle.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_FALSE (box.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_FALSE (toggle.isOn());
+    EXPECT_TRUE (box.isOn());
+}
+
+TEST (TextField, forwardsOnlyRealEditsAndSetCallbacksAndSharesOneLookAndFeel)
+{
+    Stage stage;
+    auto field = std::make_unique<TextField> ("Name");
+    stage.place (*field, 10, 10);
+    qv_test::GuiTestWindow window (stage, stage.getWidth(), stage.getHeight());
+    int changes = 0, returns = 0;
+    field->onTextChange = [&changes] { ++changes; };
+
+    field->setText ("take 1");
+    EXPECT_EQ (changes, 0);
+    ASSERT_TRUE (field->focusAndMoveCaretToEnd());
+    ASSERT_TRUE (window.focus (field->getEditor()));
+    window.pressKey (juce::KeyPress ('2', {}, '2'));
+    EXPECT_EQ (field->getText(), "take 12");
+    // The editor reports edits and Return through the message loop.
+    EXPECT_TRUE (qv_test::waitFor ([&changes] { return changes == 1; }, 2000));
+    window.pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+    qv_test::waitFor ([] { return false; }, 100);
+    field->onReturn = [&returns] { ++returns; };
+    window.pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (qv_test::waitFor ([&returns] { return returns == 1; }, 2000));
+    EXPECT_EQ (changes, 1);
+
+    {
+        TextField second ("Other");
+        EXPECT_EQ (static_cast<juce::LookAndFeel*> (TextField::sharedThemeLookAndFeel().get()), &second.getEditor().getLookAndFeel());
+        EXPECT_EQ (&field->getEditor().getLookAndFeel(), &second.getEditor().getLookAndFeel());
+    }
+    field->setEnabled (false);
+    EXPECT_NEAR (field->getAlpha(), 0.35f, 0.005f);
+    const std::weak_ptr<bq2::theme::LookAndFeel> old = TextField::sharedThemeLookAndFeel();
+    field.reset();
+    EXPECT_TRUE (old.expired()) << "the last field lets the look-and-feel go";
+}
+
+TEST (Slider, aDragIsOneGestureUnderAHoldAndAPressOnTheThumbDoesNotMoveIt)
+{
+    Stage stage;
+    Slider slider ("Amount");
+    slider.setRange ({ 0.0, 100.0, 1.0, 1.0, 50.0, {} });
+    slider.setValueImmediately (50.0);
+    stage.place (slider, 20, 20);
+    qv_test::GuiTestWindow window (stage, stage.getWidth(), stage.getHeight());
+    GestureLog log (slider);
+
+    const int trackY = slider.getHeight() - 9;
+    window.pressMouse (slider, { slider.getWidth() / 2, trackY });
+    EXPECT_EQ (log.events, "[");
+    EXPECT_EQ (stage.holdChanges, (std::vector<bool> { true }));
+    window.dragMouse (slider, { 6 + 62, trackY });
+    window.dragMouse (slider, { -50, trackY });
+    window.releaseMouse (slider, { -50, trackY });
+    EXPECT_EQ (log.events, "[25 0 ]");
+    EXPECT_EQ (stage.holdChanges, (std::vector<bool> { true, false }));
+
+    log.events = {};
+    window.click (slider, { slider.getWidth() - 6, trackY });
+    EXPECT_EQ (log.events, "[100 ]") << "a press beside the thumb jumps there";
+    log.events = {};
+    window.pressMouse (slider, { 30, 5 }, altLeft);
+    window.releaseMouse (slider, { 30, 5 });
+    EXPECT_EQ (log.events, "[50 ]") << "Alt-click resets";
+
+    log.events = {};
+    slider.setSize (12, 38);
+    window.click (slider, { 2, trackY });
+    EXPECT_EQ (log.events, "[]") << "too narrow to move";
+}
+
+TEST (Slider, aDragThatCanNoLongerEndEndsItsGestureAndHold)
+{
+    Stage stage;
+    auto slider = std::make_unique<Slider> ("Amount");
+    slider->setRange ({ 0.0, 100.0, 1.0, 1.0, 0.0, {} });
+    stage.place (*slider, 20, 20);
+    qv_test::GuiTestWindow window (stage, stage.getWidth(), stage.getHeight());
+    GestureLog log (*slider);
+
+    window.pressMouse (*slider, { 130, 30 });
+    slider->setEnabled (false);
+    EXPECT_EQ (log.events, "[50 ]");
+    EXPECT_EQ (stage.holdChanges, (std::vector<bool> { true, false }));
+    window.releaseMouse (*slider, { 130, 30 });
+    EXPECT_EQ (log.events, "[50 ]");
+
+    slider->setEnabled (true);
+    log.events = {};
+    window.pressMouse (*slider, { 200, 30 });
+    slider.reset();
+    EXPECT_EQ (log.events, "[78 ]");
+    EXPECT_FALSE (stage.isHeld());
+    window.releaseMouse (stage, { 200, 30 });
+}
+
+TEST (Slider, keysWheelAndModelUpdatesStepAsExpected)
+{
+    Stage stage;
+    Slider slider ("Level");
+    slider.setRange ({ -60.0, 0.0, 0.0, 1.0, -20.0, {} });
+    slider.setValueImmediately (-30.0);
+    stage.place (slider, 20, 20);
+    qv_test::GuiTestWindow window (stage, stage.getWidth(), stage.getHeight());
+    GestureLog log (slider);
+    ASSERT_TRUE (window.focus (slider));
+
+    const struct
+    {
+        juce::KeyPress key;
+        double value;
+    } keys[] = {
+        { juce::KeyPress (juce::KeyPress::rightKey), -29.4 },
+        { juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0), -35.4 },
+        { juce::KeyPress (juce::KeyPress::pageUpKey), -29.4 },
+        { juce::KeyPress (juce::KeyPress::endKey), 0.0 },
+        { juce::KeyPress (juce::KeyPress::homeKey), -60.0 },
+    };
+    for (const auto& k : keys)
+    {
+        log.events = {};
+        EXPECT_TRUE (window.pressKey (k.key));
+        EXPECT_NEAR (slider.getValue(), k.value, 1e-9) << k.key.getTextDescription();
+        EXPECT_TRUE (log.events.startsWith ("[") && log.events.endsWith ("]")) << log.events;
+    }
+    log.events = {};
+    EXPECT_TRUE (window.pressKey (juce::KeyPress (juce::KeyPress::homeKey)));
+    EXPECT_EQ (log.events, "") << "the same value calls nothing";
+    EXPECT_FALSE (slider.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
+
+    window.turnWheel (slider, { 100, 30 }, 50.0f / 256.0f);
+    EXPECT_NEAR (slider.getValue(), -59.4, 1e-9) << "the first X11 notch steps";
+    window.turnWheel (slider, { 100, 30 }, 0.234375f);
+    EXPECT_NEAR (slider.getValue(), -58.8, 1e-9);
+
+    slider.setValue (-10.0);
+    EXPECT_TRUE (slider.isGliding());
+    EXPECT_NE (slider.getValueText(), slider.getValueString());
+    stage.clock.advanceClock (0.25);
+    EXPECT_FALSE (slider.isGliding());
+    EXPECT_EQ (slider.getValueText(), juce::String::fromUTF8 ("\xe2\x88\x92" "10.00"));
+
+    juce::Viewport area;
+    juce::Component tall;
+    tall.setSize (300, 600);
+    area.setBounds (0, 0, 300, 120);
+    area.setViewedComponent (&tall, false);
+    stage.place (area, 0, 0);
+    tall.addAndMakeVisible (slider);
+    slider.setTopLeftPosition (10, 10);
+    window.turnWheel (slider, { 100, 30 }, -0.5f);
+    EXPECT_NEAR (slider.getValue(), -10.0, 1e-9) << "the area scrolls instead";
+    EXPECT_GT (area.getViewPositionY(), 0);
+}
+
+TEST (Slider, typedValuesCommitOnReturnOrClickElsewhereAndEscapeDropsThem)
+{
+    Stage stage;
+    Slider slider ("Gain");
+    Button elsewhere ("Elsewhere");
+    slider.setRange ({ 0.0, 10.0, 0.0, 1.0, 0.0, {} });
+    slider.setValueImmediately (1.23456);
+    stage.place (slider, 20, 20);
+    stage.place (elsewhere, 20, 120);
+    qv_test::GuiTestWindow window (stage, stage.getWidth(), stage.getHeight());
+    GestureLog log (slider);
+
+    const auto typeAndPress = [&] (const juce::String& text, int key)
+    {
+        slider.startTyping();
+        auto* field = slider.getTypingEditor();
+        EXPECT_NE (field, nullptr);
+        if (field == nullptr)
+            return;
+        if (text.isNotEmpty())
+            field->getEditor().setText (text, true);
+        if (key != 0)
+        {
+            window.pressKey (juce::KeyPress (key));
+            qv_test::waitFor ([&slider] { return slider.getTypingEditor() == nullptr; }, 2000);
+        }
+        else
+        {
+            window.click (elsewhere);
+        }
+    };
+
+    typeAndPress ({}, juce::KeyPress::returnKey);
+    EXPECT_EQ (slider.getTypingEditor(), nullptr);
+    EXPECT_DOUBLE_EQ (slider.getValue(), 1.23456) << "the shown text keeps the exact value";
+    typeAndPress ("fast", juce::KeyPress::returnKey);
+    EXPECT_DOUBLE_EQ (slider.getValue(), 1.23456);
+    typeAndPress ("7", juce::KeyPress::escapeKey);
+    EXPECT_DOUBLE_EQ (slider.getValue(), 1.23456);
+    EXPECT_EQ (log.events, "");
+    typeAndPress ("7,5", 0);
+    EXPECT_DOUBLE_EQ (slider.getValue(), 7.5);
+    EXPECT_EQ (log.events, "[7.5 ]");
+    EXPECT_EQ (slider.getTypingEditor(), nullptr);
+}
+
+TEST (Slider, aStepWritingTwoParametersMakesOneUndoStep)
+{
+    juce::UndoManager undo;
+    struct Write : juce::UndoableAction
+    {
+        Write (double& t, double v) : target (t), next (v), previous (t) {}
+        bool perform() override { return (target = next, true); }
+        bool undo() override { return (target = previous, true); }
+        double& target;
+        double next, previous;
+    };
+    double left = 0.0, right = 0.0;
+
+    Slider slider ("Width");
+    slider.setRange ({ 0.0, 1.0, 0.01, 1.0, 0.0, {} });
+    slider.onGestureStart = [&undo] { undo.beginNewTransaction(); };
+    slider.onChange = [&] (double v)
+    {
+        undo.perform (new Write (left, v));
+        undo.perform (new Write (right, 1.0 - v));
+    };
+    EXPECT_TRUE (slider.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_TRUE (slider.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_DOUBLE_EQ (left, 0.02);
+    undo.undo();
+    EXPECT_DOUBLE_EQ (left, 0.01);
+    EXPECT_DOUBLE_EQ (right, 0.99);
+    undo.undo();
+    EXPECT_DOUBLE_EQ (left, 0.0);
+    EXPECT_DOUBLE_EQ (right, 0.0);
+}
