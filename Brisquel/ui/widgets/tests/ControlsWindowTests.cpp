@@ -6,6 +6,7 @@
 #include <Brisquel/ui/widgets/base/MotionRoot.h>
 #include <Brisquel/ui/widgets/buttons/Buttons.h>
 #include <Brisquel/ui/widgets/slider/Slider.h>
+#include <Brisquel/ui/widgets/splitter/Splitter.h>
 #include <Brisquel/ui/widgets/textfield/TextField.h>
 #include <Brisquel/ui/widgets/toggles/Toggles.h>
 
@@ -428,4 +429,102 @@ TEST (Slider, aStepWritingTwoParametersMakesOneUndoStep)
     undo.undo();
     EXPECT_DOUBLE_EQ (left, 0.0);
     EXPECT_DOUBLE_EQ (right, 0.0);
+}
+
+TEST (Splitter, dragsClampToTheLimitsWhileOnDragSeesTheProposal)
+{
+    Stage stage;
+    Splitter divider ("Inspector width", false);
+    divider.setLimits (100, 300);
+    divider.setPositionSilently (200);
+    stage.place (divider, 150, 20);
+    qv_test::GuiTestWindow window (stage, stage.getWidth(), stage.getHeight());
+    std::vector<int> positions, proposals;
+    int ends = 0;
+    divider.onPositionChange = [&positions] (int p) { positions.push_back (p); };
+    divider.onDrag = [&proposals] (int p) { proposals.push_back (p); };
+    divider.onDragEnd = [&ends] { ++ends; };
+
+    window.click (divider, { 4, 40 });
+    EXPECT_TRUE (positions.empty());
+    EXPECT_EQ (ends, 1);
+
+    window.pressMouse (divider, { 4, 40 });
+    window.dragMouse (divider, { 54, 40 });
+    window.dragMouse (divider, { 154, 40 });
+    window.releaseMouse (divider, { 154, 40 });
+    EXPECT_EQ (proposals, (std::vector<int> { 250, 350 }));
+    EXPECT_EQ (positions, (std::vector<int> { 250, 300 }));
+    EXPECT_EQ (ends, 2);
+
+    divider.setInverted (true);
+    positions.clear();
+    window.pressMouse (divider, { 4, 40 });
+    window.dragMouse (divider, { 24, 40 });
+    window.releaseMouse (divider, { 24, 40 });
+    EXPECT_TRUE (divider.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_EQ (positions, (std::vector<int> { 280, 264 }));
+
+    divider.setLimits (100, 150);
+    EXPECT_EQ (divider.getPosition(), 150);
+    EXPECT_EQ (positions.size(), 2u) << "new limits move the position silently";
+}
+
+TEST (Splitter, keysActivationAndDisabling)
+{
+    Stage stage;
+    Splitter divider ("Lanes height", true);
+    divider.setLimits (0, 100);
+    divider.setDefaultPosition (40);
+    stage.place (divider, 20, 100);
+    qv_test::GuiTestWindow window (stage, stage.getWidth(), stage.getHeight());
+
+    const struct
+    {
+        int key;
+        bool handled;
+        int position;
+    } keys[] = {
+        { juce::KeyPress::endKey, true, 100 },     { juce::KeyPress::upKey, true, 96 },
+        { juce::KeyPress::downKey, true, 100 },    { juce::KeyPress::leftKey, false, 100 },
+        { juce::KeyPress::homeKey, true, 0 },      { juce::KeyPress::returnKey, true, 40 },
+    };
+    for (const auto& k : keys)
+    {
+        EXPECT_EQ (divider.keyPressed (juce::KeyPress (k.key)), k.handled) << k.key;
+        EXPECT_EQ (divider.getPosition(), k.position) << k.key;
+    }
+    int activations = 0;
+    divider.onActivate = [&activations] { ++activations; };
+    divider.setPosition (10);
+    window.doubleClick (divider, { 40, 4 });
+    EXPECT_EQ (activations, 1);
+    EXPECT_EQ (divider.getPosition(), 10);
+
+    window.moveMouse (divider, { 40, 4 });
+    EXPECT_FLOAT_EQ (divider.highlightLevel(), 0.0f);
+    stage.clock.advanceClock (0.16);
+    EXPECT_FLOAT_EQ (divider.highlightLevel(), 1.0f) << "fades in over 0.15 s";
+    window.moveMouseAway();
+    stage.clock.advanceClock (0.07);
+    EXPECT_GT (divider.highlightLevel(), 0.0f);
+    stage.clock.advanceClock (0.09);
+    EXPECT_FLOAT_EQ (divider.highlightLevel(), 0.0f);
+
+    divider.setEnabled (false);
+    EXPECT_EQ (divider.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+    EXPECT_FALSE (divider.keyPressed (juce::KeyPress (juce::KeyPress::homeKey)));
+    window.pressMouse (divider, { 40, 4 });
+    window.releaseMouse (divider, { 40, 60 });
+    EXPECT_EQ (divider.getPosition(), 10);
+    EXPECT_FLOAT_EQ (divider.highlightLevel(), 0.0f);
+
+    divider.setEnabled (true);
+    EXPECT_EQ (divider.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::UpDownResizeCursor));
+    auto* value = divider.getAccessibilityHandler()->getValueInterface();
+    ASSERT_NE (value, nullptr);
+    value->setValue (62.5);
+    EXPECT_EQ (divider.getPosition(), 62);
+    value->setValueAsString ("1000");
+    EXPECT_EQ (divider.getPosition(), 100);
 }
