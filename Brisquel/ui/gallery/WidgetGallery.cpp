@@ -1,0 +1,242 @@
+#include "WidgetGallery.h"
+
+#include <Brisquel/ui/theme/LookAndFeel.h>
+#include <Brisquel/ui/theme/Palette.h>
+#include <Brisquel/ui/theme/ThemeFonts.h>
+#include <Brisquel/ui/widgets/format/ValueFormatters.h>
+
+namespace bq2::gallery
+{
+using theme::Palette;
+using namespace widgets;
+
+namespace
+{
+constexpr int margin = 32;
+constexpr int columnWidth = 380;
+constexpr int columnGap = 36;
+constexpr int headingHeight = 34;
+constexpr int rowGap = 14;
+
+ValueRange rangeOf (double start, double end, double interval, double defaultValue, double skew = 1.0)
+{
+    ValueRange r;
+    r.start = start;
+    r.end = end;
+    r.interval = interval;
+    r.skew = skew;
+    r.defaultValue = defaultValue;
+    return r;
+}
+} // namespace
+
+WidgetGallery::WidgetGallery (bool liveAnimations)
+    : clock (liveAnimations ? std::make_unique<motion::Animator> (this)
+                            : std::make_unique<motion::Animator> (motion::FrameSourceFactory {}))
+{
+    setOpaque (true);
+    build();
+    setSize (width, height);
+}
+
+WidgetGallery::~WidgetGallery()
+{
+    // The widgets' animated values live on the clock: remove them first.
+    items.clear();
+}
+
+template <typename T>
+T& WidgetGallery::add (std::unique_ptr<T> item)
+{
+    auto& ref = *item;
+    addAndMakeVisible (ref);
+    items.push_back (std::move (item));
+    return ref;
+}
+
+void WidgetGallery::build()
+{
+    const int col[] = { margin, margin + columnWidth + columnGap, margin + 2 * (columnWidth + columnGap) };
+    int y[] = { margin, margin, margin };
+
+    const auto section = [&] (int c, const juce::String& title, int contentHeight)
+    {
+        sections.push_back ({ title, { col[c], y[c], columnWidth, headingHeight + contentHeight } });
+        const int top = y[c] + headingHeight;
+        y[c] += headingHeight + contentHeight + 28;
+        return top;
+    };
+    const auto caption = [&] (const juce::String& text, juce::Rectangle<int> r) { captions.push_back ({ text, r }); };
+
+    // Buttons: the five kinds, then prefix, icons, selection, disabled and a truncated label.
+    {
+        int top = section (0, "Buttons", 30 * 4 + rowGap * 3);
+        int x = col[0];
+        const char* names[] = { "Standard", "Accent", "Export", "Quiet", "Sunken" };
+        for (int kind = 0; kind < 5; ++kind)
+        {
+            auto& b = add (std::make_unique<Button> (names[kind], kind));
+            b.setTopLeftPosition (x, top);
+            x += b.getWidth() + 8;
+        }
+        top += 30 + rowGap;
+        auto& prefixed = add (std::make_unique<Button> ("Podcast voice", 0));
+        prefixed.setPrefix ("Preset");
+        prefixed.setTrailingIcon (icons::Id::chevronDown);
+        prefixed.setSize (prefixed.getPreferredWidth(), 30);
+        prefixed.setTopLeftPosition (col[0], top);
+        auto& undo = add (std::make_unique<Button> ("Undo", 3));
+        undo.setLeadingIcon (icons::Id::undo);
+        undo.setSize (undo.getPreferredWidth(), 30);
+        undo.setTopLeftPosition (prefixed.getRight() + 8, top);
+        auto& selected = add (std::make_unique<Button> ("Selected", 1));
+        selected.setSelected (true);
+        selected.setTopLeftPosition (undo.getRight() + 8, top);
+
+        top += 30 + rowGap;
+        auto& disabled = add (std::make_unique<Button> ("Disabled", 0));
+        disabled.setEnabled (false);
+        disabled.setTopLeftPosition (col[0], top);
+        auto& disabledAccent = add (std::make_unique<Button> ("Disabled", 2));
+        disabledAccent.setEnabled (false);
+        disabledAccent.setTopLeftPosition (disabled.getRight() + 8, top);
+        auto& truncated = add (std::make_unique<Button> ("A label much too long for its button", 4));
+        truncated.setBounds (disabledAccent.getRight() + 8, top, 150, 30);
+
+        top += 30 + rowGap;
+        const icons::Id ids[] = { icons::Id::play, icons::Id::loop, icons::Id::settings, icons::Id::help,
+                                  icons::Id::zoomIn, icons::Id::close };
+        const char* titles[] = { "Play", "Loop", "Settings", "Help", "Zoom in", "Close" };
+        x = col[0];
+        for (int i = 0; i < 6; ++i)
+        {
+            auto& b = add (std::make_unique<IconButton> (ids[i], titles[i]));
+            b.setTopLeftPosition (x, top - 1);
+            b.setSelected (i == 1);
+            b.setOutlined (i >= 3);
+            if (i == 1)
+                b.setAccentColour (Palette::accent);
+            x += 40;
+        }
+    }
+
+    // Toggles.
+    {
+        int top = section (0, "Switches and checkboxes", 19 * 2 + rowGap);
+        const char* names[] = { "Off", "On", "Disabled" };
+        int x = col[0];
+        for (int i = 0; i < 3; ++i)
+        {
+            auto& s = add (std::make_unique<Switch> (names[i]));
+            s.setTopLeftPosition (x, top + 1);
+            s.setOn (i == 1);
+            s.setEnabled (i != 2);
+            caption (names[i], { x + 34, top, 80, 18 });
+            x += 120;
+        }
+        top += 19 + rowGap;
+        x = col[0];
+        const char* boxes[] = { "Keep spots", "Follow playhead", "Disabled" };
+        for (int i = 0; i < 3; ++i)
+        {
+            auto& c = add (std::make_unique<Checkbox> (boxes[i]));
+            c.setTopLeftPosition (x, top);
+            c.setOn (i == 1);
+            c.setEnabled (i != 2);
+            x += 120;
+        }
+    }
+
+    // Text fields.
+    {
+        int top = section (1, "Text fields", 28 * 4 + rowGap * 3);
+        const auto field = [&] (const juce::String& title, const juce::String& text, const juce::String& placeholder)
+        {
+            auto& f = add (std::make_unique<TextField> (title));
+            f.setBounds (col[1], top, columnWidth, 28);
+            f.setText (text);
+            f.setPlaceholder (placeholder);
+            top += 28 + rowGap;
+            return std::ref (f);
+        };
+        field ("File name", {}, "File name");
+        field ("Output folder", "~/Recordings/cleaned", {});
+        field ("Search", "Highlighted", {}).get().setHighlighted (true);
+        field ("Disabled", "Disabled", {}).get().setEnabled (false);
+    }
+
+    // Sliders.
+    {
+        int top = section (1, "Sliders", 38 * 4 + rowGap * 3);
+        const auto slider = [&] (const juce::String& title, ValueRange r, double v,
+                                 std::function<juce::String (double)> formatter)
+        {
+            auto& s = add (std::make_unique<Slider> (title));
+            s.setBounds (col[1], top, columnWidth, Slider::getPreferredHeight());
+            s.setRange (r);
+            s.setValueImmediately (v);
+            s.setFormatter (std::move (formatter));
+            top += Slider::getPreferredHeight() + rowGap;
+            return std::ref (s);
+        };
+        slider ("Reduction", rangeOf (-60.0, 0.0, 0.0, -12.0), -12.0, [] (double v) { return formatDb (v); });
+        slider ("Low cut", rangeOf (20.0, 20000.0, 1.0, 80.0, 0.3), 80.0, [] (double v) { return formatHz (v); });
+        slider ("Mix", rangeOf (0.0, 1.0, 0.01, 1.0), 0.65, [] (double v) { return formatPercentOf (v); });
+        auto& off = slider ("Disabled", rangeOf (0.0, 100.0, 1.0, 0.0), 30.0, {}).get();
+        off.setEnabled (false);
+    }
+
+    // Splitter between two panels, one shown highlighted.
+    {
+        const int top = section (2, "Splitter", 200);
+        splitPanels = { col[2], top, columnWidth, 200 };
+        auto& s = add (std::make_unique<Splitter> ("Panel width", false));
+        s.setLimits (80, columnWidth - 80);
+        s.setDefaultPosition (columnWidth / 2);
+        s.setPositionSilently (columnWidth / 2);
+        s.onPositionChange = [this] (int) { resized(); repaint(); };
+        splitter = &s;
+    }
+}
+
+void WidgetGallery::resized()
+{
+    if (splitter != nullptr)
+        splitter->setBounds (splitPanels.getX() + splitter->getPosition() - 4, splitPanels.getY(), 8,
+                             splitPanels.getHeight());
+}
+
+void WidgetGallery::paint (juce::Graphics& g)
+{
+    theme::paintEditorBackground (g, *this);
+
+    const auto headingFont = theme::font (13.0f, 600);
+    for (const auto& s : sections)
+    {
+        g.setColour (Palette::text);
+        g.setFont (headingFont);
+        g.drawText (s.title, s.area.getX(), s.area.getY(), s.area.getWidth(), 18, juce::Justification::centredLeft, false);
+        g.setColour (Palette::line);
+        g.fillRect (s.area.getX(), s.area.getY() + 22, s.area.getWidth(), 1);
+    }
+
+    g.setFont (theme::font (12.0f, 400));
+    g.setColour (Palette::textMuted);
+    for (const auto& [text, r] : captions)
+        g.drawText (text, r, juce::Justification::centredLeft, true);
+
+    if (! splitPanels.isEmpty() && splitter != nullptr)
+    {
+        const int split = splitter->getBounds().getCentreX();
+        const auto left = splitPanels.withRight (split - 4).toFloat();
+        const auto right = splitPanels.withLeft (split + 4).toFloat();
+        g.setColour (Palette::panel);
+        g.fillRoundedRectangle (left, 5.0f);
+        g.fillRoundedRectangle (right, 5.0f);
+        g.setColour (Palette::textMuted);
+        g.drawText ("Drag the divider", left.toNearestInt(), juce::Justification::centred, true);
+        g.drawText (juce::String (splitter->getPosition()) + " px", right.toNearestInt(), juce::Justification::centred,
+                    true);
+    }
+}
+} // namespace bq2::gallery
