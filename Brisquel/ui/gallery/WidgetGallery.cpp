@@ -186,10 +186,40 @@ void WidgetGallery::build()
         off.setEnabled (false);
     }
 
-    // Splitter between two panels, one shown highlighted.
+    // Choice strips: segmented in both sizes, tabs with markers and badges, a page list.
     {
-        const int top = section (2, "Splitter", 200);
-        splitPanels = { col[2], top, columnWidth, 200 };
+        int top = section (2, "Choice strips", 30 + rowGap + 26 + rowGap + 42 + rowGap + 88);
+        const auto item = [] (const char* label, bool enabled = true)
+        { return ChoiceStrip::Item { juce::String::fromUTF8 (label), {}, false, false, {}, enabled }; };
+
+        auto& view = add (std::make_unique<Segmented> ("View", 0));
+        view.setItems ({ item ("Input"), item ("Output"), item ("Difference") });
+        view.setIndexSilently (1);
+        view.setBounds (col[2], top, columnWidth, view.getPreferredHeight());
+        top += view.getHeight() + rowGap;
+
+        auto& small = add (std::make_unique<Segmented> ("Zoom", 1));
+        small.setItems ({ item ("1×"), item ("2×"), item ("4×"), item ("8×", false) });
+        small.setBounds (col[2], top, 200, small.getPreferredHeight());
+        top += small.getHeight() + rowGap;
+
+        auto& tabs = add (std::make_unique<Tabs> ("Fixes"));
+        tabs.setItems ({ { "Noise", Palette::fixNoiseAndRoom, true, true, {}, true },
+                         { "Breaths", Palette::fixBreaths, true, true, "12", true },
+                         { "Clicks", Palette::fixMouthClicks, true, false, "3", true },
+                         { "Pops", Palette::fixPops, true, false, {}, false } });
+        tabs.setBounds (col[2], top, columnWidth, tabs.getPreferredHeight() + 2);
+        top += tabs.getHeight() + rowGap;
+
+        auto& pages = add (std::make_unique<NavList> ("Settings pages"));
+        pages.setItems ({ item ("General"), item ("Audio"), item ("Shortcuts") });
+        pages.setBounds (col[2], top, 168, pages.getPreferredHeight());
+    }
+
+    // Splitter between two panels.
+    {
+        const int top = section (2, "Splitter", 120);
+        splitPanels = { col[2], top, columnWidth, 120 };
         auto& s = add (std::make_unique<Splitter> ("Panel width", false));
         s.setLimits (80, columnWidth - 80);
         s.setDefaultPosition (columnWidth / 2);

@@ -3,6 +3,7 @@
 #include <Brisquel/ui/theme/motion/Animator.h>
 #include <Brisquel/ui/widgets/base/MotionRoot.h>
 #include <Brisquel/ui/widgets/buttons/Buttons.h>
+#include <Brisquel/ui/widgets/choice/ChoiceStrip.h>
 #include <Brisquel/ui/widgets/slider/Slider.h>
 #include <Brisquel/ui/widgets/splitter/Splitter.h>
 #include <Brisquel/ui/widgets/textfield/TextField.h>

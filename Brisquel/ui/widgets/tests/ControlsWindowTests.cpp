@@ -5,6 +5,7 @@
 #include <Brisquel/ui/widgets/base/ModalLayer.h>
 #include <Brisquel/ui/widgets/base/MotionRoot.h>
 #include <Brisquel/ui/widgets/buttons/Buttons.h>
+#include <Brisquel/ui/widgets/choice/ChoiceStrip.h>
 #include <Brisquel/ui/widgets/slider/Slider.h>
 #include <Brisquel/ui/widgets/splitter/Splitter.h>
 #include <Brisquel/ui/widgets/textfield/TextField.h>
@@ -527,4 +528,120 @@ TEST (Splitter, keysActivationAndDisabling)
     EXPECT_EQ (divider.getPosition(), 62);
     value->setValueAsString ("1000");
     EXPECT_EQ (divider.getPosition(), 100);
+}
+
+namespace
+{
+std::vector<ChoiceStrip::Item> itemsOf (std::initializer_list<const char*> labels)
+{
+    std::vector<ChoiceStrip::Item> items;
+    for (auto* label : labels)
+        items.push_back ({ label, {}, false, false, {}, true });
+    return items;
+}
+} // namespace
+
+TEST (ChoiceStrip, picksEnabledItemsByMouseAndKeysAndNeverReportsModelChanges)
+{
+    Stage stage;
+    Segmented strip ("View", 0);
+    auto items = itemsOf ({ "Input", "Output", "Both", "Off" });
+    items[2].enabled = false;
+    strip.setItems (std::move (items));
+    stage.place (strip, 20, 20);
+    qv_test::GuiTestWindow window (stage, stage.getWidth(), stage.getHeight());
+    std::vector<int> changes;
+    strip.onChange = [&changes] (int i) { changes.push_back (i); };
+
+    window.click (strip, strip.itemBounds (1).getCentre());
+    window.click (strip, strip.itemBounds (1).getCentre());
+    window.click (strip, strip.itemBounds (2).getCentre());
+    window.pressMouse (strip, strip.itemBounds (0).getCentre(), rightButton);
+    window.releaseMouse (strip, strip.itemBounds (0).getCentre());
+    EXPECT_EQ (changes, (std::vector<int> { 1 })) << "same item, disabled item and right button do nothing";
+
+    ASSERT_TRUE (window.focus (strip));
+    EXPECT_TRUE (window.pressKey (juce::KeyPress (juce::KeyPress::rightKey))) << "skips the disabled item";
+    EXPECT_EQ (strip.getSelectedIndex(), 3);
+    EXPECT_TRUE (window.pressKey (juce::KeyPress (juce::KeyPress::rightKey))) << "consumed at the end";
+    EXPECT_TRUE (window.pressKey (juce::KeyPress (juce::KeyPress::homeKey)));
+    EXPECT_FALSE (window.pressKey (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (changes, (std::vector<int> { 1, 3, 0 }));
+
+    strip.setIndexSilently (3);
+    strip.setItems (itemsOf ({ "A", "B" }));
+    EXPECT_EQ (strip.getSelectedIndex(), 1);
+    strip.setItems ({});
+    EXPECT_EQ (strip.getSelectedIndex(), 0);
+    EXPECT_EQ (changes.size(), 3u);
+}
+
+TEST (ChoiceStrip, sharesSurplusEquallyShrinksInProportionAndTellsTruncatedLabels)
+{
+    Segmented strip ("Mode", 0);
+    strip.setItems (itemsOf ({ "A", "Bb", "Ccc" }));
+    strip.setEqualWidths (false);
+    strip.setSize (260, strip.getPreferredHeight());
+    EXPECT_EQ (strip.getHeight(), 30);
+    int total = 0;
+    for (int i = 0; i < 3; ++i)
+        total += strip.itemBounds (i).getWidth();
+    EXPECT_NEAR (total, 256 - 4, 1);
+    EXPECT_EQ (strip.itemBounds (0).getX(), 2);
+    EXPECT_EQ (strip.itemBounds (3), juce::Rectangle<int>());
+
+    Segmented narrow ("Mode", 1);
+    narrow.setItems (itemsOf ({ "Short", "A much longer label" }));
+    narrow.setEqualWidths (false);
+    narrow.setSize (80, narrow.getPreferredHeight());
+    const auto a = narrow.itemBounds (0), b = narrow.itemBounds (1);
+    EXPECT_LT (a.getWidth(), b.getWidth());
+    EXPECT_NEAR (a.getWidth() + b.getWidth(), 80 - 4 - 2, 1);
+    narrow.setTooltip ("Mode");
+    narrow.setHighlightedIndex (1);
+    EXPECT_EQ (narrow.getTooltip(), "A much longer label");
+    narrow.setHighlightedIndex ({});
+    EXPECT_EQ (narrow.getTooltip(), "Mode");
+
+    NavList pages ("Settings");
+    pages.setItems (itemsOf ({ "General", "Audio", "Shortcuts" }));
+    EXPECT_EQ (pages.getPreferredHeight(), 3 * 28 + 2 * 2);
+    EXPECT_EQ (pages.itemBounds (2), juce::Rectangle<int> (0, 60, 168, 28));
+    EXPECT_EQ (pages.itemAt ({ 10, 29 }), -1) << "the gap between rows";
+}
+
+TEST (ChoiceStrip, hoverOutlinesListRowsButBrightensSegmentsAndItemsAreRadioButtons)
+{
+    Stage stage;
+    NavList pages ("Settings");
+    Segmented strip ("View", 0);
+    pages.setItems (itemsOf ({ "General", "Audio" }));
+    strip.setItems (itemsOf ({ "Input", "Output" }));
+    stage.place (pages, 10, 10);
+    stage.place (strip, 200, 10);
+    qv_test::GuiTestWindow window (stage, stage.getWidth(), stage.getHeight());
+
+    const auto brightest = [] (juce::Component& c, juce::Rectangle<int> r)
+    {
+        const auto image = c.createComponentSnapshot (r);
+        int best = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 2; x < image.getWidth() - 2; ++x)
+                best = juce::jmax (best, (int) (image.getPixelAt (x, y).getBrightness() * 255.0f));
+        return best;
+    };
+    const auto restingRow = brightest (pages, pages.itemBounds (1).reduced (3));
+    const auto restingSegment = brightest (strip, strip.itemBounds (1).reduced (3));
+    window.moveMouse (pages, pages.itemBounds (1).getCentre());
+    EXPECT_EQ (brightest (pages, pages.itemBounds (1).reduced (3)), restingRow) << "list text stays muted";
+    window.moveMouse (strip, strip.itemBounds (1).getCentre());
+    EXPECT_GT (brightest (strip, strip.itemBounds (1).reduced (3)), restingSegment) << "segment text brightens";
+
+    auto* item = strip.getChildComponent (1)->getAccessibilityHandler();
+    ASSERT_NE (item, nullptr);
+    EXPECT_EQ (item->getRole(), juce::AccessibilityRole::radioButton);
+    EXPECT_FALSE (item->getCurrentState().isChecked());
+    item->getActions().invoke (juce::AccessibilityActionType::press);
+    EXPECT_EQ (strip.getSelectedIndex(), 1);
+    EXPECT_TRUE (item->getCurrentState().isChecked());
 }
