@@ -42,7 +42,7 @@ struct Stage : juce::Component, MotionRoot, bq_ui::InteractionHoldTarget
 
     bq2::motion::Animator clock { bq2::motion::FrameSourceFactory {} };
     std::vector<bool> holdChanges;
-    struct Dialog : ModalLayer
+    struct Dialog : juce::Component, ModalLayer
     {
         Dialog() { setInterceptsMouseClicks (false, true); }
     } dialog;

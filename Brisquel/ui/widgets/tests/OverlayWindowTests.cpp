@@ -2,6 +2,7 @@
 #include <Brisquel/ui/theme/motion/Animator.h>
 #include <Brisquel/ui/widgets/base/MotionRoot.h>
 #include <Brisquel/ui/widgets/buttons/Buttons.h>
+#include <Brisquel/ui/widgets/overlay/Dialog.h>
 #include <Brisquel/ui/widgets/overlay/Overlay.h>
 
 #include <gmock/gmock.h>
@@ -174,4 +175,80 @@ TEST (Tooltip, showsBelowOrAboveAndIsNeverModal)
     EXPECT_FALSE (Overlay::closeTopmost (root));
     EXPECT_TRUE (tip.isOpen());
     EXPECT_FALSE (tip.hitTest (40, 40));
+}
+
+TEST (Dialog, panelHeightFollowsContentButtonsAndPagesWithinTheDialog)
+{
+    Dialog dialog ("Export");
+    Sized content (300, 300);
+    dialog.setSize (1000, 800);
+    dialog.setContent (&content);
+    EXPECT_EQ (dialog.getPreferredPanelHeight(), 374);
+    dialog.addButton ("Export", 2, {});
+    EXPECT_EQ (dialog.getPreferredPanelHeight(), 420);
+    EXPECT_EQ (dialog.getPanelBounds(), juce::Rectangle<int> (290, 190, 420, 420));
+    dialog.setSize (300, 200);
+    EXPECT_EQ (dialog.getPanelBounds(), juce::Rectangle<int> (0, 0, 300, 200));
+
+    Dialog settings ("Settings");
+    settings.setSize (1000, 800);
+    settings.setPages ({ "General", "Audio" }, "Pages");
+    EXPECT_EQ (settings.getPanelBounds().getWidth(), 640);
+    EXPECT_EQ (settings.getPanelBounds().getHeight(), 420);
+    settings.setCloseButtonVisible (true);
+    EXPECT_FALSE (settings.getCloseButton().isVisible());
+
+    Dialog fixed ("Batch");
+    fixed.setSize (1000, 800);
+    fixed.setPanelSize (500, 300);
+    fixed.setPages ({ "Files" }, "Pages");
+    EXPECT_EQ (fixed.getPanelBounds().getWidth(), 500);
+    EXPECT_EQ (fixed.getPanelBounds().getHeight(), 300);
+}
+
+TEST (Dialog, coversTheRootSwallowsKeysAndClosesOnTheScrimOrEscape)
+{
+    Root root;
+    qv_test::GuiTestWindow window (root, root.getWidth(), root.getHeight());
+    root.clock.forceReducedMotion (true);
+    Popover popover ("View");
+    Sized popoverContent (80, 40);
+    popover.setContent (&popoverContent);
+    popover.showAt (root.anchor, false, 6);
+
+    Dialog dialog ("Settings");
+    Sized content (200, 100);
+    dialog.setContent (&content);
+    int pressed = 0;
+    auto& ok = dialog.addButton ("Done", 2, [&pressed] { ++pressed; });
+    ASSERT_TRUE (window.focus (root.other));
+    dialog.show (root.anchor);
+    EXPECT_FALSE (popover.isOpen()) << "a dialog closes the open popover";
+    EXPECT_EQ (dialog.getBounds(), root.getLocalBounds());
+    EXPECT_TRUE (Overlay::anyOpenIn (root));
+    EXPECT_EQ (ok.getRight(), dialog.getPanelBounds().getRight() - 20);
+    EXPECT_EQ (ok.getBottom(), dialog.getPanelBounds().getBottom() - 20);
+
+    EXPECT_TRUE (window.pressKey (juce::KeyPress ('a', {}, 'a'))) << "letters stay in the dialog";
+    EXPECT_FALSE (dialog.keyPressed (juce::KeyPress ('Q', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_FALSE (dialog.keyPressed (juce::KeyPress (juce::KeyPress::tabKey)));
+
+    window.click (content);
+    EXPECT_TRUE (dialog.isOpen()) << "a press inside the panel";
+    window.click (ok);
+    EXPECT_EQ (pressed, 1);
+
+    root.setSize (500, 380);
+    EXPECT_EQ (dialog.getBounds(), root.getLocalBounds()) << "follows the window's size";
+
+    window.click (dialog, { 5, 5 });
+    EXPECT_FALSE (dialog.isOpen()) << "a press on the scrim";
+    EXPECT_TRUE (root.other.hasKeyboardFocus (false)) << "focus goes back";
+
+    dialog.show (root.anchor);
+    EXPECT_TRUE (Overlay::closeTopmost (root));
+    EXPECT_FALSE (dialog.isOpen());
+    dialog.show (root.anchor);
+    EXPECT_TRUE (window.pressKey (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (dialog.isOpen());
 }
