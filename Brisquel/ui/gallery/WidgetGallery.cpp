@@ -42,6 +42,11 @@ WidgetGallery::WidgetGallery (bool liveAnimations)
 WidgetGallery::~WidgetGallery()
 {
     // The widgets' animated values live on the clock: remove them first.
+    popover.setContent (nullptr);
+    dialog.setContent (nullptr);
+    removeChildComponent (&popover);
+    removeChildComponent (&tooltip);
+    removeChildComponent (&dialog);
     items.clear();
 }
 
@@ -186,6 +191,53 @@ void WidgetGallery::build()
         off.setEnabled (false);
     }
 
+    // Floating panels, opened from buttons.
+    {
+        const int top = section (0, "Popovers, tooltips and dialogs", 30);
+        auto& p = add (std::make_unique<Button> ("View settings", 0));
+        p.setTrailingIcon (icons::Id::chevronDown);
+        p.setSize (p.getPreferredWidth(), 30);
+        p.setTopLeftPosition (col[0], top);
+        p.onClick = [this] { popover.isOpen() ? popover.close() : showPopover(); };
+        popoverAnchor = &p;
+        auto& t = add (std::make_unique<Button> ("Tooltip", 3));
+        t.setTopLeftPosition (p.getRight() + 8, top);
+        t.onClick = [this] { showTooltip(); };
+        tooltipAnchor = &t;
+        auto& d = add (std::make_unique<Button> ("Open dialog", 1));
+        d.setTopLeftPosition (t.getRight() + 8, top);
+        d.onClick = [this] { showDialog(); };
+
+        popoverSwitch = std::make_unique<Switch> ("Follow playhead");
+        popoverSlider = std::make_unique<Slider> ("Zoom");
+        popoverSlider->setRange (rangeOf (1.0, 16.0, 1.0, 1.0));
+        popoverSlider->setValueImmediately (4.0);
+        popoverContent.setSize (220, 70);
+        popoverContent.caption = "Follow playhead";
+        popoverContent.addAndMakeVisible (*popoverSwitch);
+        popoverContent.addAndMakeVisible (*popoverSlider);
+        popoverSwitch->setTopLeftPosition (0, 0);
+        popoverSlider->setBounds (0, 30, 220, Slider::getPreferredHeight());
+        popover.setContent (&popoverContent);
+
+        tooltip.setText ("Plays the output with every fix applied. Hold Alt to hear what was removed.");
+
+        dialogField = std::make_unique<TextField> ("File name");
+        dialogField->setText ("interview-take-3");
+        dialogFormat = std::make_unique<Segmented> ("Format", 0);
+        dialogFormat->setItems ({ { "WAV", {}, false, false, {}, true },
+                                  { "FLAC", {}, false, false, {}, true },
+                                  { "MP3", {}, false, false, {}, true } });
+        dialogContent.setSize (380, 72);
+        dialogContent.addAndMakeVisible (*dialogField);
+        dialogContent.addAndMakeVisible (*dialogFormat);
+        dialogField->setBounds (0, 0, 380, 28);
+        dialogFormat->setBounds (0, 42, 380, dialogFormat->getPreferredHeight());
+        dialog.setContent (&dialogContent);
+        dialog.addButton ("Cancel", 0, [this] { dialog.close(); });
+        dialog.addButton ("Export", 2, [this] { dialog.close(); });
+    }
+
     // Choice strips: segmented in both sizes, tabs with markers and badges, a page list.
     {
         int top = section (2, "Choice strips", 30 + rowGap + 26 + rowGap + 42 + rowGap + 88);
@@ -227,6 +279,28 @@ void WidgetGallery::build()
         s.onPositionChange = [this] (int) { resized(); repaint(); };
         splitter = &s;
     }
+}
+
+void WidgetGallery::CaptionedRow::paint (juce::Graphics& g)
+{
+    g.setColour (Palette::text);
+    g.setFont (theme::font (12.0f, 400));
+    g.drawText (caption, 36, 0, getWidth() - 36, 16, juce::Justification::centredLeft, true);
+}
+
+void WidgetGallery::showPopover()
+{
+    popover.showAt (*popoverAnchor, false, 6);
+}
+
+void WidgetGallery::showTooltip()
+{
+    tooltip.showFor (*tooltipAnchor);
+}
+
+void WidgetGallery::showDialog()
+{
+    dialog.show (*this);
 }
 
 void WidgetGallery::resized()

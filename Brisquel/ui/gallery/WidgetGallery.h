@@ -4,6 +4,7 @@
 #include <Brisquel/ui/widgets/base/MotionRoot.h>
 #include <Brisquel/ui/widgets/buttons/Buttons.h>
 #include <Brisquel/ui/widgets/choice/ChoiceStrip.h>
+#include <Brisquel/ui/widgets/overlay/Dialog.h>
 #include <Brisquel/ui/widgets/slider/Slider.h>
 #include <Brisquel/ui/widgets/splitter/Splitter.h>
 #include <Brisquel/ui/widgets/textfield/TextField.h>
@@ -27,6 +28,14 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** The floating panels, opened from the gallery's own buttons. */
+    void showPopover();
+    void showTooltip();
+    void showDialog();
+    widgets::Popover& getPopover() noexcept { return popover; }
+    widgets::Tooltip& getTooltip() noexcept { return tooltip; }
+    widgets::Dialog& getDialog() noexcept { return dialog; }
+
 private:
     struct Section
     {
@@ -40,6 +49,22 @@ private:
     std::vector<std::pair<juce::String, juce::Rectangle<int>>> captions;
 
     widgets::Splitter* splitter = nullptr;
+    widgets::Button* popoverAnchor = nullptr;
+    widgets::Button* tooltipAnchor = nullptr;
+    struct CaptionedRow : juce::Component
+    {
+        void paint (juce::Graphics& g) override;
+        juce::String caption;
+    };
+    CaptionedRow popoverContent;
+    juce::Component dialogContent;
+    widgets::Popover popover { "View settings" };
+    widgets::Tooltip tooltip;
+    widgets::Dialog dialog { "Export settings" };
+    std::unique_ptr<widgets::Switch> popoverSwitch;
+    std::unique_ptr<widgets::Slider> popoverSlider;
+    std::unique_ptr<widgets::TextField> dialogField;
+    std::unique_ptr<widgets::Segmented> dialogFormat;
     juce::Rectangle<int> splitPanels;
 
     template <typename T>

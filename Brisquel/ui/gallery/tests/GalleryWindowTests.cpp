@@ -6,6 +6,18 @@
 #include <support/GuiTestWindow.h>
 #include <support/TestEnvironment.h>
 
+namespace
+{
+void save (juce::Component& c, const char* name)
+{
+    const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+    const auto file = qv_test::getScreenshotFolder ("bq_widget_gallery").getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out)) << name;
+}
+} // namespace
+
 TEST (WidgetGallery, showsEveryWidgetInARealWindowAndSavesWhatItShows)
 {
     CustomLookAndFeel::setAsDefault();
@@ -31,6 +43,8 @@ TEST (WidgetGallery, showsEveryWidgetInARealWindowAndSavesWhatItShows)
         std::vector<juce::Rectangle<int>> placed;
         for (auto* child : gallery.getChildren())
         {
+            if (dynamic_cast<bq2::widgets::Overlay*> (child) != nullptr)
+                continue;
             const auto r = child->getBounds();
             EXPECT_TRUE (gallery.getLocalBounds().contains (r)) << child->getTitle();
             for (const auto& other : placed)
@@ -38,6 +52,21 @@ TEST (WidgetGallery, showsEveryWidgetInARealWindowAndSavesWhatItShows)
             placed.push_back (r);
         }
         EXPECT_GE (placed.size(), 30u);
+
+        // The floating panels over it: a popover and a tooltip, then a dialog.
+        gallery.animator().forceReducedMotion (true);
+        gallery.showPopover();
+        EXPECT_TRUE (gallery.getPopover().isOpen());
+        save (gallery, "gallery_popover.png");
+        gallery.getPopover().close();
+        gallery.showTooltip();
+        EXPECT_TRUE (gallery.getLocalBounds().contains (gallery.getTooltip().getBounds().reduced (32)));
+        save (gallery, "gallery_tooltip.png");
+        gallery.getTooltip().close();
+        gallery.showPopover();
+        gallery.showDialog();
+        EXPECT_FALSE (gallery.getPopover().isOpen());
+        save (gallery, "gallery_dialog.png");
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
