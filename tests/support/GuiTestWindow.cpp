@@ -129,6 +129,8 @@ bool GuiTestWindow::pressKey (const juce::KeyPress& key)
 
 juce::Image GuiTestWindow::snapshot (const juce::File& pngFile)
 {
+    // Let pending asynchronous updates (text-change notices, repaints) arrive first.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     auto image = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
     if (pngFile != juce::File())
     {

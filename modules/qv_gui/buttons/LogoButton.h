@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace qv_gui
+{
+/** The brand button. Its hidden gesture, more than 15 clicks within 6 seconds of the first
+    counted one, copies the diagnostics text (which may hold the machine's identifier) to the
+    clipboard and shows it to the user. The text goes nowhere else: it is never logged. */
+class LogoButton : public juce::ImageButton,
+                   private juce::Timer
+{
+public:
+    LogoButton();
+
+    /** Answers the diagnostics text; the default answers an empty text. */
+    std::function<juce::String()> diagnosticsProvider = [] { return juce::String(); };
+
+    /** Where the text goes when the gesture completes: the clipboard and an information box
+        by default. */
+    std::function<void (const juce::String& text)> showDiagnostics;
+
+    int getClickCount() const noexcept { return clickCount; }
+    static constexpr int clickThreshold = 15;
+    static constexpr int countingWindowMs = 6000;
+
+    /** The count's window ends (what the timer does). */
+    void endCountingWindow();
+
+protected:
+    using juce::ImageButton::clicked;
+    void clicked() override;
+
+private:
+    void timerCallback() override { endCountingWindow(); }
+
+    int clickCount = 0;
+};
+
+/** Copies the text to the clipboard and shows it in an asynchronous information box. */
+void copyAndShowDiagnostics (const juce::String& text);
+} // namespace qv_gui

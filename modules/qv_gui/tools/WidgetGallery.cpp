@@ -1,0 +1,423 @@
+// Renders the toolkit's widgets into PNG files, for looking at them:
+//   qv_gui_gallery <output folder>
+// Runs in a real window (under xvfb-run in the test suite), so that backdrops, shadows and
+// focus look as they do on screen.
+#include <qv_gui/qv_gui.h>
+
+#include <support/GuiTestWindow.h>
+#include <support/VirtualDisplay.h>
+
+#include <iostream>
+
+namespace
+{
+using namespace qv_gui;
+using namespace qv_laf;
+
+// A dark stand-in for a product screen behind the popups.
+struct Screen : juce::Component
+{
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (getColour (grey6));
+        g.setColour (getColour (grey4));
+        for (int y = 40; y < getHeight(); y += 56)
+            g.fillRoundedRectangle (24.0f, (float) y, (float) getWidth() - 48.0f, 36.0f, 6.0f);
+        g.setColour (getColour (grey2));
+        g.setFont (getPresetFont (3));
+        g.drawText ("Timeline", 36, 40, 200, 36, juce::Justification::centredLeft);
+    }
+};
+
+bool save (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+void snapshot (juce::Component& content, int width, int height, const juce::File& file)
+{
+    qv_test::GuiTestWindow window (content, width, height);
+    window.snapshot (file);
+    std::cout << file.getFullPathName() << "\n";
+}
+
+void renderPopup (ButtonPopup& popup, const juce::File& file, int width = 760, int height = 480)
+{
+    Screen screen;
+    screen.setSize (width, height);
+    popup.showOn (&screen);
+    snapshot (screen, width, height, file);
+}
+
+void renderPopups (const juce::File& folder)
+{
+    {
+        ProductUpdatePopup popup (nullptr);
+        renderPopup (popup, folder.getChildFile ("popup_update.png"));
+    }
+    {
+        // A marketing message: one grey button, one highlighted, no toggle.
+        struct Marketing : ButtonPopup
+        {
+            Marketing()
+            {
+                setIcon (popupStarIcon, getColour (yellow));
+                setHeading ("New: batch processing");
+                setMessage ("Clean up a whole folder of recordings in one go. Open the batch window from the File menu.");
+                setShowAgainToggleVisible (false);
+                addButtons ({ makeButton ("Not now", 1), makeButton ("Learn more", 0) });
+            }
+        } popup;
+        renderPopup (popup, folder.getChildFile ("popup_marketing.png"));
+    }
+    {
+        ButtonPopup popup;
+        popup.setIcon (popupSaveIcon, getColour (blue));
+        popup.setHeading ("Save changes before closing?");
+        popup.setMessage ("Your edits to \"Interview take 3\" have not been saved.\nThey are lost if you close without saving.");
+        popup.setNote ("Unsaved edits are kept for 7 days in the recovery folder.", "7 days");
+        popup.setCloseable (true);
+        popup.setShowAgainToggleVisible (false);
+        popup.addButtons ({ ButtonPopup::makeButton ("Cancel", 1), ButtonPopup::makeButton ("Don't Save", 2),
+                            ButtonPopup::makeButton ("Save", 0) });
+        renderPopup (popup, folder.getChildFile ("popup_unsaved_changes.png"));
+    }
+    {
+        ButtonPopup popup;
+        auto style = getDefaultButtonPopupStyle();
+        style.toggleMode = ButtonPopupStyle::toggleAsLink;
+        style.paragraphSpacing = 6.0f;
+        popup.setStyle (style);
+        popup.setIcon (popupWarningIcon, getColour (orange));
+        popup.setHeading ("Audio device changed");
+        popup.setMessage ("The output device \"USB Audio\" was disconnected.\n\nPlayback now uses the default device.");
+        popup.setContent (std::make_shared<juce::HyperlinkButton> ("Open audio settings", juce::URL ("https://quorvane.invalid")));
+        popup.addButtons ({ ButtonPopup::makeButton ("OK", 0) });
+        renderPopup (popup, folder.getChildFile ("popup_link_toggle.png"));
+    }
+    {
+        // A narrow window: the popup keeps 16 pixels from each side.
+        ButtonPopup popup;
+        popup.setHeading ("A popup in a narrow window");
+        popup.setMessage ("The panel is never wider than the window less 32 pixels.");
+        popup.addButtons ({ ButtonPopup::makeButton ("Later", 1), ButtonPopup::makeButton ("Download", 0) });
+        renderPopup (popup, folder.getChildFile ("popup_narrow.png"), 320, 360);
+    }
+}
+
+struct Grid : juce::Component
+{
+    void paint (juce::Graphics& g) override { g.fillAll (getColour (grey6)); }
+
+    template <typename T>
+    T& add (std::unique_ptr<T> item, juce::Rectangle<int> bounds)
+    {
+        auto& ref = *item;
+        addAndMakeVisible (ref);
+        ref.setBounds (bounds);
+        owned.push_back (std::move (item));
+        return ref;
+    }
+
+    template <typename T>
+    T& addShared (std::shared_ptr<T> item, juce::Point<int> position)
+    {
+        auto& ref = *item;
+        addAndMakeVisible (ref);
+        ref.setTopLeftPosition (position);
+        shared.push_back (std::move (item));
+        return ref;
+    }
+
+    std::vector<std::unique_ptr<juce::Component>> owned;
+    std::vector<std::shared_ptr<juce::Component>> shared;
+};
+
+struct Caption : juce::Component
+{
+    explicit Caption (juce::String t) : text (std::move (t)) {}
+    void paint (juce::Graphics& g) override
+    {
+        g.setColour (getColour (grey3));
+        g.setFont (getPresetFont (4));
+        g.drawText (text, getLocalBounds(), juce::Justification::centredLeft);
+    }
+    juce::String text;
+};
+
+void renderButtons (const juce::File& folder)
+{
+    Grid grid;
+    grid.setSize (720, 470);
+    const auto font = getPresetFont (3);
+    int y = 20;
+    auto caption = [&grid, &y] (const char* text)
+    {
+        grid.add (std::make_unique<Caption> (text), { 24, y, 600, 18 });
+        y += 22;
+    };
+
+    caption ("Text buttons: dim, accent, red (plain and outlined), accent box");
+    int x = 24;
+    for (int type : { 0, 1, 3 })
+        for (bool outlined : { false, true })
+        {
+            auto button = makeTextButton (type, outlined, font);
+            button->setButtonText (outlined ? "Outlined" : "Plain");
+            grid.add (std::move (button), { x, y, 86, 32 });
+            x += 94;
+        }
+    auto box = makeAccentBoxButton (font);
+    box->setButtonText ("Accent box");
+    grid.add (std::move (box), { x, y, 100, 32 });
+    y += 56;
+
+    caption ("Box toggles and switches (off, on; switch style 0 and 1)");
+    x = 24;
+    for (bool on : { false, true })
+    {
+        auto toggle = makeBoxToggleButton (0);
+        toggle->setButtonText ("Loop");
+        toggle->setToggleState (on, juce::dontSendNotification);
+        grid.add (std::move (toggle), { x, y, 110, 36 });
+        x += 120;
+    }
+    for (int style : { 0, 1 })
+        for (bool on : { false, true })
+        {
+            auto toggle = makeSwitchToggleButton (getColour (accent1), false, font);
+            toggle->setButtonText ("Gate");
+            if (style == 1)
+                toggle->setSwitchStyle (1, 32.0f, 18.0f);
+            toggle->setToggleState (on, juce::sendNotification);
+            toggle->getKnobAnimation().setRampLength (0.0f);
+            grid.add (std::move (toggle), { x, y, 100, 36 });
+            x += 104;
+        }
+    y += 60;
+
+    caption ("Round buttons, icon buttons (themed 0, 1, 2 with backdrops), dropdown");
+    x = 24;
+    for (bool on : { false, true })
+    {
+        auto round = std::make_unique<RoundButton>();
+        round->setButtonText ("S");
+        round->setToggleState (on, juce::dontSendNotification);
+        grid.add (std::move (round), { x, y + 2, 32, 32 });
+        x += 48;
+    }
+    for (int type : { 0, 1, 2 })
+    {
+        auto& button = grid.addShared (createThemedIconButton (type, type == 0 ? settingsWheelIcon : type == 1 ? helpIcon : powerIcon, 2, true),
+                                       { x, y + 8 });
+        button.setToggleState (type == 2, juce::dontSendNotification);
+        x += 56;
+    }
+    auto dropdown = std::make_unique<DropdownButton>();
+    grid.add (std::move (dropdown), { x, y, 48, 36 });
+    x += 64;
+    auto dropdownOn = std::make_unique<DropdownButton>();
+    dropdownOn->setToggleState (true, juce::dontSendNotification);
+    grid.add (std::move (dropdownOn), { x, y, 48, 36 });
+    y += 60;
+
+    caption ("Smooth-outline undo and redo (resting, fully hovered)");
+    auto undo = std::make_unique<UndoButton>();
+    auto redo = std::make_unique<RedoButton>();
+    auto& redoRef = *redo;
+    grid.add (std::move (undo), { 24, y, 36, 36 });
+    grid.add (std::move (redo), { 72, y, 36, 36 });
+    for (int i = 0; i < 12; ++i)
+    {
+        redoRef.mouseEnter (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f,
+                                              0.0f, 0.0f, &redoRef, &redoRef, juce::Time(), {}, juce::Time(), 1, false));
+        redoRef.stepFade();
+    }
+    y += 60;
+
+    caption ("Backdrop (shadow level 17) behind a 100 x 30 target, outline style 1");
+    auto target = std::make_unique<Caption> ("  Target");
+    auto& targetRef = grid.add (std::move (target), { 44, y + 17, 100, 30 });
+    auto backdrop = std::make_unique<BackgroundComponent> (17);
+    applyBackgroundStyle (*backdrop, 1);
+    backdrop->setTarget (&targetRef);
+    backdrop->updatePlacement();
+    grid.owned.push_back (std::move (backdrop));
+
+    snapshot (grid, 720, 470, folder.getChildFile ("buttons.png"));
+}
+
+struct Locations : TextFileLocationComponent
+{
+    int getChooserFlags() const override { return juce::FileBrowserComponent::openMode; }
+    std::unique_ptr<juce::FileChooser> createFileChooser() override { return nullptr; }
+};
+
+void renderSearchAndFiles (const juce::File& folder)
+{
+    Grid grid;
+    grid.setSize (520, 300);
+    grid.add (std::make_unique<Caption> ("Search bar: empty, with text"), { 24, 12, 400, 18 });
+    auto empty = std::make_unique<SearchBarComponent>();
+    grid.add (std::move (empty), { 40, 46, 200, 32 });
+    auto typed = std::make_unique<SearchBarComponent>();
+    typed->getEditor().setText ("breath", juce::sendNotification);
+    typed->getEditor().setJustification (juce::Justification::centredLeft);
+    grid.add (std::move (typed), { 280, 46, 200, 32 });
+
+    grid.add (std::make_unique<Caption> ("File location: title and shortened paths"), { 24, 120, 400, 18 });
+    auto files = std::make_unique<Locations>();
+    files->setTitle ("Output folder");
+    files->setFiles ({ "/home/user/Recordings/2026/Interviews/Session 14 (remote)/processed",
+                       "/home/user/Music/short.wav" });
+    grid.add (std::move (files), { 40, 146, 260, 80 });
+    snapshot (grid, 520, 300, folder.getChildFile ("search_and_files.png"));
+}
+
+// The look-and-feel on plain JUCE parts: a popup menu's items, a tooltip, a text editor, a
+// menu bar and a scroll bar.
+struct LafScene : juce::Component, juce::MenuBarModel
+{
+    LafScene()
+    {
+        setLookAndFeel (&laf);
+        editor.setText ("Text editor");
+        addAndMakeVisible (editor);
+        bar.setModel (this);
+        addAndMakeVisible (bar);
+        content.setSize (200, 900);
+        view.setViewedComponent (&content, false);
+        view.setScrollBarsShown (true, false);
+        addAndMakeVisible (view);
+    }
+    ~LafScene() override
+    {
+        bar.setModel (nullptr);
+        setLookAndFeel (nullptr);
+    }
+
+    juce::StringArray getMenuBarNames() override { return { "File", "Edit", "View", "Help" }; }
+    juce::PopupMenu getMenuForIndex (int, const juce::String&) override { return {}; }
+    void menuItemSelected (int, int) override {}
+
+    void resized() override
+    {
+        bar.setBounds (0, 0, getWidth(), 26);
+        editor.setBounds (300, 60, 220, 34);
+        view.setBounds (300, 120, 220, 120);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (getColour (grey6));
+
+        // A menu drawn item by item, as JUCE's popup window draws it.
+        const juce::Rectangle<int> menu (24, 50, 240, 10 * 26 + 12);
+        g.saveState();
+        g.setOrigin (menu.getPosition());
+        laf.drawPopupMenuBackground (g, menu.getWidth(), menu.getHeight());
+        struct Item
+        {
+            const char* text;
+            bool separator, active, highlighted, ticked, submenu;
+            const char* shortcut;
+        };
+        const Item items[] = { { "Open...", false, true, false, false, false, "Ctrl+O" },
+                               { "Open recent", false, true, false, false, true, "" },
+                               { "Save", false, true, true, false, false, "Ctrl+S" },
+                               { "Save as...", false, false, false, false, false, "" },
+                               { "", true, true, false, false, false, "" },
+                               { "Show spectrum", false, true, false, true, false, "" },
+                               { "Show curves", false, true, false, false, false, "" },
+                               { "", true, true, false, false, false, "" },
+                               { "Settings...", false, true, false, false, false, "" },
+                               { "Quit", false, true, false, false, false, "Ctrl+Q" } };
+        int y = 6;
+        for (const auto& item : items)
+        {
+            const int h = item.separator ? 10 : 26;
+            laf.drawPopupMenuItem (g, { 0, y, menu.getWidth(), h }, item.separator, item.active, item.highlighted, item.ticked,
+                                   item.submenu, item.text, item.shortcut, nullptr, nullptr);
+            y += h;
+        }
+        g.restoreState();
+
+        // A tooltip over a lighter part of the screen, at the size the look-and-feel asks for.
+        g.setColour (getColour (grey4));
+        g.fillRect (0, 360, getWidth(), 140);
+        const auto tip = laf.getTooltipBounds ("Drag to move the selected spots; hold Shift to keep them on the grid.",
+                                               {}, { 24, 380, 480, 100 });
+        g.saveState();
+        g.setOrigin (tip.getPosition());
+        laf.drawTooltip (g, "Drag to move the selected spots; hold Shift to keep them on the grid.", tip.getWidth(),
+                         tip.getHeight());
+        g.restoreState();
+    }
+
+    QuorvaneLookAndFeel laf;
+    juce::TextEditor editor;
+    juce::MenuBarComponent bar;
+    juce::Viewport view;
+    juce::Component content;
+};
+
+void renderLookAndFeel (const juce::File& folder)
+{
+    LafScene scene;
+    scene.setSize (560, 500);
+    snapshot (scene, 560, 500, folder.getChildFile ("look_and_feel.png"));
+}
+
+void renderIcons (const juce::File& folder)
+{
+    const int cell = 88;
+    juce::Image sheet (juce::Image::ARGB, 5 * cell + 40, numIcons * cell / 2 + 40, true);
+    juce::Graphics g (sheet);
+    g.fillAll (getColour (grey6));
+    for (int icon = 0; icon < numIcons; ++icon)
+        for (int column = 0; column < numIconSizes; ++column)
+        {
+            const auto image = getIcon (icon, column);
+            const int x = 40 + column * cell, y = 20 + icon * cell / 2;
+            g.setColour (getColour (grey3));
+            g.setFont (getPresetFont (4));
+            if (column == 0)
+                g.drawText (juce::String (icon), 4, y, 30, cell / 2, juce::Justification::centredLeft);
+            if (image.isValid())
+                g.drawImage (image, juce::Rectangle<float> ((float) x, (float) y, (float) juce::jmin (cell / 2 - 4, image.getWidth()),
+                                                            (float) juce::jmin (cell / 2 - 4, image.getHeight())));
+        }
+    save (sheet, folder.getChildFile ("icons.png"));
+    std::cout << folder.getChildFile ("icons.png").getFullPathName() << "\n";
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: qv_gui_gallery <output folder>\n";
+        return 1;
+    }
+    qv_test::prepareVirtualDisplay();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    juce::LookAndFeel::setDefaultLookAndFeel (&QuorvaneLookAndFeel::getDefault());
+
+    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    if (! folder.createDirectory())
+    {
+        std::cerr << "qv_gui_gallery: cannot create " << folder.getFullPathName() << "\n";
+        return 1;
+    }
+
+    renderPopups (folder);
+    renderButtons (folder);
+    renderSearchAndFiles (folder);
+    renderLookAndFeel (folder);
+    renderIcons (folder);
+
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    return 0;
+}
