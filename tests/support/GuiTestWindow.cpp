@@ -9,6 +9,7 @@ namespace qv_test
 GuiTestWindow::GuiTestWindow (juce::Component& c, int width, int height)
     : content (c)
 {
+    juce::ModifierKeys::currentModifiers = {};
     window.setOpaque (true);
     window.setBounds (40, 40, width, height);
     window.addAndMakeVisible (content);
@@ -61,7 +62,8 @@ void GuiTestWindow::pressMouse (juce::Component& target, juce::Point<int> local)
 
 void GuiTestWindow::releaseMouse (juce::Component& target, juce::Point<int> local)
 {
-    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
+    // Keys held for a press (Alt, Shift) are let go with the button, so they never leak into later events.
+    juce::ModifierKeys::currentModifiers = {};
     mouseEvent (toPeer (target, local), juce::ModifierKeys::currentModifiers);
 }
 
@@ -69,6 +71,38 @@ void GuiTestWindow::click (juce::Component& target, juce::Point<int> local)
 {
     pressMouse (target, local);
     releaseMouse (target, local);
+}
+
+void GuiTestWindow::pressMouse (juce::Component& target, juce::Point<int> local, juce::ModifierKeys modifiers)
+{
+    moveMouse (target, local);
+    juce::ModifierKeys::currentModifiers = modifiers;
+    mouseEvent (toPeer (target, local), modifiers);
+}
+
+void GuiTestWindow::dragMouse (juce::Component& target, juce::Point<int> local)
+{
+    mouseEvent (toPeer (target, local), juce::ModifierKeys::currentModifiers);
+}
+
+void GuiTestWindow::doubleClick (juce::Component& target, juce::Point<int> local)
+{
+    click (target, local);
+    time -= 10; // the second click must come within the double-click time
+    click (target, local);
+}
+
+void GuiTestWindow::turnWheel (juce::Component& target, juce::Point<int> local, float deltaY, bool isSmooth, float deltaX)
+{
+    moveMouse (target, local);
+    juce::MouseWheelDetails wheel;
+    wheel.deltaX = deltaX;
+    wheel.deltaY = deltaY;
+    wheel.isReversed = false;
+    wheel.isSmooth = isSmooth;
+    wheel.isInertial = false;
+    time += 20;
+    getPeer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, toPeer (target, local), time, wheel);
 }
 
 void GuiTestWindow::moveMouseAway()

@@ -22,6 +22,14 @@ public:
     void releaseMouse (juce::Component& target, juce::Point<int> local);
     void click (juce::Component& target, juce::Point<int> local);
     void click (juce::Component& target) { click (target, target.getLocalBounds().getCentre()); }
+    /** A press with other buttons or keys held, e.g. the right button or Alt with the left one. */
+    void pressMouse (juce::Component& target, juce::Point<int> local, juce::ModifierKeys modifiers);
+    /** Moves the mouse with the buttons pressed so far still held. */
+    void dragMouse (juce::Component& target, juce::Point<int> local);
+    void doubleClick (juce::Component& target, juce::Point<int> local);
+    /** One wheel event over the point; notched wheels are not smooth. */
+    void turnWheel (juce::Component& target, juce::Point<int> local, float deltaY, bool isSmooth = false,
+                    float deltaX = 0.0f);
     /** Moves the mouse out of the window. */
     void moveMouseAway();
 

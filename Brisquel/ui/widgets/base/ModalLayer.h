@@ -1,12 +1,12 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 namespace bq2::widgets
 {
-/** The layer a dialog sits on. Inside it Space activates a focused button as Return does;
-    everywhere else Space belongs to the transport. */
-class ModalLayer : public juce::Component
+/** Marks the layer a dialog sits on. Inside it Space activates a focused button as Return
+    does; everywhere else Space belongs to the transport. */
+class ModalLayer
 {
+public:
+    virtual ~ModalLayer() = default;
 };
 } // namespace bq2::widgets

@@ -31,7 +31,9 @@ juce::KeyPress key (int code, juce::ModifierKeys mods = {})
 TEST (Widget, returnActivatesEverywhereAndSpaceOnlyInsideADialog)
 {
     Widget inEditor;
-    ModalLayer dialog;
+    struct DialogLayer : juce::Component, ModalLayer
+    {
+    } dialog;
     Widget inDialog;
     dialog.addChildComponent (inDialog);
 
