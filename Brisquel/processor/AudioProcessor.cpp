@@ -242,7 +242,7 @@ void AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         case pluginModeAra:
         case pluginModeStandalone:
         default:
-            if (processBlockForARA (buffer, realtime, hostPlayHead))
+            if (processBlockForARA (buffer, realtime ? Realtime::yes : Realtime::no, hostPlayHead))
                 break;
             if (auto* controller = standaloneController.getForAudioThread())
                 controller->process (buffer, playHeadState, realtime);
@@ -350,8 +350,32 @@ void AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 }
 
 //==============================================================================
-void AudioProcessor::didBindToARA()
+PluginModelObject* AudioProcessor::getAraDocumentControllerNode() const
 {
+    auto* dc = getDocumentController();
+    if (dc == nullptr)
+        return nullptr;
+    return dynamic_cast<PluginModelObject*> (juce::ARADocumentControllerSpecialisation::getSpecialisedDocumentController (dc));
+}
+
+PluginModelObject* AudioProcessor::getAraPlaybackRendererNode() const
+{
+    return dynamic_cast<PluginModelObject*> (getPlaybackRenderer());
+}
+
+PluginModelObject* AudioProcessor::getAraEditorRendererNode() const
+{
+    return dynamic_cast<PluginModelObject*> (getEditorRenderer());
+}
+
+PluginModelObject* AudioProcessor::getAraEditorViewNode() const
+{
+    return dynamic_cast<PluginModelObject*> (getEditorView());
+}
+
+void AudioProcessor::didBindToARA() noexcept
+{
+    juce::AudioProcessorARAExtension::didBindToARA();
     logDebug ("AudioProcessor::didBindToARA - binding to ARA. hadTransferController="
               + flag (hasControllerOfMode (pluginModeTransfer)));
 
@@ -361,11 +385,10 @@ void AudioProcessor::didBindToARA()
         transferController.set (nullptr);
     }
 
-    const auto& araBinding = getAraBinding();
-    if (araBinding.documentController != nullptr)
-        setParent (araBinding.documentController);
+    if (auto* controllerNode = getAraDocumentControllerNode())
+        setParent (controllerNode);
 
-    for (auto* node : { araBinding.playbackRenderer, araBinding.editorRenderer, araBinding.editorView })
+    for (auto* node : { getAraPlaybackRendererNode(), getAraEditorRendererNode(), getAraEditorViewNode() })
         if (node != nullptr)
             node->setParent (this);
 
@@ -381,7 +404,7 @@ std::shared_ptr<InstanceController> AudioProcessor::getInstanceController()
 
 juce::Array<std::shared_ptr<Analysable>> AudioProcessor::getActiveAnalysables()
 {
-    auto* view = getAraBinding().editorView;
+    auto* view = getAraEditorViewNode();
     if (view == nullptr || askingEditorView)
         return PluginModelObject::getActiveAnalysables();
 
@@ -391,7 +414,7 @@ juce::Array<std::shared_ptr<Analysable>> AudioProcessor::getActiveAnalysables()
 
 juce::Array<ActivePlaybackRegion> AudioProcessor::getActivePlaybackRegions()
 {
-    auto* view = getAraBinding().editorView;
+    auto* view = getAraEditorViewNode();
     if (view == nullptr || askingEditorView)
         return PluginModelObject::getActivePlaybackRegions();
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <Brisquel/processor/AudioProcessorAraExtension.h>
 #include <Brisquel/processor/PluginModelObject.h>
 #include <Brisquel/processor/ProcessorController.h>
 
@@ -46,7 +45,7 @@ enum class HostWrapper : int
     thread reads them through lock-free slots and never frees one.
 */
 class AudioProcessor : public qv_plugin::PluginProcessorBase,
-                       public AudioProcessorAraExtension,
+                       public juce::AudioProcessorARAExtension,
                        public PluginModelObject
 {
 public:
@@ -113,8 +112,15 @@ public:
                            const juce::var& newValue, ParameterChangeSource source) override;
     void analysisManagerStateChanged (AnalysisManager* manager, bool newResultsStored) override;
 
+    /** The model-tree nodes of what the host bound to this instance; null before binding and
+        for roles the host did not give it. [message thread] */
+    [[nodiscard]] PluginModelObject* getAraDocumentControllerNode() const;
+    [[nodiscard]] PluginModelObject* getAraPlaybackRendererNode() const;
+    [[nodiscard]] PluginModelObject* getAraEditorRendererNode() const;
+    [[nodiscard]] PluginModelObject* getAraEditorViewNode() const;
+
 protected:
-    void didBindToARA() override;
+    void didBindToARA() noexcept override;
 
 private:
     using ControllerSlot = qv_plugin::RealtimeObjectSlot<ProcessorController>;

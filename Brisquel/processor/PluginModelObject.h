@@ -12,6 +12,7 @@ class AnalysableChunk;
 class AnalysableParameter;
 class AnalysisManager;
 class InstanceController;
+class ParameterSection;
 class SerialisationManager;
 class TransferController;
 
@@ -84,6 +85,11 @@ public:
     virtual bool togglePlayback();
     virtual int getPluginMode();
     virtual std::shared_ptr<SerialisationManager> getSerialisationManager();
+
+    /** The section named by the "SelectedSectionName" parameter of the first active analysis;
+        null without an active analysis or a section of that name. Defined with the analysis
+        model (Brisquel/analysis), which callers of it link. */
+    [[nodiscard]] const ParameterSection* getSelectedSection();
 
     //==============================================================================
     /** Moves this node (with its subtree) under a new parent, which may be null. Joining a

@@ -20,6 +20,7 @@
 #include "files/AudioFileFunctions.h"
 #include "files/BufferingAudioReader.h"
 #include "files/PossiblyBufferedReader.h"
+#include "files/ValidatingAudioFormatReader.h"
 #include "files/WavAudioFormatWriter.h"
 #include "filters/ConvolutionHighPass.h"
 #include "filters/FrequencyWeightingProcessor.h"

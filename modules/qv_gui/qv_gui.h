@@ -39,3 +39,4 @@
 #include "misc/SmallComponents.h"
 #include "helpers/ComponentHelpers.h"
 #include "accessibility/ScreenReader.h"
+#include "timeline/TimelineBarRequestHandler.h"

@@ -5,6 +5,7 @@
 #include <memory>
 
 class AudioProcessor;
+class LyrAraController;
 class ApplicationSettings;
 
 namespace qv_util
@@ -33,6 +34,10 @@ public:
     /** The product name the web API knows: the name, followed by the major version when it
         is 2 or more ("Brisquel2" for "2.0.15"). */
     [[nodiscard]] static juce::String getWebApiProductName (const juce::String& versionText);
+
+    /** The ARA document controller the processor is bound to; null outside an ARA host.
+        Defined with the ARA model (Brisquel/ara), which callers of it link. */
+    [[nodiscard]] LyrAraController* getAraController() const;
 
     AudioProcessor* const processor;
     // Released in reverse order: managers, view state, global properties, settings.

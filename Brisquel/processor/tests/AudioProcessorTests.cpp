@@ -56,32 +56,6 @@ public:
     }
 };
 
-// The ARA side a fake host hands over: a renderer with its audio side, and an editor view
-// that answers for the host's selection.
-class FakeAraRenderer final : public PluginModelObject, public AraPlaybackRendering
-{
-public:
-    FakeAraRenderer() : PluginModelObject (nullptr) {}
-    void prepareToPlay (double rate, int, int) override { preparedRate = rate; }
-    void releaseResources() override { released = true; }
-    void processBlock (juce::AudioBuffer<float>& buffer, bool, const juce::AudioPlayHead::PositionInfo& position) noexcept override
-    {
-        buffer.clear();
-        buffer.setSample (0, 0, 0.25f);
-        lastTime = position.getTimeInSamples().orFallback (-1);
-    }
-    double preparedRate = 0.0;
-    bool released = false;
-    juce::int64 lastTime = -2;
-};
-
-class FakeEditorView final : public PluginModelObject
-{
-public:
-    FakeEditorView() : PluginModelObject (nullptr) {}
-    juce::Array<std::shared_ptr<Analysable>> getActiveAnalysables() override { return { nullptr, nullptr }; }
-};
-
 class Root final : public PluginModelObject
 {
 public:
@@ -316,23 +290,18 @@ TEST (AudioProcessor, processBlockAllocatesNothingInAnyMode)
         const char* name;
         HostWrapper wrapper;
         bool withController;
-        bool araBound;
     };
     const Case cases[] = {
-        { "transfer without controller", HostWrapper::vst3, false, false },
-        { "transfer", HostWrapper::vst3, true, false },
-        { "standalone without controller", HostWrapper::standalone, false, false },
-        { "standalone", HostWrapper::standalone, true, false },
-        { "AudioSuite", HostWrapper::audioSuite, true, false },
-        { "ARA", HostWrapper::vst3, false, true },
+        { "transfer without controller", HostWrapper::vst3, false },
+        { "transfer", HostWrapper::vst3, true },
+        { "standalone without controller", HostWrapper::standalone, false },
+        { "standalone", HostWrapper::standalone, true },
+        { "AudioSuite", HostWrapper::audioSuite, true },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         AudioProcessor p (c.wrapper);
-        FakeAraRenderer renderer;
-        if (c.araBound)
-            p.bindToARA ({ nullptr, &renderer, &renderer, nullptr, nullptr });
         p.prepareToPlay (48000.0, 256);
         if (c.withController)
             p.setControllerOfMode (p.getPluginMode(), std::make_shared<FakeController> (1.0f), nullptr);
@@ -418,70 +387,6 @@ TEST (AudioProcessor, badStateBlobsAreLoggedAndChangeNothing)
         p.setStateInformation (nullptr, 100); // a host handing no data never crashes
         EXPECT_FALSE (p.hasControllerOfMode (pluginModeTransfer));
     }
-}
-
-TEST (AudioProcessor, araBindingMovesTheNodesAndDropsAnEarlyTransferController)
-{
-    auto logger = qv_util::Logger::create ("ProcessorAra");
-    Root root;
-    FakeController araController (0.0f); // stands for the document controller's node
-    araController.setParent (&root);
-    auto transfer = std::make_shared<FakeController> (0.5f);
-
-    AudioProcessor p (HostWrapper::vst3);
-    p.prepareToPlay (48000.0, 64);
-    p.setControllerOfMode (pluginModeTransfer, transfer, transfer.get());
-    const auto announcementsBefore = root.transferAnnouncements;
-
-    FakeAraRenderer renderer;
-    FakeAraRenderer editorRenderer;
-    FakeEditorView view;
-    ASSERT_TRUE (p.bindToARA ({ &araController, &renderer, &renderer, &editorRenderer, &view }));
-
-    EXPECT_EQ (p.getPluginMode(), pluginModeAra);
-    EXPECT_FALSE (p.hasControllerOfMode (pluginModeTransfer));
-    EXPECT_EQ (transfer.use_count(), 1);
-    EXPECT_EQ (p.getParent(), &araController);
-    EXPECT_EQ (renderer.getParent(), &p);
-    EXPECT_EQ (editorRenderer.getParent(), &p);
-    EXPECT_EQ (view.getParent(), &p);
-    EXPECT_EQ (root.transferAnnouncements, announcementsBefore + 1);
-    EXPECT_EQ (countInLog ("ProcessorAra", "AudioProcessor::didBindToARA - resetting transfer controller that was created before ARA binding"), 1);
-    EXPECT_FALSE (p.bindToARA ({})); // bound once only
-
-    // blocks go through the ARA renderer, with the host's position
-    FakePlayHead host;
-    p.setPlayHead (&host);
-    p.prepareToPlay (44100.0, 64);
-    EXPECT_EQ (renderer.preparedRate, 44100.0);
-    juce::AudioBuffer<float> buffer (2, 64);
-    juce::MidiBuffer midi;
-    p.processBlock (buffer, midi);
-    EXPECT_EQ (buffer.getSample (0, 0), 0.25f);
-    EXPECT_EQ (renderer.lastTime, 4800);
-    p.setPlayHead (nullptr);
-
-    // the editor view answers for the selection; the renderer (no override) defers upwards
-    EXPECT_EQ (p.getActiveAnalysables().size(), 2);
-    EXPECT_EQ (renderer.getActiveAnalysables().size(), 2);
-    EXPECT_NE (p.getPlayHeadState(), p.getOwnPlayHeadState().get());
-
-    p.releaseResources();
-    EXPECT_TRUE (renderer.released);
-}
-
-TEST (AudioProcessor, editorViewWithoutAnswerDoesNotLoop)
-{
-    class SilentView final : public PluginModelObject
-    {
-    public:
-        SilentView() : PluginModelObject (nullptr) {}
-    } view;
-    AudioProcessor p (HostWrapper::vst3);
-    p.bindToARA ({ nullptr, nullptr, nullptr, nullptr, &view });
-    EXPECT_TRUE (p.getActiveAnalysables().isEmpty());
-    EXPECT_TRUE (p.getActivePlaybackRegions().isEmpty());
-    EXPECT_EQ (processOneBlock (p), 0.0f); // bound without a playback renderer: silence
 }
 
 TEST (AudioProcessor, userChangesFlipTheStateChangeParameterInTransferMode)

@@ -3,6 +3,7 @@
 #include <Brisquel/processor/ProcessorController.h>
 #include <Brisquel/processor/controllers/LyrControllerBase.h>
 
+#include <qv_gui/timeline/TimelineBarRequestHandler.h>
 #include <qv_plugin/processor/RealtimeObjectSlot.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -39,11 +40,18 @@ class StandaloneController : public LyrControllerBase,
 {
 public:
     /** Answers the timeline bar's position and loop requests. */
-    class PlaybackRequestHandler
+    class PlaybackRequestHandler : public qv_gui::TimelineBarRequestHandler
     {
     public:
         explicit PlaybackRequestHandler (StandaloneController& owner) noexcept : controller (owner) {}
-        virtual ~PlaybackRequestHandler() = default;
+
+        // The timeline views' interface: both kinds of request are always accepted; the
+        // standalone transport has no musical grid.
+        bool canRequestLoopRegion() override { return true; }
+        void requestLoopRegion (LoopRegion& region, bool) override { requestLoopRegion (region.enabled, region.start, region.end); }
+        bool canRequestPlaybackPosition() override { return true; }
+        void requestPlaybackPosition (double seconds) override { requestPosition (seconds); }
+        bool usesMusicalGrid() override { return false; }
 
         bool canEditLoop() const noexcept { return true; }
         /** Carries the request out through a loop-region action at once (not undoable). */
@@ -126,6 +134,7 @@ public:
     juce::Array<ActivePlaybackRegion> getActivePlaybackRegionsOf (std::shared_ptr<Analysable> other) override;
     double getSampleRate() override;
     qv_dsp::PlayHeadState* getPlayHeadState() override;
+    qv_gui::TimelineBarRequestHandler* getPlaybackRequestHandler() override { return requestHandler.get(); }
     void chunkAudioContentChanged (std::shared_ptr<AnalysableChunk> chunk) override;
     void parameterChanged (std::shared_ptr<Analysable> changed, const AnalysableParameter& parameter,
                            const juce::var& newValue, ParameterChangeSource source) override;

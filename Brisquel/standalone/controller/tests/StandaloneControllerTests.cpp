@@ -435,3 +435,23 @@ TEST_F (StandaloneControllerTest, theStandaloneProcessorMakesAndDrivesItsControl
     AudioProcessor plugin (HostWrapper::vst3);
     EXPECT_FALSE (plugin.hasControllerOfMode (pluginModeStandalone));
 }
+
+TEST_F (StandaloneControllerTest, timelineViewsReachTheTransportThroughTheTreesRequestHandler)
+{
+    ControllerRig rig;
+    rig.open (writeRamp ("ramp.wav", 48000.0, 3.0));
+    auto* handler = rig.controller->getPlaybackRequestHandler();
+    ASSERT_NE (handler, nullptr);
+    EXPECT_TRUE (handler->canRequestLoopRegion());
+    EXPECT_TRUE (handler->canRequestPlaybackPosition());
+    EXPECT_FALSE (handler->usesMusicalGrid());
+
+    qv_gui::TimelineBarLoopRegion loop { true, true, 0.5, 1.5 };
+    handler->requestLoopRegion (loop, true);
+    EXPECT_TRUE (rig.controller->isLoopEnabled());
+    EXPECT_DOUBLE_EQ (rig.controller->getLoopStart(), 0.5);
+    EXPECT_DOUBLE_EQ (rig.controller->getLoopEnd(), 1.5);
+
+    handler->requestPlaybackPosition (1.0);
+    EXPECT_EQ (rig.controller->getPlayHeadState()->getTimeInSamples(), std::optional<juce::int64> (48000));
+}

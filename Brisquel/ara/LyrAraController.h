@@ -1,0 +1,106 @@
+#pragma once
+
+#include <Brisquel/processor/controllers/LyrControllerBase.h>
+
+#include <qv_ara/controller/AraControllerBase.h>
+#include <qv_gui/timeline/TimelineBarRequestHandler.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace qv_util
+{
+class Logger;
+}
+namespace qv_instrumentation
+{
+class MixpanelTracker;
+}
+
+class LyrEditorRenderer;
+
+/** The product's document controller inside an ARA host, one per ARA document. It turns the
+    host's objects into the product's ARA model (the Lyr classes) under it in the model tree,
+    answers the tree's questions for the ARA mode, copies the host's transport from its editor
+    renderers into the shared play-head state 30 times a second and reads the host's tempo
+    map. [message thread, except setSampleRate] */
+class LyrAraController : public qv_ara::AraControllerBase,
+                         public LyrControllerBase,
+                         private juce::Timer
+{
+public:
+    /** Answers the timeline bar's requests through the host's playback controller. */
+    class PlaybackRequestHandler : public qv_gui::TimelineBarRequestHandler
+    {
+    public:
+        explicit PlaybackRequestHandler (LyrAraController& owner) noexcept : controller (owner) {}
+
+        bool canRequestLoopRegion() override;
+        void requestLoopRegion (LoopRegion& region, bool fromPress) override;
+        bool canRequestPlaybackPosition() override;
+        void requestPlaybackPosition (double seconds) override;
+
+    private:
+        LyrAraController& controller;
+    };
+
+    LyrAraController (const ARA::PlugIn::PlugInEntry* entry, const ARA::ARADocumentControllerHostInstance* instance);
+    ~LyrAraController() override;
+
+    /** The product's controller behind JUCE's document controller; null for null. */
+    [[nodiscard]] static LyrAraController* getFromDocumentController (ARA::PlugIn::DocumentController* documentController);
+
+    /** The rate of the last prepared playback renderer. [host's preparation thread] */
+    void setSampleRate (double newSampleRate) noexcept;
+
+    void addEditorRenderer (LyrEditorRenderer* renderer);
+    void removeEditorRenderer (LyrEditorRenderer* renderer);
+    [[nodiscard]] const std::vector<LyrEditorRenderer*>& getEditorRenderers() const noexcept { return editorRenderers; }
+
+    /** The host's tempo entries for the editor's grid: empty unless there is one musical
+        context, the host is not editing and it offers tempo content. */
+    [[nodiscard]] std::vector<ARA::ARAContentTempoEntry> readHostTempoEntries();
+
+    /** The host's playback controller, or null when the host offers none. */
+    [[nodiscard]] ARA::PlugIn::HostPlaybackController* getHostPlaybackController();
+
+    /** One tick of the transport copy; the timer calls it. */
+    void copyTransportFromEditorRenderers();
+
+    //==============================================================================
+    // Model tree
+    juce::Array<std::shared_ptr<Analysable>> getActiveAnalysables() override;
+    double getSampleRate() override;
+    qv_dsp::PlayHeadState* getPlayHeadState() override;
+    void modelObjectAdded (PluginModelObject* added) override;
+    qv_gui::TimelineBarRequestHandler* getPlaybackRequestHandler() override;
+    bool togglePlayback() override;
+
+protected:
+    //==============================================================================
+    void willBeginEditing (juce::ARADocument*) override;
+    void didEndEditing (juce::ARADocument*) override;
+    juce::ARAPlaybackRenderer* doCreatePlaybackRenderer() override;
+    juce::ARAEditorRenderer* doCreateEditorRenderer() override;
+    juce::ARAEditorView* doCreateEditorView() override;
+    ARA::ARAContentGrade doGetAudioSourceContentGrade (const ARA::PlugIn::AudioSource*, ARA::ARAContentType) override;
+    juce::ARADocument* doCreateDocument() override;
+    juce::ARARegionSequence* doCreateRegionSequence (juce::ARADocument*, ARA::ARARegionSequenceHostRef) override;
+    juce::ARAAudioSource* doCreateAudioSource (juce::ARADocument*, ARA::ARAAudioSourceHostRef) override;
+    juce::ARAAudioModification* doCreateAudioModification (juce::ARAAudioSource*, ARA::ARAAudioModificationHostRef,
+                                                           const juce::ARAAudioModification*) override;
+    juce::ARAPlaybackRegion* doCreatePlaybackRegion (juce::ARAAudioModification*, ARA::ARAPlaybackRegionHostRef) override;
+
+private:
+    void timerCallback() override;
+
+    std::shared_ptr<qv_util::Logger> logger;
+    std::shared_ptr<qv_instrumentation::MixpanelTracker> analyticsTracker;
+    std::shared_ptr<qv_dsp::PlayHeadState> playHeadState;
+    std::vector<LyrEditorRenderer*> editorRenderers;
+    std::atomic<double> sampleRate { -1.0 }; // written by the host's preparation thread
+    std::shared_ptr<PlaybackRequestHandler> playbackRequestHandler;
+
+    JUCE_DECLARE_NON_COPYABLE (LyrAraController)
+};

@@ -1,0 +1,32 @@
+#include "LyrAudioSource.h"
+
+#include "LyrAudioModification.h"
+#include "LyrDocument.h"
+
+namespace
+{
+    constexpr int lowResMillisecondsPerValue = 10;
+    constexpr int lowResLevelMeasure = 2; // RMS
+} // namespace
+
+LyrAudioSource::LyrAudioSource (LyrDocument& document, ARA::ARAAudioSourceHostRef hostRef)
+    : qv_ara::AraAudioSource (&document, hostRef), PluginModelObject (&document)
+{
+}
+
+LyrAudioSource::~LyrAudioSource()
+{
+    lowResSource.reset();
+}
+
+void LyrAudioSource::cacheFileUpdated()
+{
+    for (auto* modification : getAudioModifications<LyrAudioModification>())
+        modification->updateAnalysable (nullptr, nullptr);
+}
+
+void LyrAudioSource::didUpdateAudioSourceProperties (juce::ARAAudioSource* source)
+{
+    qv_ara::AraAudioSource::didUpdateAudioSourceProperties (source);
+    lowResSource = qv_ara::LowResAraAudioSource::create (*this, lowResMillisecondsPerValue, lowResLevelMeasure);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <qv_util/misc/RefCountingBroadcaster.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace qv_dsp
+{
+class AudioFormatReader;
+}
+
+namespace qv_ara
+{
+/** Told when the audio that a playback region plays has changed (new processed audio). */
+class PlaybackRegionListener
+{
+public:
+    virtual ~PlaybackRegionListener() { masterReference.clear(); }
+
+    /** The samples in [range start, range end) changed; the frame of reference is the
+        caller's. [message thread] */
+    virtual void playbackRegionContentChanged (juce::Range<juce::int64> range) { juce::ignoreUnused (range); }
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PlaybackRegionListener)
+};
+
+/** The base of the product's playback region: its content-change listeners (held weakly),
+    its stretch factor and the factory of readers of its audio source. [message thread] */
+class PlaybackRegion : public juce::ARAPlaybackRegion
+{
+public:
+    using juce::ARAPlaybackRegion::ARAPlaybackRegion;
+
+    class Broadcaster : public qv_util::RefCountingBroadcaster<PlaybackRegionListener>
+    {
+    };
+
+    /** A reader of the region's audio source (its cache file), or null when there is none. */
+    virtual std::shared_ptr<qv_dsp::AudioFormatReader> createAudioSourceReader();
+
+    void notifyPlaybackRegionContentChanged (juce::Range<juce::int64> range);
+
+    /** Playback duration over modification duration; 1 when the modification span is empty. */
+    [[nodiscard]] double getStretchFactor() const;
+
+    Broadcaster broadcaster;
+};
+} // namespace qv_ara

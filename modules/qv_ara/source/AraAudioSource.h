@@ -1,0 +1,75 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h> // with ARA on, also JUCE's ARA readers
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+namespace qv_ara
+{
+class AraAudioSourceReader;
+
+/** An audio source of the host with a copy of its samples in a hidden WAV file, the cache
+    file, which everything else reads. The copy is rewritten when the host changes the
+    samples; readers of the cache file are closed while it is replaced and reopened after.
+
+    The cache file lies in the product's own temporary folder ("ara_cache", owner-only), its
+    path chosen once at construction; it is deleted with the source. A copy that does not run
+    to its end (no sample access, a failed host read, a full disk) never replaces the cache
+    file. [message thread, where the host edits its document] */
+class AraAudioSource : public juce::ARAAudioSource,
+                       public juce::ARAAudioSourceListener
+{
+public:
+    AraAudioSource (juce::ARADocument* document, ARA::ARAAudioSourceHostRef hostRef);
+    ~AraAudioSource() override;
+
+    /** Rewrites the cache file from the host's samples when sample access is enabled. */
+    void updateCacheFile();
+
+    /** Copies the host's samples into a WAV file at the path; true only when every sample
+        was read and written. A failed copy leaves no file behind. */
+    bool writeHostAudioTo (const juce::File& target);
+
+    /** Opens (true) or closes (false) the cache file in every living reader of it. */
+    void setDependentReadersAttached (bool attached);
+
+    [[nodiscard]] juce::File getCacheFile() const;
+    [[nodiscard]] bool hasCacheFile() const;
+
+    /** A new reader of the source's cache file, kept in step with it. */
+    static std::shared_ptr<AraAudioSourceReader> createReader (AraAudioSource& source);
+
+    /** Whether the host's reported channel count, rate and length are within what the layer
+        accepts. */
+    [[nodiscard]] bool hasUsableProperties() const;
+
+    /** The folder that holds the cache files, made (and kept) owner-only. */
+    static juce::File getCacheFolder();
+
+    /** Frames per block of the copy. */
+    static constexpr int copyBlockSize = 131072;
+
+    //==============================================================================
+    void didUpdateAudioSourceProperties (juce::ARAAudioSource* source) override;
+    void doUpdateAudioSourceContent (juce::ARAAudioSource* source, juce::ARAContentUpdateScopes scopes) override;
+    void didEnableAudioSourceSamplesAccess (juce::ARAAudioSource* source, bool enable) override;
+    /** Before the host withdraws sample access, its reader of the samples is let go. */
+    void willEnableAudioSourceSamplesAccess (juce::ARAAudioSource* source, bool enable) override;
+
+protected:
+    /** Called after every successful rewrite, with the lock held. */
+    virtual void cacheFileUpdated() {}
+
+private:
+    static juce::File chooseCacheFilePath();
+
+    std::vector<std::weak_ptr<AraAudioSourceReader>> dependentReaders;
+    const juce::File cacheFile;
+    std::unique_ptr<juce::ARAAudioSourceReader> hostReader;
+    juce::CriticalSection lock; // recursive: cacheFileUpdated asks for the cache file again
+
+    JUCE_DECLARE_NON_COPYABLE (AraAudioSource)
+};
+} // namespace qv_ara
