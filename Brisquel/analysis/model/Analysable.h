@@ -103,6 +103,11 @@ public:
     void setID (const juce::String& newId);
 
     [[nodiscard]] std::optional<qv_dsp::LufsInfo> getLufsInfo() const { return lufsInfo; }
+    /** The levelling target of the current parameters. */
+    [[nodiscard]] LevellingTarget getLevellingTarget() const;
+    /** The target minus the dry file's measured loudness (0 for the match modes). */
+    [[nodiscard]] float getLevellingOffsetDb (const LevellingTarget& target) const;
+    [[nodiscard]] float getLevellingOffsetDb() const;
     void setLufsInfo (std::optional<qv_dsp::LufsInfo> info) { lufsInfo = std::move (info); }
 
     //==============================================================================

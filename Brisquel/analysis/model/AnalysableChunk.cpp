@@ -688,9 +688,10 @@ void AnalysableChunk::updateGuiDataFromCache (const juce::Array<std::shared_ptr<
     }
 }
 
+
 void AnalysableChunk::refreshGuiData()
 {
-    // The display data (peaks, frame energies, spectrum) is rebuilt here by the display code;
-    // the tree hears about it on the message thread either way.
-    guiUpdater->triggerAsyncUpdate();
+    // Nothing to tell when the analysable is gone.
+    if (rebuildDisplayData())
+        guiUpdater->triggerAsyncUpdate();
 }

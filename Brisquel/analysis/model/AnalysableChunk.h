@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChunkAnalysisCache.h"
+#include "ChunkDisplayData.h"
 #include "LevellingTarget.h"
 
 #include <Brisquel/analysis/regions/SectionRegionList.h>
@@ -13,6 +14,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -130,6 +132,25 @@ public:
     [[nodiscard]] juce::AudioBuffer<float> loadAudioContent (const juce::File& file) const;
     [[nodiscard]] juce::AudioBuffer<float> loadAudio (ChunkAudioKind kind) const;
 
+    /** The spectrogram (4096-sample window, 20 ms hop) of the audio of the kind (a
+        ChunkAudioKind); null without audio or when it is shorter than the window. */
+    [[nodiscard]] std::shared_ptr<qv_dsp::LowResStft> getLowResStft (int kind) const;
+    /** The mean of the channels of the audio of the kind; null without audio. */
+    [[nodiscard]] std::shared_ptr<SpectrumAudio> getSpectrumAudio (int kind) const;
+
+    //==============================================================================
+    // Display curves, one value per slice with overlap, cross-faded with the neighbours'
+    // curves over the overlaps. [message thread]
+    /** The level offset of the target this chunk was levelled for (or the current one). */
+    [[nodiscard]] float getLevellingOffsetDb() const;
+    /** The offsets of the previous chunk, this one and the next (0 where there is none). */
+    [[nodiscard]] std::array<float, 3> getAdjacentLevellingOffsets() const;
+    /** Recomputed when the offsets moved since it was built. */
+    const juce::Array<float>& getRideDisplayCurve();
+    void updateRideDisplayCurve();
+    /** Recomputed on every call. */
+    const juce::Array<float>& getStrengthDisplayCurve();
+
     /** Null when the analysable is gone, its dry file is missing or the buffer would be empty.
         [message thread] */
     [[nodiscard]] std::shared_ptr<AnalysisData> createAnalysisData();
@@ -211,6 +232,11 @@ private:
     AnalysableChunk (const std::shared_ptr<Analysable>& analysable, juce::int64 startSample, juce::int64 numSamples,
                      const juce::File& analysisFolder, bool folderExists);
     void refreshGuiData();
+    /** Rebuilds the display data in the cache; false when the analysable is gone. */
+    bool rebuildDisplayData();
+    [[nodiscard]] juce::Array<float> computeOwnRideCurve (float offset) const;
+    [[nodiscard]] juce::Array<float> computeOwnStrengthCurve (float base) const;
+    [[nodiscard]] juce::Array<float> computeDisplayCurve (bool ride, const std::array<float, 3>& offsets) const;
     void invalidateRideDisplayCurve();
     /** A fresh cache over the analysable's current analysis folder, keeping the curves that
         the stored forms do not hold. */

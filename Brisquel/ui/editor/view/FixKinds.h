@@ -1,6 +1,12 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
+#include <optional>
 #include <vector>
+
+class AnalysableParameter;
+class ParameterSection;
 
 namespace bq_ui
 {
@@ -39,6 +45,58 @@ enum class LaneId : int
 };
 
 inline constexpr int laneCount = 6;
+inline constexpr int fixKindCount = 8;
+
+/** How a lane is edited: a strength curve drawn on the voice, regions edited one by one,
+    or the level ride drawn on the voice. */
+enum class LaneEditStyle : int
+{
+    curve,
+    spots,
+    ride,
+};
+
+struct FixKindInfo
+{
+    FixKind kind;
+    LaneId lane;
+    juce::String key;       // also the word stored for seen tips
+    juce::String nameKey;   // dotted text key of the display name
+    juce::String shortKey;  // dotted text key of the short name
+    juce::String colourKey; // design colour name
+    std::optional<SpotKind> spotKind;
+};
+
+struct LaneInfo
+{
+    LaneId id;
+    juce::String key;
+    juce::String nameKey;
+    juce::String descriptionKey;
+    juce::String colourKey;
+    LaneEditStyle editStyle;
+    std::vector<FixKind> kinds;
+};
+
+/** Both tables in their order; built on first use and never changed. */
+const std::vector<FixKindInfo>& getFixKindInfos();
+const std::vector<LaneInfo>& getLaneInfos();
+/** One row by enum value; a value outside the table answers the first row. */
+const FixKindInfo& getFixKindInfo (FixKind kind);
+const LaneInfo& getLaneInfo (LaneId lane);
+/** The lane's name key. */
+juce::String getLaneName (LaneId lane);
+
+/** The processing section behind the fix. */
+const ParameterSection& getFixKindSection (FixKind kind);
+/** The parameter that switches the fix on and off. */
+const AnalysableParameter& getFixKindSwitch (FixKind kind);
+/** The listen-mode value that plays this fix alone. */
+juce::String getFixKindListenName (FixKind kind);
+juce::String getLaneListenName (LaneId lane);
+/** The listen name for the spots lane's hear choice; all three kinds when none (or a kind
+    of another lane) is given. */
+juce::String getSpotsHearListenName (std::optional<FixKind> kind);
 
 /** All lanes in table order. */
 const std::vector<LaneId>& getShownLanes();

@@ -8,7 +8,21 @@ namespace bq_ui
 namespace
 {
 constexpr double sameStartTolerance = 1.0e-6;
+constexpr double minimumZoomLength = 0.05;
+
+bool laneHasKind (LaneId lane, FixKind kind)
+{
+    const auto& kinds = getKindsOfLane (lane);
+    return std::find (kinds.begin(), kinds.end(), kind) != kinds.end();
 }
+
+double clampStart (double start, double length, juce::Range<double> total)
+{
+    if (start < total.getStart())
+        return total.getStart();
+    return start > total.getEnd() - length ? total.getEnd() - length : start;
+}
+} // namespace
 
 bool SpotRef::operator== (const SpotRef& other) const
 {
@@ -161,5 +175,181 @@ void ViewState::setFollowPlayhead (bool follow)
         return;
     followPlayhead = follow;
     notify();
+}
+
+bool ViewState::toggleSpot (const SpotRef& ref, const juce::String& clip)
+{
+    const auto lane = getLaneOfSpotKind (ref.kind);
+    if (! selectedLane.has_value() || *selectedLane != lane || (! selectedSpots.empty() && clip != clipId))
+        return selectSpot (ref, clip);
+
+    clipId = clip;
+    const auto found = std::find (selectedSpots.begin(), selectedSpots.end(), ref);
+    if (found != selectedSpots.end())
+        selectedSpots.erase (found);
+    else
+        selectedSpots.push_back (ref);
+    std::stable_sort (selectedSpots.begin(), selectedSpots.end());
+    if (selectedSpots.size() == 1 && lane == LaneId::spots)
+        spotKind = selectedSpots.front().kind;
+    notify();
+    return true;
+}
+
+void ViewState::selectAfterRemoval (const std::vector<SpotRef>& removed, const std::vector<SpotRef>& visible)
+{
+    if (removed.empty())
+        return;
+
+    const auto [smallest, largest] = std::minmax_element (removed.begin(), removed.end());
+    const SpotRef* before = nullptr;
+    const SpotRef* after = nullptr;
+    for (const auto& spot : visible)
+    {
+        if (std::find (removed.begin(), removed.end(), spot) != removed.end())
+            continue;
+        if (spot < *smallest)
+            before = &spot;
+        else if (after == nullptr && *largest < spot)
+            after = &spot;
+    }
+
+    const auto clip = selectedSpots.empty() ? juce::String() : clipId;
+    if (before != nullptr)
+        selectSpot (*before, clip);
+    else if (after != nullptr)
+        selectSpot (*after, clip);
+    else
+        clearSpots();
+}
+
+void ViewState::keepSpots (const std::vector<SpotRef>& existing)
+{
+    const auto countBefore = selectedSpots.size();
+    selectedSpots.erase (std::remove_if (selectedSpots.begin(), selectedSpots.end(),
+                                         [&] (const SpotRef& spot)
+                                         { return std::find (existing.begin(), existing.end(), spot) == existing.end(); }),
+                         selectedSpots.end());
+    if (selectedSpots.size() != countBefore)
+        notify();
+}
+
+void ViewState::setSpotKind (SpotKind kind)
+{
+    if (getLaneOfSpotKind (kind) != LaneId::spots)
+        return;
+    const auto otherKindSelected = std::any_of (selectedSpots.begin(), selectedSpots.end(),
+                                                [kind] (const SpotRef& spot) { return spot.kind != kind; });
+    if (spotKind == kind && ! otherKindSelected)
+        return;
+    spotKind = kind;
+    if (otherKindSelected)
+        selectedSpots.clear();
+    notify();
+}
+
+void ViewState::setShowOutput (int value)
+{
+    if (showOutput == value)
+        return;
+    showOutput = value;
+    notify();
+}
+
+void ViewState::showOutputView (int detail)
+{
+    if (showOutput == 1 && voiceDetail == detail)
+        return;
+    voiceDetail = detail;
+    showOutput = 1;
+    notify();
+}
+
+void ViewState::showInputView (bool spectrum)
+{
+    if (spectrum)
+    {
+        if (showOutput == 0 && voiceDetail == 2)
+            return;
+        voiceDetail = 2;
+    }
+    else if (voiceDetail == 2)
+        voiceDetail = 0;
+    else if (showOutput == 0)
+        return;
+    showOutput = 0;
+    notify();
+}
+
+void ViewState::setHearOnly (std::optional<HearTarget> target)
+{
+    if (target.has_value() && target->kind.has_value() && ! laneHasKind (target->lane, *target->kind))
+        return;
+    if (hearOnly == target)
+        return;
+    hearOnly = target;
+    notify();
+}
+
+void ViewState::setSpotsHearKind (std::optional<FixKind> kind)
+{
+    if (kind.has_value() && ! laneHasKind (LaneId::spots, *kind))
+        return;
+    if (spotsHearKind == kind)
+        return;
+    spotsHearKind = kind;
+    notify();
+}
+
+void ViewState::setZoom (std::optional<juce::Range<double>> window)
+{
+    if (window.has_value() && window->getLength() <= 0.0)
+        window.reset();
+    if (zoom == window)
+        return;
+    zoom = window;
+    notify();
+}
+
+juce::Range<double> ViewState::zoomedRange (juce::Range<double> total) const
+{
+    if (! zoom.has_value() || total.isEmpty())
+        return total;
+    const auto minimumLength = std::min (total.getLength(), minimumZoomLength);
+    auto length = zoom->getLength();
+    if (length < minimumLength)
+        length = minimumLength;
+    else if (length > total.getLength())
+        length = total.getLength();
+    const auto start = clampStart (zoom->getStart(), length, total);
+    return { start, start + length };
+}
+
+void ViewState::scrollBy (double seconds, juce::Range<double> total)
+{
+    if (! zoom.has_value())
+        return;
+    const auto visible = total.isEmpty() ? total : zoomedRange (total);
+    const auto length = visible.getLength();
+    const auto start = clampStart (visible.getStart() + seconds, length, total);
+    setZoom (juce::Range<double> (start, start + length));
+}
+
+void ViewState::zoomBy (double factor, double anchor, juce::Range<double> total)
+{
+    if (factor <= 0.0 || total.isEmpty())
+        return;
+    const auto minimumLength = std::min (total.getLength(), minimumZoomLength);
+    const auto visible = zoomedRange (total);
+    const auto newLength = juce::jlimit (minimumLength, total.getLength(), visible.getLength() / factor);
+    if (newLength >= total.getLength())
+    {
+        setZoom (std::nullopt);
+        return;
+    }
+    anchor = juce::jlimit (visible.getStart(), visible.getEnd(), anchor);
+    auto start = anchor - (anchor - visible.getStart()) / visible.getLength() * newLength;
+    start = clampStart (start, newLength, total);
+    setZoom (juce::Range<double> (start, start + newLength));
 }
 } // namespace bq_ui

@@ -20,8 +20,19 @@ struct SpotRef
     bool operator< (const SpotRef& other) const;
 };
 
+/** What "Hear only" isolates: a whole lane, or one fix of it. */
+struct HearTarget
+{
+    LaneId lane = LaneId::noiseRoom;
+    std::optional<FixKind> kind;
+
+    bool operator== (const HearTarget& other) const { return lane == other.lane && kind == other.kind; }
+};
+
 /** What the user has selected in the editor: the open lane and the selected spots with the
-    clip they belong to, and whether the timeline follows the playhead. Every change
+    clip they belong to, the zoom window, the voice display, what is heard alone, and
+    whether the timeline follows the playhead. It never reads the model: callers pass the
+    visible spots and the whole timeline's range. Every change
     notifies the listeners once; an operation that changes nothing notifies nobody.
     [message thread] */
 class ViewState
@@ -41,6 +52,13 @@ public:
     const juce::String& getClipId() const { return clipId; }
     SpotKind getSpotKind() const { return spotKind; }
     bool getFollowPlayhead() const { return followPlayhead; }
+    std::optional<juce::Range<double>> getZoom() const { return zoom; }
+    /** 0 the voice row shows the input, 1 the output. */
+    int getShowOutput() const { return showOutput; }
+    /** 0 waveform, 1 gain change (output only), 2 spectral view. */
+    int getVoiceDetail() const { return voiceDetail; }
+    std::optional<HearTarget> getHearOnly() const { return hearOnly; }
+    std::optional<FixKind> getSpotsHearKind() const { return spotsHearKind; }
 
     /** Opens the lane and drops the selected spots; true. */
     bool selectLane (LaneId lane);
@@ -63,8 +81,34 @@ public:
     bool setSelectedSpots (const std::vector<SpotRef>& spots, const juce::String& clip);
     /** Moves the selection one spot through the visible list; false at either end. */
     bool stepSpot (int direction, const std::vector<SpotRef>& visible);
+    /** Adds or removes one spot (the extend-selection click); a plain selection when the
+        lane or the clip differs. */
+    bool toggleSpot (const SpotRef& ref, const juce::String& clip);
+    /** Before spots are removed: selects the nearest remaining visible spot before them,
+        else after them, else clears the spots. */
+    void selectAfterRemoval (const std::vector<SpotRef>& removed, const std::vector<SpotRef>& visible);
+    /** Drops selected spots that no longer exist. */
+    void keepSpots (const std::vector<SpotRef>& existing);
+    /** The kind the spots lane shows and adds; ignored for Pause. */
+    void setSpotKind (SpotKind kind);
 
+    void setShowOutput (int value);
+    void showOutputView (int detail);
+    void showInputView (bool spectrum);
+    /** A target naming a kind of another lane is ignored. */
+    void setHearOnly (std::optional<HearTarget> target);
+    /** A kind outside the spots lane is ignored. */
+    void setSpotsHearKind (std::optional<FixKind> kind);
     void setFollowPlayhead (bool follow);
+
+    /** A window of zero or negative length counts as none (the whole timeline). */
+    void setZoom (std::optional<juce::Range<double>> window);
+    /** The visible part of the whole timeline: the zoom window kept inside it and at least
+        50 ms long (or the whole, when shorter). */
+    juce::Range<double> zoomedRange (juce::Range<double> total) const;
+    void scrollBy (double seconds, juce::Range<double> total);
+    /** Zooms in (factor above 1) or out around the anchor time, which keeps its place. */
+    void zoomBy (double factor, double anchor, juce::Range<double> total);
 
 private:
     void notify();
@@ -74,6 +118,11 @@ private:
     std::vector<SpotRef> selectedSpots;
     juce::String clipId;
     bool followPlayhead = false;
+    std::optional<juce::Range<double>> zoom;
+    int showOutput = 1;
+    int voiceDetail = 0;
+    std::optional<HearTarget> hearOnly;
+    std::optional<FixKind> spotsHearKind;
     juce::ListenerList<Listener> listeners;
 };
 } // namespace bq_ui
