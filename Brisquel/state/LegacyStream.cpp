@@ -4,6 +4,8 @@
 
 #include <qv_util/qv_util.h>
 
+#include <optional>
+
 namespace legacy_stream
 {
 namespace
@@ -17,6 +19,8 @@ constexpr int maxRegionEntries = 1 << 22;
 // a persistent ID (one zero byte) and a modification version
 constexpr int minAraRecordBytes = 1 + 4;
 constexpr int maxAraRecords = 1 << 20;
+// ARA persistent IDs are short texts; a longer "ID" is a damaged archive, not a name.
+constexpr int maxAraIdBytes = 4096;
 // Parameter trees are flat; this is far beyond any real one and far below the parser's stack.
 constexpr int maxXmlDepth = 64;
 
@@ -218,6 +222,26 @@ juce::String readStandaloneSessionHeader (juce::InputStream& stream)
     return stream.readString();
 }
 
+namespace
+{
+/** A zero-terminated ID of at most maxAraIdBytes bytes, read byte by byte so that nothing
+    larger is ever allocated; none when the stream ends or the terminator is missing. */
+std::optional<juce::String> readAraId (juce::InputStream& stream)
+{
+    juce::MemoryBlock bytes;
+    for (int n = 0; n <= maxAraIdBytes; ++n)
+    {
+        char c = 0;
+        if (stream.read (&c, 1) != 1)
+            return std::nullopt;
+        if (c == 0)
+            return qv_util::stringFromUtf8Replacing (bytes.getData(), bytes.getSize());
+        bytes.append (&c, 1);
+    }
+    return std::nullopt;
+}
+} // namespace
+
 bool readAraArchiveRecords (juce::InputStream& stream,
                             const std::function<bool (const juce::String&, juce::InputStream&)>& readModification)
 {
@@ -234,10 +258,16 @@ bool readAraArchiveRecords (juce::InputStream& stream,
             return false;
         }
 
-        const auto id = stream.readString();
-        if (! readModification || ! readModification (id, stream))
+        const auto id = readAraId (stream);
+        if (! id.has_value())
         {
-            qv_util::logError ("readAraArchiveRecords - No audio modification takes the archived ID " + id);
+            qv_util::logError ("readAraArchiveRecords - Record " + juce::String (i) + " has no terminated ID within "
+                               + juce::String (maxAraIdBytes) + " bytes.");
+            return false;
+        }
+        if (! readModification || ! readModification (*id, stream))
+        {
+            qv_util::logError ("readAraArchiveRecords - No audio modification takes the archived ID " + *id);
             return false;
         }
     }
