@@ -54,7 +54,7 @@ void LyrAudioModification::updateAnalysable (const LyrAudioModification* toClone
     if (legacyState != nullptr)
     {
         qv_util::logInfo ("LyrAudioModification::updateAnalysable() - Restoring analysable from serialized state.");
-        setAnalysable (Analysable::create (getAnalysableId(), this, source->getCacheFile(), legacyState, {}));
+        setAnalysable (Analysable::create (getAnalysableId(), this, source->getCacheFile(), legacyState, {}), false);
         return;
     }
 
@@ -113,7 +113,12 @@ void LyrAudioModification::didEndEditing()
 
 void LyrAudioModification::setAnalysable (std::shared_ptr<Analysable> newAnalysable)
 {
-    if (newAnalysable != nullptr)
+    setAnalysable (std::move (newAnalysable), true);
+}
+
+void LyrAudioModification::setAnalysable (std::shared_ptr<Analysable> newAnalysable, bool carrySelectedSection)
+{
+    if (newAnalysable != nullptr && carrySelectedSection)
     {
         const auto active = getActiveAnalysables();
         if (! active.isEmpty() && active.getFirst() != nullptr)
@@ -150,7 +155,7 @@ void LyrAudioModification::fromProto (const brisquel::AnalysableState& state, bo
         return;
     }
 
-    setAnalysable (Analysable::createFromState (getAnalysableId(), this, source->getCacheFile(), state, {}, storedUnderOtherId));
+    setAnalysable (Analysable::createFromState (getAnalysableId(), this, source->getCacheFile(), state, {}, storedUnderOtherId), false);
 }
 
 void LyrAudioModification::toProto (brisquel::AnalysableState& state)

@@ -66,6 +66,9 @@ private:
     };
 
     void didEndEditing();
+    /** A restored analysis keeps its own stored section: the first active analysis may be the
+        very one it replaces. */
+    void setAnalysable (std::shared_ptr<Analysable> newAnalysable, bool carrySelectedSection);
     void adoptAnalysable (std::shared_ptr<Analysable> newAnalysable);
     [[nodiscard]] juce::String getAnalysableId() const;
 
