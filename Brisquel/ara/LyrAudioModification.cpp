@@ -13,6 +13,8 @@
 #include <qv_util/logging/Logger.h>
 #include <qv_util/text/Utf8Text.h>
 
+#include <cmath>
+
 LyrAudioModification::LyrAudioModification (LyrAudioSource& source, ARA::ARAAudioModificationHostRef hostRef,
                                             const LyrAudioModification* toClone)
     : qv_ara::AudioModification (&source, hostRef, toClone), PluginModelObject (&source)
@@ -175,6 +177,26 @@ void LyrAudioModification::deserialise (juce::InputStream& stream)
 {
     stream.readInt();
     updateAnalysable (nullptr, &stream);
+}
+
+juce::int64 LyrAudioModification::mapPlaybackSample (const qv_ara::PlaybackRegion& region, juce::int64 playbackSample) const
+{
+    auto* controller = getAraController();
+    const auto* source = getAudioSource();
+    if (controller == nullptr || source == nullptr)
+        return playbackSample;
+
+    const auto playbackRate = controller->getSampleRate();
+    const auto sourceRate = source->getSampleRate();
+    if (playbackRate <= 0.0 || sourceRate <= 0.0)
+        return playbackSample;
+
+    // A region stretched to twice its length plays its audio at half speed, as the readers do.
+    const auto factor = region.getStretchFactor();
+    const auto stretch = factor > 0.0 ? factor : 1.0;
+    const auto regionStart = region.getSampleRange (playbackRate).getStart();
+    const auto modificationStart = region.getStartInAudioModificationSamples();
+    return (juce::int64) std::llround ((double) (playbackSample - regionStart) * sourceRate / playbackRate / stretch) + modificationStart;
 }
 
 //==============================================================================

@@ -8,6 +8,10 @@
 #include <memory>
 
 class LyrAraController;
+namespace qv_ara
+{
+class PlaybackRegion;
+}
 class LyrAudioSource;
 
 namespace brisquel
@@ -46,6 +50,10 @@ public:
 
     void serialise (juce::OutputStream& stream) override;
     void deserialise (juce::InputStream& stream) override;
+
+    /** Where a sample of playback time (at the controller's rate) falls in the modification's
+        audio (at its source's rate), through the region's start, rates and stretch. */
+    [[nodiscard]] juce::int64 mapPlaybackSample (const qv_ara::PlaybackRegion& region, juce::int64 playbackSample) const;
 
     void queueForAnalysisIfActive();
     [[nodiscard]] bool isActive() const;

@@ -6,6 +6,8 @@
 #include <Brisquel/ara/LyrDocument.h>
 #include <Brisquel/parameters/ProductParameters.h>
 
+#include <qv_ara/model/PlaybackRegion.h>
+
 #include <support/TestEnvironment.h>
 
 using namespace bq_ara_test;
@@ -128,4 +130,43 @@ TEST (LyrAudioModification, followsTheHostsIdAndReportsOnlyTheUsersChanges)
         EXPECT_EQ (doc.host->modelUpdates->takeEvents().contains ("audioModificationContentChanged"), c.reported)
             << "change source " << (int) c.source;
     }
+}
+
+TEST (LyrAudioModification, isActiveWithARegionAndMapsPlaybackThroughRatesAndStretch)
+{
+    InProcessDocument doc;
+    ASSERT_NE (doc.controller(), nullptr);
+    doc.addSource (qv_test::audio::sine (44100.0, 2.0, 440.0), 44100.0, "a");
+    auto* hostModification = doc.host->findModification ("a-modification");
+    auto* modification = pluginModificationOf (doc, "a-modification");
+    ASSERT_NE (modification, nullptr);
+    EXPECT_FALSE (modification->isActive()); // no region yet
+    doc.processor.prepareToPlay (48000.0, 128);
+
+    struct Case
+    {
+        double durationInPlayback;
+        juce::int64 expected; // one second of playback into a region that starts at 0.5 s of audio
+    };
+    for (const auto& c : { Case { 1.0, 22050 + 44100 }, Case { 2.0, 22050 + 22050 } })
+    {
+        SCOPED_TRACE (c.durationInPlayback);
+        auto* region = [&]
+        {
+            const auto guard = doc.host->edit();
+            auto& context = doc.host->addMusicalContext();
+            auto& sequence = doc.host->addRegionSequence (context, "track");
+            return &doc.host->addPlaybackRegion (*hostModification, sequence, { 0.5, 1.0, 3.0, c.durationInPlayback });
+        }();
+        ASSERT_EQ (modification->getPlaybackRegions().size(), 1u);
+        EXPECT_TRUE (modification->isActive());
+        const auto& pluginRegion = *modification->getPlaybackRegions<qv_ara::PlaybackRegion>().front();
+        EXPECT_EQ (modification->mapPlaybackSample (pluginRegion, 3 * 48000 + 48000), c.expected);
+
+        doc.host->deactivateForUndoHistory (*hostModification, true);
+        EXPECT_FALSE (modification->isActive());
+        doc.host->deactivateForUndoHistory (*hostModification, false);
+        doc.host->removePlaybackRegion (*region);
+    }
+    doc.processor.releaseResources();
 }
