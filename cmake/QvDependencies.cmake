@@ -10,6 +10,7 @@ find_package(Eigen3 CONFIG REQUIRED)
 
 pkg_check_modules(QV_JUCE_SYSLIBS REQUIRED IMPORTED_TARGET
     flac vorbis vorbisfile vorbisenc ogg libpng libjpeg zlib freetype2 fontconfig alsa libcurl)
+pkg_check_modules(QV_CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(QV_SOXR REQUIRED IMPORTED_TARGET soxr)
 pkg_check_modules(QV_EBUR128 REQUIRED IMPORTED_TARGET libebur128)
 pkg_check_modules(QV_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswresample)

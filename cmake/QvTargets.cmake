@@ -32,8 +32,10 @@ function(qv_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};QV_TEST_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${QV_TEST_TIMING_FACTOR}")
+    set(environment "QV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "QV_TEST_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots"
+        ${QV_SANITIZER_TEST_ENVIRONMENT})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
     endif()

@@ -3,8 +3,11 @@
 
 #include <qv_util/qv_util.h>
 #include <support/TempHome.h>
+#include <support/TestEnvironment.h>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <cstdlib>
+#include <optional>
 
 namespace
 {
@@ -32,6 +35,31 @@ protected:
 
     // Nothing listens there: whatever is sent fails at once and no other address is contacted.
     const juce::String testEndpoint = endpointAt (qv_test::HttpStub::getUnusedLocalUrl());
+
+    // Starts crash reporting in a child that then dies of SIGSEGV. The child is a fresh run of
+    // this program (GoogleTest's thread-safe death test style), not a fork of this process:
+    // by now the test program has threads running, and after a fork with threads
+    // ThreadSanitizer ends the child as soon as it starts a thread (crash reporting's sender),
+    // before the crash. The child runs this test again from the start with a HOME of its own,
+    // so this test's HOME reaches it through the environment and its report lands here.
+    void crashInAChild()
+    {
+        static constexpr const char* homeVariable = "QV_TEST_CRASHING_HOME";
+        std::optional<qv_test::ScopedEnvironment> handOver;
+        if (std::getenv (homeVariable) == nullptr)   // set already in the child
+            handOver.emplace (homeVariable, home().getFullPathName());
+
+        const auto previousStyle = GTEST_FLAG_GET (death_test_style);
+        GTEST_FLAG_SET (death_test_style, "threadsafe");
+        EXPECT_DEATH (
+            {
+                setenv ("HOME", std::getenv (homeVariable), 1);
+                crash_reporting::initCrashReporting (testEndpoint);
+                ::raise (SIGSEGV);
+            },
+            "");
+        GTEST_FLAG_SET (death_test_style, previousStyle);
+    }
 };
 
 TEST_F (CrashReportingTest, anEmptyEndpointRecordsNothingAndMakesNoFolder)
@@ -76,14 +104,7 @@ TEST_F (CrashReportingTest, aReportIsOneEventWithTagsHardwareAndStack)
 
 TEST_F (CrashReportingTest, aFatalSignalLeavesACrashReport)
 {
-    // Forked without re-running the program, so that the child keeps this test's HOME.
-    GTEST_FLAG_SET (death_test_style, "fast");
-    EXPECT_DEATH (
-        {
-            crash_reporting::initCrashReporting (testEndpoint);
-            ::raise (SIGSEGV);
-        },
-        "");
+    crashInAChild();
 
     const auto crashes = reports ("crash-*.json");
     ASSERT_EQ (crashes.size(), 1);
@@ -169,13 +190,7 @@ TEST_F (CrashReportingTest, aReportedFailureIsSentWithTheKeyAndDeletedOnceAccept
 
 TEST_F (CrashReportingTest, aCrashReportIsSentAtTheNextStart)
 {
-    GTEST_FLAG_SET (death_test_style, "fast");
-    EXPECT_DEATH (
-        {
-            crash_reporting::initCrashReporting (testEndpoint);
-            ::raise (SIGSEGV);
-        },
-        "");
+    crashInAChild();
     ASSERT_EQ (reports ("crash-*.json").size(), 1);
     const auto crash = reports ("crash-*.json")[0].loadFileAsString();
 

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TimingFactor.h"
 
 #include <juce_events/juce_events.h>
 
@@ -6,9 +7,19 @@
 
 namespace qv_test
 {
+int timingFactor()
+{
+    return QV_TEST_TIMING_FACTOR;
+}
+
+int scaledTimeoutMs (int timeoutMs)
+{
+    return timeoutMs * timingFactor();
+}
+
 bool waitFor (const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (scaledTimeoutMs (timeoutMs));
     while (! condition())
     {
         if (juce::Time::getMillisecondCounter() > end)

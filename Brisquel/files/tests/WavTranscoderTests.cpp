@@ -8,6 +8,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -37,11 +38,12 @@ int modeOf (const juce::File& file)
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 0777) : -1;
 }
 
-juce::MemoryBlock contentOf (const juce::File& file)
+// As a string, so that two empty files compare equal without handing null pointers to memcmp.
+std::string contentOf (const juce::File& file)
 {
     juce::MemoryBlock block;
     file.loadFileAsData (block);
-    return block;
+    return block.isEmpty() ? std::string() : std::string (static_cast<const char*> (block.getData()), block.getSize());
 }
 
 class WavTranscoderTest : public ::testing::Test

@@ -1,5 +1,7 @@
 #include "Vst3BundleTest.h"
 
+#include <support/TimingFactor.h>
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -69,7 +71,7 @@ protected:
         transport.playing = false;
         transport.time = at;
         plugin.processBlock (block, midi);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (qv_test::scaledTimeoutMs (300));
     }
 
     static constexpr double rate = 48000.0;

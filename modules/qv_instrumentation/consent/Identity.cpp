@@ -145,7 +145,8 @@ juce::String getDistinctId()
 juce::String hashAccountKey (const juce::String& accountKey)
 {
     juce::uint64 h = 0;
-    for (auto p = accountKey.trim().getCharPointer(); ! p.isEmpty(); ++p)
+    const auto trimmed = accountKey.trim();   // the loop walks its characters, so it must outlive the loop
+    for (auto p = trimmed.getCharPointer(); ! p.isEmpty(); ++p)
         h = h * 101u + (juce::uint64) (juce::uint32) *p;   // wraps modulo 2^64
 
     juce::String hex;

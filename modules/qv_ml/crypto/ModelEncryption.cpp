@@ -14,6 +14,14 @@ namespace qv_ml
 {
 namespace
 {
+    // Clears plain model bytes once they are no longer needed. An empty block has no memory,
+    // and fillWith would hand memset a null pointer.
+    void wipe (juce::MemoryBlock& block)
+    {
+        if (! block.isEmpty())
+            block.fillWith (0);
+    }
+
     constexpr size_t maxKeyBytes = 56; // Blowfish's longest key
 
     constexpr std::array<unsigned char, maxKeyBytes> keyMask()
@@ -201,7 +209,7 @@ juce::MemoryBlock ModelEncryption::decryptFile (const juce::String& path)
     }
 
     juce::MemoryBlock result (data.getData(), (size_t) originalSize);
-    data.fillWith (0);
+    wipe (data);
     qv_util::logInfo ("ModelEncryption: Successfully decrypted " + path + " (original: " + name + ")");
     return result;
 }
@@ -265,7 +273,8 @@ bool ModelEncryption::encryptInto (const juce::File& source, const juce::File& d
     const auto originalSize = (juce::int64) plain.getSize();
     juce::MemoryBlock enciphered (plain);
     cipher->encrypt (enciphered);
-    plain.fillWith (0);
+
+    wipe (plain);
 
     bool ok = false;
     {

@@ -1,15 +1,18 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <functional>
 #include <mutex>
 
 namespace qv_util
 {
 /** Lets one thread cancel the blocking web request that another thread runs.
 
-    A request registers its stream here while it runs; cancel() aborts it and makes every
-    later request through this object fail at once, so that an owner can stop a worker
-    without waiting for a dead network. Thread-safe.
+    A request registers a way to wake it while it runs; cancel() sets the flag and wakes it,
+    and the request thread itself then ends and frees its transfer, so nothing the request
+    still uses is torn down from the cancelling thread. Every later request through this
+    object fails at once until reset(), so that an owner can stop a worker without waiting
+    for a dead network. Thread-safe.
 */
 class RequestCanceller
 {
@@ -24,13 +27,14 @@ public:
 
     [[nodiscard]] bool isCancelled() const;
 
-    /** For the request functions: registers the running stream; false when already cancelled. */
-    bool attach (juce::WebInputStream* stream);
-    void detach (juce::WebInputStream* stream);
+    /** For the request functions: registers how to wake the running request (called under
+        this object's lock, so it stays valid until detach()); false when already cancelled. */
+    bool attach (std::function<void()> wakeRequest);
+    void detach();
 
 private:
     mutable std::mutex lock;
-    juce::WebInputStream* running = nullptr;
+    std::function<void()> wakeRunning;
     bool cancelled = false;
 
     JUCE_DECLARE_NON_COPYABLE (RequestCanceller)

@@ -55,9 +55,11 @@ LatestVersionInfo ProductUpdateManager::fetchLatestVersion (const juce::String& 
                 const auto link = variant->getProperty ("win_download_url").toString();
                 if (link.isNotEmpty())
                 {
+                    // Constructed in the map: copy-assigning a juce::URL copies its empty POST
+                    // data with a null pointer, which is undefined behaviour.
                     const auto url = secureLinkOrEmpty (link);
                     if (! url.isEmpty())
-                        info.variants[entry.name.toString()] = url;
+                        info.variants.emplace (entry.name.toString(), url);
                 }
             }
         }

@@ -6,8 +6,10 @@ namespace qv_util
 {
 std::optional<juce::DynamicObject> UpdateManager::fetchJsonObjectFromUrl (const juce::URL& url, RequestCanceller* canceller)
 {
+    // A copy moved in: copy-assigning a juce::URL copies its (empty) POST data with a null
+    // pointer, which is undefined behaviour.
     HttpRequest request;
-    request.url = url;
+    request.url = juce::URL (url);
     request.command = "GET";
     request.connectionTimeoutMs = 10000;
     request.canceller = canceller;
@@ -44,7 +46,7 @@ std::optional<juce::DynamicObject> UpdateManager::fetchJsonObjectFromUrl (const 
 JsonPostResult postJsonToUrl (const juce::URL& url, const juce::var& body, int timeoutMs, RequestCanceller* canceller)
 {
     HttpRequest request;
-    request.url = url;
+    request.url = juce::URL (url);   // moved in, as above
     request.command = "POST";
     request.body = juce::JSON::toString (body, true, 15);
     request.extraHeaders = "Content-Type: application/json";
