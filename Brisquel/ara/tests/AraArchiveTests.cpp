@@ -12,16 +12,6 @@ using namespace bq_ara_test;
 
 namespace
 {
-LyrAudioModification* pluginModificationOf (InProcessDocument& doc, const std::string& persistentId)
-{
-    if (auto* document = doc.controller()->getDocument<LyrDocument>())
-        for (auto* source : document->getAudioSources<LyrAudioSource>())
-            for (auto* modification : source->getAudioModifications<LyrAudioModification>())
-                if (modification->getPersistentID() == persistentId)
-                    return modification;
-    return nullptr;
-}
-
 /** A document with one analysed source whose modification is "<id>-modification". */
 struct AnalysedDocument
 {
@@ -29,7 +19,7 @@ struct AnalysedDocument
     {
         auto& source = doc.addSource (qv_test::audio::sine (48000.0, 0.5, 440.0, 0.5f, 1), 48000.0, id);
         doc.host->enableSamplesAccess (source, true);
-        modification = pluginModificationOf (doc, id + "-modification");
+        modification = doc.pluginModification (id + "-modification");
         if (modification != nullptr)
             qv_test::waitFor ([this] { return modification->getAnalysable() != nullptr; });
     }

@@ -14,22 +14,12 @@ using namespace bq_ara_test;
 
 namespace
 {
-LyrAudioModification* pluginModificationOf (InProcessDocument& doc, const std::string& persistentId)
-{
-    if (auto* document = doc.controller()->getDocument<LyrDocument>())
-        for (auto* source : document->getAudioSources<LyrAudioSource>())
-            for (auto* modification : source->getAudioModifications<LyrAudioModification>())
-                if (modification->getPersistentID() == persistentId)
-                    return modification;
-    return nullptr;
-}
-
 /** A source with sample access on whose modification has its analysis. */
 LyrAudioModification* analysedModification (InProcessDocument& doc, const std::string& id)
 {
     auto& source = doc.addSource (qv_test::audio::sine (48000.0, 0.5, 440.0, 0.5f, 1), 48000.0, id);
     doc.host->enableSamplesAccess (source, true);
-    auto* modification = pluginModificationOf (doc, id + "-modification");
+    auto* modification = doc.pluginModification (id + "-modification");
     if (modification == nullptr || ! qv_test::waitFor ([&] { return modification->getAnalysable() != nullptr; }))
         return nullptr;
     return modification;
@@ -41,7 +31,7 @@ TEST (LyrAudioModification, makesItsAnalysisOneStepAfterTheSourceFirstHasACacheF
     InProcessDocument doc;
     ASSERT_NE (doc.controller(), nullptr);
     auto& source = doc.addSource (qv_test::audio::sine (48000.0, 0.5, 440.0), 48000.0, "a");
-    auto* modification = pluginModificationOf (doc, "a-modification");
+    auto* modification = doc.pluginModification ("a-modification");
     ASSERT_NE (modification, nullptr);
     EXPECT_EQ (modification->getAnalysable(), nullptr); // no sample access, no dry file
     EXPECT_FALSE (modification->hasCachedAudio());
@@ -72,7 +62,7 @@ TEST (LyrAudioModification, aCloneGetsItsOwnAnalysisUnderItsOwnNode)
     ASSERT_NE (hostOriginal, nullptr);
 
     doc.host->cloneAudioModification (*hostOriginal, "copy");
-    auto* copy = pluginModificationOf (doc, "copy");
+    auto* copy = doc.pluginModification ("copy");
     ASSERT_NE (copy, nullptr);
     const auto cloned = copy->getAnalysable();
     ASSERT_NE (cloned, nullptr); // at once, not one step later
@@ -97,7 +87,7 @@ TEST (LyrAudioModification, aCloneOfAModificationWithoutAnalysisHasNone)
     ASSERT_NE (doc.controller(), nullptr);
     doc.addSource (qv_test::audio::sine (48000.0, 0.5, 440.0), 48000.0, "a");
     doc.host->cloneAudioModification (*doc.host->findModification ("a-modification"), "copy");
-    auto* copy = pluginModificationOf (doc, "copy");
+    auto* copy = doc.pluginModification ("copy");
     ASSERT_NE (copy, nullptr);
     qv_test::waitFor ([] { return false; }, 50);
     EXPECT_EQ (copy->getAnalysable(), nullptr);
@@ -138,7 +128,7 @@ TEST (LyrAudioModification, isActiveWithARegionAndMapsPlaybackThroughRatesAndStr
     ASSERT_NE (doc.controller(), nullptr);
     doc.addSource (qv_test::audio::sine (44100.0, 2.0, 440.0), 44100.0, "a");
     auto* hostModification = doc.host->findModification ("a-modification");
-    auto* modification = pluginModificationOf (doc, "a-modification");
+    auto* modification = doc.pluginModification ("a-modification");
     ASSERT_NE (modification, nullptr);
     EXPECT_FALSE (modification->isActive()); // no region yet
     doc.processor.prepareToPlay (48000.0, 128);
