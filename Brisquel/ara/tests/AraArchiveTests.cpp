@@ -6,6 +6,7 @@
 #include <Brisquel/ara/LyrDocument.h>
 #include <Brisquel/parameters/ProductParameters.h>
 
+#include <proto/StateFraming.h>
 #include <support/TestEnvironment.h>
 
 using namespace bq_ara_test;
@@ -147,4 +148,57 @@ TEST (LyrAraArchive, aShortOrCorruptArchiveRestoresNothingAndReportsFailure)
         EXPECT_FALSE (fresh.doc.host->restoreObjects (archive));
         EXPECT_EQ (fresh.modification->getAnalysable(), before);
     }
+}
+
+TEST (LyrAraArchive, storesWhatTheHostsFilterNamesAndRestoresEachEntryOnItsOwn)
+{
+    AnalysedDocument stored ("a");
+    ASSERT_NE (stored.modification, nullptr);
+    stored.doc.addSource (qv_test::audio::sine (48000.0, 0.5, 220.0), 48000.0, "b"); // never analysed
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> modifications; // empty: no filter
+        std::vector<std::pair<std::string, bool>> expected; // id, has a state
+    };
+    const Case cases[] = {
+        { "no filter", {}, { { "a-modification", true }, { "b-modification", false } } },
+        { "the unanalysed one only", { "b-modification" }, { { "b-modification", false } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<ARA::ARAAudioModificationRef> refs;
+        for (const auto& id : c.modifications)
+            refs.push_back (stored.doc.host->findModification (id)->getPluginRef());
+        ARA::ARAStoreObjectsFilter filter {};
+        filter.structSize = ARA::kARAStoreObjectsFilterMinSize;
+        filter.documentData = ARA::kARAFalse;
+        filter.audioModificationRefsCount = refs.size();
+        filter.audioModificationRefs = refs.data();
+
+        juce::MemoryBlock archive;
+        ASSERT_TRUE (stored.doc.host->storeObjects (archive, c.modifications.empty() ? nullptr : &filter));
+        juce::MemoryInputStream in (archive, false);
+        const auto content = brisquel::readAraArchiveStream (in);
+        ASSERT_EQ (content.kind, brisquel::AraArchiveStreamContent::Kind::message);
+        ASSERT_EQ ((size_t) content.archive.entries_size(), c.expected.size());
+        for (size_t i = 0; i < c.expected.size(); ++i)
+        {
+            const auto& entry = content.archive.entries ((int) i);
+            EXPECT_EQ (entry.persistent_id(), c.expected[i].first);
+            EXPECT_EQ (entry.analysable_state().ByteSizeLong() > 0, c.expected[i].second);
+        }
+    }
+
+    // entries are independent: the empty state of the unanalysed one is skipped, the rest restores
+    stored.modification->getAnalysable()->setParameterValue (bq_params::selectedSectionName, "Mouth Noise", ParameterChangeSource::user);
+    juce::MemoryBlock archive;
+    ASSERT_TRUE (stored.doc.host->storeObjects (archive));
+    AnalysedDocument fresh ("a");
+    ASSERT_NE (fresh.modification, nullptr);
+    EXPECT_TRUE (fresh.doc.host->restoreObjects (archive));
+    EXPECT_EQ (fresh.selectedSection(), "Mouth Noise");
 }
