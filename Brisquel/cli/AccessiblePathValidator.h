@@ -5,5 +5,7 @@
 /** A CLI11 check that a path given on the command line exists and can be looked at:
     "Path does not exist: ...", "Permission denied: ... (reason). Check the permissions of
     the file or folder." or, when a file is required, "Path is a directory, expected a
-    file: ...". Its description is "FILE" or "PATH". */
+    file: ...". A required file must also be a regular file ("Path is not a regular file:
+    ...") that opens for reading (the permission message with the reason). Its description
+    is "FILE" or "PATH". */
 CLI::Validator accessiblePathValidator (bool mustBeFile);

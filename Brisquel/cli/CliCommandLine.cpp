@@ -6,7 +6,11 @@
 #include "CliOutputPlan.h"
 #include "CliParameters.h"
 
+#include <qv_dsp/files/AudioFileFunctions.h>
+
 #include <CLI/CLI.hpp>
+
+#include <cmath>
 
 namespace
 {
@@ -48,7 +52,7 @@ CliCommandLine::Outcome CliCommandLine::parseArguments (const juce::StringArray&
     app.add_option ("--output", output, "Output audio file (.wav) or directory");
     app.add_option ("--preset", preset, "Absolute path to a .QV preset file")->check (accessiblePathValidator (true));
     app.add_option ("--param", params, "Parameter override (Key=Value, repeatable)");
-    app.add_option ("--sample-rate", sampleRate, "Output sample rate in Hz")->type_name ("FLOAT");
+    auto* sampleRateOption = app.add_option ("--sample-rate", sampleRate, "Output sample rate in Hz")->type_name ("FLOAT");
     app.add_flag ("--export-noise", exportNoise, "Also export isolated noise alongside processed audio");
     app.add_flag ("--export-regions", exportRegions,
                   "Also export detected section regions as JSON alongside processed audio");
@@ -113,6 +117,16 @@ CliCommandLine::Outcome CliCommandLine::parseArguments (const juce::StringArray&
         exportRegions = true;
     }
 
+    // 0 or less keeps each file's own rate; any other value must be one a WAV file is written
+    // at, or the run would fail only once the whole analysis is done.
+    if (std::isnan (sampleRate) || (sampleRate > 0.0 && ! qv_dsp::isWritableSampleRate (sampleRate)))
+    {
+        const auto given = sampleRateOption->results().empty() ? std::string() : sampleRateOption->results().back();
+        console.printError ("Error: Invalid --sample-rate '" + juce::String::fromUTF8 (given.c_str())
+                            + "'. Expected a rate from 1 to 10000000 Hz (0 or less keeps each file's rate).");
+        return finish (cliUsageError);
+    }
+
     Outcome outcome;
     auto& options = outcome.options;
     options.input = resolve (input);
@@ -143,7 +157,11 @@ CliCommandLine::Outcome CliCommandLine::parseArguments (const juce::StringArray&
         return finish (cliUsageError);
     }
 
-    options.plan = CliOutputPlan::makeOutputPlan (options.input, options.output, exportNoise, exportRegions);
+    auto listing = CliOutputPlan::listInputs (options.input, options.output, exportNoise, exportRegions);
+    options.plan = std::move (listing.plan);
+
+    for (const auto& file : listing.notRegular)
+        console.printError ("Skipping " + file.getFullPathName() + ": not a regular file.");
 
     if (options.plan.empty())
     {

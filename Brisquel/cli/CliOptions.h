@@ -6,10 +6,16 @@
 #include <vector>
 
 /** One input file and what the run writes for it. The noise and regions files are empty
-    (the default juce::File) when that output is not wanted. */
+    (the default juce::File) when that output is not wanted.
+
+    An entry with a folder error stands for a folder below the input folder that could not
+    be listed: `input` is that folder, nothing is written for it, and the run counts it as
+    a failed input. */
 struct CliPlanEntry
 {
     juce::File input, output, noise, regions;
+    /** The system's reason why the folder `input` could not be listed; empty for a file. */
+    juce::String folderError = {};
 };
 
 /** The command line after a successful validation: everything the run needs. */

@@ -2,11 +2,16 @@
 
 #include "CliConsole.h"
 
+#include <qv_util/qv_util.h>
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -41,6 +46,76 @@ CliPlanEntry makeEntry (const juce::File& input, const juce::File& output, bool 
     return entry;
 }
 
+namespace fs = std::filesystem;
+
+/** What a walk below the input folder found, in the order of the walk. */
+struct Found
+{
+    std::vector<juce::File> files, notRegular;
+    std::vector<std::pair<juce::File, juce::String>> unreadableFolders;
+};
+
+juce::File toFile (const fs::path& path)
+{
+    return juce::File (juce::String::fromUTF8 (path.c_str()));
+}
+
+// Every file below `folder`, following links to folders but never into one of its own
+// ancestors (`ancestors` holds their real paths). A sub-folder that cannot be listed is
+// recorded, not silently left out; the input folder itself is the caller's to report.
+void walk (const fs::path& folder, bool isInput, std::set<fs::path>& ancestors, Found& found)
+{
+    std::error_code error;
+    fs::directory_iterator listing (folder, error);
+
+    if (error)
+    {
+        if (! isInput)
+            found.unreadableFolders.emplace_back (toFile (folder), juce::String (error.message()));
+        return;
+    }
+
+    for (; listing != fs::directory_iterator(); listing.increment (error))
+    {
+        const auto path = listing->path();
+        std::error_code statusError;
+        const auto type = fs::status (path, statusError).type();
+
+        if (type == fs::file_type::directory)
+        {
+            std::error_code canonicalError;
+            const auto real = fs::canonical (path, canonicalError);
+
+            // Without its real path a loop could not be told; such a folder is not walked.
+            if (canonicalError)
+            {
+                found.unreadableFolders.emplace_back (toFile (path), juce::String (canonicalError.message()));
+            }
+            else if (ancestors.insert (real).second)
+            {
+                walk (path, false, ancestors, found);
+                ancestors.erase (real);
+            }
+        }
+        else if (type == fs::file_type::regular)
+        {
+            found.files.push_back (toFile (path));
+        }
+        else
+        {
+            found.notRegular.push_back (toFile (path));
+        }
+    }
+
+    if (error)
+        found.unreadableFolders.emplace_back (toFile (folder), juce::String (error.message()));
+}
+
+bool naturalOrder (const juce::File& a, const juce::File& b)
+{
+    return a.getFullPathName().compareNatural (b.getFullPathName(), false) < 0;
+}
+
 /** The path with links and ".." resolved, as far as it exists. */
 std::string resolvedPath (const juce::File& file)
 {
@@ -62,28 +137,66 @@ bool CliOutputPlan::isSupportedInputFile (const juce::File& file)
 std::vector<CliPlanEntry> CliOutputPlan::makeOutputPlan (const juce::File& input, const juce::File& output,
                                                          bool exportNoise, bool exportRegions)
 {
+    return listInputs (input, output, exportNoise, exportRegions).plan;
+}
+
+CliOutputPlan::Listing CliOutputPlan::listInputs (const juce::File& input, const juce::File& output, bool exportNoise,
+                                                  bool exportRegions)
+{
+    Listing listing;
+
     if (! input.isDirectory())
-        return { makeEntry (input, output, exportNoise, exportRegions) };
+    {
+        listing.plan.push_back (makeEntry (input, output, exportNoise, exportRegions));
+        return listing;
+    }
 
-    // Links are followed, but a link back up the tree would otherwise be walked for ever.
-    auto files = input.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles);
+    const fs::path root (input.getFullPathName().toStdString());
+    std::set<fs::path> ancestors;
+    std::error_code error;
+    ancestors.insert (fs::canonical (root, error));
 
-    // Linux lists a folder in no particular order; by path, every run goes the same way.
-    std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-                      { return a.getFullPathName().compareNatural (b.getFullPathName(), false) < 0; });
+    Found found;
+    walk (root, true, ancestors, found);
 
-    std::vector<CliPlanEntry> plan;
+    std::vector<CliPlanEntry> entries;
 
-    for (const auto& file : files)
+    for (const auto& file : found.files)
     {
         if (! isSupportedInputFile (file))
             continue;
 
         const auto mirrored = output.getChildFile (file.getRelativePathFrom (input)).withFileExtension ("wav");
-        plan.push_back (makeEntry (file, mirrored, exportNoise, exportRegions));
+        entries.push_back (makeEntry (file, mirrored, exportNoise, exportRegions));
     }
 
-    return plan;
+    for (const auto& [folder, reason] : found.unreadableFolders)
+        entries.push_back ({ folder, {}, {}, {}, reason });
+
+    // Linux lists a folder in no particular order; by path, every run goes the same way.
+    std::stable_sort (entries.begin(), entries.end(),
+                      [] (const CliPlanEntry& a, const CliPlanEntry& b) { return naturalOrder (a.input, b.input); });
+    listing.plan = std::move (entries);
+
+    for (const auto& file : found.notRegular)
+        if (isSupportedInputFile (file))
+            listing.notRegular.push_back (file);
+
+    std::stable_sort (listing.notRegular.begin(), listing.notRegular.end(), naturalOrder);
+    return listing;
+}
+
+bool CliOutputPlan::canWriteInto (const juce::File& folder)
+{
+    const auto probe = folder.getChildFile (".brisquel_write_check_" + qv_util::randomLetters (16));
+    const int descriptor = ::open (probe.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+
+    if (descriptor < 0)
+        return false;
+
+    ::close (descriptor);
+    ::unlink (probe.getFullPathName().toRawUTF8());
+    return true;
 }
 
 juce::String CliOutputPlan::folderListingError (const juce::File& folder)
@@ -143,7 +256,7 @@ bool CliOutputPlan::checkOutputDirectory (const std::vector<CliPlanEntry>& plan,
                 return false;
             }
 
-            if (! folder.hasWriteAccess())
+            if (! canWriteInto (folder))
             {
                 console.printError ("Error: Output directory is not writable: " + folder.getFullPathName());
                 return false;

@@ -12,12 +12,29 @@ public:
         ".aif", ".flac", ".ogg", ".mp3" on this platform), in any case. */
     [[nodiscard]] static bool isSupportedInputFile (const juce::File& file);
 
-    /** A folder: every supported file below it (following links, never into a cycle,
-        hidden files included), ordered by path, each mirrored below `output` as a .wav.
-        A file: the one entry (input, output). Noise ("_noise.wav") and regions
+    /** A folder: every supported regular file below it (following links, never into a
+        cycle, hidden files included), ordered by path, each mirrored below `output` as a
+        .wav, and an entry with a folder error for each folder below it that could not be
+        listed. A file: the one entry (input, output). Noise ("_noise.wav") and regions
         ("_regions.json") files go beside each output when asked for. */
     [[nodiscard]] static std::vector<CliPlanEntry> makeOutputPlan (const juce::File& input, const juce::File& output,
                                                                    bool exportNoise, bool exportRegions);
+
+    /** The plan, and the files of a folder input that have a supported name but are no
+        regular file (named pipes, devices, dangling links): reading them would block or
+        fail, so they are passed over. */
+    struct Listing
+    {
+        std::vector<CliPlanEntry> plan;
+        std::vector<juce::File> notRegular;
+    };
+
+    [[nodiscard]] static Listing listInputs (const juce::File& input, const juce::File& output, bool exportNoise,
+                                             bool exportRegions);
+
+    /** Whether a file can be created in `folder`, found by creating (and removing) one:
+        permission bits do not tell for root or for a read-only file system. */
+    [[nodiscard]] static bool canWriteInto (const juce::File& folder);
 
     /** The system's message when `folder` cannot be listed; empty when it can. */
     [[nodiscard]] static juce::String folderListingError (const juce::File& folder);

@@ -5,6 +5,52 @@
 #include <Brisquel/parameters/AnalysableParameter.h>
 #include <Brisquel/parameters/ParameterSection.h>
 
+#include <cmath>
+
+namespace
+{
+// A plain decimal number as the parameter tree reads text back: optional sign, digits with
+// at most one point, an optional exponent. Hexadecimal, "inf" and "nan" are refused.
+bool isDecimalNumber (const juce::String& text, bool wholeOnly)
+{
+    auto p = text.getCharPointer();
+    int digits = 0;
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    while (juce::CharacterFunctions::isDigit (*p))
+        ++p, ++digits;
+
+    if (! wholeOnly && *p == '.')
+    {
+        ++p;
+
+        while (juce::CharacterFunctions::isDigit (*p))
+            ++p, ++digits;
+    }
+
+    if (digits == 0)
+        return false;
+
+    if (! wholeOnly && (*p == 'e' || *p == 'E'))
+    {
+        ++p;
+
+        if (*p == '-' || *p == '+')
+            ++p;
+
+        if (! juce::CharacterFunctions::isDigit (*p))
+            return false;
+
+        while (juce::CharacterFunctions::isDigit (*p))
+            ++p;
+    }
+
+    return p.isEmpty();
+}
+} // namespace
+
 const AnalysableParameter* CliParameters::findParameter (const juce::String& key)
 {
     for (const auto* parameter : AnalysableParameter::getAll())
@@ -60,8 +106,48 @@ CliParameters::Override CliParameters::checkOverride (const juce::String& text)
     else if (! isAdjustableViaCli (*result.parameter))
         result.error = "Error: Parameter '" + result.key
                        + "' is not adjustable via the CLI. Run with --list-params to see the available parameters.";
+    else if (! isAcceptedValue (*result.parameter, result.value))
+        result.error = "Error: Invalid value '" + result.value + "' for parameter '" + result.key + "' ("
+                       + hintText (*result.parameter) + ").";
 
     return result;
+}
+
+bool CliParameters::isAcceptedValue (const AnalysableParameter& parameter, const juce::String& text)
+{
+    const auto trimmed = text.trim();
+
+    if (const auto floating = parameter.asFloat())
+    {
+        if (! isDecimalNumber (trimmed, false))
+            return false;
+
+        // Compared as the float the processing reads, so that a range end given as text fits.
+        const auto value = (float) trimmed.getDoubleValue();
+        return std::isfinite (value) && value >= floating->range.start && value <= floating->range.end;
+    }
+
+    if (const auto integer = parameter.asInt())
+    {
+        if (! isDecimalNumber (trimmed, true) || trimmed.length() > 10)
+            return false;
+
+        const auto value = trimmed.getLargeIntValue();
+        return value >= integer->range.start && value <= integer->range.end;
+    }
+
+    if (parameter.asBool())
+        return trimmed == "0" || trimmed == "1";
+
+    if (const auto choice = parameter.asChoice())
+        return choice->choices.contains (text)
+               || (isDecimalNumber (trimmed, true) && trimmed.length() <= 10
+                   && juce::isPositiveAndBelow (trimmed.getLargeIntValue(), (juce::int64) choice->choices.size()));
+
+    if (const auto stringChoice = parameter.asStringChoice())
+        return stringChoice->isAllowedText (text);
+
+    return true;
 }
 
 juce::String CliParameters::defaultText (const AnalysableParameter& parameter)

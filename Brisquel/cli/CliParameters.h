@@ -29,8 +29,14 @@ public:
         const AnalysableParameter* parameter = nullptr;
     };
 
-    /** Splits at the first "=" and checks that the key names an adjustable parameter. */
+    /** Splits at the first "=", checks that the key names an adjustable parameter and that
+        the value suits its kind (a number within the range, 0 or 1, one of the choices). */
     [[nodiscard]] static Override checkOverride (const juce::String& text);
+
+    /** Whether `text` is a value the parameter can take: a decimal number within the range
+        for a float, a whole one for an int, "0" or "1" for a switch, a choice text (or its
+        index) for a choice, a listed text for a string choice with a list. */
+    [[nodiscard]] static bool isAcceptedValue (const AnalysableParameter& parameter, const juce::String& text);
 
     /** The default as text (a choice's text for a choice parameter) and the range or values hint. */
     [[nodiscard]] static juce::String defaultText (const AnalysableParameter& parameter);

@@ -13,10 +13,10 @@ juce::ValueTree CliPresetFile::parseParameterOverrides (const juce::StringArray&
     for (const auto* parameter : AnalysableParameter::getAll())
         tree.setProperty (parameter->getId(), parameter->getDefaultValue(), nullptr);
 
-    // Without "EnablePops" the reference reads as an older preset, so the coupling lets the
-    // pops switch follow the low-end switch unless the user set it.
-    auto reference = tree.createCopy();
-    reference.removeProperty ("EnablePops", nullptr);
+    // The reference is a current tree (it holds "EnablePops"): a preset made now never takes
+    // the migration of older presets, which would rewrite switches the user set. The pops
+    // switch still follows a low-end switch the user set, as it does in a run.
+    const auto reference = tree.createCopy();
 
     juce::StringArray setKeys;
 

@@ -4,6 +4,19 @@
 
 #include "CliExitCode.h"
 
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+namespace
+{
+bool isRegularFile (const juce::File& file)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
+}
+} // namespace
+
 CliRun::CliRun (std::vector<CliPlanEntry> planToRun, double sampleRateOptionToUse, CliConsole& consoleToUse,
                 CliFileProcessor& processorToUse, std::function<void (int)> onFinishedToUse, int stallLimit)
     : plan (std::move (planToRun)),
@@ -90,6 +103,22 @@ bool CliRun::checkInput (const CliPlanEntry& entry, double& outputSampleRate)
                                    : juce::String();
     const auto name = entry.input.getFileName();
 
+    if (entry.folderError.isNotEmpty())
+    {
+        console.printError (prefix + "FAILED - Cannot read folder: " + entry.input.getFullPathName() + " ("
+                            + entry.folderError + ")");
+        ++failures;
+        return false;
+    }
+
+    // A named pipe or a device would block the reader or never end; links to files are fine.
+    if (! isRegularFile (entry.input))
+    {
+        console.printError (prefix + "FAILED - Cannot read: " + name);
+        ++failures;
+        return false;
+    }
+
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (entry.input));
@@ -114,6 +143,15 @@ bool CliRun::checkInput (const CliPlanEntry& entry, double& outputSampleRate)
         return false;
     }
 
+    // The processing works on mono and stereo; further channels would come out silent.
+    if (reader->numChannels > maxChannels)
+    {
+        console.printError (prefix + "FAILED - More than " + juce::String (maxChannels) + " channels ("
+                            + juce::String (reader->numChannels) + "): " + name);
+        ++failures;
+        return false;
+    }
+
     if ((double) reader->lengthInSamples / reader->sampleRate > maxSeconds)
     {
         console.printError (prefix + "FAILED - Exceeds 2 hour limit: " + name);
@@ -122,6 +160,18 @@ bool CliRun::checkInput (const CliPlanEntry& entry, double& outputSampleRate)
     }
 
     outputSampleRate = sampleRateOption > 0.0 ? sampleRateOption : reader->sampleRate;
+
+    // The export holds a whole file in one buffer; a file too long for it at the output rate
+    // would fail only once its whole analysis is done.
+    if ((double) reader->lengthInSamples * outputSampleRate / reader->sampleRate > (double) std::numeric_limits<int>::max())
+    {
+        const auto rateText = outputSampleRate == std::floor (outputSampleRate) ? juce::String ((juce::int64) outputSampleRate)
+                                                                              : juce::String (outputSampleRate);
+        console.printError (prefix + "FAILED - Too long to write at " + rateText + " Hz: " + name);
+        ++failures;
+        return false;
+    }
+
     return true;
 }
 

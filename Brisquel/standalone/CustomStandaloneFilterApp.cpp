@@ -7,6 +7,8 @@
 #include <qv_util/files/ProductFolders.h>
 #include <qv_util/logging/Logger.h>
 
+#include <cstdlib>
+
 CustomStandaloneFilterApp::CustomStandaloneFilterApp()
     : startTime (juce::Time::getMillisecondCounterHiRes())
 {
@@ -45,7 +47,11 @@ void CustomStandaloneFilterApp::initialise (const juce::String& commandLine)
 {
     if (commandLine.trim().isNotEmpty())
     {
-        qv_util::addConsoleSink();
+        // The log goes to its file; on the console only when a level is asked for, so that
+        // the command line's own lines stay as they are.
+        if (std::getenv ("QV_LOG_LEVEL") != nullptr)
+            qv_util::addConsoleSink();
+
         cliController = std::make_unique<CliController> (getCommandLineParameterArray());
         return;
     }

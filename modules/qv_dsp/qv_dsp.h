@@ -19,6 +19,8 @@
 #include "fft/RealFft.h"
 #include "files/AudioFileFunctions.h"
 #include "files/BufferingAudioReader.h"
+#include "files/FiniteSampleReader.h"
+#include "files/FloatWavHeader.h"
 #include "files/PossiblyBufferedReader.h"
 #include "files/ValidatingAudioFormatReader.h"
 #include "files/WavAudioFormatWriter.h"

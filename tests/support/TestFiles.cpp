@@ -1,5 +1,8 @@
 #include "TestFiles.h"
 
+#include <sys/fsuid.h>
+#include <unistd.h>
+
 namespace qv_test
 {
 juce::MemoryBlock bytesOf (const juce::File& file)
@@ -17,5 +20,30 @@ juce::String namesBelow (const juce::File& folder, bool recursive)
         names.add (f.getRelativePathFrom (folder));
     names.sort (true);
     return names.joinIntoString ("|");
+}
+
+namespace
+{
+constexpr unsigned int nobody = 65534;
+}
+
+ScopedUnprivilegedFileAccess::ScopedUnprivilegedFileAccess()
+{
+    if (::geteuid() != 0)
+        return;
+
+    // The group first: a thread that is no longer root may not change it any more.
+    ::setfsgid (nobody);
+    ::setfsuid (nobody);
+    changed = true;
+}
+
+ScopedUnprivilegedFileAccess::~ScopedUnprivilegedFileAccess()
+{
+    if (! changed)
+        return;
+
+    ::setfsuid (0);
+    ::setfsgid (0);
 }
 } // namespace qv_test

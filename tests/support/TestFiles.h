@@ -10,4 +10,21 @@ juce::MemoryBlock bytesOf (const juce::File& file);
 /** Every path below the folder relative to it (only its own children unless `recursive`),
     links not followed, sorted and joined with "|": shows leftovers such as temporary files. */
 juce::String namesBelow (const juce::File& folder, bool recursive = true);
+
+/** While it lives, the calling thread's file accesses are checked as the unprivileged user
+    "nobody" when the process runs as root (the file-system user and group ids are changed
+    for this thread only), so that a folder or file with its permissions taken away really
+    cannot be read. For any other user the permissions count anyway and nothing changes. */
+class ScopedUnprivilegedFileAccess
+{
+public:
+    ScopedUnprivilegedFileAccess();
+    ~ScopedUnprivilegedFileAccess();
+
+    ScopedUnprivilegedFileAccess (const ScopedUnprivilegedFileAccess&) = delete;
+    ScopedUnprivilegedFileAccess& operator= (const ScopedUnprivilegedFileAccess&) = delete;
+
+private:
+    bool changed = false;
+};
 } // namespace qv_test

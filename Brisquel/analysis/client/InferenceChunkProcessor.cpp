@@ -5,6 +5,7 @@
 #include <Brisquel/analysis/ipc/PipeLocation.h>
 
 #include <qv_dsp/files/AudioFileFunctions.h>
+#include <qv_dsp/files/FiniteSampleReader.h>
 #include <qv_dsp/loudness/LufsInfo.h>
 #include <qv_util/qv_util.h>
 
@@ -589,9 +590,7 @@ void InferenceChunkProcessor::computeLoudnessIfMissing()
     // One attempt per request: a file that cannot be measured is not read again every pause.
     loudnessTried = true;
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (data->dryFile));
+    const auto reader = qv_dsp::createFiniteReaderFor (data->dryFile);
     if (reader == nullptr)
     {
         qv_util::logError ("Failed to load dry audio file for LUFS computation: " + data->dryFile.getFullPathName());

@@ -9,6 +9,7 @@
 #include <proto/brisquel_state.pb.h>
 
 #include <qv_dsp/files/AudioFileFunctions.h>
+#include <qv_dsp/files/FiniteSampleReader.h>
 #include <qv_util/files/ProductFolders.h>
 #include <qv_util/qv_util.h>
 
@@ -102,9 +103,7 @@ juce::AudioBuffer<float> AnalysableChunk::AnalysisData::getDryAudio() const
         return {};
     }
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (dryFile));
+    const auto reader = qv_dsp::createFiniteReaderFor (dryFile);
     if (reader == nullptr || reader->numChannels == 0)
         return {};
 
@@ -281,9 +280,7 @@ juce::AudioBuffer<float> AnalysableChunk::loadAudioContent (const juce::File& fi
     if (! file.existsAsFile())
         return {};
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const auto reader = qv_dsp::createFiniteReaderFor (file);
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels < 1)
         return {};
 

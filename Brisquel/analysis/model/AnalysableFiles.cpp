@@ -8,6 +8,7 @@
 #include <Brisquel/parameters/ProductParameters.h>
 #include <Brisquel/settings/ApplicationSettings.h>
 
+#include <qv_dsp/files/FiniteSampleReader.h>
 #include <qv_util/qv_util.h>
 
 #include <mutex>
@@ -306,9 +307,7 @@ std::shared_ptr<juce::AudioFormatReader> Analysable::createDryAudioFormatReader(
         return nullptr;
     }
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    auto wrapper = std::make_shared<AnalysableReaderWrapper> (formats.createReaderFor (dryFile));
+    auto wrapper = std::make_shared<AnalysableReaderWrapper> (qv_dsp::createFiniteReaderFor (dryFile).release());
     if (! wrapper->isValid())
     {
         qv_util::logError ("Analysable::createDryAudioFormatReader - Failed to create reader for file: " + dryFile.getFullPathName());

@@ -1,21 +1,15 @@
 #include "AnalysableReaderWrapper.h"
 
 #include <algorithm>
+#include <qv_dsp/files/FiniteSampleReader.h>
 #include <qv_util/qv_util.h>
 
 AnalysableReaderWrapper::AnalysableReaderWrapper (juce::AudioFormatReader* readerToWrap)
     : juce::AudioFormatReader (nullptr, "Wrapped Audio Format Reader"),
       reader (readerToWrap)
 {
-    if (reader == nullptr)
-        return;
-
-    sampleRate = reader->sampleRate;
-    bitsPerSample = reader->bitsPerSample;
-    lengthInSamples = reader->lengthInSamples;
-    numChannels = reader->numChannels;
-    usesFloatingPointData = reader->usesFloatingPointData;
-    metadataValues = reader->metadataValues;
+    if (reader != nullptr)
+        qv_dsp::copyReaderProperties (*reader, *this);
 }
 
 AnalysableReaderWrapper::~AnalysableReaderWrapper() = default;

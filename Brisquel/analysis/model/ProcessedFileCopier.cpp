@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <qv_dsp/files/AudioFileFunctions.h>
+#include <qv_dsp/files/FiniteSampleReader.h>
+#include <qv_dsp/files/FloatWavHeader.h>
 #include <qv_util/qv_util.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -32,6 +34,17 @@ void warnAboutDiskSpaceOnce()
 }
 } // namespace
 
+int processedFileBitsPerSample (int dryBitsPerSample) noexcept
+{
+    if (dryBitsPerSample <= 0)
+        return 24;
+    if (dryBitsPerSample <= 16)
+        return 16;
+    if (dryBitsPerSample <= 24)
+        return 24;
+    return 32;
+}
+
 bool copyDryToProcessedFile (const juce::File& dryFile, const juce::File& processedFile,
                              const std::function<bool()>& shouldStop)
 {
@@ -39,7 +52,7 @@ bool copyDryToProcessedFile (const juce::File& dryFile, const juce::File& proces
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (dryFile));
+    const auto reader = qv_dsp::createFiniteReaderFor (dryFile);
     if (reader == nullptr)
     {
         qv_util::logError (prefix + "Could not create dry audio format reader.");
@@ -55,6 +68,7 @@ bool copyDryToProcessedFile (const juce::File& dryFile, const juce::File& proces
 
     const auto length = getPlausibleLength (*reader, dryFile);
     const auto numChannels = static_cast<int> (reader->numChannels);
+    const auto bitsPerSample = processedFileBitsPerSample (static_cast<int> (reader->bitsPerSample));
 
     // Buffers and the disk-space check count samples in an int: a longer file (about 12 hours
     // at 48 kHz) cannot be copied, and saying the disk is full would send the user looking
@@ -67,7 +81,7 @@ bool copyDryToProcessedFile (const juce::File& dryFile, const juce::File& proces
         return false;
     }
 
-    if (! qv_dsp::hasEnoughDiskSpace (processedFile, static_cast<int> (length), numChannels, processedFileBitsPerSample, 1024))
+    if (! qv_dsp::hasEnoughDiskSpace (processedFile, static_cast<int> (length), numChannels, bitsPerSample, 1024))
     {
         qv_util::logError (prefix + "Not enough disk space to save processed audio file: " + processedFile.getFullPathName());
         warnAboutDiskSpaceOnce();
@@ -87,7 +101,7 @@ bool copyDryToProcessedFile (const juce::File& dryFile, const juce::File& proces
 
     std::unique_ptr<juce::AudioFormatWriter> writer (
         wavFormat->createWriterFor (stream.get(), reader->sampleRate, static_cast<unsigned int> (numChannels),
-                                    processedFileBitsPerSample, {}, 0));
+                                    bitsPerSample, {}, 0));
     if (writer == nullptr)
     {
         qv_util::logError (prefix + "Failed to create writer for file: " + partial.getFullPathName() + " - File Debug Info:\n"
@@ -122,6 +136,7 @@ bool copyDryToProcessedFile (const juce::File& dryFile, const juce::File& proces
     }
 
     writer = nullptr; // completes the header
+    qv_dsp::completeFloatWavHeader (partial);
 
     if (! partial.moveFileTo (processedFile))
     {

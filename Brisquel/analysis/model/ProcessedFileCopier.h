@@ -8,16 +8,17 @@
 
 class Analysable;
 
-/** Copies the dry audio into the processed file as a 32-bit float WAV with the dry file's
-    rate, channels and length. The data goes to "<processed>.partial" first, which then
+/** Copies the dry audio into the processed file as a WAV with the dry file's rate, channels,
+    length and bit depth (processedFileBitsPerSample). The data goes to "<processed>.partial" first, which then
     replaces the processed file; a failed or stopped copy leaves no partial file and keeps
     the old processed file. Logs every failure; an empty shouldStop never stops. */
 bool copyDryToProcessedFile (const juce::File& dryFile, const juce::File& processedFile,
                              const std::function<bool()>& shouldStop);
 
-/** The bits per sample of every processed file: float, so that gains raised later by the
-    processing are kept above full scale instead of clipping in an integer file. */
-inline constexpr int processedFileBitsPerSample = 32;
+/** The bits per sample of the processed file of a dry file with `dryBitsPerSample`: the
+    same depth where the processed file's writer has it (16, 24, or 32 as float), else the
+    next one up; 24 when the depth is unknown. */
+[[nodiscard]] int processedFileBitsPerSample (int dryBitsPerSample) noexcept;
 
 /** The background thread that copies an analysable's dry audio into its processed file, once
     per start. It polls the analysable's processed-file lock so that a synchronous copy on

@@ -9,6 +9,8 @@
 #include <qv_instrumentation/client/MixpanelTracker.h>
 #include <qv_util/qv_util.h>
 
+#include <cmath>
+
 namespace
 {
 constexpr int ticksPerSecond = 5;
@@ -158,6 +160,19 @@ void AnalysisManager::handleCancellationsAndFailures()
     notifyStateChange (false);
 }
 
+namespace
+{
+// The pitch step's first frame needs 257 samples at 16 kHz (its reflected padding fills 1024):
+// a clip of less than about 16 ms has no pitch to find, and asking would fail its analysis.
+bool isLongEnoughForPitch (const AnalysableChunk& chunk, double sampleRate)
+{
+    constexpr double pitchRate = 16000.0;
+    constexpr int samplesForOneFrame = 257;
+    const auto length = (double) chunk.getSampleRange (true).getLength();
+    return sampleRate > 0.0 && std::floor (length * pitchRate / sampleRate) >= samplesForOneFrame;
+}
+} // namespace
+
 juce::Array<InferenceStep> AnalysisManager::getRequiredInferenceSteps (const std::shared_ptr<AnalysableChunk>& chunk) const
 {
     juce::Array<InferenceStep> steps;
@@ -208,7 +223,7 @@ juce::Array<InferenceStep> AnalysisManager::getRequiredInferenceSteps (const std
         const auto choice = bq_params::lowcutMode.asStringChoice();
         const bool pitchBased = choice != nullptr && ! choice->choices.isEmpty()
                                 && value (bq_params::lowcutMode).toString() == choice->choices[0];
-        if (cleanOn || (lowendOn && pitchBased))
+        if ((cleanOn || (lowendOn && pitchBased)) && isLongEnoughForPitch (*chunk, analysable->getFileSampleRate()))
             steps.add (InferenceStep::Pitch);
     }
 

@@ -3,11 +3,16 @@
 #include <Brisquel/cli/AccessiblePathValidator.h>
 #include <Brisquel/cli/CliCommandLine.h>
 #include <Brisquel/cli/CliExitCode.h>
+#include <Brisquel/cli/CliOutputPlan.h>
+#include <Brisquel/cli/CliParameters.h>
+#include <Brisquel/parameters/AnalysableParameter.h>
 
 #include <support/TempHome.h>
+#include <support/TestFiles.h>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -26,6 +31,7 @@ protected:
         touch ("inplace/x.wav");
         folder ("empty");
         folder ("presets");
+        EXPECT_EQ (::mkfifo (path ("pipe.QV").toRawUTF8(), 0600), 0);
     }
 
     juce::File touch (const juce::String& path)
@@ -109,6 +115,11 @@ TEST_F (CliCommandLineTest, everyValidationOutcomeHasItsMessageStreamAndCode)
           "Error: Output would overwrite an input file: " + in },
         { "output folder is the input folder", { "--input", path ("inplace"), "--output", path ("inplace") },
           cliUsageError, true, "Error: Output would overwrite an input file: " + path ("inplace/x.wav") },
+        // Permission bits would let root pass; a real write in /proc fails for every user.
+        { "output folder not writable", { "--input", in, "--output", "/proc/out.wav" }, cliOutputFolderError, true,
+          "Error: Output directory is not writable: /proc" },
+        { "preset is a named pipe", { "--input", in, "--output", out, "--preset", path ("pipe.QV") }, cliUsageError,
+          true, "Path is not a regular file: " + path ("pipe.QV") },
     };
 
     for (const auto& c : cases)
@@ -128,7 +139,7 @@ TEST_F (CliCommandLineTest, aValidFileCommandLineKeepsEveryOption)
 {
     const auto preset = touch ("presets/calm.QV");
     const auto outcome = parse ({ "--input", path ("in.wav"), "--output", path ("out/Take.WAV"), "--preset",
-                                  preset.getFullPathName(), "--param", "Gain=1=2", "--param", "EnableClean=0",
+                                  preset.getFullPathName(), "--param", "Gain=1.5", "--param", "EnableClean=0",
                                   "--param", "EnablePops=1", "--param", "Gain=-3", "--sample-rate", "-5",
                                   "--regions-only" });
 
@@ -143,7 +154,7 @@ TEST_F (CliCommandLineTest, aValidFileCommandLineKeepsEveryOption)
     EXPECT_FALSE (o.exportNoise);
 
     const std::vector<std::pair<juce::String, juce::String>> overrides {
-        { "Gain", "1=2" }, { "EnableClean", "0" }, { "EnablePops", "1" }, { "Gain", "-3" } };
+        { "Gain", "1.5" }, { "EnableClean", "0" }, { "EnablePops", "1" }, { "Gain", "-3" } };
     EXPECT_EQ (o.parameterOverrides, overrides);
 
     ASSERT_EQ (o.plan.size(), 1u);
@@ -153,6 +164,89 @@ TEST_F (CliCommandLineTest, aValidFileCommandLineKeepsEveryOption)
     EXPECT_TRUE (temp.child ("out").isDirectory());
     EXPECT_TRUE (captured->outText().isEmpty());
     EXPECT_TRUE (captured->errText().isEmpty());
+}
+
+TEST_F (CliCommandLineTest, parameterValuesAreCheckedAgainstTheirKindAndRange)
+{
+    struct Case
+    {
+        const char* param;
+        const char* error; // empty: accepted
+    };
+
+    const Case cases[] = {
+        { "RideTargetLufsI=-10", "" },
+        { "RideTargetLufsI=-32", "" },
+        { "RideTargetLufsI= -24.5", "" },
+        { "RideTargetLufsI=-2.4e1", "" },
+        { "RideTargetLufsI=100", "Error: Invalid value '100' for parameter 'RideTargetLufsI' (Range: -32.0 .. -10.0)." },
+        { "RideTargetLufsI=-9.9", "Error: Invalid value '-9.9' for parameter 'RideTargetLufsI' (Range: -32.0 .. -10.0)." },
+        { "RideTargetLufsI=abc", "Error: Invalid value 'abc' for parameter 'RideTargetLufsI' (Range: -32.0 .. -10.0)." },
+        { "RideTargetLufsI=", "Error: Invalid value '' for parameter 'RideTargetLufsI'" },
+        { "RideTargetLufsI=nan", "Error: Invalid value 'nan' for parameter 'RideTargetLufsI'" },
+        { "RideTargetLufsI=-inf", "Error: Invalid value '-inf' for parameter 'RideTargetLufsI'" },
+        { "RideTargetLufsI=-0x14", "Error: Invalid value '-0x14' for parameter 'RideTargetLufsI'" },
+        { "Gain=1=2", "Error: Invalid value '1=2' for parameter 'Gain' (Range: -24.0 .. 24.0)." },
+        { "Gain=3dB", "Error: Invalid value '3dB' for parameter 'Gain'" },
+        { "EnableClean=0", "" },
+        { "EnableClean=2", "Error: Invalid value '2' for parameter 'EnableClean' (Values: 0, 1)." },
+        { "EnableClean=yes", "Error: Invalid value 'yes' for parameter 'EnableClean' (Values: 0, 1)." },
+        { "GateMode=Threshold Based", "" },
+        { "GateMode=1", "" },
+        { "GateMode=2", "Error: Invalid value '2' for parameter 'GateMode' (Values: Vocal Detection, Threshold Based)." },
+        { "GateMode=threshold based", "Error: Invalid value 'threshold based' for parameter 'GateMode'" },
+        { "LowcutMode=Off", "" },
+        { "LowcutMode=off", "Error: Invalid value 'off' for parameter 'LowcutMode' (Values: Pitch-based, Custom, Off)." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.param);
+        const auto outcome = parse ({ "--input", path ("in.wav"), "--output", path ("out/out.wav"), "--param", c.param });
+
+        if (juce::String (c.error).isEmpty())
+        {
+            EXPECT_FALSE (outcome.exitCode.has_value()) << captured->errText();
+            continue;
+        }
+
+        ASSERT_TRUE (outcome.exitCode.has_value());
+        EXPECT_EQ (*outcome.exitCode, cliUsageError);
+        EXPECT_TRUE (captured->errText().startsWith (c.error)) << captured->errText();
+    }
+
+    // Every value --list-params shows as a default must be one the command line takes.
+    for (const auto* parameter : AnalysableParameter::getAll())
+        if (CliParameters::isAdjustableViaCli (*parameter) && ! parameter->getDefaultValue().isVoid())
+            EXPECT_TRUE (CliParameters::isAcceptedValue (*parameter, CliParameters::defaultText (*parameter)))
+                << parameter->getId().toString() << " = " << CliParameters::defaultText (*parameter);
+}
+
+TEST_F (CliCommandLineTest, anOutputRateMustBeOneAWavFileCanHold)
+{
+    struct Case
+    {
+        const char* rate;
+        bool accepted;
+    };
+
+    const Case cases[] = { { "48000", true },   { "8000", true },   { "10000000", true }, { "0", true },
+                           { "-5", true },      { "inf", false },   { "1e300", false },   { "nan", false },
+                           { "0.5", false },    { "2e7", false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        const auto outcome = parse ({ "--input", path ("in.wav"), "--output", path ("out/out.wav"), "--sample-rate", c.rate });
+        EXPECT_EQ (! outcome.exitCode.has_value(), c.accepted) << captured->errText();
+
+        if (! c.accepted && outcome.exitCode.has_value())
+        {
+            EXPECT_EQ (*outcome.exitCode, cliUsageError);
+            EXPECT_TRUE (captured->errText().startsWith ("Error: Invalid --sample-rate '" + juce::String (c.rate) + "'."))
+                << captured->errText();
+        }
+    }
 }
 
 TEST_F (CliCommandLineTest, aFolderIsMirroredBelowTheOutputFolder)
@@ -214,4 +308,60 @@ TEST (AccessiblePathValidator, aPathThatCannotBeLookedAtIsReportedWithTheSystems
     std::string folder = temp.get().getFullPathName().toStdString();
     EXPECT_EQ (validator (folder), "");
     EXPECT_EQ (accessiblePathValidator (true) (folder), "Path is a directory, expected a file: " + folder);
+}
+
+TEST_F (CliCommandLineTest, aFolderWalkPassesOverPipesAndReportsFoldersItCannotList)
+{
+    touch ("walk/a.wav");
+    touch ("walk/locked/hidden.wav");
+    touch ("walk/open/b.wav");
+    ASSERT_EQ (::mkfifo (path ("walk/pipe.wav").toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::mkfifo (path ("walk/open/other pipe.txt").toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink (path ("walk").toRawUTF8(), path ("walk/open/up").toRawUTF8()), 0) << "a loop";
+    ASSERT_EQ (::symlink (path ("in.wav").toRawUTF8(), path ("walk/linked.wav").toRawUTF8()), 0);
+    ASSERT_EQ (::chmod (path ("walk/locked").toRawUTF8(), 0), 0);
+
+    CliOutputPlan::Listing listing;
+    {
+        const qv_test::ScopedUnprivilegedFileAccess unprivileged;
+        listing = CliOutputPlan::listInputs (temp.child ("walk"), temp.child ("out"), false, false);
+    }
+    ::chmod (path ("walk/locked").toRawUTF8(), 0755);
+
+    ASSERT_EQ (listing.plan.size(), 4u);
+    EXPECT_EQ (listing.plan[0].input, temp.child ("walk/a.wav"));
+    EXPECT_EQ (listing.plan[1].input, temp.child ("walk/linked.wav")) << "a link to a file is taken";
+    EXPECT_EQ (listing.plan[1].output, temp.child ("out/linked.wav"));
+    EXPECT_EQ (listing.plan[2].input, temp.child ("walk/locked"));
+    EXPECT_EQ (listing.plan[2].folderError, "Permission denied");
+    EXPECT_EQ (listing.plan[2].output, juce::File()) << "nothing is written for a folder";
+    EXPECT_EQ (listing.plan[3].input, temp.child ("walk/open/b.wav"));
+
+    for (const auto& entry : { listing.plan[0], listing.plan[1], listing.plan[3] })
+        EXPECT_TRUE (entry.folderError.isEmpty());
+
+    ASSERT_EQ (listing.notRegular.size(), 1u) << "only pipes with an audio file's name are worth a line";
+    EXPECT_EQ (listing.notRegular[0], temp.child ("walk/pipe.wav"));
+
+    const auto outcome = parse ({ "--input", path ("walk"), "--output", path ("out") });
+    ASSERT_FALSE (outcome.exitCode.has_value()) << captured->errText();
+    EXPECT_EQ (captured->errText(), "Skipping " + path ("walk/pipe.wav") + ": not a regular file.\n");
+}
+
+TEST (AccessiblePathValidator, aPresetMustBeARegularFileThatOpensForReading)
+{
+    qv_test::ScopedTempFolder temp;
+    const auto preset = temp.child ("locked.QV");
+    ASSERT_TRUE (preset.replaceWithText ("<Analysable/>"));
+    ASSERT_EQ (::chmod (preset.getFullPathName().toRawUTF8(), 0), 0);
+
+    std::string text = preset.getFullPathName().toStdString();
+    std::string message;
+    {
+        const qv_test::ScopedUnprivilegedFileAccess unprivileged;
+        message = accessiblePathValidator (true) (text);
+    }
+
+    EXPECT_EQ (message, "Permission denied: " + text + " (Permission denied). Check the permissions of the file or folder.");
+    EXPECT_EQ (accessiblePathValidator (false) (text), "") << "an input is only looked at here; the run reports it";
 }

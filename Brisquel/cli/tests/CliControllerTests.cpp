@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <sys/stat.h>
 
 namespace
@@ -296,4 +299,76 @@ TEST_F (CliControllerTest, overridesWinOverThePresetGivenWithIt)
     EXPECT_DOUBLE_EQ ((double) recordedValues["Gain"], -3.0);
     ASSERT_EQ (recordedValues.count ("EnableBreath"), 1u);
     EXPECT_FALSE ((bool) recordedValues["EnableBreath"]);
+}
+
+TEST_F (CliControllerTest, edgeInputsComeOutFiniteWithTheirLengthRateAndDepth)
+{
+    struct Case
+    {
+        juce::String name;
+        juce::AudioBuffer<float> audio;
+        double rate;
+        int bits;
+    };
+
+    std::vector<Case> cases;
+
+    // Clips shorter than the pitch step's window, at the rates a recorder gives.
+    for (const double rate : { 8000.0, 16000.0, 22050.0, 44100.0, 48000.0, 96000.0 })
+        for (const double ms : { 17.0, 50.0, 80.0 })
+            cases.push_back ({ "clip " + juce::String (ms, 0) + " ms " + juce::String (rate, 0) + ".wav",
+                               qv_test::audio::sine (rate, ms / 1000.0, 220.0, 0.3f), rate, 16 });
+
+    // A float recording with a few damaged samples: the rest must come through.
+    auto damaged = qv_test::audio::sine (44100.0, 2.0, 220.0, 0.3f, 2);
+    damaged.setSample (0, 1000, std::numeric_limits<float>::quiet_NaN());
+    damaged.setSample (1, 30000, std::numeric_limits<float>::infinity());
+    damaged.setSample (0, 60000, -std::numeric_limits<float>::infinity());
+    cases.push_back ({ "damaged.wav", damaged, 44100.0, 32 });
+    cases.push_back ({ "silence.wav", qv_test::audio::silence (48000.0, 1.5), 48000.0, 24 });
+    cases.push_back ({ "one sample.wav", qv_test::audio::sine (44100.0, 1.0 / 44100.0, 220.0), 44100.0, 24 });
+    cases.push_back ({ "full scale.wav", qv_test::audio::sine (44100.0, 1.0, 100.0, 1.0f), 44100.0, 24 });
+
+    for (const auto& c : cases)
+    {
+        const auto file = home().getChildFile ("edge").getChildFile (c.name);
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (qv_test::audio::writeWav (file, c.audio, c.rate, c.bits)) << c.name;
+    }
+
+    const int code = run ({ "--input", home().getChildFile ("edge").getFullPathName(), "--output", out ({}).getFullPathName(),
+                            "--export-noise" },
+                          60000, 600000);
+
+    EXPECT_EQ (code, cliSuccess) << captured.errText() << captured.outText();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        for (const auto& name : { c.name, c.name.upToLastOccurrenceOf (".", false, false) + "_noise.wav" })
+        {
+            SCOPED_TRACE (name);
+            double rate = 0.0;
+            const auto written = qv_test::audio::readFile (out (name), &rate);
+            ASSERT_EQ (written.getNumChannels(), c.audio.getNumChannels());
+            EXPECT_EQ (written.getNumSamples(), c.audio.getNumSamples());
+            EXPECT_EQ (rate, c.rate);
+
+            int nonFinite = 0;
+            for (int ch = 0; ch < written.getNumChannels(); ++ch)
+                for (int i = 0; i < written.getNumSamples(); ++i)
+                    nonFinite += std::isfinite (written.getSample (ch, i)) ? 0 : 1;
+            EXPECT_EQ (nonFinite, 0);
+
+            juce::AudioFormatManager formats;
+            formats.registerBasicFormats();
+            const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (out (name)));
+            ASSERT_NE (reader, nullptr);
+            EXPECT_EQ ((int) reader->bitsPerSample, c.bits) << "written at the input's depth";
+        }
+    }
+
+    const auto cleaned = qv_test::audio::readFile (out ("damaged.wav"));
+    EXPECT_GT (cleaned.getMagnitude (0, 44100, 44100), 0.01f) << "the damaged file kept its audio";
 }

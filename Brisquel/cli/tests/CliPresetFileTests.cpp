@@ -5,7 +5,9 @@
 #include <Brisquel/cli/CliParameters.h>
 #include <Brisquel/cli/CliPresetFile.h>
 #include <Brisquel/parameters/AnalysableParameter.h>
+#include <Brisquel/parameters/ParameterSection.h>
 #include <Brisquel/parameters/ProductParameters.h>
+#include <Brisquel/state/ParameterMigration.h>
 
 #include <support/TempHome.h>
 
@@ -118,25 +120,42 @@ TEST (CliPresetFile, failuresWriteNothing)
     }
 }
 
-TEST (CliPresetFile, theCouplingSeesTheSetKeysAndAReferenceWithoutThePopsSwitch)
+TEST (CliPresetFile, aNewPresetKeepsTheSwitchesAsGivenAndIsNeverMigratedAsAnOldOne)
 {
-    juce::StringArray seenKeys;
-    bool referenceHadPops = true;
-    const PresetEnableCoupling coupling = [&] (juce::ValueTree& tree, const juce::StringArray& keys, const juce::ValueTree& reference)
+    // The real coupling of the program. Run as for an older preset it would switch the low
+    // end back on (to keep the highs recovery) and turn the low cut off.
+    const PresetEnableCoupling coupling = [] (juce::ValueTree& tree, const juce::StringArray& keys,
+                                              const juce::ValueTree& reference)
+    { return reconcilePopsCoupling (tree, keys, reference); };
+
+    struct Case
     {
-        seenKeys = keys;
-        referenceHadPops = reference.hasProperty ("EnablePops");
-        tree.setProperty ("EnablePops", tree["EnableLowend"], nullptr);
-        return true;
+        const char* name;
+        juce::StringArray params;
+        bool lowend, pops;
     };
 
-    juce::String error;
-    const auto tree = CliPresetFile::parseParameterOverrides ({ "EnableLowend=0", "Gain=2" }, error, coupling);
+    const bool lowendDefault = bq_sections::lowend.getEnableParameter()->getDefaultValue();
+    const Case cases[] = {
+        { "no parameters", {}, lowendDefault, bq_params::enablePops.getDefaultValue() },
+        { "low end off", { "EnableLowend=0" }, false, false },
+        { "low end off, pops on", { "EnableLowend=0", "EnablePops=1" }, false, true },
+        { "pops off", { "EnablePops=0" }, lowendDefault, false },
+    };
 
-    ASSERT_TRUE (tree.isValid()) << error;
-    EXPECT_EQ (seenKeys, juce::StringArray ({ "EnableLowend", "Gain" }));
-    EXPECT_FALSE (referenceHadPops);
-    EXPECT_EQ (tree["EnablePops"].toString(), "0");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::String error;
+        const auto tree = CliPresetFile::parseParameterOverrides (c.params, error, coupling);
+
+        ASSERT_TRUE (tree.isValid()) << error;
+        EXPECT_EQ ((bool) tree["EnableLowend"], c.lowend);
+        EXPECT_EQ ((bool) tree["EnablePops"], c.pops);
+        EXPECT_EQ (tree["LowcutMode"], bq_params::lowcutMode.getDefaultValue()) << "the low cut is left alone";
+        EXPECT_EQ (tree["RecoverHighsAmount"], bq_params::recoverHighsAmount.getDefaultValue());
+        EXPECT_EQ (tree["RecoverLowend"], bq_params::recoverLowend.getDefaultValue());
+    }
 }
 
 TEST (CliParameters, onlyAnalysisParametersThePopsSwitchAndSectionSwitchesMayBeSet)

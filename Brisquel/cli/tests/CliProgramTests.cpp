@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
 struct Result
@@ -130,5 +132,79 @@ TEST_F (CliProgramTest, answersAndUsageErrorsEndWithTheirExitCodes)
         const auto result = run (c.arguments, 60000);
         EXPECT_EQ (result.exitCode, c.exitCode) << result.output;
         EXPECT_TRUE (result.output.contains (c.text)) << result.output;
+    }
+}
+
+namespace
+{
+/** Standard output alone (standard error is not read), and the exit code. */
+Result runForStandardOutput (juce::StringArray arguments)
+{
+    arguments.insert (0, QV_TEST_BRISQUEL_PROGRAM);
+    juce::ChildProcess process;
+    Result result;
+    if (! process.start (arguments, juce::ChildProcess::wantStdOut))
+        return result;
+    result.output = process.readAllProcessOutput();
+    if (process.waitForProcessToFinish (300000))
+        result.exitCode = (int) process.getExitCode();
+    else
+        process.kill();
+    return result;
+}
+
+/** What sox says when it reads the file through; empty when it has nothing to complain about. */
+juce::String soxComplaints (const juce::File& file)
+{
+    juce::ChildProcess sox;
+    if (! sox.start (juce::StringArray { "sox", "-V2", file.getFullPathName(), "-n", "stat" },
+                     juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut))
+        return "sox did not start";
+    const auto text = sox.readAllProcessOutput();
+    sox.waitForProcessToFinish (60000);
+
+    juce::StringArray complaints;
+    for (const auto& line : juce::StringArray::fromLines (text))
+        if (line.containsIgnoreCase ("warn") || line.containsIgnoreCase ("fail") || line.containsIgnoreCase ("error"))
+            complaints.add (line);
+    return complaints.joinIntoString ("\n");
+}
+
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (const char* nameToSet, const char* value) : name (nameToSet) { ::setenv (name, value, 1); }
+    ~ScopedEnvironment() { ::unsetenv (name); }
+
+private:
+    const char* name;
+};
+} // namespace
+
+TEST_F (CliProgramTest, standardOutputCarriesOnlyTheResultLinesEvenWithTheLogOnTheConsole)
+{
+    const auto input = speech ("take.wav", "One short sentence to clean up.");
+    const ScopedEnvironment verbose ("QV_LOG_LEVEL", "INFO");
+
+    const auto processed = runForStandardOutput ({ "--input", input.getFullPathName(), "--output",
+                                                   out ("take.wav").getFullPathName(), "--export-noise" });
+    ASSERT_EQ (processed.exitCode, 0);
+    EXPECT_TRUE (processed.output.matchesWildcard ("Processing take.wav... done (*s)\n", false)) << processed.output;
+
+    // A regions-only run skips steps on purpose; that is not an error worth a line.
+    const auto regions = run ({ "--input", input.getFullPathName(), "--output", out ("regions.wav").getFullPathName(),
+                                "--regions-only" });
+    ASSERT_EQ (regions.exitCode, 0) << regions.output;
+    EXPECT_FALSE (regions.output.containsIgnoreCase ("[error]")) << regions.output;
+    EXPECT_TRUE (regions.output.contains (" done (")) << regions.output;
+    EXPECT_TRUE (out ("regions_regions.json").existsAsFile());
+
+    for (const auto* name : { "take.wav", "take_noise.wav" })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (soxComplaints (out (name)), "");
+        const auto reader = open (out (name));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->bitsPerSample, 16u) << "espeak-ng speaks 16-bit files";
     }
 }

@@ -13,6 +13,8 @@
 
 #include <deque>
 
+#include <sys/stat.h>
+
 namespace
 {
 /** Finishes each file with the next scripted result, at once or on the message loop;
@@ -146,17 +148,30 @@ TEST_F (CliRunTest, inputsThatCannotBeUsedFailBeforeTheAnalysis)
     const auto cut = temp.child ("cut.wav");
     ASSERT_TRUE (cut.replaceWithData (bytes.getData(), bytes.getSize() / 2));
 
-    const int code = runToEnd (planOf ({ exact, longer, empty, noSamples, text, cut }));
+    // A named pipe would block the reader for ever; six channels would come out as two.
+    const auto pipe = temp.child ("pipe.wav");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto surround = temp.child ("surround.wav");
+    ASSERT_TRUE (qv_test::audio::writeWav (surround, qv_test::audio::sine (8000.0, 0.1, 100.0, 0.5f, 6), 8000.0, 16));
+
+    auto plan = planOf ({ exact, longer, empty, noSamples, text, cut, pipe, surround });
+    plan.push_back ({ temp.child ("locked"), {}, {}, {}, "Permission denied" });
+
+    const int code = runToEnd (std::move (plan));
 
     EXPECT_EQ (code, cliSomeFailed);
     const auto err = captured.errText();
-    EXPECT_TRUE (err.contains ("[2/6] FAILED - Exceeds 2 hour limit: longer.wav\n")) << err;
-    EXPECT_TRUE (err.contains ("[3/6] FAILED - Cannot read: empty.wav\n"));
-    EXPECT_TRUE (err.contains ("[4/6] FAILED - Cannot read: no samples.wav\n"));
-    EXPECT_TRUE (err.contains ("[5/6] FAILED - Cannot read: text.mp3\n"));
-    EXPECT_TRUE (err.contains ("[6/6] FAILED - Cannot read: cut.wav\n"));
+    EXPECT_TRUE (err.contains ("[2/9] FAILED - Exceeds 2 hour limit: longer.wav\n")) << err;
+    EXPECT_TRUE (err.contains ("[3/9] FAILED - Cannot read: empty.wav\n"));
+    EXPECT_TRUE (err.contains ("[4/9] FAILED - Cannot read: no samples.wav\n"));
+    EXPECT_TRUE (err.contains ("[5/9] FAILED - Cannot read: text.mp3\n"));
+    EXPECT_TRUE (err.contains ("[6/9] FAILED - Cannot read: cut.wav\n"));
+    EXPECT_TRUE (err.contains ("[7/9] FAILED - Cannot read: pipe.wav\n"));
+    EXPECT_TRUE (err.contains ("[8/9] FAILED - More than 2 channels (6): surround.wav\n"));
+    EXPECT_TRUE (err.contains ("[9/9] FAILED - Cannot read folder: " + temp.child ("locked").getFullPathName()
+                               + " (Permission denied)\n"));
     EXPECT_EQ (processor.started, (std::vector<juce::String> { "exact.wav" }));
-    EXPECT_TRUE (captured.outText().endsWith ("Completed: 1/6 succeeded, 5 failed.\n"));
+    EXPECT_TRUE (captured.outText().endsWith ("Completed: 1/9 succeeded, 8 failed.\n"));
 }
 
 TEST_F (CliRunTest, eachResultOfTheProcessorHasItsText)
@@ -194,6 +209,17 @@ TEST_F (CliRunTest, eachResultOfTheProcessorHasItsText)
         EXPECT_EQ (code, c.code);
         EXPECT_EQ (c.onErrorStream ? console.errText() : console.outText(), c.onErrorStream ? c.text : c.text);
     }
+}
+
+TEST_F (CliRunTest, aFileTooLongForTheOutputRateFailsBeforeItsAnalysis)
+{
+    // 300 s at 8 kHz is fine as it is, but not at 10 MHz (3e9 samples).
+    const auto header = temp.child ("long.wav");
+    ASSERT_TRUE (qv_test::audio::writeWav (header, qv_test::audio::silence (8000.0, 300.0), 8000.0, 8));
+
+    EXPECT_EQ (runToEnd (planOf ({ header }), 10000000.0), cliAllFailed);
+    EXPECT_EQ (captured.errText(), "FAILED - Too long to write at 10000000 Hz: long.wav\n");
+    EXPECT_TRUE (processor.started.empty());
 }
 
 TEST_F (CliRunTest, theOutputRateIsTheOptionWhenAboveZeroElseTheFilesOwn)

@@ -74,6 +74,12 @@ void AlgorithmicChunkProcessor::processChunk()
     rebuildSibilanceRegions();
     updateSectionRegionFadeTimes();
     detectPlosives();
+
+    // A regions-only run keeps nothing of the audio: the steps below would be thrown away,
+    // and the inference they rely on (pitch, isolation) was skipped on purpose.
+    if (analysisData->regionsOnly)
+        return;
+
     resetLevelling();
     reduceLowendResonances();
     addRecoveredLowEnd();

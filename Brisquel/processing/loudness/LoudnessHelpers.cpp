@@ -2,6 +2,7 @@
 
 #include <Brisquel/parameters/ParameterSection.h>
 
+#include <qv_dsp/files/FiniteSampleReader.h>
 #include <qv_util/qv_util.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -213,9 +214,7 @@ void updateLufsInfo (ChunkContext& context)
     if (data.lufsInfo.has_value())
         return;
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (data.dryFile.existsAsFile() ? formats.createReaderFor (data.dryFile) : nullptr);
+    auto reader = data.dryFile.existsAsFile() ? qv_dsp::createFiniteReaderFor (data.dryFile) : nullptr;
     if (reader == nullptr)
     {
         context.reportError ("Failed to load dry audio file for LUFS computation: " + data.dryFile.getFullPathName());

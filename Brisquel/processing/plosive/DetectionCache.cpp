@@ -4,6 +4,7 @@
 #include "SignalAnalysis.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <qv_dsp/files/FiniteSampleReader.h>
 #include <qv_util/qv_util.h>
 
 #include <cmath>
@@ -26,10 +27,8 @@ bool DetectionCache::sameKey (Range a, Range b)
 std::shared_ptr<const BlockDetection> DetectionCache::detectRange (const juce::String& dryFilePath, Range range,
                                                                    const std::function<bool()>& shouldCancel)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
     const juce::File file (dryFilePath);
-    std::unique_ptr<juce::AudioFormatReader> reader (file.existsAsFile() ? formats.createReaderFor (file) : nullptr);
+    const auto reader = file.existsAsFile() ? qv_dsp::createFiniteReaderFor (file) : nullptr;
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels == 0)
         return {};
 

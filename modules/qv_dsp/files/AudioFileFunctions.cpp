@@ -1,5 +1,8 @@
 #include "AudioFileFunctions.h"
 
+#include "FiniteSampleReader.h"
+#include "FloatWavHeader.h"
+
 #include <qv_util/qv_util.h>
 
 #include <limits>
@@ -23,7 +26,13 @@ namespace
         const auto length = (int) reader.lengthInSamples;
         if (buffer.getNumChannels() != channels || buffer.getNumSamples() != length)
             buffer.setSize (channels, length, false, false, false);
-        return reader.read (&buffer, 0, length, 0, true, true);
+        if (! reader.read (&buffer, 0, length, 0, true, true))
+            return false;
+        // A NaN or infinite sample in a float file is read as silence: it would spread.
+        if (reader.usesFloatingPointData)
+            for (int ch = 0; ch < channels; ++ch)
+                replaceNonFiniteSamples (buffer.getWritePointer (ch), length);
+        return true;
     }
 } // namespace
 
@@ -72,6 +81,11 @@ bool loadAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, do
         return false;
     }
     return true;
+}
+
+bool isWritableSampleRate (double sampleRate) noexcept
+{
+    return isPlausibleRate (sampleRate);
 }
 
 bool hasEnoughDiskSpace (const juce::File& file, int numSamples, int numChannels, int bitsPerSample, int reserveMegabytes)
@@ -160,6 +174,9 @@ bool saveAudioFile (const juce::File& file, const juce::AudioBuffer<float>& buff
             return false;
         }
     }
+
+    if (bitsPerSample == 32)
+        completeFloatWavHeader (temporary.getFile());
 
     if (! temporary.overwriteTargetFileWithTemporary())
     {

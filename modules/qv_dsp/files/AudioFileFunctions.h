@@ -14,6 +14,9 @@ bool loadAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, do
 bool saveAudioFile (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate,
                     const juce::StringPairArray& metadata, int bitsPerSample);
 
+/** Whether saveAudioFile writes a file at this rate: from 1 Hz to 10 MHz. */
+[[nodiscard]] bool isWritableSampleRate (double sampleRate) noexcept;
+
 /** Whether the volume of the file (or of its nearest existing ancestor) has room for the
     samples at that depth plus the reserve. */
 bool hasEnoughDiskSpace (const juce::File& file, int numSamples, int numChannels, int bitsPerSample, int reserveMegabytes);

@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <limits>
 
 namespace qv_dsp
 {
@@ -156,8 +157,14 @@ void ResamplerWrapper::resampleBuffer (juce::AudioBuffer<float>& buffer, double 
 {
     if (sourceRate == targetRate)
         return;
+    // Without a length given, the whole buffer's length at the target rate: the filter's
+    // held-back end would otherwise be lost, and with it all of a short buffer.
     ResamplerWrapper wrapper;
-    wrapper.targetOutputLength = targetLength.has_value() ? (int) *targetLength : 0;
+    const auto wholeLength = sourceRate > 0.0 && targetRate > 0.0
+                                 ? juce::jmin ((double) std::numeric_limits<int>::max(),
+                                               std::floor ((double) buffer.getNumSamples() * targetRate / sourceRate))
+                                 : 0.0;
+    wrapper.targetOutputLength = (int) targetLength.value_or (wholeLength);
     wrapper.prepare (sourceRate, targetRate, buffer.getNumSamples(), buffer.getNumChannels());
     wrapper.process (buffer);
 }

@@ -32,6 +32,8 @@ public:
 
     [[nodiscard]] int getMaxInputLength() const noexcept { return maxInputLength; }
 
+    /** Resamples a whole buffer to `targetLength` samples, or without one to its length at
+        the target rate (truncated). */
     static void resampleBuffer (juce::AudioBuffer<float>& buffer, double sourceRate, double targetRate,
                                 const std::optional<double>& targetLength);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <support/TempHome.h>
 #include <support/TestAudio.h>
 
@@ -136,6 +138,48 @@ TEST_F (AudioFiles, savingCreatesTheFolderChainAndTheDiskCheckUsesTheNearestAnce
     EXPECT_FALSE (qv_dsp::hasEnoughDiskSpace (deep, 48000, 2, 24, 1 << 30)); // a petabyte of reserve
     ASSERT_TRUE (qv_dsp::saveAudioFile (deep, qv_test::audio::sine (48000.0, 0.1, 440.0), 48000.0, {}, 16));
     EXPECT_TRUE (deep.existsAsFile());
+}
+TEST_F (AudioFiles, floatWavFilesHaveTheFormatSizeAndFrameCountReadersExpect)
+{
+    for (const int channels : { 1, 2 })
+    {
+        SCOPED_TRACE (channels);
+        const auto file = folder().getChildFile ("float" + juce::String (channels) + ".wav");
+        const auto audio = qv_test::audio::noise (44100.0, 0.25, 0.5f, channels, 9);
+        ASSERT_TRUE (qv_dsp::saveAudioFile (file, audio, 44100.0, {}, 32));
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        const auto* b = static_cast<const juce::uint8*> (bytes.getData());
+        ASSERT_GT (bytes.getSize(), 100u);
+
+        // fmt of 18 bytes with an empty extension, then "fact" with the frame count, then data.
+        ASSERT_EQ (std::memcmp (b + 58, "fmt ", 4), 0);
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (b + 62), 18u);
+        EXPECT_EQ (juce::ByteOrder::littleEndianShort (b + 66), 3);
+        EXPECT_EQ (juce::ByteOrder::littleEndianShort (b + 82), 0);
+        ASSERT_EQ (std::memcmp (b + 84, "fact", 4), 0);
+        EXPECT_EQ ((int) juce::ByteOrder::littleEndianInt (b + 92), audio.getNumSamples());
+        ASSERT_EQ (std::memcmp (b + 96, "data", 4), 0);
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (b + 4) + 8, (juce::uint32) bytes.getSize()) << "the RIFF size still fits";
+
+        juce::AudioBuffer<float> loaded;
+        double rate = 0.0;
+        ASSERT_TRUE (qv_dsp::loadAudioFile (file, loaded, rate, true));
+        ASSERT_EQ (loaded.getNumSamples(), audio.getNumSamples());
+        for (int ch = 0; ch < channels; ++ch)
+            EXPECT_EQ (std::memcmp (loaded.getReadPointer (ch), audio.getReadPointer (ch), sizeof (float) * (size_t) audio.getNumSamples()), 0);
+
+        // A reader that is no part of this code base reads it without a complaint.
+        juce::ChildProcess sox;
+        ASSERT_TRUE (sox.start (juce::StringArray { "sox", "-V2", file.getFullPathName(), "-n", "stat" },
+                                juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut));
+        const auto said = sox.readAllProcessOutput();
+        EXPECT_FALSE (said.containsIgnoreCase ("warn")) << said;
+        EXPECT_TRUE (said.contains ("Samples read")) << said;
+
+        EXPECT_FALSE (qv_dsp::completeFloatWavHeader (file)) << "a completed header is left alone";
+    }
 }
 
 // ---- WAV writer for existing files --------------------------------------------------------

@@ -46,6 +46,28 @@ INSTANTIATE_TEST_SUITE_P (Rates, ExactOutputLength,
                               return juce::String (info.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789").toStdString();
                           });
 
+TEST (ResamplerWrapper, withoutALengthAWholeBufferComesOutWhole)
+{
+    // Short clips lost their end, held back in the filter, and at a few tens of milliseconds
+    // all of it.
+    const LengthCase cases[] = { { "17 ms 44k1 to 48k", 44100.0, 48000.0, 750, 816 },
+                                 { "17 ms 44k1 to 16k", 44100.0, 16000.0, 750, 272 },
+                                 { "80 ms 96k to 16k", 96000.0, 16000.0, 7680, 1280 },
+                                 { "1 s 48k to 44k1", 48000.0, 44100.0, 48000, 44100 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto buffer = qv_test::audio::sine (c.from, c.inputLength / c.from, 440.0, 0.5f, 1);
+        qv_dsp::ResamplerWrapper::resampleBuffer (buffer, c.from, c.to, std::nullopt);
+        ASSERT_EQ (buffer.getNumSamples(), c.targetLength);
+
+        const auto reference = qv_test::audio::sine (c.to, c.targetLength / c.to, 440.0, 0.5f, 1);
+        for (int i = 32; i < c.targetLength - 32; ++i)
+            ASSERT_NEAR (buffer.getSample (0, i), reference.getSample (0, i), 2.0e-2f) << i;
+    }
+}
+
 TEST (ResamplerWrapper, equalRatesAndUnpreparedWrappersChangeNothing)
 {
     auto buffer = qv_test::audio::noise (48000.0, 0.1, 0.5f, 2);

@@ -95,7 +95,9 @@ void CrepeProcessor::resampleTo16kIfNeeded (juce::AudioBuffer<float>& buffer, do
     if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
         qv_util::logError ("CrepeProcessor: invalid sample rate " + juce::String (sampleRate), true);
 
-    resampler->targetOutputLength = 0;
+    // The whole buffer at 16 kHz: without a length the resampler keeps back the last few
+    // milliseconds, which for a clip of a few tens of milliseconds is all of it.
+    resampler->targetOutputLength = juce::jmax (1, (int) ((double) buffer.getNumSamples() * 16000.0 / sampleRate));
     resampler->prepare (sampleRate, 16000.0, buffer.getNumSamples(), 1);
     resampler->process (buffer);
 }

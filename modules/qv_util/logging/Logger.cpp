@@ -178,7 +178,9 @@ void addConsoleSink()
         return;
 
     auto* lib = logger->getLibraryLogger();
-    auto sink = std::make_shared<spdlog::sinks::stdout_color_sink_mt>();
+    // Standard error: standard output carries a command line's result lines, which a log
+    // line from another thread must never break.
+    auto sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
     sink->set_level (lib->level());
     lib->sinks().push_back (std::move (sink));
 }

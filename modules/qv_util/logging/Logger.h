@@ -75,6 +75,7 @@ void flushLog();
 
 std::shared_ptr<Logger> getLogger();
 void setLogger (std::shared_ptr<Logger> logger);
+/** Also writes the process logger's lines to standard error. */
 void addConsoleSink();
 
 /** level >= the level of QV_LOG_LEVEL (read once per process). One comparison. */

@@ -23,15 +23,17 @@ protected:
     }
 };
 
-TEST_F (ProcessedFileTest, theBackgroundCopyIsAFloatFileOfTheDryFormat)
+TEST_F (ProcessedFileTest, theBackgroundCopyIsAWavFileOfTheDryFormat)
 {
     struct Case
     {
         const char* file;
         int channels;
         int bits;
+        int processedBits;
     };
-    const Case cases[] = { { "stereo24.wav", 2, 24 }, { "mono16.flac", 1, 16 }, { "mono16.aiff", 1, 16 } };
+    const Case cases[] = { { "stereo24.wav", 2, 24, 24 }, { "mono16.flac", 1, 16, 16 }, { "mono16.aiff", 1, 16, 16 },
+                           { "mono8.aiff", 1, 8, 16 }, { "float.wav", 1, 32, 32 } };
 
     TestController controller;
     for (const auto& c : cases)
@@ -45,16 +47,15 @@ TEST_F (ProcessedFileTest, theBackgroundCopyIsAFloatFileOfTheDryFormat)
         EXPECT_FALSE (processed.getSiblingFile ("processed_audio.wav.partial").exists());
         auto reader = open (processed);
         ASSERT_NE (reader, nullptr);
-        // Float, so that levels the processing raises later are not clipped by the file.
-        EXPECT_EQ (reader->bitsPerSample, static_cast<unsigned int> (processedFileBitsPerSample));
-        EXPECT_TRUE (reader->usesFloatingPointData);
+        EXPECT_EQ (reader->bitsPerSample, static_cast<unsigned int> (c.processedBits));
+        EXPECT_EQ (reader->usesFloatingPointData, c.processedBits == 32);
         EXPECT_TRUE (analysable->processedFileMatchesFormat (processed));
 
         juce::AudioBuffer<float> a (c.channels, 1000), b (c.channels, 1000);
         open (dry)->read (&a, 0, 1000, 5000, true, true);
         reader->read (&b, 0, 1000, 5000, true, true);
         for (int ch = 0; ch < c.channels; ++ch)
-            EXPECT_NEAR (a.getSample (ch, 500), b.getSample (ch, 500), 1.0e-6f);
+            EXPECT_NEAR (a.getSample (ch, 500), b.getSample (ch, 500), 1.0e-6f) << "the same depth copies exactly";
     }
 }
 
@@ -77,15 +78,23 @@ TEST_F (ProcessedFileTest, aStoppedCopyLeavesNoPartialFileAndKeepsTheOldOne)
 TEST_F (ProcessedFileTest, playbackReadsTheProcessedFileUnlessBypassed)
 {
     TestController controller;
-    const auto dry = writeAudio (audioFile ("p.wav"), 48000.0, 2.0, 1, 16);
+    // A FLAC dry file: its processed copy is a WAV file, so the format tells the readers apart.
+    const auto dry = writeAudio (audioFile ("p.flac"), 48000.0, 2.0, 1, 16);
     auto analysable = Analysable::create ("p", &controller, dry, nullptr, {});
     ASSERT_TRUE (waitFor ([&] { return ! analysable->processedFileCopyPending.load(); }));
 
+    const auto formatOf = [] (const std::shared_ptr<juce::AudioFormatReader>& reader)
+    {
+        const auto wrapper = std::dynamic_pointer_cast<AnalysableReaderWrapper> (reader);
+        return wrapper != nullptr && wrapper->getWrappedReader() != nullptr ? wrapper->getWrappedReader()->getFormatName()
+                                                                            : juce::String();
+    };
+
     EXPECT_EQ (analysable->getPlaybackFile(), analysable->getProcessedFile());
-    EXPECT_EQ (analysable->createPlaybackAudioFormatReader()->bitsPerSample, 32u);
+    EXPECT_EQ (formatOf (analysable->createPlaybackAudioFormatReader()), "WAV file");
 
     analysable->setParameterValue (bq_params::bypass, true, ParameterChangeSource::user);
-    EXPECT_EQ (analysable->createPlaybackAudioFormatReader()->bitsPerSample, 16u);
+    EXPECT_EQ (formatOf (analysable->createPlaybackAudioFormatReader()), "FLAC file");
 
     // A processed file without audio still gives a processed reader; it reports not valid.
     analysable->setParameterValue (bq_params::bypass, false, ParameterChangeSource::user);

@@ -12,6 +12,8 @@
 #include <support/TestEnvironment.h>
 #include <support/TestAudio.h>
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -337,4 +339,16 @@ TEST_F (SchedulerTest, RequiredInferenceStepsFollowTheParametersAndTheCache)
     EXPECT_EQ (manager.getRequiredInferenceSteps (chunk), juce::Array<InferenceStep> { S::Bandwidth });
     chunk->lockAnalysisCache()->bandwidthExtensionMissing = true;
     EXPECT_TRUE (manager.getRequiredInferenceSteps (chunk).isEmpty());
+
+    // A clip too short for one pitch frame (257 samples at 16 kHz) is not asked for its pitch,
+    // which could only fail; one just long enough is.
+    for (const auto& [name, samples, pitch] : { std::tuple { "15 ms", 661, false }, std::tuple { "17 ms", 750, true } })
+    {
+        SCOPED_TRACE (name);
+        const auto file = home().getChildFile (juce::String ("short ") + name + ".wav");
+        ASSERT_TRUE (qv_test::audio::writeWav (file, qv_test::audio::sine (44100.0, samples / 44100.0, 220.0), 44100.0));
+        auto clip = Analysable::create ("clip", &controller, file, nullptr, {});
+        ASSERT_EQ (clip->getChunks().size(), 1);
+        EXPECT_EQ (manager.getRequiredInferenceSteps (clip->getChunks()[0]).contains (S::Pitch), pitch);
+    }
 }
