@@ -92,6 +92,10 @@ protected:
                                                            const juce::ARAAudioModification*) override;
     juce::ARAPlaybackRegion* doCreatePlaybackRegion (juce::ARAAudioModification*, ARA::ARAPlaybackRegionHostRef) override;
 
+    // The host's document archive: each modification's analysis, keyed by its persistent id.
+    bool doStoreObjectsToStream (juce::ARAOutputStream& output, const juce::ARAStoreObjectsFilter* filter) override;
+    bool doRestoreObjectsFromStream (juce::ARAInputStream& input, const juce::ARARestoreObjectsFilter* filter) override;
+
 private:
     void timerCallback() override;
 

@@ -4,6 +4,8 @@
 
 #include <qv_util/qv_util.h>
 
+#include <optional>
+
 namespace legacy_stream
 {
 namespace
@@ -17,6 +19,8 @@ constexpr int maxRegionEntries = 1 << 22;
 // a persistent ID (one zero byte) and a modification version
 constexpr int minAraRecordBytes = 1 + 4;
 constexpr int maxAraRecords = 1 << 20;
+// ARA persistent IDs are short texts; a longer "ID" is a damaged archive, not a name.
+constexpr int maxAraIdBytes = 4096;
 
 juce::String fromUtf8 (const std::string& text)
 {
@@ -187,6 +191,26 @@ juce::String readStandaloneSessionHeader (juce::InputStream& stream)
     return qv_util::readUtf8StringOrEmpty (stream, "StandaloneController::deserialise");
 }
 
+namespace
+{
+/** A zero-terminated ID of at most maxAraIdBytes bytes, read byte by byte so that nothing
+    larger is ever allocated; none when the stream ends or the terminator is missing. */
+std::optional<juce::String> readAraId (juce::InputStream& stream)
+{
+    juce::MemoryBlock bytes;
+    for (int n = 0; n <= maxAraIdBytes; ++n)
+    {
+        char c = 0;
+        if (stream.read (&c, 1) != 1)
+            return std::nullopt;
+        if (c == 0)
+            return qv_util::stringFromUtf8 (bytes.getData(), bytes.getSize());
+        bytes.append (&c, 1);
+    }
+    return std::nullopt;
+}
+} // namespace
+
 bool readAraArchiveRecords (juce::InputStream& stream,
                             const std::function<bool (const juce::String&, juce::InputStream&)>& readModification)
 {
@@ -203,10 +227,11 @@ bool readAraArchiveRecords (juce::InputStream& stream,
             return false;
         }
 
-        const auto id = qv_util::readUtf8String (stream);
+        const auto id = readAraId (stream);
         if (! id.has_value())
         {
-            qv_util::logError ("readAraArchiveRecords - Archived ID " + juce::String (i) + " is not valid UTF-8 text.");
+            qv_util::logError ("readAraArchiveRecords - Record " + juce::String (i) + " has no terminated UTF-8 ID within "
+                               + juce::String (maxAraIdBytes) + " bytes.");
             return false;
         }
         if (! readModification || ! readModification (*id, stream))

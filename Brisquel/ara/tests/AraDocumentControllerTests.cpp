@@ -95,6 +95,7 @@ TEST (LyrAraController, listsAnAnalysisOnlyForModificationsThatHaveOne)
     EXPECT_EQ (controller->getSelectedSection(), nullptr);
 
     doc.host->enableSamplesAccess (withAccess, true);
+    ASSERT_TRUE (qv_test::waitFor ([&] { return ! controller->getActiveAnalysables().isEmpty(); }));
     const auto active = controller->getActiveAnalysables();
     ASSERT_EQ (active.size(), 1);
     EXPECT_NE (active[0], nullptr);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <Brisquel/ara/LyrAraController.h>
+#include <Brisquel/ara/LyrAudioModification.h>
+#include <Brisquel/ara/LyrAudioSource.h>
+#include <Brisquel/ara/LyrDocument.h>
 #include <Brisquel/processor/AudioProcessor.h>
 
 #include <support/TestAudio.h>
@@ -37,6 +40,17 @@ struct InProcessDocument
         auto& source = host->addAudioSource (HostAudio::fromBuffer (samples, rate), id);
         host->addAudioModification (source, id + "-modification");
         return source;
+    }
+
+    /** The plug-in's modification with the given persistent id, or null. */
+    LyrAudioModification* pluginModification (const std::string& persistentId) const
+    {
+        if (auto* document = controller()->getDocument<LyrDocument>())
+            for (auto* source : document->getAudioSources<LyrAudioSource>())
+                for (auto* modification : source->getAudioModifications<LyrAudioModification>())
+                    if (modification->getPersistentID() == persistentId)
+                        return modification;
+        return nullptr;
     }
 
     std::unique_ptr<AraTestHost> host;

@@ -331,6 +331,7 @@ TEST (LegacyStream, araArchivesStopAtAnUnknownIdOrAShortStream)
         { "unknown ID stops", 3, { "a", "x", "b" }, false, { "a", "x" } },
         { "fewer records than counted", 3, { "first record", "second record" }, false, { "first record", "second record" } },
         { "hostile count", 0x7fffffff, { "a" }, false, {} },
+        { "ID longer than any persistent ID", 2, { "a", juce::String::repeatedString ("z", 5000) }, false, { "a" } },
     };
 
     for (const auto& c : cases)
@@ -348,4 +349,11 @@ TEST (LegacyStream, araArchivesStopAtAnUnknownIdOrAShortStream)
         EXPECT_EQ (ok, c.success);
         EXPECT_EQ (seen, c.seen);
     }
+
+    // the last ID runs to the end of the archive without its terminator
+    juce::MemoryOutputStream out;
+    out.writeInt (1);
+    out.write ("abcdefgh", 8);
+    juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
+    EXPECT_FALSE (legacy_stream::readAraArchiveRecords (in, [] (const juce::String&, juce::InputStream&) { return true; }));
 }

@@ -196,10 +196,59 @@ AraTestHost::Modification& AraTestHost::addAudioModification (Source& source, co
     return modification;
 }
 
+AraTestHost::Modification* AraTestHost::findModification (const std::string& persistentId)
+{
+    for (auto& modification : modifications)
+        if (modification.persistentId == persistentId)
+            return &modification;
+    return nullptr;
+}
+
+void AraTestHost::notifyModelUpdates()
+{
+    getDocumentController().notifyModelUpdates();
+}
+
+AraTestHost::ClonedModificationRef::~ClonedModificationRef()
+{
+    const juce::ARAEditGuard guard (controller);
+    controller.destroyAudioModification (pluginRef);
+}
+
+AraTestHost::Modification& AraTestHost::cloneAudioModification (Modification& original, const std::string& persistentId)
+{
+    const auto guard = edit();
+    auto& modification = modifications.emplace_back();
+    modification.source = original.source;
+    modification.persistentId = persistentId;
+    modification.name = "modification " + persistentId;
+
+    auto props = juce::ARAHostModel::AudioModification::getEmptyProperties();
+    props.name = modification.name.c_str();
+    props.persistentID = modification.persistentId.c_str();
+    const auto ref = getDocumentController().cloneAudioModification (original.getPluginRef(),
+                                                                     hostRef<ARA::ARAAudioModificationHostRef> (&modification), &props);
+    modification.cloned = std::make_unique<ClonedModificationRef> (getDocumentController(), ref);
+    return modification;
+}
+
+void AraTestHost::updateAudioModificationProperties (Modification& modification, const std::string& newPersistentId)
+{
+    const auto guard = edit();
+    modification.persistentId = newPersistentId;
+    auto props = juce::ARAHostModel::AudioModification::getEmptyProperties();
+    props.name = modification.name.c_str();
+    props.persistentID = modification.persistentId.c_str();
+    if (modification.model != nullptr)
+        modification.model->update (props);
+    else
+        getDocumentController().updateAudioModificationProperties (modification.getPluginRef(), &props);
+}
+
 void AraTestHost::deactivateForUndoHistory (Modification& modification, bool deactivate)
 {
     const auto guard = edit();
-    getDocumentController().deactivateAudioModificationForUndoHistory (modification.model->getPluginRef(), deactivate);
+    getDocumentController().deactivateAudioModificationForUndoHistory (modification.getPluginRef(), deactivate);
 }
 
 void AraTestHost::removeAudioModification (Modification& modification)
@@ -248,6 +297,7 @@ AraTestHost::Region& AraTestHost::addPlaybackRegion (Modification& modification,
     region.modification = &modification;
     region.sequence = &sequence;
     region.times = times;
+    jassert (modification.model != nullptr); // regions go on created modifications only
     region.model = std::make_unique<juce::ARAHostModel::PlaybackRegion> (hostRef<ARA::ARAPlaybackRegionHostRef> (&region), getDocumentController(),
                                                                          *modification.model, regionProperties (region));
     return region;

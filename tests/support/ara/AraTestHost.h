@@ -32,11 +32,24 @@ public:
         std::unique_ptr<juce::ARAHostModel::AudioSource> model;
     };
 
+    /** A modification the host made by cloning another: JUCE's host model only creates, so
+        the clone's plug-in object is held here and destroyed inside an edit bracket. */
+    struct ClonedModificationRef
+    {
+        ClonedModificationRef (ARA::Host::DocumentController& dc, ARA::ARAAudioModificationRef ref) : controller (dc), pluginRef (ref) {}
+        ~ClonedModificationRef();
+        ARA::Host::DocumentController& controller;
+        ARA::ARAAudioModificationRef pluginRef;
+    };
+
     struct Modification
     {
         Source* source = nullptr;
         std::string name, persistentId;
-        std::unique_ptr<juce::ARAHostModel::AudioModification> model;
+        std::unique_ptr<juce::ARAHostModel::AudioModification> model; // null for a clone
+        std::unique_ptr<ClonedModificationRef> cloned;
+
+        ARA::ARAAudioModificationRef getPluginRef() const { return model != nullptr ? model->getPluginRef() : cloned->pluginRef; }
     };
 
     struct MusicalContext
@@ -97,6 +110,11 @@ public:
     void removeAudioSource (Source& source);
 
     Modification& addAudioModification (Source& source, const std::string& persistentId);
+    /** A copy of a modification of the same source, as hosts make when the user duplicates
+        an edited region; regions can't be placed on it. */
+    Modification* findModification (const std::string& persistentId);
+    Modification& cloneAudioModification (Modification& original, const std::string& persistentId);
+    void updateAudioModificationProperties (Modification& modification, const std::string& newPersistentId);
     void deactivateForUndoHistory (Modification& modification, bool deactivate);
     void removeAudioModification (Modification& modification);
 
@@ -110,6 +128,9 @@ public:
     void removePlaybackRegion (Region& region);
 
     /** The plug-in's document archive; false when it reports failure. */
+    /** Lets the plug-in send the model updates it has collected (as hosts do while idle). */
+    void notifyModelUpdates();
+
     bool storeObjects (juce::MemoryBlock& archive, const ARA::ARAStoreObjectsFilter* filter = nullptr);
     bool restoreObjects (const juce::MemoryBlock& archive, const ARA::ARARestoreObjectsFilter* filter = nullptr);
 

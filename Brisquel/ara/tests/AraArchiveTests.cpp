@@ -1,0 +1,204 @@
+#include "AraInProcessFixture.h"
+
+#include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/ara/LyrAudioModification.h>
+#include <Brisquel/ara/LyrAudioSource.h>
+#include <Brisquel/ara/LyrDocument.h>
+#include <Brisquel/parameters/ProductParameters.h>
+
+#include <proto/StateFraming.h>
+#include <support/TestEnvironment.h>
+
+using namespace bq_ara_test;
+
+namespace
+{
+/** A document with one analysed source whose modification is "<id>-modification". */
+struct AnalysedDocument
+{
+    explicit AnalysedDocument (const std::string& id)
+    {
+        auto& source = doc.addSource (qv_test::audio::sine (48000.0, 0.5, 440.0, 0.5f, 1), 48000.0, id);
+        doc.host->enableSamplesAccess (source, true);
+        modification = doc.pluginModification (id + "-modification");
+        if (modification != nullptr)
+            qv_test::waitFor ([this] { return modification->getAnalysable() != nullptr; });
+    }
+
+    juce::String selectedSection() const
+    {
+        return modification->getAnalysable()->getParameterValue (bq_params::selectedSectionName).toString();
+    }
+
+    InProcessDocument doc;
+    LyrAudioModification* modification = nullptr;
+};
+
+juce::MemoryBlock legacyArchive (int version, int count, const std::vector<std::pair<std::string, LyrAudioModification*>>& records)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (version);
+    out.writeInt (count);
+    for (const auto& [id, modification] : records)
+    {
+        out.write (id.c_str(), id.size() + 1);
+        if (modification != nullptr)
+            modification->serialise (out);
+    }
+    return out.getMemoryBlock();
+}
+} // namespace
+
+TEST (LyrAraArchive, restoresTheEditsIntoAFreshDocumentWithOrWithoutARemapping)
+{
+    AnalysedDocument stored ("a");
+    ASSERT_NE (stored.modification, nullptr);
+    ASSERT_NE (stored.modification->getAnalysable(), nullptr);
+    stored.modification->getAnalysable()->setParameterValue (bq_params::selectedSectionName, "Mouth Noise", ParameterChangeSource::user);
+
+    juce::MemoryBlock archive;
+    ASSERT_TRUE (stored.doc.host->storeObjects (archive));
+    ASSERT_GE (archive.getSize(), 4u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (archive.getData()), 4);
+
+    // the same ids, and a host that opened the document under new ids with a filter
+    for (const auto& id : { std::string ("a"), std::string ("b") })
+    {
+        SCOPED_TRACE (id);
+        AnalysedDocument fresh (id);
+        ASSERT_NE (fresh.modification, nullptr);
+        const auto before = fresh.modification->getAnalysable();
+        EXPECT_NE (fresh.selectedSection(), "Mouth Noise");
+
+        const auto currentId = id + "-modification";
+        const ARA::ARAPersistentID archivedIds[] = { "a-modification" };
+        const ARA::ARAPersistentID currentIds[] = { currentId.c_str() };
+        ARA::ARARestoreObjectsFilter filter {};
+        filter.structSize = ARA::kARARestoreObjectsFilterMinSize;
+        filter.documentData = ARA::kARATrue;
+        filter.audioModificationIDsCount = 1;
+        filter.audioModificationArchiveIDs = archivedIds;
+        filter.audioModificationCurrentIDs = currentIds;
+
+        ASSERT_TRUE (fresh.doc.host->restoreObjects (archive, id == "a" ? nullptr : &filter));
+        EXPECT_NE (fresh.modification->getAnalysable(), before);
+        EXPECT_EQ (fresh.selectedSection(), "Mouth Noise");
+        EXPECT_EQ (fresh.modification->getAnalysable()->getId(), juce::String (currentId));
+    }
+}
+
+TEST (LyrAraArchive, anOlderArchiveRestoresToo)
+{
+    AnalysedDocument stored ("a");
+    ASSERT_NE (stored.modification, nullptr);
+    stored.modification->getAnalysable()->setParameterValue (bq_params::selectedSectionName, "Mouth Noise", ParameterChangeSource::user);
+
+    AnalysedDocument fresh ("a");
+    ASSERT_NE (fresh.modification, nullptr);
+    ASSERT_TRUE (fresh.doc.host->restoreObjects (legacyArchive (3, 1, { { "a-modification", stored.modification } })));
+    EXPECT_EQ (fresh.selectedSection(), "Mouth Noise");
+}
+
+TEST (LyrAraArchive, aStoreTheHostCannotWriteIsReportedAsFailed)
+{
+    AnalysedDocument stored ("a");
+    ASSERT_NE (stored.modification, nullptr);
+    stored.doc.host->archiving.failWritesFrom = 0;
+    juce::MemoryBlock archive;
+    EXPECT_FALSE (stored.doc.host->storeObjects (archive));
+}
+
+TEST (LyrAraArchive, aShortOrCorruptArchiveRestoresNothingAndReportsFailure)
+{
+    AnalysedDocument stored ("a");
+    ASSERT_NE (stored.modification, nullptr);
+    stored.modification->getAnalysable()->setParameterValue (bq_params::selectedSectionName, "Mouth Noise", ParameterChangeSource::user);
+    juce::MemoryBlock good;
+    ASSERT_TRUE (stored.doc.host->storeObjects (good));
+
+    juce::MemoryBlock truncated (good.getData(), good.getSize() - 3);
+    juce::MemoryBlock garbage (good.getData(), 4);
+    garbage.append ("\xff\xff\xff\xff\x0f", 5);
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock archive;
+    };
+    const Case cases[] = {
+        { "empty", {} },
+        { "shorter than its version", juce::MemoryBlock ("\x04\x00", 2) },
+        { "current format cut short", truncated },
+        { "current format not a message", garbage },
+        { "older format without its count", juce::MemoryBlock ("\x03\x00\x00\x00", 4) },
+        { "older format counting more records than it holds", legacyArchive (3, 0x7fffffff, { { "a-modification", nullptr } }) },
+        { "older format with an unknown id", legacyArchive (3, 1, { { "nobody", stored.modification } }) },
+        { "older format with an unterminated id", legacyArchive (2, 1, {}) },
+    };
+
+    AnalysedDocument fresh ("a");
+    ASSERT_NE (fresh.modification, nullptr);
+    const auto before = fresh.modification->getAnalysable();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto archive = c.archive;
+        if (juce::String (c.name) == "older format with an unterminated id")
+            archive.append ("a-modif", 7);
+        EXPECT_FALSE (fresh.doc.host->restoreObjects (archive));
+        EXPECT_EQ (fresh.modification->getAnalysable(), before);
+    }
+}
+
+TEST (LyrAraArchive, storesWhatTheHostsFilterNamesAndRestoresEachEntryOnItsOwn)
+{
+    AnalysedDocument stored ("a");
+    ASSERT_NE (stored.modification, nullptr);
+    stored.doc.addSource (qv_test::audio::sine (48000.0, 0.5, 220.0), 48000.0, "b"); // never analysed
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> modifications; // empty: no filter
+        std::vector<std::pair<std::string, bool>> expected; // id, has a state
+    };
+    const Case cases[] = {
+        { "no filter", {}, { { "a-modification", true }, { "b-modification", false } } },
+        { "the unanalysed one only", { "b-modification" }, { { "b-modification", false } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<ARA::ARAAudioModificationRef> refs;
+        for (const auto& id : c.modifications)
+            refs.push_back (stored.doc.host->findModification (id)->getPluginRef());
+        ARA::ARAStoreObjectsFilter filter {};
+        filter.structSize = ARA::kARAStoreObjectsFilterMinSize;
+        filter.documentData = ARA::kARAFalse;
+        filter.audioModificationRefsCount = refs.size();
+        filter.audioModificationRefs = refs.data();
+
+        juce::MemoryBlock archive;
+        ASSERT_TRUE (stored.doc.host->storeObjects (archive, c.modifications.empty() ? nullptr : &filter));
+        juce::MemoryInputStream in (archive, false);
+        const auto content = brisquel::readAraArchiveStream (in);
+        ASSERT_EQ (content.kind, brisquel::AraArchiveStreamContent::Kind::message);
+        ASSERT_EQ ((size_t) content.archive.entries_size(), c.expected.size());
+        for (size_t i = 0; i < c.expected.size(); ++i)
+        {
+            const auto& entry = content.archive.entries ((int) i);
+            EXPECT_EQ (entry.persistent_id(), c.expected[i].first);
+            EXPECT_EQ (entry.analysable_state().ByteSizeLong() > 0, c.expected[i].second);
+        }
+    }
+
+    // entries are independent: the empty state of the unanalysed one is skipped, the rest restores
+    stored.modification->getAnalysable()->setParameterValue (bq_params::selectedSectionName, "Mouth Noise", ParameterChangeSource::user);
+    juce::MemoryBlock archive;
+    ASSERT_TRUE (stored.doc.host->storeObjects (archive));
+    AnalysedDocument fresh ("a");
+    ASSERT_NE (fresh.modification, nullptr);
+    EXPECT_TRUE (fresh.doc.host->restoreObjects (archive));
+    EXPECT_EQ (fresh.selectedSection(), "Mouth Noise");
+}
