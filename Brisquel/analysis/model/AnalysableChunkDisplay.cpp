@@ -47,24 +47,31 @@ std::shared_ptr<SpectrumSource> makeSpectrumSource (const std::shared_ptr<Analys
     return std::make_shared<ChunkSpectrumSource> (chunk);
 }
 
+namespace
+{
+/** 0 when the analysable is gone; the analysable is not held while the caller computes. */
+double sampleRateOf (const std::weak_ptr<Analysable>& analysable)
+{
+    auto owner = analysable.lock();
+    return owner != nullptr ? owner->getFileSampleRate() : 0.0;
+}
+} // namespace
+
 std::shared_ptr<qv_dsp::LowResStft> AnalysableChunk::getLowResStft (int kind) const
 {
     const auto audio = loadAudio (static_cast<ChunkAudioKind> (kind));
-    auto owner = analysable.lock();
-    if (owner == nullptr)
-        return nullptr;
-    return displayStft (audio, owner->getFileSampleRate());
+    return displayStft (audio, sampleRateOf (analysable));
 }
 
 std::shared_ptr<SpectrumAudio> AnalysableChunk::getSpectrumAudio (int kind) const
 {
     const auto audio = loadAudio (static_cast<ChunkAudioKind> (kind));
-    auto owner = analysable.lock();
-    if (owner == nullptr || audio.getNumChannels() < 1 || audio.getNumSamples() < 1)
+    const auto sampleRate = sampleRateOf (analysable);
+    if (sampleRate <= 0.0 || audio.getNumChannels() < 1 || audio.getNumSamples() < 1)
         return nullptr;
 
     auto result = std::make_shared<SpectrumAudio>();
-    result->sampleRate = owner->getFileSampleRate();
+    result->sampleRate = sampleRate;
     result->samples.assign (static_cast<size_t> (audio.getNumSamples()), 0.0f);
     const auto scale = 1.0f / static_cast<float> (audio.getNumChannels());
     for (int channel = 0; channel < audio.getNumChannels(); ++channel)
@@ -80,12 +87,20 @@ bool AnalysableChunk::rebuildDisplayData()
 {
     // Everything is loaded and computed outside the lock; only the stores take it, and each
     // member is replaced, never changed in place, so views may keep what they took.
-    auto owner = analysable.lock();
-    if (owner == nullptr)
-        return false;
-    const auto sampleRate = owner->getFileSampleRate();
+    // The analysable is held only while its files are looked up, so that a refresh running
+    // in the background does not keep a closed analysable alive while it computes.
+    double sampleRate = 0.0;
+    juce::File playbackFile, dryFile;
+    {
+        auto owner = analysable.lock();
+        if (owner == nullptr)
+            return false;
+        sampleRate = owner->getFileSampleRate();
+        playbackFile = owner->getPlaybackFile();
+        dryFile = owner->getDryFile();
+    }
 
-    const auto processed = loadAudioContent (owner->getPlaybackFile());
+    const auto processed = loadAudioContent (playbackFile);
     if (processed.getNumSamples() > 0)
     {
         auto peaks = std::make_shared<const std::vector<uint8_t>> (computePeakBytes (processed));
@@ -114,9 +129,9 @@ bool AnalysableChunk::rebuildDisplayData()
     const auto signature = fileSignature (cleanedFile);
     const auto cleanedStale = cleanedVersion == 0 || storedSignature != signature;
 
-    if ((dryVersion == 0 || ! hasDryPeaks) && owner->getDryFile().existsAsFile())
+    if ((dryVersion == 0 || ! hasDryPeaks) && dryFile.existsAsFile())
     {
-        const auto dry = loadAudioContent (owner->getDryFile());
+        const auto dry = loadAudioContent (dryFile);
         if (dry.getNumSamples() > 0)
         {
             std::shared_ptr<const std::vector<uint8_t>> peaks;
