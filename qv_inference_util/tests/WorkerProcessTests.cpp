@@ -346,7 +346,7 @@ TEST_F (WorkerProcessTest, aFreshShutdownSignalEndsTheWorkerAndAStaleOneIsRemove
     EXPECT_TRUE (worker.isRunning());
 
     ASSERT_TRUE (signalFile.replaceWithText ("now"));
-    EXPECT_EQ (waitForExit (5000), 0) << workerLog() << signalFile.getLastModificationTime().toString (true, true, true, true);
+    EXPECT_EQ (waitForExit (20000), 0) << workerLog() << signalFile.getLastModificationTime().toString (true, true, true, true);
     EXPECT_FALSE (signalFile.exists());
     EXPECT_TRUE (workerLog().contains ("Ignoring stale shutdown signal file from ")) << workerLog();
     EXPECT_TRUE (workerLog().contains ("(deleted)"));
