@@ -22,30 +22,6 @@ std::string repeated (std::string_view piece, int times)
     return text;
 }
 
-TEST (NestingDepth, countsRealXmlElementsOnly)
-{
-    const DepthCase cases[] = {
-        { "empty", "", 0 },
-        { "plain text", "no tags at all", 0 },
-        { "one element", "<PROPERTIES/>", 0 },
-        { "preset", "<?xml version=\"1.0\"?>\n<Analysable><PARAM id=\"a\" value=\"1\"/><PARAM id=\"b\"/></Analysable>", 1 },
-        { "nested", "<a><b><c>text</c></b><b/></a>", 3 },
-        { "siblings do not add up", "<a><b></b><b></b><b></b></a>", 2 },
-        { "closing tags in text are not elements", "<r>" + repeated ("/>", 50) + repeated ("<a>", 3), 4 },
-        { "'/>' and '>' inside attribute values", "<a x=\"/>\" y='<b>'><c/></a>", 1 },
-        { "comment", "<a><!-- <b><c><d> --></a>", 1 },
-        { "cdata", "<a><![CDATA[<b><c>]]></a>", 1 },
-        { "doctype with internal subset", "<!DOCTYPE a [<!ELEMENT a ANY>]><a/>", 0 },
-        { "cut short", "<a><b x=\"", 1 },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (qv_util::xmlNestingDepth (c.text), c.depth) << c.name;
-}
-
-// Only plain XML goes to the parser: broken markup is refused whole, since JUCE's parser
-// resumes inside a broken tag and nests whatever follows (each of these once ran it off its
-// stack while a count of the markup showed no depth at all).
 TEST (NestingDepth, plainXmlIsMeasuredAndAnythingElseRefused)
 {
     const std::optional<int> refused;
@@ -101,12 +77,11 @@ TEST (NestingDepth, hostileDepthStopsJustPastTheLimit)
     const auto deepXml = repeated ("<a>", 100000);
     const auto deepJson = repeated ("[", 100000);
 
-    EXPECT_EQ (qv_util::xmlNestingDepth (deepXml), qv_util::maxOutsideNestingDepth + 1);
-    EXPECT_FALSE (qv_util::isXmlWithinDepth (deepXml));
+    EXPECT_EQ (qv_util::plainXmlNestingDepth (deepXml), qv_util::maxOutsideNestingDepth + 1);
     EXPECT_FALSE (qv_util::isJsonWithinDepth (deepJson));
 
-    EXPECT_TRUE (qv_util::isXmlWithinDepth (repeated ("<a>", 64)));
-    EXPECT_FALSE (qv_util::isXmlWithinDepth (repeated ("<a>", 65)));
+    EXPECT_EQ (qv_util::plainXmlNestingDepth (repeated ("<a>", 64) + repeated ("</a>", 64)), 64);
+    EXPECT_EQ (qv_util::plainXmlNestingDepth (repeated ("<a>", 65) + repeated ("</a>", 65)), 65);
     EXPECT_TRUE (qv_util::isJsonWithinDepth (repeated ("{\"k\":", 10) + "1" + repeated ("}", 10), 10));
 }
 } // namespace

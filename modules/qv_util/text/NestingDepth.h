@@ -11,31 +11,21 @@ namespace qv_util
     take on a thread's stack. */
 inline constexpr int maxOutsideNestingDepth = 64;
 
-/** The deepest element nesting of the XML text, counted without parsing it: comments,
-    CDATA sections, processing instructions, declarations, quoted attribute values and the
-    text between tags are skipped, and an element closed by "/>" adds no level. Stops as
-    soon as the depth passes stopAbove and then answers stopAbove + 1, so that a hostile
-    file costs one pass at most. Malformed text is left for the parser to refuse. */
-int xmlNestingDepth (std::string_view text, int stopAbove = maxOutsideNestingDepth) noexcept;
-
 /** The deepest element nesting of the XML text when it is plain, well-formed XML of the kind
     the product writes, or nothing when it is not. Plain means: one root element, ASCII
     element and attribute names, quoted attribute values, entities of the forms &name;,
     &#digits; and &#xhex;, comments, CDATA sections, processing instructions outside the root
     element only, and no document type declaration. What a parser makes of anything else depends on how it
     recovers from errors (JUCE's resumes inside a broken tag and can nest far deeper than
-    the markup shows), so a reader of outside XML refuses it. Stops as xmlNestingDepth does. */
+    the markup shows), so a reader of outside XML refuses it. Stops as soon as the depth
+    passes stopAbove and then answers stopAbove + 1, so that a hostile file costs one pass
+    at most. */
 std::optional<int> plainXmlNestingDepth (std::string_view text, int stopAbove = maxOutsideNestingDepth) noexcept;
 
 /** The deepest nesting of arrays and objects in the JSON text, brackets inside strings
     (with their escapes) not counted. Strings may be quoted with ' as JUCE's parser allows.
-    Stops as xmlNestingDepth does. */
+    Stops as plainXmlNestingDepth does. */
 int jsonNestingDepth (std::string_view text, int stopAbove = maxOutsideNestingDepth) noexcept;
-
-inline bool isXmlWithinDepth (std::string_view text, int limit = maxOutsideNestingDepth) noexcept
-{
-    return xmlNestingDepth (text, limit) <= limit;
-}
 
 inline bool isJsonWithinDepth (std::string_view text, int limit = maxOutsideNestingDepth) noexcept
 {
