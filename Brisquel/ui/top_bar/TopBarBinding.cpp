@@ -113,7 +113,7 @@ void TopBarBinding::connect()
         if (undoManager != nullptr)
             undoManager->redo();
     };
-    row.editingSelect.onEditingModeChosen = [this] (EditingMode mode) { setEditingMode (mode); };
+    row.editingSelect.onEditingModeChosen = [this] (EditingMode mode) { applyEditingMode (mode); };
     row.transferSelect.onTransferAction = [this] (bq_ui::TransferAction action) { transferAction (action); };
     row.exportControl.onExport = [this] (bq_ui::ExportAction action) { exportFile (action); };
     row.exportControl.getDragFile = [this] { return exporter->getLastExportedFile(); };
@@ -176,7 +176,7 @@ void TopBarBinding::refresh()
 
     if (first != nullptr && ! insideSetEditingMode
         && (! lastAppliedEditingMode.has_value() || *lastAppliedEditingMode != state.editingMode))
-        setEditingMode (state.editingMode);
+        applyEditingMode (state.editingMode);
 }
 
 TransportState TopBarBinding::readTransportState()
@@ -222,10 +222,17 @@ void TopBarBinding::setSettingsOpen (bool open)
 //==============================================================================
 void TopBarBinding::setBypass (bool on)
 {
+    // One click is one undo step: analyses that share an undo manager share its transaction,
+    // so that a single undo brings every one of them back.
+    std::vector<juce::UndoManager*> begun;
     for (auto& analysable : getActiveAnalysables())
     {
-        if (auto manager = analysable->getUndoManager())
+        if (auto manager = analysable->getUndoManager();
+            manager != nullptr && std::find (begun.begin(), begun.end(), manager.get()) == begun.end())
+        {
             manager->beginNewTransaction ("User Set AnalysableParameter: " + bq_params::bypass.getId().toString());
+            begun.push_back (manager.get());
+        }
         analysable->setParameterValue (bq_params::bypass, on, ParameterChangeSource::user);
     }
 }
@@ -236,7 +243,7 @@ void TopBarBinding::openManual()
     qv_instrumentation::trackEvent ("help_clicked", {});
 }
 
-void TopBarBinding::setEditingMode (EditingMode mode)
+void TopBarBinding::applyEditingMode (EditingMode mode)
 {
     lastAppliedEditingMode = mode;
     state.editingMode = mode;

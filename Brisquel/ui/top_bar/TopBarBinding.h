@@ -83,7 +83,9 @@ private:
 
     void setBypass (bool on);
     void openManual();
-    void setEditingMode (EditingMode mode);
+    /** Named apart from the tree's setEditingMode, which this node receives too as a
+        descendant of the editor view. */
+    void applyEditingMode (EditingMode mode);
     EditingMode editingModeFor (const std::shared_ptr<Analysable>& analysable) const;
     TransportState readTransportState();
     void readPresetSelection (PresetMenuState& presets, const std::shared_ptr<Analysable>& analysable);
