@@ -23,6 +23,14 @@ namespace
 struct FakeController : LyrControllerBase
 {
     juce::Array<std::shared_ptr<Analysable>> getActiveAnalysables() override { return active; }
+    juce::Array<ActivePlaybackRegion> getActivePlaybackRegions() override
+    {
+        juce::Array<ActivePlaybackRegion> regions;
+        for (const auto& a : active)
+            regions.add ({ a, 0, a->getLengthInSamples(), 0, 1.0 });
+        return regions;
+    }
+    double getSampleRate() override { return 48000.0; }
     int getPluginMode() override { return pluginMode; }
     qv_dsp::PlayHeadState* getPlayHeadState() override { return withPlayHead ? &playHead : nullptr; }
     bool togglePlayback() override
@@ -475,6 +483,39 @@ TEST_F (TopBarBindingTest, withoutControllersActionsDoNothingAndHelpOpensTheManu
     row.utilityButtons.onHelp();
     setBrowserLauncher (nullptr);
     EXPECT_EQ (opened, (juce::StringArray { manualAddressFor (productVersion()) }));
+}
+
+TEST_F (TopBarBindingTest, exportOffersTheRenderedFileInAHostAndAsksForARateStandalone)
+{
+    FakeController controller;
+    controller.pluginMode = pluginModeTransfer;
+    auto first = addAnalysable (controller, "take");
+    first->initProcessedFile();
+    PluginModelObject editorNode (&controller);
+    ControlRow row;
+    TopBarBinding binding (&editorNode, row, hooksRecordingErrors());
+
+    row.exportControl.chooseItem (0);
+    const auto exported = row.exportControl.getDragFile();
+    EXPECT_TRUE (exported.existsAsFile()) << exported.getFullPathName();
+    EXPECT_THAT (exported.getFileName().toStdString(), ::testing::EndsWith ("_processed_audio.wav"));
+    EXPECT_TRUE (row.exportControl.isDragOffered());
+    EXPECT_EQ (row.exportControl.getButton().getText(), "Drag Me");
+    EXPECT_FALSE (row.exportControl.getMenuItems()[2].enabled) << "no cleaned voice yet, no isolated noise";
+
+    // The standalone program asks for the sample rate first (then a save dialog follows).
+    FakeController standalone;
+    standalone.pluginMode = pluginModeStandalone;
+    addAnalysable (standalone, "solo");
+    PluginModelObject standaloneEditor (&standalone);
+    ControlRow standaloneRow;
+    juce::Array<double> asked;
+    auto hooks = hooksRecordingErrors();
+    hooks.askExportSampleRate = [&] (double rate, std::function<void (double)>) { asked.add (rate); };
+    TopBarBinding standaloneBinding (&standaloneEditor, standaloneRow, hooks);
+    standaloneRow.exportControl.chooseItem (0);
+    EXPECT_EQ (asked, (juce::Array<double> { 48000.0 }));
+    EXPECT_FALSE (standaloneRow.exportControl.isDragOffered());
 }
 
 TEST (PresetFileContainment, onlyFilesBelowTheFolderWithTheExtension)
