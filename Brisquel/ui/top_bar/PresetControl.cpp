@@ -91,6 +91,11 @@ PresetMenu::PresetMenu()
     scrollArea.setTitle (text::get (TextId::presets));
     scrollArea.setWantsKeyboardFocus (false);
     scrollArea.setScrollBarsShown (true, false);
+    scrollArea.setScrollBarThickness (6);
+    auto& bar = scrollArea.getVerticalScrollBar();
+    bar.setColour (juce::ScrollBar::thumbColourId, Palette::lineKey);
+    bar.setColour (juce::ScrollBar::trackColourId, juce::Colours::transparentBlack);
+    bar.setColour (juce::ScrollBar::backgroundColourId, juce::Colours::transparentBlack);
     scrollArea.setViewedComponent (&list, false);
 
     addAndMakeVisible (saveAsRow);

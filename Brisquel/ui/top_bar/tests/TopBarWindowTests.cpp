@@ -190,3 +190,38 @@ TEST (TopBarWindow, screenshotsOfEachModeAndSeveralWidths)
         EXPECT_EQ (image.getWidth(), shot.width);
     }
 }
+
+TEST (TopBarWindow, screenshotsOfThePresetMenu)
+{
+    Stage stage (1280, 420);
+    TopBar topBar;
+    stage.place (topBar, { 0, 0, 1280, 64 });
+    TopBarFill fill (topBar);
+    auto state = stateFor (HostMode::standalone);
+    state.presets.items = { { "/p/Voice.QV", "Voice", {}, false },
+                            { "/p/Podcast 2.QV", "Podcast 2", {}, false },
+                            { "/p/Podcast 10.QV", "Podcast 10", {}, false },
+                            { "/p/Talk/Interview.QV", "Interview", "Talk", false },
+                            { "/p/Talk/Panel.QV", "Panel", "Talk", false },
+                            { "/p/Music/Vocals/Lead.QV", "Lead", "Music/Vocals", false } };
+    fill.getRow().setState (state);
+    qv_test::GuiTestWindow window (stage, 1280, 420);
+
+    auto& control = fill.getRow().presetControl;
+    window.click (control.getButton());
+    stage.settle();
+    ASSERT_TRUE (control.getPopover().isOpen());
+    window.snapshot (screenshot ("preset-menu"));
+
+    control.getMenu().enterSaveMode();
+    control.getMenu().getNameField().setText ("Talk: calm");
+    control.getMenu().validateName();
+    stage.settle();
+    EXPECT_TRUE (control.getMenu().isMessageError());
+    window.snapshot (screenshot ("preset-menu-save-error"));
+
+    control.getMenu().getNameField().setText ("voice");
+    control.getMenu().validateName();
+    stage.settle();
+    window.snapshot (screenshot ("preset-menu-save-replaces"));
+}
