@@ -118,13 +118,22 @@ PresetMenu::PresetMenu()
     nameField.onReturn = [this] { commitSave(); };
     nameField.onEscape = [this] { leaveSaveMode(); };
     saveButton.onClick = [this] { commitSave(); };
+    nameField.getEditor().addKeyListener (&arrowKeys);
 
     updateSize();
 }
 
 PresetMenu::~PresetMenu()
 {
+    nameField.getEditor().removeKeyListener (&arrowKeys);
     scrollArea.setViewedComponent (nullptr, false);
+}
+
+bool PresetMenu::ArrowKeysToMenu::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (key != juce::KeyPress::upKey && key != juce::KeyPress::downKey)
+        return false;
+    return menu.keyPressed (key);
 }
 
 void PresetMenu::setPresets (const PresetMenuState& newState)

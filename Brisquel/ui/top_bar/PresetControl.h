@@ -83,6 +83,14 @@ private:
         void paint (juce::Graphics& g) override;
     };
 
+    /** A single-line editor takes Up and Down itself; in the menu they move along the rows. */
+    struct ArrowKeysToMenu : juce::KeyListener
+    {
+        explicit ArrowKeysToMenu (PresetMenu& m) : menu (m) {}
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
+        PresetMenu& menu;
+    };
+
     void rebuildList();
     std::vector<juce::Component*> focusChain();
 
@@ -100,6 +108,7 @@ private:
     bool saveMode = false;
     int maxHeight = 480;
     int dividerY = 0;
+    ArrowKeysToMenu arrowKeys { *this };
 };
 
 /** The top-bar button that names the current preset and opens the preset menu; with the

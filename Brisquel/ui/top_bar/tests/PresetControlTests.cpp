@@ -219,4 +219,10 @@ TEST (PresetControl, arrowKeysWalkTheFocusChainAndScrollToTheRow)
     EXPECT_EQ (area.getViewPositionY(), last->getBottom() - area.getViewHeight());
     menu.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     EXPECT_TRUE (last->hasKeyboardFocus (true)) << "past the end stays on the last row";
+
+    // In save mode the chain starts at the name field, and Down leaves it for the next row.
+    menu.enterSaveMode();
+    ASSERT_TRUE (menu.getNameField().getEditor().hasKeyboardFocus (false));
+    EXPECT_TRUE (window.pressKey (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_TRUE (menu.getRestoreDefaultRow().hasKeyboardFocus (true));
 }
