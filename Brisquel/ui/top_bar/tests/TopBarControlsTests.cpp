@@ -184,6 +184,36 @@ TEST (MenuControls, dismissalWindowSurvivesTheCounterWrap)
         EXPECT_EQ (isWithinDismissalWindow (now, dismissed), within) << now << " " << dismissed;
 }
 
+TEST (MenuControls, aPressThatDismissedTheMenuDoesNotReopenIt)
+{
+    Stage stage (300, 80);
+    EditingSelect editing;
+    stage.place (editing, { 10, 0, 160, 64 });
+    qv_test::GuiTestWindow window (stage, stage.getWidth(), stage.getHeight());
+    const auto pump = [] (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); };
+
+    editing.showMenu();
+    pump (30);
+    ASSERT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the menu opened";
+    pump (30);
+
+    editing.showMenu(); // the press that closed it
+    pump (30);
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+
+    pump ((int) MenuControl::dismissalWindowMs + 50);
+    editing.showMenu();
+    pump (30);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "a later press opens it again";
+    pump (30);
+
+    editing.setEnabled (false);
+    pump ((int) MenuControl::dismissalWindowMs + 50);
+    editing.showMenu();
+    pump (30);
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "a disabled control opens nothing";
+}
+
 TEST (MenuControls, chosenRowsAreCheckedAgainAndTheSameEditingModeIsNoChange)
 {
     EditingSelect editing;
