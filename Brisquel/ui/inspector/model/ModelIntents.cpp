@@ -5,15 +5,23 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <algorithm>
+
 namespace bq_ui::inspector
 {
 namespace
 {
+/** Begins the step once on each undo manager: clips of one controller share theirs, and a
+    second begin after the first clip's edits would split the step in two. */
 void beginOn (const std::vector<std::shared_ptr<Analysable>>& list, const juce::String& name)
 {
+    std::vector<std::shared_ptr<juce::UndoManager>> begun;
     for (const auto& a : list)
-        if (auto undo = a->getUndoManager())
+        if (auto undo = a->getUndoManager(); undo != nullptr && std::find (begun.begin(), begun.end(), undo) == begun.end())
+        {
             undo->beginNewTransaction (name);
+            begun.push_back (undo);
+        }
 }
 
 void setOn (const std::vector<std::shared_ptr<Analysable>>& list, const AnalysableParameter& parameter, const juce::var& value,
@@ -24,7 +32,7 @@ void setOn (const std::vector<std::shared_ptr<Analysable>>& list, const Analysab
 }
 } // namespace
 
-ModelIntents::ModelIntents (PluginModelObject* parent) : PluginModelObject (parent)
+ModelIntents::ModelIntents (PluginModelObject* parentNode) : PluginModelObject (parentNode)
 {
 }
 
@@ -70,11 +78,10 @@ void ModelIntents::clearEdits (int laneId, const std::vector<FixKind>& fixKinds)
         if ((int) kind >= 0 && (int) kind < fixKindCount && getFixKindInfo (kind).spotKind.has_value())
             spotSections.addIfNotAlreadyThere (&getFixKindSection (kind));
 
-    for (const auto& a : analysables())
+    const auto list = analysables();
+    beginOn (list, "Clear Edits");
+    for (const auto& a : list)
     {
-        if (auto undo = a->getUndoManager())
-            undo->beginNewTransaction ("Clear Edits");
-
         if (! spotSections.isEmpty())
         {
             a->restoreDetectedSections (spotSections);

@@ -12,7 +12,7 @@ namespace bq_ui::inspector
 class ModelIntents : public PluginModelObject, public Intents
 {
 public:
-    explicit ModelIntents (PluginModelObject* parent);
+    explicit ModelIntents (PluginModelObject* parentNode);
 
     juce::var getValue (const AnalysableParameter& parameter) override;
     void beginTransaction (const juce::String& name) override;
