@@ -6,6 +6,7 @@
 #include <Brisquel/parameters/ProductParameters.h>
 #include <Brisquel/processor/controllers/LyrControllerBase.h>
 #include <Brisquel/ui/inspector/model/ModelIntents.h>
+#include <Brisquel/ui/inspector/rows/ControlRows.h>
 
 #include <support/TempHome.h>
 
@@ -175,4 +176,32 @@ TEST_F (ModelIntentsTest, thePinnedDescriptionGoesToTheCallbackWhenThereIsOne)
     intents->setFixDescriptionPinned (true);
     intents->setFixDescriptionPinned (false);
     EXPECT_EQ (calls, (std::vector<bool> { true, false }));
+}
+
+// A drag in a fix pane's row reaches every clip as one named step, and the clips are
+// processed again once the drag ends.
+TEST_F (ModelIntentsTest, aSliderDragInTheInspectorIsOneStepAndProcessingFollows)
+{
+    unqueueAll();
+    SliderRow row (*findControl ("sibilants.amount"), *intents, juce::Colours::white);
+    row.setSize (300, 38);
+    auto& slider = row.getSlider();
+    slider.onGestureStart();
+    slider.onChange (0.6);
+    slider.onChange (0.7);
+    for (auto& chunk : clip (0).getChunks())
+        EXPECT_FALSE (controller->getAnalysisManager()->isQueued (chunk)) << "steps of the drag process nothing yet";
+    slider.setValueImmediately (0.7);
+    slider.onGestureEnd();
+
+    EXPECT_EQ (undo().getUndoDescription(), "Change Amount");
+    for (int i : { 0, 1 })
+    {
+        EXPECT_NEAR ((float) clip (i).getParameterValue (bq_params::sibilanceAmount), 0.7f, 1.0e-6f);
+        for (auto& chunk : clip (i).getChunks())
+            EXPECT_TRUE (controller->getAnalysisManager()->isQueued (chunk));
+    }
+    ASSERT_TRUE (undo().undo());
+    EXPECT_FALSE (undo().canUndo());
+    EXPECT_FLOAT_EQ ((float) clip (1).getParameterValue (bq_params::sibilanceAmount), 0.5f);
 }
