@@ -458,8 +458,18 @@ void FixPane::updateHeader()
     fixSwitch.setTitle (bq2::text::format (TextId::laneSwitch, { { "name", name } }));
     const auto tip = bq2::text::format (TextId::fixSwitchTooltip, { { "name", name } });
     fixSwitch.setTooltip (kinds.size() < 2 ? withKey (tip, Action::switchFix) : tip);
+}
 
-    descriptionLayout = paragraph (description, (float) juce::jmax (0, getWidth() - 36), 12.0f, P::textSecondary);
+void FixPane::layoutDescription (int width)
+{
+    // Laying the paragraph out is the dearest step of a refresh; redo it only when its text
+    // or width changed.
+    if (description != laidOutDescription || width != laidOutWidth)
+    {
+        descriptionLayout = paragraph (description, (float) width, 12.0f, P::textSecondary);
+        laidOutDescription = description;
+        laidOutWidth = width;
+    }
     descriptionHeight = descriptionPinned ? (int) std::ceil (descriptionLayout.getHeight()) : 0;
 }
 
@@ -648,8 +658,7 @@ void FixPane::resized()
     fixSwitch.setBounds (switchX, 16, 26, 16);
     title.setBounds (x, headerY, juce::jmax (0, juce::jmin (title.getPreferredWidth(), switchX - 10 - x)), headerH);
 
-    descriptionLayout = paragraph (description, (float) c, 12.0f, P::textSecondary);
-    descriptionHeight = descriptionPinned ? (int) std::ceil (descriptionLayout.getHeight()) : 0;
+    layoutDescription (c);
 
     // Footer.
     const bool boxShown = selectionBox.isVisible();

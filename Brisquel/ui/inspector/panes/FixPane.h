@@ -105,6 +105,7 @@ private:
     void setHearKey (const juce::String& key);
     void updateHearLook();
     void layoutList();
+    void layoutDescription (int width);
     juce::String laneName() const;
     bool kindEnabled (FixKind kind) const;
     int spotCountOfKind (FixKind kind) const;
@@ -139,6 +140,8 @@ private:
     SelectionBox selectionBox;
 
     juce::TextLayout descriptionLayout;
+    juce::String laidOutDescription;
+    int laidOutWidth = -1;
     int descriptionHeight = 0;
     int footerHeight = 60;
 };
