@@ -6,7 +6,7 @@
 #include <Brisquel/parameters/ProductParameters.h>
 #include <Brisquel/processor/controllers/LyrControllerBase.h>
 #include <Brisquel/ui/inspector/model/ModelIntents.h>
-#include <Brisquel/ui/inspector/rows/ControlRows.h>
+#include <Brisquel/ui/inspector/panes/FixPane.h>
 
 #include <support/TempHome.h>
 
@@ -183,9 +183,18 @@ TEST_F (ModelIntentsTest, thePinnedDescriptionGoesToTheCallbackWhenThereIsOne)
 TEST_F (ModelIntentsTest, aSliderDragInTheInspectorIsOneStepAndProcessingFollows)
 {
     unqueueAll();
-    SliderRow row (*findControl ("sibilants.amount"), *intents, juce::Colours::white);
-    row.setSize (300, 38);
-    auto& slider = row.getSlider();
+    ViewState state;
+    ClipView view;
+    for (const auto& info : getFixKindInfos())
+        view.availableFixes.push_back (info.kind);
+    state.setSpotKind (SpotKind::Sibilant);
+    state.selectLane (LaneId::spots);
+    FixPane pane (state, *intents);
+    pane.setSize (320, 640);
+    pane.setFix (&view, LaneId::spots, false);
+    auto* row = dynamic_cast<SliderRow*> (pane.findRow ("sibilants.amount"));
+    ASSERT_NE (row, nullptr);
+    auto& slider = row->getSlider();
     slider.onGestureStart();
     slider.onChange (0.6);
     slider.onChange (0.7);
@@ -204,4 +213,55 @@ TEST_F (ModelIntentsTest, aSliderDragInTheInspectorIsOneStepAndProcessingFollows
     ASSERT_TRUE (undo().undo());
     EXPECT_FALSE (undo().canUndo());
     EXPECT_FLOAT_EQ ((float) clip (1).getParameterValue (bq_params::sibilanceAmount), 0.5f);
+}
+
+// The noise floor's Auto position and its value are two parameters; one drag over both is
+// still one undo step, and a drag cut short leaves no half-finished change behind.
+TEST_F (ModelIntentsTest, theAutoSliderIsOneUndoStepOverModeAndValue)
+{
+    for (auto& a : controller->active)
+    {
+        a->setParameterValue (bq_params::rideNoiseFloorMode, "Custom", ParameterChangeSource::loaded);
+        a->setParameterValue (bq_params::rideNoiseFloor, -40.0, ParameterChangeSource::loaded);
+    }
+    undo().clearUndoHistory();
+    const auto mode = [this] (int i) { return clip (i).getParameterValue (bq_params::rideNoiseFloorMode).toString(); };
+    const auto floor = [this] (int i) { return (float) clip (i).getParameterValue (bq_params::rideNoiseFloor); };
+
+    {
+        SliderWithAutoRow row (*findControl ("level.noiseFloor"), *findControl ("level.noiseFloorMode"), *intents, juce::Colours::white);
+        row.setSize (300, 38);
+        auto& slider = row.getSlider();
+        slider.onGestureStart();
+        slider.onChange (-50.0);
+        slider.onChange (-60.1);
+        slider.setValueImmediately (-60.1);
+        slider.onGestureEnd();
+        for (int i : { 0, 1 })
+        {
+            EXPECT_EQ (mode (i), "Auto");
+            EXPECT_FLOAT_EQ (floor (i), -40.0f) << "Auto leaves the stored floor as it was";
+        }
+        ASSERT_TRUE (undo().undo());
+        EXPECT_FALSE (undo().canUndo()) << "one step for mode and value";
+        for (int i : { 0, 1 })
+        {
+            EXPECT_EQ (mode (i), "Custom");
+            EXPECT_FLOAT_EQ (floor (i), -40.0f);
+        }
+
+        // Cut short: the row goes while the hand is still on the slider.
+        slider.onGestureStart();
+        slider.onChange (-25.0);
+        slider.setValueImmediately (-25.0);
+    }
+    for (int i : { 0, 1 })
+        EXPECT_FLOAT_EQ (floor (i), -25.0f);
+    ASSERT_TRUE (undo().undo());
+    EXPECT_FALSE (undo().canUndo());
+    for (int i : { 0, 1 })
+    {
+        EXPECT_EQ (mode (i), "Custom");
+        EXPECT_FLOAT_EQ (floor (i), -40.0f) << "the cut-short drag was recorded whole and undoes whole";
+    }
 }
