@@ -400,3 +400,101 @@ TEST_F (PaneFixture, aBaseModelWithoutTheOpenLaneClosesIt)
     EXPECT_FALSE (state.getSelectedLane().has_value());
     EXPECT_EQ (panel.currentPane(), nullptr);
 }
+
+TEST_F (PaneFixture, theHeaderPinsTheDescriptionAndSwitchesTheWholeLane)
+{
+    FixPane pane (state, intents);
+    Stage stage (pane, 320, 640);
+    qv_test::GuiTestWindow window (stage, 320, 640);
+    std::vector<bool> pinned;
+    pane.onPinnedChanged = [&] (bool p) { pinned.push_back (p); };
+    state.selectLane (LaneId::spots);
+    pane.setFix (&clip, LaneId::spots, false);
+    const int listTop = pane.getScrollArea().getY();
+    EXPECT_EQ (listTop, 48);
+
+    window.click (pane.getTitleButton());
+    EXPECT_EQ (pinned, std::vector<bool> { true });
+    EXPECT_EQ (intents.pinnedCalls, std::vector<bool> { true });
+    EXPECT_GT (pane.getScrollArea().getY(), 56) << "the pinned description pushes the list down";
+    EXPECT_EQ (pane.getTitleButton().getTooltip(), "");
+
+    intents.set (getFixKindSwitch (FixKind::breaths), true);
+    window.click (pane.getFixSwitch());
+    EXPECT_EQ (intents.transactions.joinIntoString ("|"), "Switch Breaths, S & Pops Off");
+
+    ASSERT_NE (pane.getCloseButton(), nullptr);
+    EXPECT_TRUE (pane.getCloseButton()->getTooltip().startsWith ("Close Breaths, S & Pops and see the whole timeline"));
+    window.click (*pane.getCloseButton());
+    EXPECT_FALSE (state.getSelectedLane().has_value());
+}
+
+TEST_F (PaneFixture, stepThroughWalksTheLaneInTimeOrder)
+{
+    FixPane pane (state, intents);
+    pane.setSize (320, 640);
+    const auto refs = clip.lanes[(size_t) LaneId::pauses].refs();
+    state.selectLane (LaneId::pauses);
+    pane.setFix (&clip, LaneId::pauses, false);
+
+    pane.stepThrough();
+    ASSERT_EQ (state.getSelectedSpots().size(), 1u);
+    EXPECT_EQ (state.getSelectedSpots().front(), refs[0]) << "nothing selected: the first spot";
+    pane.stepThrough();
+    EXPECT_EQ (state.getSelectedSpots().front(), refs[1]);
+
+    // With the timeline's summary, its order decides and the last spot stays.
+    SpotSummary summary;
+    summary.lane = LaneId::pauses;
+    summary.spots = { refs[2], refs[1], refs[0] };
+    summary.total = 3;
+    pane.setSpotSummary (summary);
+    pane.stepThrough();
+    EXPECT_EQ (state.getSelectedSpots().front(), refs[0]);
+    pane.stepThrough();
+    EXPECT_EQ (state.getSelectedSpots().front(), refs[0]) << "nothing after the last one";
+}
+
+TEST_F (PaneFixture, theSpotPanesButtonsAskTheSpotEdits)
+{
+    SpotPane pane (state);
+    pane.setSize (320, 640);
+    RecordingSpotEdits edits;
+    const auto& pauses = clip.lanes[(size_t) LaneId::pauses].items;
+    state.selectLane (LaneId::pauses);
+    state.selectSpot (pauses[1].ref, "clip");
+    clip.lanes[(size_t) LaneId::pauses].items[1].state = 1;
+    pane.setSpot (&clip, LaneId::pauses, pauses[1].ref);
+    EXPECT_EQ (pane.getValueText(), "Untouched");
+    EXPECT_TRUE (pane.getLeaveButton().isSelected());
+
+    pane.toggleLeftAlone();
+    pane.useSuggested();
+    EXPECT_TRUE (edits.calls.isEmpty()) << "nothing is sent before the workspace sets the spot edits";
+    pane.spotIntents = &edits;
+    pane.toggleLeftAlone();
+    pane.useSuggested();
+    EXPECT_EQ (edits.calls, juce::StringArray ({ "use", "suggested 1" }));
+
+    int played = 0;
+    pane.onPlayAround = [&] { ++played; };
+    EXPECT_FALSE (pane.getPlayAroundButton().isVisible());
+    pane.setPlayAroundAvailable (true);
+    EXPECT_TRUE (pane.getPlayAroundButton().isVisible());
+    pane.getPlayAroundButton().click();
+    EXPECT_EQ (played, 1);
+
+    SpotSummary summary;
+    summary.lane = LaneId::pauses;
+    summary.spots = { pauses[2].ref, pauses[1].ref, pauses[0].ref };
+    pane.setSpotNavigator (summary);
+    pane.setSpot (&clip, LaneId::pauses, pauses[1].ref);
+    pane.stepSpot (1);
+    EXPECT_EQ (state.getSelectedSpots().front(), pauses[0].ref) << "the navigator's order";
+
+    pane.back();
+    EXPECT_TRUE (state.getSelectedSpots().empty());
+    EXPECT_TRUE (state.getSelectedLane().has_value());
+    pane.close();
+    EXPECT_FALSE (state.getSelectedLane().has_value());
+}
