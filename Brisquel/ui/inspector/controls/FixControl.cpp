@@ -197,13 +197,13 @@ void FixControl::writeValue (float x, const ParameterReader& reader, const Param
 
 bq2::widgets::ValueUnit FixControl::valueUnit() const
 {
-    switch (format)
-    {
-        case ValueFormat::Percent: return bq2::widgets::ValueUnit::percent;
-        case ValueFormat::Time: return bq2::widgets::ValueUnit::milliseconds;
-        case ValueFormat::Frequency: return bq2::widgets::ValueUnit::hertz;
-        default: return bq2::widgets::ValueUnit::none;
-    }
+    if (format == ValueFormat::Percent)
+        return bq2::widgets::ValueUnit::percent;
+    if (format == ValueFormat::Time)
+        return bq2::widgets::ValueUnit::milliseconds;
+    if (format == ValueFormat::Frequency)
+        return bq2::widgets::ValueUnit::hertz;
+    return bq2::widgets::ValueUnit::none;
 }
 
 const std::vector<FixControl>& inspectorControlTable()
@@ -237,8 +237,9 @@ juce::String groupKey (ControlGroup group)
         case ControlGroup::FindingPauses: return "group.findingPauses";
         case ControlGroup::TargetLoudness: return "group.targetLoudness";
         case ControlGroup::NoiseFloor: return "group.noiseFloor";
-        default: return {};
+        case ControlGroup::none: break;
     }
+    return {};
 }
 
 juce::String controlLabelKey (const FixControl& control)

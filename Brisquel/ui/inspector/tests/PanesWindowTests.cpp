@@ -210,6 +210,7 @@ TEST_F (PaneFixture, theSpotPaneShowsOneSpot)
     EXPECT_FALSE (pane.getPreviousButton().isEnabled());
     EXPECT_TRUE (pane.getNextButton().isEnabled());
     EXPECT_EQ (pane.getValueLabel(), "Turned down to");
+    EXPECT_DOUBLE_EQ (pane.getSlider().getRange().start, -60.0);
     window.snapshot (screenshot ("spot_pane_pause"));
     const int iconRowWithoutNote = pane.getLeaveButton().getY();
 
@@ -232,6 +233,8 @@ TEST_F (PaneFixture, theSpotPaneShowsOneSpot)
     state.selectSpot (added.ref, "clip");
     pane.setSpot (&clip, LaneId::spots, added.ref);
     EXPECT_EQ (pane.getTitleText(), "Spot 2 of 4");
+    EXPECT_DOUBLE_EQ (pane.getSlider().getRange().start, -24.0) << "a sibilant's floor";
+    EXPECT_EQ (pane.getValueLabel(), "Cut");
     EXPECT_TRUE (pane.getRangeText().endsWith ("added by you"));
     EXPECT_TRUE (pane.isSuggestionShown());
     window.snapshot (screenshot ("spot_pane_sibilant"));
@@ -379,6 +382,15 @@ TEST_F (PaneFixture, thePanelsKeys)
     state.clearSpots();
     EXPECT_TRUE (panel.handleKey (juce::KeyPress ('h', {}, 'h'), {}));
     EXPECT_EQ (intents.getValue (bq_params::listenModeActiveSection).toString(), "Gate");
+
+    // In the spots lane its digit steps to the next kind and E switches the shown kind.
+    state.setSpotKind (SpotKind::Breath);
+    state.selectLane (LaneId::spots);
+    EXPECT_TRUE (panel.handleKey (juce::KeyPress ('5', {}, '5'), {}));
+    EXPECT_EQ (panel.getFixPane().getCurrentKind(), FixKind::sibilants);
+    intents.transactions.clear();
+    EXPECT_TRUE (panel.handleKey (juce::KeyPress ('e', {}, 'e'), {}));
+    EXPECT_EQ (intents.transactions.joinIntoString ("|"), "Switch Sibilants Off");
 
     panel.setSuspended (true);
     EXPECT_EQ (panel.currentPane(), nullptr);
