@@ -3,6 +3,7 @@
 #include "LyrAraController.h"
 #include "LyrAudioSource.h"
 #include "LyrDocument.h"
+#include "LyrRegions.h"
 
 #include <Brisquel/analysis/model/Analysable.h>
 #include <Brisquel/analysis/model/AnalysableChunk.h>
@@ -228,6 +229,14 @@ LyrAraController* LyrAudioModification::getAraController() const
 }
 
 //==============================================================================
+juce::Array<ActivePlaybackRegion> LyrAudioModification::getActivePlaybackRegionsOf (std::shared_ptr<Analysable>)
+{
+    juce::Array<ActivePlaybackRegion> regions;
+    for (auto* region : getPlaybackRegions<LyrPlaybackRegion>())
+        regions.add (region->toActivePlaybackRegion());
+    return regions;
+}
+
 void LyrAudioModification::chunkAudioContentChanged (std::shared_ptr<AnalysableChunk> chunk)
 {
     if (chunk != nullptr && analysable != nullptr && chunk->getAnalysable() == analysable)

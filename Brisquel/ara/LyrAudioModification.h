@@ -61,6 +61,9 @@ public:
     [[nodiscard]] LyrAraController* getAraController() const;
     [[nodiscard]] std::shared_ptr<Analysable> getAnalysable() const { return analysable; }
 
+    /** Every region of the modification, active or not, whichever analysis is asked about: the
+        modification has only one. */
+    juce::Array<ActivePlaybackRegion> getActivePlaybackRegionsOf (std::shared_ptr<Analysable> analysable) override;
     void chunkAudioContentChanged (std::shared_ptr<AnalysableChunk> chunk) override;
     void parameterChanged (std::shared_ptr<Analysable> changed, const AnalysableParameter& parameter,
                            const juce::var& newValue, ParameterChangeSource source) override;

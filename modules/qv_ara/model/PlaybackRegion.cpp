@@ -5,7 +5,7 @@
 
 namespace qv_ara
 {
-std::shared_ptr<qv_dsp::AudioFormatReader> PlaybackRegion::createAudioSourceReader()
+std::shared_ptr<juce::AudioFormatReader> PlaybackRegion::createAudioSourceReader()
 {
     auto* modification = getAudioModification();
     if (modification == nullptr)

@@ -2,14 +2,10 @@
 
 #include <qv_util/misc/RefCountingBroadcaster.h>
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
-
-namespace qv_dsp
-{
-class AudioFormatReader;
-}
 
 namespace qv_ara
 {
@@ -38,8 +34,9 @@ public:
     {
     };
 
-    /** A reader of the region's audio source (its cache file), or null when there is none. */
-    virtual std::shared_ptr<qv_dsp::AudioFormatReader> createAudioSourceReader();
+    /** A reader of what the region plays: here its audio source's cache file; null when
+        there is none. [message thread] */
+    virtual std::shared_ptr<juce::AudioFormatReader> createAudioSourceReader();
 
     void notifyPlaybackRegionContentChanged (juce::Range<juce::int64> range);
 
