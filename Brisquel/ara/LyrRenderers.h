@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Brisquel/parameters/EditingMode.h>
 #include <Brisquel/processor/PluginModelObject.h>
 
 #include <qv_ara/playback/PlaybackManager.h>
@@ -8,6 +9,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <vector>
 
 class LyrAraController;
 
@@ -72,13 +74,56 @@ public:
     LyrAraController& controller;
 };
 
-/** The host's view of the product's editor for a plug-in instance. */
+/** The host's view of the product's editor for a plug-in instance. It follows the user's
+    selection in the host and decides from it, and from the editing mode (whole track or
+    single clips), which playback regions and so which analyses the product's editor shows.
+    It never touches a region or track the host has destroyed. [message thread] */
 class EditorView : public juce::ARAEditorView,
-                   public PluginModelObject
+                   public PluginModelObject,
+                   private juce::ARAEditorView::Listener,
+                   private juce::ARAPlaybackRegionListener,
+                   private juce::ARARegionSequenceListener,
+                   private juce::Timer
 {
 public:
     explicit EditorView (LyrAraController& controller);
     ~EditorView() override;
 
+    void doNotifySelection (const ARA::PlugIn::ViewSelection* selection) noexcept override;
+
+    /** Adopts a selection of the host; an empty one keeps the previous selection. */
+    void onNewSelection (const juce::ARAViewSelection& selection) override;
+
+    [[nodiscard]] int getEditingMode() const noexcept { return editingMode; }
+    [[nodiscard]] juce::ARARegionSequence* getCurrentSequence() const noexcept { return currentSequence; }
+
+    /** One tick of the catch-up with the host's last selection; the timer calls it. */
+    void timerCallback() override;
+
+    //==============================================================================
+    // Model tree
+    juce::Array<std::shared_ptr<Analysable>> getActiveAnalysables() override;
+    juce::Array<ActivePlaybackRegion> getActivePlaybackRegions() override;
+    void setEditingMode (EditingMode mode) override;
+
     LyrAraController& controller;
+
+private:
+    [[nodiscard]] std::vector<juce::ARAPlaybackRegion*> getActiveRegionsOfView();
+    void listen (bool start);
+
+    void willDestroyPlaybackRegion (juce::ARAPlaybackRegion* region) override;
+    void willDestroyRegionSequence (juce::ARARegionSequence* sequence) override;
+
+    std::vector<juce::ARAPlaybackRegion*> selectedRegions;
+    std::vector<juce::ARARegionSequence*> selectedSequences;
+    int editingMode = ClipBased;
+    juce::ARARegionSequence* currentSequence = nullptr;
+    std::vector<juce::ARAPlaybackRegion*> timeRangeRegions;
+    bool selectionEmpty = false;
+    bool selectionNotified = false;
+    // What the view listens to: the stored selection, and the current track (which may be a
+    // track of a selected clip that is not itself selected), so it hears of their end.
+    std::vector<juce::ARAPlaybackRegion*> listenedRegions;
+    std::vector<juce::ARARegionSequence*> listenedSequences;
 };
