@@ -35,7 +35,7 @@ LyrAudioModification::~LyrAudioModification()
         analysable->removeFromAnalysisQueue();
     getAudioSource()->removeListener (this);
     masterReference.clear();
-    analysable.reset();
+    setAnalysablePointer ({});
     updater.reset();
 }
 
@@ -135,9 +135,24 @@ void LyrAudioModification::setAnalysable (std::shared_ptr<Analysable> newAnalysa
     adoptAnalysable (std::move (newAnalysable));
 }
 
+std::shared_ptr<Analysable> LyrAudioModification::getAnalysable() const
+{
+    const juce::SpinLock::ScopedLockType sl (analysableLock);
+    return analysable;
+}
+
+void LyrAudioModification::setAnalysablePointer (std::shared_ptr<Analysable> newAnalysable)
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (analysableLock);
+        std::swap (analysable, newAnalysable);
+    }
+    // the old analysis (newAnalysable now) is let go outside the spin lock
+}
+
 void LyrAudioModification::adoptAnalysable (std::shared_ptr<Analysable> newAnalysable)
 {
-    analysable = std::move (newAnalysable);
+    setAnalysablePointer (std::move (newAnalysable));
 
     auto* controller = getAraController();
     const auto rate = controller != nullptr ? controller->getSampleRate() : 0.0;

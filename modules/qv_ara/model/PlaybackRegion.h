@@ -30,8 +30,19 @@ class PlaybackRegion : public juce::ARAPlaybackRegion
 public:
     using juce::ARAPlaybackRegion::ARAPlaybackRegion;
 
-    class Broadcaster : public qv_util::RefCountingBroadcaster<PlaybackRegionListener>
+    /** Readers join and leave it where the host prepares its renderers, which need not be the
+        message thread that announces new audio: the list is locked, and listeners are called
+        outside the lock. */
+    class Broadcaster : private qv_util::RefCountingBroadcaster<PlaybackRegionListener>
     {
+    public:
+        void addListener (PlaybackRegionListener* listener);
+        void removeListener (PlaybackRegionListener* listener);
+        void call (const std::function<void (PlaybackRegionListener*)>& function);
+        [[nodiscard]] int getNumListeners() const;
+
+    private:
+        mutable juce::CriticalSection lock;
     };
 
     /** A reader of what the region plays: here its audio source's cache file; null when

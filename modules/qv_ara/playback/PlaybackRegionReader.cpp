@@ -96,11 +96,16 @@ void PlaybackRegionReader::prepare (PlaybackRegion* newRegion, double rate, int 
 
 void PlaybackRegionReader::recreateSourceReader()
 {
-    if (region == nullptr)
+    PlaybackRegion* target = nullptr;
+    {
+        const juce::ScopedLock sl (renderLock);
+        target = region;
+    }
+    if (target == nullptr)
         return;
 
     // Opening the material happens outside the render lock; only the swap is inside it.
-    auto reader = region->createAudioSourceReader();
+    auto reader = target->createAudioSourceReader();
     if (reader == nullptr)
         return;
 
@@ -118,6 +123,8 @@ void PlaybackRegionReader::recreateSourceReader()
 
     {
         const juce::ScopedLock sl (renderLock);
+        if (region != target)
+            return; // the region changed meanwhile; `fresh` goes with the lock released
         std::swap (sourceReader, fresh);
     }
     // `fresh` now holds the old reader, which goes here, outside the render lock.
@@ -323,9 +330,16 @@ void PlaybackRegionReader::willDestroyPlaybackRegion (juce::ARAPlaybackRegion*)
 
 void PlaybackRegionReader::playbackRegionContentChanged (juce::Range<juce::int64>)
 {
-    if (region == nullptr)
+    PlaybackRegion* target = nullptr;
+    auto hasReader = false;
+    {
+        const juce::ScopedLock sl (renderLock);
+        target = region;
+        hasReader = sourceReader != nullptr;
+    }
+    if (target == nullptr)
         return;
-    if (sourceReader == nullptr)
+    if (! hasReader)
     {
         recreateSourceReader();
         return;
@@ -333,10 +347,12 @@ void PlaybackRegionReader::playbackRegionContentChanged (juce::Range<juce::int64
 
     // The new material is opened outside the render lock; a buffered reader swaps it under
     // its own lock and drops its whole read-ahead cache.
-    auto fresh = region->createAudioSourceReader();
+    auto fresh = target->createAudioSourceReader();
     if (fresh == nullptr)
         return;
     const juce::ScopedLock sl (renderLock);
+    if (region != target || sourceReader == nullptr)
+        return;
     sourceReader->replaceSourceReader (std::move (fresh));
     sourceReader->invalidateBuffer (std::nullopt);
 }
