@@ -116,6 +116,14 @@ TEST (EditorView, followsTheHostsSelectionInClipBasedMode)
     EXPECT_EQ (counter.count, before + 1);
     t.doc.host->removePlaybackRegion (*t.clips[2]);
     EXPECT_EQ (counter.count, before + 1);
+
+    // hidden tracks are the host's last word on them
+    AraTestHost::notifyHiddenRegionSequences (*t.doc.instance, { t.second });
+    ASSERT_EQ (t.view().getHiddenRegionSequences().size(), 1u);
+    EXPECT_EQ (ARA::PlugIn::toRef (static_cast<ARA::PlugIn::RegionSequence*> (t.view().getHiddenRegionSequences()[0])),
+               t.second->model->getPluginRef());
+    AraTestHost::notifyHiddenRegionSequences (*t.doc.instance, {});
+    EXPECT_TRUE (t.view().getHiddenRegionSequences().empty());
     t.doc.processor.releaseResources();
 }
 

@@ -1,6 +1,7 @@
 #include "AraInProcessFixture.h"
 
 #include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/analysis/model/AnalysableChunk.h>
 #include <Brisquel/ara/LyrRegions.h>
 #include <Brisquel/ara/LyrRenderers.h>
 #include <Brisquel/processor/tests/AllocationCounter.h>
@@ -293,4 +294,34 @@ TEST (LyrPlaybackRegion, describesItselfToTheProductAndForwardsNewProcessedAudio
     AraTestHost::removeFromPlaybackRenderer (*d.doc.instance, *region);
     d.doc.host->removePlaybackRegion (*region);
     EXPECT_FALSE (LyrPlaybackRegion::isLive (pluginRegion));
+}
+
+TEST (LyrPlaybackRegion, tellsItsReadersOfNewProcessedAudioInItsOwnAnalysisOnly)
+{
+    struct Recorder final : qv_ara::PlaybackRegionListener
+    {
+        void playbackRegionContentChanged (juce::Range<juce::int64> range) override { ranges.push_back (range); }
+        std::vector<juce::Range<juce::int64>> ranges;
+    };
+
+    PlaybackDocument d;
+    ASSERT_NE (d.doc.controller(), nullptr);
+    auto& own = d.addSource (hostRate, toneA, "a");
+    auto& other = d.addSource (hostRate, toneB, "b");
+    juce::ignoreUnused (other);
+    {
+        const auto guard = d.doc.host->edit();
+        d.doc.host->addPlaybackRegion (own, *d.track, { 0.0, 2.0, 0.0, 2.0 });
+    }
+    ASSERT_TRUE (d.waitForAnalyses ({ "a-modification", "b-modification" }));
+    auto* region = d.doc.pluginModification ("a-modification")->getPlaybackRegions<LyrPlaybackRegion>().front();
+    Recorder recorder;
+    region->broadcaster.addListener (&recorder);
+
+    const auto chunk = d.doc.pluginModification ("a-modification")->getAnalysable()->getChunks().getFirst();
+    region->chunkAudioContentChanged (chunk);
+    region->chunkAudioContentChanged (d.doc.pluginModification ("b-modification")->getAnalysable()->getChunks().getFirst());
+    ASSERT_EQ (recorder.ranges.size(), 1u);
+    EXPECT_EQ (recorder.ranges[0], chunk->getSampleRange (true)); // with its overlap
+    region->broadcaster.removeListener (&recorder);
 }
