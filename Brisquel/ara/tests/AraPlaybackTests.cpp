@@ -160,9 +160,9 @@ TEST (LyrPlaybackRenderer, rendersEveryRegionsProcessedAudioAtItsPlace)
     // the stretched region: the same tone, twice as long
     EXPECT_NEAR (crossingRate (output, at (3.1), at (3.9)), toneA, 15.0);
     EXPECT_NEAR (rms (output, at (3.1), at (3.9)), 0.25f / std::sqrt (2.0f), 0.05f);
-    // the resampled region: its tone at its own pitch
-    EXPECT_NEAR (crossingRate (output, at (5.1), at (5.9)), toneB, 5.0);
-    EXPECT_NEAR (rms (output, at (5.1), at (5.9)), 0.25f / std::sqrt (2.0f), 0.01f);
+    // the resampled region: its tone at its own pitch, in place from its first sample
+    EXPECT_LT (maxError (output, at (5.0), at (6.0), [] (juce::int64 p) { return tone (toneB, hostRate, p - at (5.0)); }), 5.0e-3f);
+    // (a sample off would be 0.039 off: the tolerance is the filter's start-up against no history)
 
     for (const auto& [from, to] : { std::pair { 1.0, 2.0 }, { 2.5, 3.0 }, { 4.0, 5.0 }, { 6.0, 6.5 } })
         EXPECT_EQ (output.getMagnitude (0, (int) at (from), (int) (at (to) - at (from))), 0.0f) << from;
