@@ -325,3 +325,45 @@ TEST (LyrPlaybackRegion, tellsItsReadersOfNewProcessedAudioInItsOwnAnalysisOnly)
     EXPECT_EQ (recorder.ranges[0], chunk->getSampleRange (true)); // with its overlap
     region->broadcaster.removeListener (&recorder);
 }
+
+TEST (LyrPlaybackRenderer, newProcessedAudioIsPlayedOnceTheReadAheadHasIt)
+{
+    PlaybackDocument d;
+    ASSERT_NE (d.doc.controller(), nullptr);
+    auto& toneSource = d.addSource (hostRate, toneA, "a");
+    AraTestHost::Region* region = nullptr;
+    {
+        const auto guard = d.doc.host->edit();
+        region = &d.addRegion (toneSource, { 0.0, 2.0, 0.0, 2.0 });
+    }
+    ASSERT_TRUE (d.waitForAnalyses ({ "a-modification" }));
+    const auto analysable = d.doc.pluginModification ("a-modification")->getAnalysable();
+    ASSERT_TRUE (qv_test::waitFor ([&] { return ! analysable->processedFileCopyPending.load(); }));
+    d.doc.processor.setNonRealtime (true);
+    d.doc.processor.prepareToPlay (hostRate, blockSize);
+    const auto a = [] (juce::int64 sample) { return tone (toneA, hostRate, sample); };
+    ASSERT_LT (maxError (d.render (0, blockSize, juce::AudioProcessor::Realtime::no), 0, blockSize, a), 1.0e-4f);
+
+    // the scheduler writes a chunk's processed audio (here: all of it, a constant) and says so
+    analysable->stopProcessedFileCopier();
+    {
+        const juce::ScopedLock sl (analysable->processedFileLock);
+        juce::AudioBuffer<float> processed (1, (int) at (2.0));
+        processed.clear();
+        for (int i = 0; i < processed.getNumSamples(); ++i)
+            processed.setSample (0, i, 0.125f);
+        ASSERT_TRUE (qv_test::audio::writeWav (analysable->getProcessedFile(), processed, hostRate, 24));
+    }
+    analysable->notifyChunkAudioContentChanged (analysable->getChunks().getFirst());
+    // (the read-ahead serves its old blocks until its thread has read them again, so that
+    // playback never drops out while chunks are written)
+    EXPECT_TRUE (qv_test::waitFor ([&]
+                                   {
+                                       const auto output = d.render (blockSize, blockSize, juce::AudioProcessor::Realtime::no);
+                                       return maxError (output, 0, blockSize, [] (juce::int64) { return 0.125f; }) < 1.0e-4f;
+                                   },
+                                   3000));
+
+    AraTestHost::removeFromPlaybackRenderer (*d.doc.instance, *region);
+    d.doc.processor.releaseResources();
+}
