@@ -7,7 +7,9 @@
 #include <qv_util/files/ProductFolders.h>
 
 LyrDocument::LyrDocument (LyrAraController& owner)
-    : qv_ara::AraDocument (owner.getDocumentController()), PluginModelObject (&owner), controller (owner),
+    : qv_ara::AraDocument (owner.getDocumentController()),
+      PluginModelObject (&owner),
+      controller (owner),
       startTimeMs (juce::Time::getMillisecondCounterHiRes())
 {
     qv_instrumentation::setConsentFlagFile (qv_util::folders::getConsentFlagFile());

@@ -28,7 +28,8 @@ LiveRegions& getLiveRegions()
 } // namespace
 
 LyrPlaybackRegion::LyrPlaybackRegion (LyrAudioModification& modification, ARA::ARAPlaybackRegionHostRef hostRef)
-    : qv_ara::PlaybackRegion (&modification, hostRef), PluginModelObject (&modification)
+    : qv_ara::PlaybackRegion (&modification, hostRef),
+      PluginModelObject (&modification)
 {
     addListener (this);
     auto& live = getLiveRegions();
@@ -102,10 +103,9 @@ void LyrPlaybackRegion::didUpdatePlaybackRegionProperties (juce::ARAPlaybackRegi
 }
 
 LyrRegionSequence::LyrRegionSequence (LyrDocument& document, ARA::ARARegionSequenceHostRef hostRef)
-    : juce::ARARegionSequence (&document, hostRef), PluginModelObject (&document)
+    : juce::ARARegionSequence (&document, hostRef),
+      PluginModelObject (&document)
 {
 }
 
-LyrRegionSequence::~LyrRegionSequence()
-{
-}
+LyrRegionSequence::~LyrRegionSequence() {}

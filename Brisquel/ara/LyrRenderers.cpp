@@ -11,8 +11,11 @@
 #include <algorithm>
 
 LyrPlaybackRenderer::LyrPlaybackRenderer (LyrAraController& owner)
-    : juce::ARAPlaybackRenderer (owner.getDocumentController()), PluginModelObject (&owner), controller (owner),
-      playbackManager (std::make_unique<qv_ara::PlaybackManager>()), playHeadState (owner.getSharedPlayHeadState())
+    : juce::ARAPlaybackRenderer (owner.getDocumentController()),
+      PluginModelObject (&owner),
+      controller (owner),
+      playbackManager (std::make_unique<qv_ara::PlaybackManager>()),
+      playHeadState (owner.getSharedPlayHeadState())
 {
     if (auto* document = controller.getDocument())
         document->addListener (this);
@@ -93,7 +96,9 @@ void LyrPlaybackRenderer::didRemovePlaybackRegion (ARA::PlugIn::PlaybackRegion*)
 
 //==============================================================================
 LyrEditorRenderer::LyrEditorRenderer (LyrAraController& owner)
-    : juce::ARAEditorRenderer (owner.getDocumentController()), PluginModelObject (&owner), controller (owner)
+    : juce::ARAEditorRenderer (owner.getDocumentController()),
+      PluginModelObject (&owner),
+      controller (owner)
 {
 }
 
@@ -111,7 +116,9 @@ bool LyrEditorRenderer::processBlock (juce::AudioBuffer<float>&, juce::AudioProc
 
 //==============================================================================
 EditorView::EditorView (LyrAraController& owner)
-    : juce::ARAEditorView (owner.getDocumentController()), PluginModelObject (&owner), controller (owner)
+    : juce::ARAEditorView (owner.getDocumentController()),
+      PluginModelObject (&owner),
+      controller (owner)
 {
     addListener (this);
     startTimerHz (10);
@@ -164,10 +171,10 @@ void EditorView::onNewSelection (const juce::ARAViewSelection& selection)
     const auto& sequences = selection.getRegionSequences<juce::ARARegionSequence>();
     const ARA::ARAContentTimeRange* timeRange = selection.getTimeRange();
 
-    qv_util::logDebug ("EditorView::onNewSelection - regions: " + juce::String ((int) regions.size()) + ", sequences: "
-                       + juce::String ((int) sequences.size()) + ", time range: "
-                       + (timeRange != nullptr ? seconds (timeRange->start) + " s + " + seconds (timeRange->duration) + " s"
-                                               : juce::String ("none")));
+    qv_util::logDebug (
+        "EditorView::onNewSelection - regions: " + juce::String ((int) regions.size())
+        + ", sequences: " + juce::String ((int) sequences.size()) + ", time range: "
+        + (timeRange != nullptr ? seconds (timeRange->start) + " s + " + seconds (timeRange->duration) + " s" : juce::String ("none")));
 
     if (regions.empty() && sequences.empty())
         return;

@@ -50,8 +50,11 @@ struct AnalysedHour
         }
         host->enableSamplesAccess (*source, true);
         auto* controller = LyrAraController::getFromDocumentController (processor.getDocumentController());
-        modification = controller->getDocument<LyrDocument>()->getAudioSources<LyrAudioSource>().front()
-                           ->getAudioModifications<LyrAudioModification>().front();
+        modification = controller->getDocument<LyrDocument>()
+                           ->getAudioSources<LyrAudioSource>()
+                           .front()
+                           ->getAudioModifications<LyrAudioModification>()
+                           .front();
         for (int i = 0; i < 200 && modification->getAnalysable() == nullptr; ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     }

@@ -58,8 +58,7 @@ void playbackBlock (benchmark::State& state)
             // with more than one region: one resampled, one stretched, the rest plain
             const auto resampled = regionCount > 1 && i == 1;
             const auto stretched = regionCount > 1 && i == 2;
-            regions.push_back (&host->addPlaybackRegion (resampled ? *m44 : *m48, track,
-                                                         { 0.0, stretched ? 5.0 : 10.0, 0.0, 10.0 }));
+            regions.push_back (&host->addPlaybackRegion (resampled ? *m44 : *m48, track, { 0.0, stretched ? 5.0 : 10.0, 0.0, 10.0 }));
             AraTestHost::addToPlaybackRenderer (*instance, *regions.back());
         }
     }

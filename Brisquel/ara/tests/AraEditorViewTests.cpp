@@ -135,11 +135,12 @@ TEST (EditorView, inTrackBasedModeShowsTheTrackOfTheNewlySelectedClip)
     t.doc.processor.prepareToPlay (48000.0, 128);
     t.view().setEditorOpen (true);
 
-    const auto mode = [&] (const char* id) { return t.doc.pluginModification (id)->getAnalysable()->getParameterValue (bq_params::editingMode).toString(); };
+    const auto mode = [&] (const char* id)
+    { return t.doc.pluginModification (id)->getAnalysable()->getParameterValue (bq_params::editingMode).toString(); };
     ASSERT_EQ (mode ("a-modification"), "Track-Based");
     t.select ({ t.clips[2] });
     t.view().setEditingMode (ClipBased);
-    EXPECT_EQ (mode ("b-modification"), "Clip-Based"); // every analysis on the affected track
+    EXPECT_EQ (mode ("b-modification"), "Clip-Based");  // every analysis on the affected track
     EXPECT_EQ (mode ("a-modification"), "Track-Based"); // and no other
 
     t.view().setEditingMode (TrackBased);

@@ -52,20 +52,20 @@ struct PlaybackDocument
 
     bool waitForAnalyses (std::initializer_list<const char*> ids)
     {
-        return qv_test::waitFor ([&]
-                                 {
-                                     for (auto* id : ids)
-                                         if (auto* m = doc.pluginModification (id); m == nullptr || m->getAnalysable() == nullptr)
-                                             return false;
-                                     return true;
-                                 });
+        return qv_test::waitFor (
+            [&]
+            {
+                for (auto* id : ids)
+                    if (auto* m = doc.pluginModification (id); m == nullptr || m->getAnalysable() == nullptr)
+                        return false;
+                return true;
+            });
     }
 
     LyrPlaybackRenderer& renderer() { return *doc.processor.getPlaybackRenderer<LyrPlaybackRenderer>(); }
 
     /** Renders [start, start + length) of the timeline block by block, playing. */
-    juce::AudioBuffer<float> render (juce::int64 start, int length, juce::AudioProcessor::Realtime realtime,
-                                     bool* allTrue = nullptr)
+    juce::AudioBuffer<float> render (juce::int64 start, int length, juce::AudioProcessor::Realtime realtime, bool* allTrue = nullptr)
     {
         juce::AudioBuffer<float> output (2, length);
         juce::AudioBuffer<float> block (2, blockSize);
@@ -134,8 +134,8 @@ TEST (LyrPlaybackRenderer, rendersEveryRegionsProcessedAudioAtItsPlace)
         auto& a2 = d.doc.host->addAudioModification (*a1.source, "a-second");
         regions[0] = &d.addRegion (a1, { 0.0, 1.0, 0.0, 1.0 });
         regions[1] = &d.addRegion (a1, { 1.0, 0.5, 2.0, 0.5 });
-        regions[2] = &d.addRegion (a2, { 0.0, 0.5, 3.0, 1.0 }); // stretched to twice its length
-        regions[3] = &d.addRegion (b1, { 0.0, 1.0, 5.0, 1.0 }); // 44.1 kHz material
+        regions[2] = &d.addRegion (a2, { 0.0, 0.5, 3.0, 1.0 });  // stretched to twice its length
+        regions[3] = &d.addRegion (b1, { 0.0, 1.0, 5.0, 1.0 });  // 44.1 kHz material
         regions[4] = &d.addRegion (a2, { 0.25, 0.5, 0.5, 0.5 }); // overlaps the first
     }
     ASSERT_TRUE (d.waitForAnalyses ({ "a-modification", "a-second", "b-modification" }));
@@ -243,11 +243,12 @@ TEST (LyrPlaybackRenderer, inRealTimeReadsAheadWhileStoppedAndNeverAllocates)
     d.doc.controller()->getSharedPlayHeadState()->setTimeInSamples (at (1.0));
     d.renderer().timerCallback();
     const auto a = [] (juce::int64 sample) { return tone (toneA, hostRate, sample); };
-    ASSERT_TRUE (qv_test::waitFor ([&]
-                                   {
-                                       const auto first = d.render (at (1.0), blockSize, juce::AudioProcessor::Realtime::yes);
-                                       return first.getMagnitude (0, blockSize) > 0.0f;
-                                   }));
+    ASSERT_TRUE (qv_test::waitFor (
+        [&]
+        {
+            const auto first = d.render (at (1.0), blockSize, juce::AudioProcessor::Realtime::yes);
+            return first.getMagnitude (0, blockSize) > 0.0f;
+        }));
 
     juce::AudioBuffer<float> output (2, 8 * blockSize);
     std::size_t allocations = 0;
@@ -357,12 +358,13 @@ TEST (LyrPlaybackRenderer, newProcessedAudioIsPlayedOnceTheReadAheadHasIt)
     analysable->notifyChunkAudioContentChanged (analysable->getChunks().getFirst());
     // (the read-ahead serves its old blocks until its thread has read them again, so that
     // playback never drops out while chunks are written)
-    EXPECT_TRUE (qv_test::waitFor ([&]
-                                   {
-                                       const auto output = d.render (blockSize, blockSize, juce::AudioProcessor::Realtime::no);
-                                       return maxError (output, 0, blockSize, [] (juce::int64) { return 0.125f; }) < 1.0e-4f;
-                                   },
-                                   3000));
+    EXPECT_TRUE (qv_test::waitFor (
+        [&]
+        {
+            const auto output = d.render (blockSize, blockSize, juce::AudioProcessor::Realtime::no);
+            return maxError (output, 0, blockSize, [] (juce::int64) { return 0.125f; }) < 1.0e-4f;
+        },
+        3000));
 
     AraTestHost::removeFromPlaybackRenderer (*d.doc.instance, *region);
     d.doc.processor.releaseResources();

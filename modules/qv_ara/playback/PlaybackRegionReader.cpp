@@ -27,7 +27,8 @@ namespace
 } // namespace
 
 PlaybackRegionReader::PlaybackRegionReader (juce::CriticalSection& lock)
-    : renderLock (lock), sampleReadingThread (qv_dsp::SharedTimeSliceThread::getShared()),
+    : renderLock (lock),
+      sampleReadingThread (qv_dsp::SharedTimeSliceThread::getShared()),
       lastFillTime (juce::Time::getMillisecondCounterHiRes())
 {
 }
@@ -209,8 +210,8 @@ void PlaybackRegionReader::readSource (juce::AudioFormatReader& reader, juce::in
         juce::FloatVectorOperations::copy (sourceBuffer.getWritePointer (c), mono, count);
 }
 
-bool PlaybackRegionReader::fillBuffer (PlaybackRegion* playbackRegion, juce::int64 blockStart, juce::AudioBuffer<float>& target,
-                                       int offset, int numSamples, juce::int64 sourcePosition) noexcept
+bool PlaybackRegionReader::fillBuffer (PlaybackRegion* playbackRegion, juce::int64 blockStart, juce::AudioBuffer<float>& target, int offset,
+                                       int numSamples, juce::int64 sourcePosition) noexcept
 {
     lastFillTime.store (juce::Time::getMillisecondCounterHiRes());
     if (numSamples <= 0)

@@ -65,8 +65,7 @@ public:
     /** The material's position at the output rate that plays at the start of `range`, or
         nothing when the region does not play there (or its source is unavailable). */
     [[nodiscard]] static std::optional<juce::int64> playbackToModificationSample (const PlaybackRegion* region,
-                                                                                  juce::Range<juce::int64> range,
-                                                                                  double sampleRate) noexcept;
+                                                                                  juce::Range<juce::int64> range, double sampleRate) noexcept;
     /** The region's playback range at a rate, without head and tail. */
     [[nodiscard]] static juce::Range<juce::int64> getPlaybackSampleRange (const PlaybackRegion& region, double sampleRate) noexcept;
     /** The rate of the region's audio source; 0 without one. */
