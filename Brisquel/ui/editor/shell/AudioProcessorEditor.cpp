@@ -60,6 +60,17 @@ StandaloneController* findStandaloneController (PluginModelObject& node)
     return nullptr;
 }
 
+/** Every fix and lane on offer, before the timeline's model says more about the clip. */
+bq_ui::inspector::ClipView baseClipView()
+{
+    bq_ui::inspector::ClipView view;
+    for (const auto& info : bq_ui::getFixKindInfos())
+        view.availableFixes.push_back (info.kind);
+    for (const auto& lane : bq_ui::getLaneInfos())
+        view.lanes.push_back ({ lane.id });
+    return view;
+}
+
 bool isPopupAction (Action a) { return a == Action::hearOnlyFix || a == Action::switchFix || a == Action::nextKind; }
 } // namespace
 
@@ -151,9 +162,10 @@ void AudioProcessorEditor::initWorkspace()
 
     inspectorPanel = std::make_unique<bq_ui::inspector::InspectorPanel> (*viewState, *inspectorIntents);
     inspectorPanel->setOptionFlag (viewSettings.fixDescriptionPinned);
-    shell->setInspectorContent (inspectorPanel.get());
-    // The timeline view comes with its own part; until then the panel shows its title.
+    // The timeline view comes with its own part; until then the panel shows its title. The
+    // inspector moves in once there is a recording to inspect.
     shell->setTimelineContent (nullptr);
+    shell->getHelpBar().setHintsEnabled (false);
 
     topBarFill = std::make_unique<bq2::editor::TopBarFill> (shell->getTopBar());
 
@@ -286,8 +298,20 @@ void AudioProcessorEditor::timerCallback()
 
 void AudioProcessorEditor::updateTimelineModel()
 {
+    if (shell == nullptr)
+        return;
+    const bool nowHasClips = ! getActiveAnalysables().isEmpty();
+    if (nowHasClips != hasClips)
+    {
+        hasClips = nowHasClips;
+        if (hasClips)
+            inspectorPanel->setBaseViewModel (baseClipView());
+        shell->setInspectorContent (hasClips ? inspectorPanel.get() : nullptr);
+        shell->getHelpBar().setHintsEnabled (hasClips);
+    }
+
     auto* manager = getAnalysisManager();
-    if (manager == nullptr || shell == nullptr)
+    if (manager == nullptr)
         return;
     const auto update = analysisBox.update (manager->getStatus(), juce::Time::getMillisecondCounterHiRes());
     shell->getAnalysisBox().setState (update.state);

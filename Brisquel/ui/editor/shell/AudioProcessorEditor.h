@@ -143,6 +143,7 @@ private:
     bq2::editor::LoopState shownLoop;
     bq2::editor::AnalysisStatusTracker analysisBox;
     int tickCount = 0;
+    bool hasClips = false;
     juce::WeakReference<AnalysisManager> heldAnalysisManager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorEditor)
