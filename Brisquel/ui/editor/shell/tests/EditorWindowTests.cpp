@@ -111,6 +111,22 @@ TEST (EditorWindow, opensAsTheProductsFrameAndRemembersItsSize)
     EXPECT_EQ (s.editor->getHeight(), juce::jmin (1080, juce::jmax (600, area.getHeight())));
 }
 
+TEST (EditorWindow, thePlugInEditorIsTheSameFrameWithTheHostsControls)
+{
+    AudioProcessor processor { HostWrapper::vst3 };
+    AudioProcessorEditor editor (processor.getInstanceController());
+    qv_test::GuiTestWindow window (editor, editor.getWidth(), editor.getHeight());
+    auto& row = editor.getTopBarFill().getRow();
+    EXPECT_FALSE (row.transport.isVisible()) << "a host without ARA keeps its own transport";
+    EXPECT_TRUE (row.transferSelect.isVisible());
+    EXPECT_TRUE (editor.isResizable());
+    for (auto [w, h] : { std::pair { 1280, 780 }, std::pair { 1040, 600 } })
+    {
+        editor.setSize (w, h);
+        window.snapshot (screenshot ("plugin_transfer_" + juce::String (w) + "x" + juce::String (h)));
+    }
+}
+
 TEST (EditorWindow, resizingLeavesTheFocusInAFieldBeingTypedInto)
 {
     StandaloneEditor s;
