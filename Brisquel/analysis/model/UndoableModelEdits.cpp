@@ -132,17 +132,19 @@ juce::UndoableAction* SectionRegionChangeAction::createCoalescedAction (juce::Un
     if (mine == nullptr || next == nullptr || next->analysable.lock() != mine)
         return nullptr;
 
-    auto* combined = new SectionRegionChangeAction (*this);
+    // The undo manager deletes both actions once it has the combined one, so their lanes are
+    // moved, not copied: a drag coalesces one action per mouse move.
+    auto* combined = new SectionRegionChangeAction (std::move (*this));
     for (int i = 0; i < 2; ++i)
     {
-        const auto& theirs = next->changes[i];
+        auto& theirs = next->changes[i];
         if (! theirs.has_value())
             continue;
 
         auto& ours = combined->changes[i];
         if (! ours.has_value())
         {
-            ours = theirs;
+            ours = std::move (theirs);
             continue;
         }
 
@@ -151,7 +153,7 @@ juce::UndoableAction* SectionRegionChangeAction::createCoalescedAction (juce::Un
             ours->range = theirs->range;
         else if (! std::equal_to<double>() (theirs->range.getStart(), theirs->range.getEnd()))
             ours->range = ours->range.getUnionWith (theirs->range);
-        ours->after = theirs->after;
+        ours->after = std::move (theirs->after);
     }
     return combined;
 }

@@ -59,7 +59,7 @@ public:
         {
             feed.takeOver (old->second);
             ++feed.reusedCount;
-            return built.emplace (key, old->second).first->second;
+            return built.emplace (key, std::move (old->second)).first->second;
         }
 
         ++feed.rebuiltCount;

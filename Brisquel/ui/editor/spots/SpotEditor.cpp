@@ -75,7 +75,8 @@ void Editor::beginEdit()
         return;
     Gesture started;
     started.start = getModelLanes();
-    started.lastSeen = started.start;
+    started.lastSeen = { analysable->getEditedRegions (SectionRegionLane::Main),
+                         analysable->getEditedRegions (SectionRegionLane::Plosive) };
     gesture = std::move (started);
 }
 
@@ -96,15 +97,17 @@ Editor::Lanes Editor::getLanes()
         return getModelLanes();
 
     // Take in what the analysis changed since the last look, except where the gesture itself
-    // has changed the lanes.
-    auto model = getModelLanes();
-    if (! lanes::listsEqual (model.regions, gesture->lastSeen.regions)
-        || ! lanes::listsEqual (model.plosiveRegions, gesture->lastSeen.plosiveRegions))
+    // has changed the lanes. The lanes as last seen are the model's own (without the filler a
+    // missing plosive lane is given), so an unchanged model is compared without a copy.
+    const auto& main = analysable->getEditedRegions (SectionRegionLane::Main);
+    const auto& plosive = analysable->getEditedRegions (SectionRegionLane::Plosive);
+    if (! lanes::listsEqual (main, gesture->lastSeen.regions) || ! lanes::listsEqual (plosive, gesture->lastSeen.plosiveRegions))
     {
+        auto model = getModelLanes();
         gesture->start.regions = lanes::withRangesFrom (model.regions, gesture->start.regions, gesture->changedRegions, 0);
         gesture->start.plosiveRegions = lanes::withRangesFrom (model.plosiveRegions, gesture->start.plosiveRegions,
                                                                gesture->changedPlosiveRegions, 1);
-        gesture->lastSeen = std::move (model);
+        gesture->lastSeen = { main, plosive };
     }
     return gesture->start;
 }
@@ -133,14 +136,16 @@ bool Editor::commit (Lanes& lanes, const juce::String& name)
         gesture->changedPlosiveRegions = lanes::getChangedSpotRanges (gesture->start.plosiveRegions, lanes.plosiveRegions);
     }
 
-    analysable->setEditedSectionRegions (lanes.regions, SectionRegionLane::Main);
+    // The edited lanes are handed over, not copied: the callers are done with them.
+    analysable->setEditedSectionRegions (std::move (lanes.regions), SectionRegionLane::Main);
 
     // An analysable without pops is not given a lane of filler.
     if (! analysable->getEditedRegions (SectionRegionLane::Plosive).isEmpty() || containsLowend (lanes.plosiveRegions))
-        analysable->setEditedSectionRegions (lanes.plosiveRegions, SectionRegionLane::Plosive);
+        analysable->setEditedSectionRegions (std::move (lanes.plosiveRegions), SectionRegionLane::Plosive);
 
     if (gesture.has_value())
-        gesture->lastSeen = getModelLanes();
+        gesture->lastSeen = { analysable->getEditedRegions (SectionRegionLane::Main),
+                              analysable->getEditedRegions (SectionRegionLane::Plosive) };
     return true;
 }
 

@@ -124,7 +124,7 @@ private:
     struct Gesture
     {
         Lanes start;
-        Lanes lastSeen;
+        Lanes lastSeen; // the analysable's own lanes as last read or written
         std::vector<juce::Range<double>> changedRegions;
         std::vector<juce::Range<double>> changedPlosiveRegions;
         bool transactionStarted = false;
@@ -141,8 +141,9 @@ private:
     [[nodiscard]] double getLength() const;
     [[nodiscard]] Lanes getModelLanes() const;
     Lanes getLanes();
-    /** False, with a log line, when a lane came out unsorted or overlapping (a damaged lane
-        the edit started from); then nothing is written. */
+    /** Hands the lanes to the analysable (they are left empty). False, with a log line, when
+        a lane came out unsorted or overlapping (a damaged lane the edit started from); then
+        nothing is written. */
     bool commit (Lanes& lanes, const juce::String& name);
     [[nodiscard]] Info getInfo (const SectionRegion& region, juce::Range<double> range, Kind kind,
                                 const ValueSettings& settings) const;
