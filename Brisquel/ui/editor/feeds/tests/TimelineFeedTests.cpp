@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 using bq2::editor::TimelineFeed;
@@ -198,6 +199,72 @@ TEST_F (TimelineFeedTest, progressIsPlacedOnTheShownAnalysables)
     EXPECT_EQ (progress[0].viewModel, model.clips[0].viewModel.get());
     EXPECT_EQ (progress[0].fraction, 1.0);
     EXPECT_EQ (progress[1].fraction, 0.0);
+}
+
+TEST_F (TimelineFeedTest, levelTablesLeaveOutUnvoicedBlocksOfAnalysedChunks)
+{
+    // Quiet voice with a loud stretch [5, 10) that the analysis found to be a pause.
+    const auto peaksWithLoudPause = []
+    {
+        std::vector<std::uint8_t> bytes (static_cast<size_t> (20.0 * 48000.0 / samplesPerPeakByte), 150);
+        for (auto i = static_cast<size_t> (5.0 * 1500); i < static_cast<size_t> (10.0 * 1500); ++i)
+            bytes[i] = 250;
+        return std::make_shared<const std::vector<std::uint8_t>> (std::move (bytes));
+    };
+    a = make ("analysed", 20.0);
+    b = make ("waiting", 20.0);
+    SectionRegionList detected;
+    detected.appendUnchecked (SectionRegionList::makeNode (SectionRegion (&bq_sections::dynamics), { 0.0, 5.0 }));
+    detected.appendUnchecked (SectionRegionList::makeNode (SectionRegion (&bq_sections::gate), { 5.0, 10.0 }));
+    detected.appendUnchecked (SectionRegionList::makeNode (SectionRegion (&bq_sections::dynamics), { 10.0, 20.0 }));
+    for (auto* analysable : { a.get(), b.get() })
+    {
+        ASSERT_TRUE (analysable->updateDetectedSections (analysable->getEditedRegions (SectionRegionLane::Main), detected, { 0.0, 20.0 }, 1));
+        auto cache = analysable->getChunks().getFirst()->lockAnalysisCache();
+        cache->dryPeaks = peaksWithLoudPause();
+        if (analysable == a.get())
+            cache->processedPeaks = cache->dryPeaks;
+    }
+    host->active = { a, b };
+    host->regions = { region (a, 0.0, 20.0, 0.0), region (b, 20.0, 40.0, 0.0) };
+    const auto model = feed->updateModel();
+    ASSERT_NE (model.clips[0].inputLevels, nullptr);
+    ASSERT_NE (model.clips[1].inputLevels, nullptr);
+
+    const auto quiet = 20.0f * std::log10 (peakByteToGain (150));
+    const auto loud = 20.0f * std::log10 (peakByteToGain (250));
+    EXPECT_NEAR (model.clips[0].inputLevels->percentile (1.0f), quiet, 0.1f) << "the pause is left out";
+    EXPECT_NEAR (model.clips[1].inputLevels->percentile (1.0f), std::min (loud, -0.05f), 0.1f)
+        << "not analysed: every block counts, gated by loudness";
+
+    // Unchanged data keeps the published tables.
+    a->setParameterValue (bq_params::plosiveAmount, 0.3, ParameterChangeSource::user);
+    EXPECT_EQ (feed->updateModel().clips[0].inputLevels, model.clips[0].inputLevels);
+}
+
+TEST_F (TimelineFeedTest, noiseReductionFollowsTheAmount)
+{
+    a = make ("a", 20.0);
+    {
+        auto cache = a->getChunks().getFirst()->lockAnalysisCache();
+        cache->dryDisplayVersion = nextDisplayDataVersion();
+        cache->dryFrameEnergies = std::make_shared<std::vector<double>> (1000, 1.0);
+        cache->cleanedFrameEnergies = std::make_shared<std::vector<double>> (1000, 0.0);
+    }
+    a->setParameterValue (bq_params::noiseReverbGain, -10.0, ParameterChangeSource::user);
+    a->setParameterValue (bq_ui::getFixKindSwitch (bq_ui::FixKind::noiseRoom), true, ParameterChangeSource::user);
+    host->active = { a };
+    host->regions = { region (a, 0.0, 20.0, 0.0) };
+
+    auto model = feed->updateModel();
+    ASSERT_EQ (model.clips[0].noiseReduction.size(), 1u);
+    EXPECT_EQ (model.clips[0].noiseRoomAmount, -10.0f);
+    ASSERT_FALSE (model.clips[0].noiseReduction[0].values.empty());
+    EXPECT_NEAR (model.clips[0].noiseReduction[0].values[0], 10.0f, 1.0e-4f);
+
+    a->setParameterValue (bq_params::noiseReverbGain, -20.0, ParameterChangeSource::user);
+    model = feed->updateModel();
+    EXPECT_NEAR (model.clips[0].noiseReduction[0].values[0], 20.0f, 1.0e-4f);
 }
 
 TEST_F (TimelineFeedTest, unvoicedRangesAreTheDetectedGateAndBreathRegionsInListOrder)

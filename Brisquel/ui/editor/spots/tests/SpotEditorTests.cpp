@@ -337,3 +337,28 @@ TEST (SpotLanes, joiningAndChangedRangesFollowTheKinds)
     EXPECT_EQ (changed[0], juce::Range<double> (3.0, 3.1));
     EXPECT_EQ (changed[1], juce::Range<double> (4.0, 4.1));
 }
+
+TEST_F (SpotEditorTest, clearEditsBringsTheDetectedSpotsBackInOneStep)
+{
+    SectionRegionList detected;
+    for (const auto& [section, start, end] : { std::tuple (&bq_sections::dynamics, 0.0, 2.0), std::tuple (&bq_sections::breath, 2.0, 2.3),
+                                               std::tuple (&bq_sections::dynamics, 2.3, 6.0), std::tuple (&bq_sections::sibilance, 6.0, 6.1),
+                                               std::tuple (&bq_sections::dynamics, 6.1, 10.0) })
+        detected.appendUnchecked (SectionRegionList::makeNode (SectionRegion (section), { start, end }));
+    ASSERT_TRUE (analysable->updateDetectedSections (mainLane(), detected, { 0.0, 10.0 }, 1));
+    undo().clearUndoHistory();
+
+    EXPECT_FALSE (editor().getSpots (Kind::Breath).front().userAdded);
+    editor().removeSpots ({ { Kind::Breath, { 2.0, 2.3 } }, { Kind::Sibilant, { 6.0, 6.1 } } });
+    ASSERT_TRUE (editor().add (Kind::Breath, 8.0).has_value());
+    EXPECT_TRUE (editor().getSpots (Kind::Breath).front().userAdded);
+    EXPECT_EQ (spotsOf (mainLane()).size(), 1u);
+
+    // Breaths only: the sibilant stays removed, the user's breath goes.
+    editor().clearEdits ({ Kind::Breath });
+    EXPECT_EQ (undo().getUndoDescription(), "Clear Edits");
+    EXPECT_EQ (spotsOf (mainLane()), (std::vector<std::tuple<juce::String, double, double>> { { "Breath", 2.0, 2.3 } }));
+    ASSERT_TRUE (undo().undo());
+    EXPECT_EQ (spotsOf (mainLane()).size(), 1u);
+    EXPECT_NEAR (std::get<1> (spotsOf (mainLane())[0]), 7.82, 1.0e-9);
+}
