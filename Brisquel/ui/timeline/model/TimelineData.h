@@ -1,0 +1,140 @@
+#pragma once
+
+#include <Brisquel/ui/editor/view/ViewState.h>
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The plain data the timeline draws and hit-tests: clips with their per-clip view model,
+// lanes, spots and curves. The editor's feeds fill these; the timeline only reads them.
+
+namespace bq_ui
+{
+/** A run of equally spaced values: value k belongs to [start + k step, start + (k + 1) step). */
+struct CurveSegment
+{
+    double start = 0.0;
+    double step = 0.0;
+    std::vector<float> values;
+};
+
+using CurveSegments = std::vector<CurveSegment>;
+
+/** One spot of a lane, in source seconds. Only state 0 offers a value handle. */
+struct SpotModel
+{
+    SpotRef ref;
+    double start = 0.0;
+    double end = 0.0;
+    float valueDb = 0.0f;
+    bool markerDot = false;
+    double snapStart = 0.0;
+    double snapEnd = 0.0;
+    bool hasSnap = false;
+    float gainDb = 0.0f;
+    float suggestedDb = 0.0f;
+    bool addedByUser = false;
+    bool hasSuggestion = false;
+    bool moved = false;
+    int state = 0; ///< 0 normal, 1 left alone, 2 too short, 3 not reached
+};
+
+/** One fix of a lane. */
+struct LaneFix
+{
+    int kind = 0;
+    bool on = true;
+    juce::String name;
+};
+
+struct LaneModel
+{
+    int laneId = 0;
+    int drawKind = 0; ///< 0 strip, 1 spots, 2 level curve
+    bool on = true;
+    int flags = 0;
+    juce::String valueText;
+    bool edited = false;
+    std::vector<LaneFix> fixes;
+    std::vector<SpotModel> spots;
+
+    const LaneFix* findFix (int kind) const;
+    const SpotModel* findSpot (const SpotRef& ref) const;
+};
+
+/** A per-fix entry; type 3 carries an activity series. */
+struct FixSeries
+{
+    int type = 0;
+    CurveSegments series;
+};
+
+/** What a clip's analysis looks like to the timeline. Immutable once shared. */
+struct ViewModel
+{
+    juce::int64 version = 0;
+    bool bypassed = false;
+    float overallGainDb = 0.0f;
+    std::vector<FixKind> availableFixes;
+    bool singleLane = false;
+    std::vector<LaneModel> lanes;
+    /** 0 Ride (dB), 1 Mouth Noise Strength (%), 2 Noise & Room (dB), 3 Tone Strength (%). */
+    std::array<CurveSegments, 4> curves;
+    std::vector<double> mouthClicks;
+    std::array<FixSeries, fixKindCount> fixSeries;
+
+    const LaneModel* findLane (int laneId) const;
+    const CurveSegments& curve (int index) const { return curves[(size_t) juce::jlimit (0, 3, index)]; }
+};
+
+/** Largest absolute sample of an audio over a source-time range. */
+struct PeakSource
+{
+    virtual ~PeakSource() = default;
+    virtual float peak (double start, double end) const = 0;
+};
+
+struct TimelineClip
+{
+    double start = 0.0; ///< timeline seconds
+    double end = 0.0;
+    double sourceStart = 0.0; ///< source time that plays at `start`
+    std::shared_ptr<const ViewModel> viewModel;
+    const void* audioIdentity = nullptr;
+    juce::String sourceId;
+    std::shared_ptr<const PeakSource> inputPeaks;
+    std::shared_ptr<const PeakSource> outputPeaks;
+    CurveSegments removedLevel;
+};
+
+struct Meter
+{
+    double bpm = 0.0;
+    int numerator = 0;
+    int denominator = 0;
+
+    bool isValid() const { return bpm > 0.0 && numerator > 0 && denominator > 0; }
+    double secondsPerBeat() const { return 60.0 / bpm * 4.0 / denominator; }
+};
+
+struct TimelineModel
+{
+    std::vector<TimelineClip> clips;
+    size_t currentIndex = 0;
+    int timeFormat = 0; ///< 0 clock time, 1 bars and beats
+    std::optional<Meter> meter;
+    int laneHeight = 44;
+    float waveformBottomDb = -60.0f;
+    float waveformTopDb = 0.0f;
+    float levelRangeDb = 12.0f;
+
+    /** Lowest clip start to highest clip end; (0, 0) without clips. */
+    juce::Range<double> timeRange() const;
+    /** Whether clip `index` shows the audio of the current clip. */
+    bool isClipShowingSameSource (size_t index) const;
+};
+} // namespace bq_ui
