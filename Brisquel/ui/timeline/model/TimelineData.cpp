@@ -1,6 +1,6 @@
 #include "TimelineData.h"
 
-namespace bq_ui
+namespace bq_ui::timeline
 {
 const LaneFix* LaneModel::findFix (int kind) const
 {
@@ -50,4 +50,4 @@ bool TimelineModel::isClipShowingSameSource (size_t index) const
         return a.sourceId == b.sourceId;
     return a.audioIdentity == b.audioIdentity;
 }
-} // namespace bq_ui
+} // namespace bq_ui::timeline

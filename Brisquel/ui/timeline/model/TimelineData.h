@@ -11,8 +11,10 @@
 
 // The plain data the timeline draws and hit-tests: clips with their per-clip view model,
 // lanes, spots and curves. The editor's feeds fill these; the timeline only reads them.
+// Kept in the timeline's own namespace so that the editor's richer model can stand beside
+// it and fill it.
 
-namespace bq_ui
+namespace bq_ui::timeline
 {
 /** A run of equally spaced values: value k belongs to [start + k step, start + (k + 1) step). */
 struct CurveSegment
@@ -137,4 +139,4 @@ struct TimelineModel
     /** Whether clip `index` shows the audio of the current clip. */
     bool isClipShowingSameSource (size_t index) const;
 };
-} // namespace bq_ui
+} // namespace bq_ui::timeline
