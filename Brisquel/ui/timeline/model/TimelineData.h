@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SpectrumBlock.h"
+
 #include <Brisquel/ui/editor/view/ViewState.h>
 
 #include <juce_core/juce_core.h>
@@ -111,6 +113,13 @@ struct TimelineClip
     std::shared_ptr<const PeakSource> inputPeaks;
     std::shared_ptr<const PeakSource> outputPeaks;
     CurveSegments removedLevel;
+    /** In time order, in source seconds. */
+    std::vector<SpectrumBlock> spectrumBlocks;
+    /** The level at the top of the spectrum colours (dB); the analysis' estimate. */
+    float levelReference = 39.0f;
+    float noiseRoomAmount = -100.0f;
+    /** The 50th, 90th and 98th percentile levels (dB) of the input and of the output. */
+    std::optional<std::array<float, 3>> inputPercentiles, outputPercentiles;
 };
 
 struct Meter

@@ -2,16 +2,6 @@
 
 namespace bq_ui::timeline
 {
-const std::shared_ptr<const qv_dsp::LowResStft>& SpectrumBlock::spectrum (int index) const
-{
-    return index == 1 ? outputSpectrum : index == 2 ? voiceSpectrum : inputSpectrum;
-}
-
-std::shared_ptr<const qv_dsp::LowResStft>& SpectrumBlock::spectrum (int index)
-{
-    return index == 1 ? outputSpectrum : index == 2 ? voiceSpectrum : inputSpectrum;
-}
-
 juce::int64 spectrogramBytes (const qv_dsp::LowResStft& spectrogram)
 {
     return (juce::int64) std::max (spectrogram.numFrames, 0) * 1024;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "PreciseSpectrum.h"
-#include "SpectrumBlock.h"
+#include <Brisquel/analysis/model/ChunkDisplayData.h>
+#include <Brisquel/ui/timeline/model/SpectrumBlock.h>
+#include <qv_dsp/stft/LowResStft.h>
 
 #include <map>
 #include <mutex>

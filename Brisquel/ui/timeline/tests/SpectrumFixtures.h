@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Brisquel/ui/timeline/spectrum/SpectrumBlock.h>
+#include <Brisquel/ui/timeline/spectrum/SpectrumStore.h>
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>

@@ -1,9 +1,14 @@
 #pragma once
 
-#include <Brisquel/analysis/model/ChunkDisplayData.h>
-#include <qv_dsp/stft/LowResStft.h>
+#include <juce_core/juce_core.h>
 
 #include <memory>
+
+class SpectrumSource;
+namespace qv_dsp
+{
+class LowResStft;
+}
 
 namespace bq_ui::timeline
 {
@@ -24,7 +29,13 @@ struct SpectrumBlock
     std::shared_ptr<const qv_dsp::LowResStft> inputSpectrum, outputSpectrum, voiceSpectrum;
 
     juce::uint64 identity (int index) const { return index == 0 ? inputId : index == 1 ? outputId : index == 2 ? voiceId : 0; }
-    const std::shared_ptr<const qv_dsp::LowResStft>& spectrum (int index) const;
-    std::shared_ptr<const qv_dsp::LowResStft>& spectrum (int index);
+    const std::shared_ptr<const qv_dsp::LowResStft>& spectrum (int index) const
+    {
+        return index == 1 ? outputSpectrum : index == 2 ? voiceSpectrum : inputSpectrum;
+    }
+    std::shared_ptr<const qv_dsp::LowResStft>& spectrum (int index)
+    {
+        return index == 1 ? outputSpectrum : index == 2 ? voiceSpectrum : inputSpectrum;
+    }
 };
 } // namespace bq_ui::timeline
