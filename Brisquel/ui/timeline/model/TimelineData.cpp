@@ -40,6 +40,14 @@ juce::Range<double> TimelineModel::timeRange() const
     return { lo, std::max (lo, hi) };
 }
 
+std::optional<float> TimelineModel::regionProgress (const ViewModel* viewModel, double start, double end) const
+{
+    for (auto& entry : progress)
+        if (entry.viewModel == viewModel && entry.start == start && entry.end == end)
+            return entry.fraction;
+    return defaultProgress;
+}
+
 bool TimelineModel::isClipShowingSameSource (size_t index) const
 {
     if (index >= clips.size() || currentIndex >= clips.size())

@@ -77,6 +77,15 @@ struct FixSeries
     CurveSegments series;
 };
 
+/** A stretch of a clip's source and how far its analysis is: 0 nothing to show, 2 being
+    analysed, 3 an alert, any other value waiting. */
+struct AnalysisRegion
+{
+    double start = 0.0;
+    double end = 0.0;
+    int state = 0;
+};
+
 /** What a clip's analysis looks like to the timeline. Immutable once shared. */
 struct ViewModel
 {
@@ -90,6 +99,7 @@ struct ViewModel
     std::array<CurveSegments, 4> curves;
     std::vector<double> mouthClicks;
     std::array<FixSeries, fixKindCount> fixSeries;
+    std::vector<AnalysisRegion> analysisRegions;
 
     const LaneModel* findLane (int laneId) const;
     const CurveSegments& curve (int index) const { return curves[(size_t) juce::jlimit (0, 3, index)]; }
@@ -142,6 +152,19 @@ struct TimelineModel
     float waveformBottomDb = -60.0f;
     float waveformTopDb = 0.0f;
     float levelRangeDb = 12.0f;
+    bool showsProgress = false;
+
+    struct Progress
+    {
+        const ViewModel* viewModel = nullptr;
+        double start = 0.0, end = 0.0;
+        float fraction = 0.0f;
+    };
+    std::vector<Progress> progress;
+    std::optional<float> defaultProgress;
+
+    /** The progress of exactly that region of that view model, else the default. */
+    std::optional<float> regionProgress (const ViewModel* viewModel, double start, double end) const;
 
     /** Lowest clip start to highest clip end; (0, 0) without clips. */
     juce::Range<double> timeRange() const;
