@@ -92,10 +92,15 @@ TEST (ZoomRestTest, restsOnceAfterTheLastPoke)
 {
     int rests = 0;
     ZoomRest rest ([&rests] { ++rests; });
+    auto last = juce::Time::getMillisecondCounter();
     for (int i = 0; i < 5; ++i)
     {
         rest.poke();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
+        const auto now = juce::Time::getMillisecondCounter();
+        if (now - last > 150)
+            GTEST_SKIP() << "the machine stalled for " << (now - last) << " ms between pokes";
+        last = now;
     }
     EXPECT_EQ (rests, 0);
     for (int i = 0; i < 100 && rests == 0; ++i)
