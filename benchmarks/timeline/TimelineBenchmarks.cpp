@@ -130,10 +130,12 @@ void cacheFallbackPerPaint (benchmark::State& state)
     std::condition_variable released;
     bool done = false;
     const auto pool = getSpectralImageThreadPool();
-    pool->addJob ([&] {
-        std::unique_lock lock (mutex);
-        released.wait (lock, [&] { return done; });
-    });
+    pool->addJob (
+        [&]
+        {
+            std::unique_lock lock (mutex);
+            released.wait (lock, [&] { return done; });
+        });
     cache.renderInBackground ([] {});
     for (auto _ : state)
     {

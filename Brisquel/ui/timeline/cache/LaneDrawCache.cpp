@@ -34,7 +34,8 @@ std::vector<CurvePoint> resampleCurve (const CurveSegments& segments, double fro
     juce::int64 bucket = 0;
     double sum = 0.0;
     int count = 0;
-    const auto flush = [&] {
+    const auto flush = [&]
+    {
         if (count > 0)
             points.push_back ({ ((double) bucket + 0.5) * s, (float) (sum / count) });
         sum = 0.0;
@@ -67,8 +68,7 @@ std::vector<CurvePoint> resampleCurve (const CurveSegments& segments, double fro
     return points;
 }
 
-ActivityEnvelope bucketEnvelope (const CurveSegments& segments, double from, double to, double w, EnvelopeMode mode, float floor,
-                                 float scale)
+ActivityEnvelope bucketEnvelope (const CurveSegments& segments, double from, double to, double w, EnvelopeMode mode, float floor, float scale)
 {
     ActivityEnvelope envelope;
     if (w <= 0.0 || from == to || scale <= 0.0f)
@@ -82,7 +82,8 @@ ActivityEnvelope bucketEnvelope (const CurveSegments& segments, double from, dou
     envelope.values.assign ((size_t) n, 0.0f);
     std::vector<int> hits ((size_t) n, 0);
 
-    const auto level = [floor] (float value) {
+    const auto level = [floor] (float value)
+    {
         const auto v = std::abs (value);
         return v < floor ? 0.0f : v;
     };
@@ -198,38 +199,44 @@ void LaneDrawCache::update (const std::vector<ClipSlot>& slots, const TimeMappin
 void LaneDrawCache::updateForLane (const std::vector<ClipSlot>& slots, const TimeMapping& view, const void* identity, int lane,
                                    LaneContent content)
 {
-    update (slots, view, identity, lane, [content] (LaneCacheEntry& entry, const TimelineClip& clip, double s) {
-        const auto& vm = *clip.viewModel;
-        if (content.drawKind == 2)
-        {
-            entry.points = resampleCurve (vm.curve (0), entry.rangeStart, entry.rangeEnd, s);
-            return;
-        }
-        if (content.drawKind != 0)
-            return;
+    update (slots, view, identity, lane,
+            [content] (LaneCacheEntry& entry, const TimelineClip& clip, double s)
+            {
+                const auto& vm = *clip.viewModel;
+                if (content.drawKind == 2)
+                {
+                    entry.points = resampleCurve (vm.curve (0), entry.rangeStart, entry.rangeEnd, s);
+                    return;
+                }
+                if (content.drawKind != 0)
+                    return;
 
-        const auto activity = [&] (FixKind kind, EnvelopeMode mode, float floor, float scale) {
-            const auto& series = vm.fixSeries[(size_t) kind];
-            if (series.type == 3)
-                entry.envelope = bucketEnvelope (series.series, entry.rangeStart, entry.rangeEnd, 4.0 * s, mode, floor, scale);
-        };
-        switch (content.laneId)
-        {
-            case 0:
-                entry.envelope = bucketEnvelope (clip.removedLevel, entry.rangeStart, entry.rangeEnd, 4.0 * s, EnvelopeMode::average, 0.0f, 30.0f);
-                break;
-            case 1: activity (FixKind::tone, EnvelopeMode::average, 0.5f, 12.0f); break;
-            case 5: activity (FixKind::mouthClicks, EnvelopeMode::max, 0.5f, 6.0f); break;
-            default: break;
-        }
-    });
+                const auto activity = [&] (FixKind kind, EnvelopeMode mode, float floor, float scale)
+                {
+                    const auto& series = vm.fixSeries[(size_t) kind];
+                    if (series.type == 3)
+                        entry.envelope = bucketEnvelope (series.series, entry.rangeStart, entry.rangeEnd, 4.0 * s, mode, floor, scale);
+                };
+                switch (content.laneId)
+                {
+                    case 0:
+                        entry.envelope = bucketEnvelope (clip.removedLevel, entry.rangeStart, entry.rangeEnd, 4.0 * s,
+                                                         EnvelopeMode::average, 0.0f, 30.0f);
+                        break;
+                    case 1: activity (FixKind::tone, EnvelopeMode::average, 0.5f, 12.0f); break;
+                    case 5: activity (FixKind::mouthClicks, EnvelopeMode::max, 0.5f, 6.0f); break;
+                    default: break;
+                }
+            });
 }
 
 void LaneDrawCache::updateForMarks (const std::vector<ClipSlot>& slots, const TimeMapping& view, const void* identity, int lane)
 {
-    update (slots, view, identity, lane, [lane] (LaneCacheEntry& entry, const TimelineClip& clip, double s) {
-        if (const auto index = lanePointerMode (lane))
-            entry.points = resampleCurve (clip.viewModel->curve (*index), entry.rangeStart, entry.rangeEnd, s);
-    });
+    update (slots, view, identity, lane,
+            [lane] (LaneCacheEntry& entry, const TimelineClip& clip, double s)
+            {
+                if (const auto index = lanePointerMode (lane))
+                    entry.points = resampleCurve (clip.viewModel->curve (*index), entry.rangeStart, entry.rangeEnd, s);
+            });
 }
 } // namespace bq_ui::timeline

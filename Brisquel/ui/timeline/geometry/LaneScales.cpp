@@ -37,14 +37,16 @@ std::vector<ScaleMark> levelScaleMarks (float h, float r)
 {
     if (r <= 0.0f)
         r = 12.0f;
-    return marksAt ({ r, r / 2.0f, 0.0f, -r / 2.0f, -r }, 0.0f, [&] (float v) { return levelScaleY (v, h, r); },
-                    [] (float v, int) {
-                        if (v > 0.0f)
-                            return "+" + bq2::widgets::formatRoundedSigned (v);
-                        if (v < 0.0f)
-                            return bq2::widgets::formatRoundedSigned (v);
-                        return bq2::widgets::formatDb (0.0);
-                    });
+    return marksAt (
+        { r, r / 2.0f, 0.0f, -r / 2.0f, -r }, 0.0f, [&] (float v) { return levelScaleY (v, h, r); },
+        [] (float v, int)
+        {
+            if (v > 0.0f)
+                return "+" + bq2::widgets::formatRoundedSigned (v);
+            if (v < 0.0f)
+                return bq2::widgets::formatRoundedSigned (v);
+            return bq2::widgets::formatDb (0.0);
+        });
 }
 
 float levelScaleRange (float m)
@@ -59,14 +61,16 @@ float reductionScaleY (float v, float h)
 
 std::vector<ScaleMark> reductionScaleMarks (float h)
 {
-    return marksAt ({ 0.0f, -15.0f, -30.0f, -45.0f, -60.0f }, -30.0f, [&] (float v) { return reductionScaleY (v, h); },
-                    [] (float v, int) {
-                        if (v == 0.0f)
-                            return bq2::widgets::formatDb (0.0);
-                        if (v <= -60.0f)
-                            return bq2::widgets::formatDecibelsOrInfinity();
-                        return bq2::widgets::formatRoundedSigned (v);
-                    });
+    return marksAt (
+        { 0.0f, -15.0f, -30.0f, -45.0f, -60.0f }, -30.0f, [&] (float v) { return reductionScaleY (v, h); },
+        [] (float v, int)
+        {
+            if (v == 0.0f)
+                return bq2::widgets::formatDb (0.0);
+            if (v <= -60.0f)
+                return bq2::widgets::formatDecibelsOrInfinity();
+            return bq2::widgets::formatRoundedSigned (v);
+        });
 }
 
 float percentScaleY (float v, float h)
@@ -76,8 +80,9 @@ float percentScaleY (float v, float h)
 
 std::vector<ScaleMark> percentScaleMarks (float h)
 {
-    return marksAt ({ 100.0f, 75.0f, 50.0f, 25.0f, 0.0f }, 50.0f, [&] (float v) { return percentScaleY (v, h); },
-                    [] (float v, int i) { return i == 0 ? bq2::widgets::formatPercent (v) : bq2::widgets::formatFixed (v, 0); });
+    return marksAt (
+        { 100.0f, 75.0f, 50.0f, 25.0f, 0.0f }, 50.0f, [&] (float v) { return percentScaleY (v, h); },
+        [] (float v, int i) { return i == 0 ? bq2::widgets::formatPercent (v) : bq2::widgets::formatFixed (v, 0); });
 }
 
 float doublePercentScaleY (float v, float h)
@@ -87,8 +92,9 @@ float doublePercentScaleY (float v, float h)
 
 std::vector<ScaleMark> doublePercentScaleMarks (float h)
 {
-    return marksAt ({ 200.0f, 150.0f, 100.0f, 50.0f, 0.0f }, 100.0f, [&] (float v) { return doublePercentScaleY (v, h); },
-                    [] (float v, int i) { return i == 0 ? bq2::widgets::formatPercent (v) : bq2::widgets::formatFixed (v, 0); });
+    return marksAt (
+        { 200.0f, 150.0f, 100.0f, 50.0f, 0.0f }, 100.0f, [&] (float v) { return doublePercentScaleY (v, h); },
+        [] (float v, int i) { return i == 0 ? bq2::widgets::formatPercent (v) : bq2::widgets::formatFixed (v, 0); });
 }
 
 float decibelRangeY (float v, float bottom, float top, float h)

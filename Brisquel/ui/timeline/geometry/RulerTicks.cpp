@@ -67,10 +67,12 @@ std::vector<RulerTick> secondsTicks (const TimeMapping& mapping, double spacing)
             break;
         }
     }
-    return ticksEvery (mapping, step, [step] (juce::int64 k) {
-        const auto time = (double) k * step;
-        return std::pair { time, timeLabel (time, step) };
-    });
+    return ticksEvery (mapping, step,
+                       [step] (juce::int64 k)
+                       {
+                           const auto time = (double) k * step;
+                           return std::pair { time, timeLabel (time, step) };
+                       });
 }
 
 juce::int64 barBeatStep (const Meter& meter, double secondsPerPixel, double spacing)
@@ -103,9 +105,12 @@ std::vector<RulerTick> barBeatTicks (const TimeMapping& mapping, const Meter& me
         return {};
     const auto beats = barBeatStep (meter, mapping.secondsPerPixel(), spacing);
     const auto beatSeconds = meter.secondsPerBeat();
-    return ticksEvery (mapping, beatSeconds * (double) beats, [&] (juce::int64 k) {
-        const auto m = k * beats;
-        return std::pair { beatSeconds * (double) m, barBeatLabel (m / meter.numerator + 1, (int) (m % meter.numerator) + 1) };
-    });
+    return ticksEvery (
+        mapping, beatSeconds * (double) beats,
+        [&] (juce::int64 k)
+        {
+            const auto m = k * beats;
+            return std::pair { beatSeconds * (double) m, barBeatLabel (m / meter.numerator + 1, (int) (m % meter.numerator) + 1) };
+        });
 }
 } // namespace bq_ui::timeline

@@ -4,10 +4,7 @@
 
 namespace bq_ui::timeline
 {
-ZoomGlide::ZoomGlide (ViewState& state)
-    : viewState (state)
-{
-}
+ZoomGlide::ZoomGlide (ViewState& state) : viewState (state) {}
 
 void ZoomGlide::setAnimator (bq2::motion::Animator* newAnimator)
 {
@@ -101,10 +98,7 @@ void ZoomGlide::checkExternalChange()
         stop();
 }
 
-ZoomRest::ZoomRest (std::function<void()> callback)
-    : onRest (std::move (callback))
-{
-}
+ZoomRest::ZoomRest (std::function<void()> callback) : onRest (std::move (callback)) {}
 
 ZoomRest::~ZoomRest()
 {

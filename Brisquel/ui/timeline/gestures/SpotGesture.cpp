@@ -88,7 +88,9 @@ SpotGesture SpotGesture::press (const SpotPressContext& context, juce::Point<flo
     switch (g.hit.part)
     {
         case spotBody:
-            g.mode = context.overVoice ? modeNone : spotBarRect (*found, mapping, context.rowHeight).contains (p) ? modePressedBar : modeBand;
+            g.mode = context.overVoice                                               ? modeNone
+                     : spotBarRect (*found, mapping, context.rowHeight).contains (p) ? modePressedBar
+                                                                                     : modeBand;
             break;
         case spotStartEdge:
         case spotEndEdge: g.mode = modeResizing; break;

@@ -42,7 +42,8 @@ juce::String spotAccessibleName (const SpotModel& item)
 {
     const bq2::text::Args args { { "start", bq2::widgets::formatTimecode (item.start) },
                                  { "end", bq2::widgets::formatTimecode (item.end) },
-                                 { "value", bq2::widgets::formatDb (item.ref.kind == SpotKind::Pause ? item.valueDb : std::abs (item.valueDb)) } };
+                                 { "value",
+                                   bq2::widgets::formatDb (item.ref.kind == SpotKind::Pause ? item.valueDb : std::abs (item.valueDb)) } };
     switch (item.ref.kind)
     {
         case SpotKind::Pause: return bq2::text::format (TextId::spotNamePause, args);

@@ -108,7 +108,8 @@ BrushPreview strokePreview (const BrushDragState& drag, std::optional<float> cur
         {
             p.tip = drag.shape->hasNothingToSmooth()
                         ? bq2::text::get (TextId::drawTipNothingToSmooth)
-                        : bq2::text::format (TextId::drawTipSmooth, { { "value", bq2::widgets::formatPercent (drag.shape->smoothingPercent()) } });
+                        : bq2::text::format (TextId::drawTipSmooth,
+                                             { { "value", bq2::widgets::formatPercent (drag.shape->smoothingPercent()) } });
         }
         else
         {
@@ -207,8 +208,9 @@ void BrushLayer::paint (juce::Graphics& g)
         g.setColour (Palette::well);
         g.fillRoundedRectangle (box, 4.0f);
         g.setColour (c);
-        g.drawRoundedRectangle (box.translated (0.5f, 0.5f).withSize (std::max (box.getWidth() - 1.0f, 0.0f), std::max (box.getHeight() - 1.0f, 0.0f)),
-                                4.0f, 1.0f);
+        g.drawRoundedRectangle (
+            box.translated (0.5f, 0.5f).withSize (std::max (box.getWidth() - 1.0f, 0.0f), std::max (box.getHeight() - 1.0f, 0.0f)), 4.0f,
+            1.0f);
         g.setColour (Palette::text);
         g.setFont (tipFont());
         g.drawText (p.tip, box, juce::Justification::centred, false);

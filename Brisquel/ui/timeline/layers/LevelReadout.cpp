@@ -67,8 +67,8 @@ void paintLevelBadge (juce::Graphics& g, const TimelineModel& model, juce::Recta
     g.setColour (Palette::well);
     g.fillRoundedRectangle (box, 4.0f);
     g.setColour (Palette::fixLevel.withMultipliedAlpha (0.6f));
-    g.drawRoundedRectangle (box.translated (0.5f, 0.5f).withSize (std::max (0.0f, box.getWidth() - 1.0f), std::max (0.0f, box.getHeight() - 1.0f)),
-                            4.0f, 1.0f);
+    g.drawRoundedRectangle (
+        box.translated (0.5f, 0.5f).withSize (std::max (0.0f, box.getWidth() - 1.0f), std::max (0.0f, box.getHeight() - 1.0f)), 4.0f, 1.0f);
     g.setColour (Palette::textSecondary);
     g.setFont (badgeFont());
     g.drawText (text, box, juce::Justification::centred, false);

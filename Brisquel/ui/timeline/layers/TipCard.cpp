@@ -35,8 +35,7 @@ namespace
     constexpr int textTop = 29, textLeft = 55, textRightGap = 30;
 } // namespace
 
-TipCard::TipCard()
-    : gotIt (bq2::text::get (TextId::tipGotIt), 0)
+TipCard::TipCard() : gotIt (bq2::text::get (TextId::tipGotIt), 0)
 {
     setTitle (bq2::text::get (TextId::tip));
     setVisible (false);
@@ -117,8 +116,9 @@ void TipCard::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xf01d1d1b));
     g.fillPath (path);
     g.setColour (Palette::lineStrong);
-    g.drawRoundedRectangle (card.translated (0.5f, 0.5f).withSize (std::max (0.0f, card.getWidth() - 1.0f), std::max (0.0f, card.getHeight() - 1.0f)),
-                            8.0f, 1.0f);
+    g.drawRoundedRectangle (
+        card.translated (0.5f, 0.5f).withSize (std::max (0.0f, card.getWidth() - 1.0f), std::max (0.0f, card.getHeight() - 1.0f)), 8.0f,
+        1.0f);
 
     const auto b = getLocalBounds();
     bq2::icons::draw (g, bq2::icons::Id::info, juce::Rectangle<float> ((float) b.getX() + 30.0f, (float) b.getY() + 30.0f, 15.0f, 15.0f),

@@ -244,7 +244,8 @@ std::vector<int> changedLanes (const TimelineModel& before, const TimelineModel&
     }
 
     std::vector<int> ids;
-    const auto add = [&ids] (int id) {
+    const auto add = [&ids] (int id)
+    {
         if (std::find (ids.begin(), ids.end(), id) == ids.end())
             ids.push_back (id);
     };

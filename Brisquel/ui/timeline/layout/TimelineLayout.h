@@ -69,9 +69,11 @@ juce::Rectangle<float> spotBarRect (const SpotModel& spot, const TimeMapping& ma
 float spotDepth (const SpotModel& spot);
 bool spotIsNear (const SpotModel& spot, const TimeMapping& mapping, float x, float margin);
 /** The spot bar (or one of its edges) under a point of a spot lane's row. */
-SpotHit hitLaneSpot (const LaneModel& lane, const TimeMapping& mapping, float laneHeight, juce::Point<float> p, const SpotHitOptions& options);
+SpotHit hitLaneSpot (const LaneModel& lane, const TimeMapping& mapping, float laneHeight, juce::Point<float> p,
+                     const SpotHitOptions& options);
 /** The spot mark (edge, value handle or body) under a point of the voice row. */
-SpotHit hitVoiceSpot (const LaneModel& lane, const TimeMapping& mapping, float voiceHeight, juce::Point<float> p, const SpotHitOptions& options);
+SpotHit hitVoiceSpot (const LaneModel& lane, const TimeMapping& mapping, float voiceHeight, juce::Point<float> p,
+                      const SpotHitOptions& options);
 float valueHandleY (const SpotModel& spot, float voiceHeight);
 float valueForHandleY (SpotKind kind, float y, float voiceHeight);
 /** -24 dB for sibilants, -36 dB for pops, -60 dB otherwise. */

@@ -3,7 +3,10 @@
 namespace bq_ui::timeline
 {
 PeakBytesSource::PeakBytesSource (std::shared_ptr<const std::vector<uint8_t>> peakBytes, double rate, juce::int64 originSample)
-    : bytes (std::move (peakBytes)), pyramid (*bytes), sampleRate (rate), origin (originSample)
+    : bytes (std::move (peakBytes)),
+      pyramid (*bytes),
+      sampleRate (rate),
+      origin (originSample)
 {
 }
 

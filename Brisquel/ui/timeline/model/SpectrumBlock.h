@@ -19,9 +19,9 @@ struct SpectrumBlock
 {
     double start = 0.0; ///< seconds of the recording
     double end = 0.0;
-    double dataStart = 0.0; ///< time of the audio's first sample
+    double dataStart = 0.0;      ///< time of the audio's first sample
     double firstFrameTime = 0.0; ///< centre of coarse frame 0
-    double hop = 0.0; ///< seconds between coarse frames
+    double hop = 0.0;            ///< seconds between coarse frames
 
     /** Content identities: a fresh value whenever the content is stored, so never reused. */
     juce::uint64 inputId = 0, outputId = 0, voiceId = 0;

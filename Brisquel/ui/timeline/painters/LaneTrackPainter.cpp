@@ -337,7 +337,8 @@ void paintVoiceMarks (juce::Graphics& g, const TimelineModel& model, const TimeM
             g.setColour (Palette::fixMouthClicks.withAlpha (0.85f * alpha));
             const auto& clicks = slot.clip->viewModel->mouthClicks;
             std::optional<int> lastX;
-            for (auto it = std::lower_bound (clicks.begin(), clicks.end(), slot.sourceStart); it != clicks.end() && *it <= slot.sourceEnd; ++it)
+            for (auto it = std::lower_bound (clicks.begin(), clicks.end(), slot.sourceStart); it != clicks.end() && *it <= slot.sourceEnd;
+                 ++it)
             {
                 const auto x = slot.sourceMapping.xForTime (*it);
                 if (lastX != x)

@@ -235,9 +235,8 @@ void paintWaveform (juce::Graphics& g, const TimelineModel& model, const TimeMap
         const auto& clip = *slot.clip;
         const auto bypassed = clip.viewModel->bypassed;
         const auto output = state.getShowOutput() != 0 && ! bypassed;
-        const auto lineOf = [&] (const PeakSource* peaks) {
-            return smoothLevelLine (levelLine (peaks, slot.sourceMapping, first, end, model.waveformBottomDb, model.waveformTopDb, h));
-        };
+        const auto lineOf = [&] (const PeakSource* peaks)
+        { return smoothLevelLine (levelLine (peaks, slot.sourceMapping, first, end, model.waveformBottomDb, model.waveformTopDb, h)); };
         const auto input = lineOf (clip.inputPeaks.get());
         auto main = output ? lineOf (clip.outputPeaks.get()) : input;
         auto ghost = output ? 1.0f : 0.0f;

@@ -39,7 +39,8 @@ float hzOfMel (float mel)
 
 const std::vector<float>& decimationTaps()
 {
-    static const std::vector<float> taps = [] {
+    static const std::vector<float> taps = []
+    {
         std::vector<double> h (63);
         double sum = 0.0;
         for (int i = 0; i < 63; ++i)
@@ -160,7 +161,8 @@ void Resolution::accumulate (double audioStart, juce::Range<double> range, int c
     std::vector<std::complex<float>> X ((size_t) fftSize / 2 + 1), Xt (X.size()), Xd (X.size());
     std::vector<float> P ((size_t) fftSize / 2 + 1);
 
-    const auto transform = [&] (const std::vector<float>& window, int U, std::vector<std::complex<float>>& out) {
+    const auto transform = [&] (const std::vector<float>& window, int U, std::vector<std::complex<float>>& out)
+    {
         std::fill (frame.begin(), frame.end(), 0.0f);
         const auto k0 = std::max (0, -U);
         const auto k1 = std::min (N, n - U);

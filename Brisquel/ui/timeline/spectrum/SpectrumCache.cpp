@@ -45,7 +45,7 @@ std::shared_ptr<juce::ThreadPool> getSpectralImageThreadPool()
     return pool;
 }
 
-bool SpectrumCache::Key::operator< (const Key& o) const
+bool SpectrumCache::Key::operator<(const Key& o) const
 {
     if (std::tie (source0, source1, source2) != std::tie (o.source0, o.source1, o.source2))
         return std::tie (source0, source1, source2) < std::tie (o.source0, o.source1, o.source2);
@@ -143,7 +143,8 @@ const juce::Image& SpectrumCache::get (const SpectrumBlock& block, int width, in
         recentFailure = since < (it->second.failures < 8 ? 350u : 1950u);
         givenUp = it->second.failures >= maxFailures;
     }
-    const auto running = [&] {
+    const auto running = [&]
+    {
         const auto it = pending.find (key);
         return it != pending.end() && ! it->second.cancel->load();
     }();
@@ -185,22 +186,24 @@ void SpectrumCache::startRender (const Key& key, const SpectrumBlock& block, int
     pending[key] = { cancel, serial };
     background->pendingJobs.fetch_add (1);
 
-    pool->addJob ([background = background, store = store, cancel, serial, key, block, width, height, copy, pins = pinsFor (block)] {
-        FinishedRender record { key, { block.start, std::max (block.start, block.end) }, serial, {}, false, pins };
-        if (! cancel->load())
+    pool->addJob (
+        [background = background, store = store, cancel, serial, key, block, width, height, copy, pins = pinsFor (block)]
         {
-            record.picture = renderSpectrumPicture (*store, block, width, height, copy);
-            record.rendered = true;
-        }
-        const auto rendered = record.rendered;
-        {
-            std::lock_guard lock (background->mutex);
-            background->finished.push_back (std::move (record));
-        }
-        background->pendingJobs.fetch_sub (1);
-        if (rendered)
-            juce::MessageManager::callAsync ([weak = std::weak_ptr<Background> (background)] { notifyRendered (weak); });
-    });
+            FinishedRender record { key, { block.start, std::max (block.start, block.end) }, serial, {}, false, pins };
+            if (! cancel->load())
+            {
+                record.picture = renderSpectrumPicture (*store, block, width, height, copy);
+                record.rendered = true;
+            }
+            const auto rendered = record.rendered;
+            {
+                std::lock_guard lock (background->mutex);
+                background->finished.push_back (std::move (record));
+            }
+            background->pendingJobs.fetch_sub (1);
+            if (rendered)
+                juce::MessageManager::callAsync ([weak = std::weak_ptr<Background> (background)] { notifyRendered (weak); });
+        });
 }
 
 void SpectrumCache::notifyRendered (const std::weak_ptr<Background>& weak)
@@ -296,9 +299,9 @@ void SpectrumCache::endFrame()
         for (auto it = pictures.begin(); it != pictures.end(); ++it)
             if (it->second.lastUsedFrame < frame)
                 old.push_back (it);
-        std::sort (old.begin(), old.end(), [] (auto a, auto b) {
-            return std::tie (a->second.lastUsedFrame, a->second.serial) < std::tie (b->second.lastUsedFrame, b->second.serial);
-        });
+        std::sort (old.begin(), old.end(),
+                   [] (auto a, auto b)
+                   { return std::tie (a->second.lastUsedFrame, a->second.serial) < std::tie (b->second.lastUsedFrame, b->second.serial); });
         for (auto it : old)
         {
             if (total <= pictureBudgetBytes)

@@ -58,7 +58,7 @@ public:
         juce::String text;
         juce::uint64 hash = 0;
 
-        bool operator< (const Key& other) const;
+        bool operator<(const Key& other) const;
         bool operator== (const Key& other) const { return ! (*this < other) && ! (other < *this); }
     };
 

@@ -63,7 +63,8 @@ namespace
                 const auto base = std::floor (x);
                 m.weights = catmullRom (x - base);
                 for (int i = 0; i < 4; ++i)
-                    m.taps[(size_t) i] = juce::jlimit (0, bins - 1, (int) std::floor (binPosition ((std::max (base - 1.0f + (float) i, 0.0f) + 0.5f) * binWidth)));
+                    m.taps[(size_t) i] = juce::jlimit (
+                        0, bins - 1, (int) std::floor (binPosition ((std::max (base - 1.0f + (float) i, 0.0f) + 0.5f) * binWidth)));
             }
             else if (m.highEdge - m.lowEdge < 1.0f)
             {
@@ -97,8 +98,7 @@ namespace
         int frameCount = 0;
         std::vector<float> db, power;
 
-        FrameBlock (const qv_dsp::LowResStft& s, int first, int last)
-            : firstFrame (first), frameCount (last - first)
+        FrameBlock (const qv_dsp::LowResStft& s, int first, int last) : firstFrame (first), frameCount (last - first)
         {
             db.resize ((size_t) frameCount * bins);
             power.resize (db.size());
@@ -220,8 +220,8 @@ juce::Range<double> pictureColumnRange (double start, double end, int i, int n)
     return { t0, std::max (start + (i + 1) * d, t0) };
 }
 
-juce::Image renderCoarsePicture (const SpectrumBlock& block, const qv_dsp::LowResStft& input, const qv_dsp::LowResStft* second, int W, int H,
-                                 const SpectralChange& change)
+juce::Image renderCoarsePicture (const SpectrumBlock& block, const qv_dsp::LowResStft& input, const qv_dsp::LowResStft* second, int W,
+                                 int H, const SpectralChange& change)
 {
     const auto n = second != nullptr ? std::min (input.numFrames, second->numFrames) : input.numFrames;
     if (n <= 0)

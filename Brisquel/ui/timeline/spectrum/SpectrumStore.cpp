@@ -12,10 +12,7 @@ juce::int64 preciseAudioBytes (const precise::Audio& audio)
     return 4 * (juce::int64) (audio.full.size() + audio.quarter.size() + audio.eighth.size());
 }
 
-SpectrumStore::SpectrumStore (juce::int64 budgetBytes)
-    : budget (budgetBytes)
-{
-}
+SpectrumStore::SpectrumStore (juce::int64 budgetBytes) : budget (budgetBytes) {}
 
 const SpectrumStore::Entry* SpectrumStore::find (const Key& key)
 {

@@ -41,7 +41,7 @@ public:
         bool byAddress = false; ///< the identity is the address of a pinned spectrogram
         juce::uint8 kind = 0;   ///< 0 coarse spectrogram, 1 precise audio
 
-        bool operator< (const Key& other) const
+        bool operator<(const Key& other) const
         {
             return std::tie (identity, byAddress, kind) < std::tie (other.identity, other.byAddress, other.kind);
         }

@@ -87,7 +87,8 @@ TEST (BrushPreviewTest, strokeTipsNameTheRealChange)
 
     drag.curveKind = 1;
     drag.strength = -30.0f;
-    EXPECT_EQ (strokePreview (drag, 50.0f, 44.0f, 12.0f).tip, juce::String::fromUTF8 ("\xe2\x88\x92" "30 sensitivity"));
+    EXPECT_EQ (strokePreview (drag, 50.0f, 44.0f, 12.0f).tip, juce::String::fromUTF8 ("\xe2\x88\x92"
+                                                                                      "30 sensitivity"));
 
     Smoother smooth;
     drag.shape = &smooth;

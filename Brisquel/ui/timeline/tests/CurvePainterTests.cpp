@@ -29,8 +29,14 @@ int inkOf (const juce::Image& image)
     return total;
 }
 
-bool greenish (juce::Colour c) { return c.getAlpha() > 0 && c.getGreen() > c.getRed(); }
-bool reddish (juce::Colour c) { return c.getAlpha() > 0 && c.getRed() > c.getGreen(); }
+bool greenish (juce::Colour c)
+{
+    return c.getAlpha() > 0 && c.getGreen() > c.getRed();
+}
+bool reddish (juce::Colour c)
+{
+    return c.getAlpha() > 0 && c.getRed() > c.getGreen();
+}
 } // namespace
 
 TEST (SignedCurveTest, fillsAboveInGreenBelowInRedAndSplitsAtTheCrossing)
@@ -39,7 +45,7 @@ TEST (SignedCurveTest, fillsAboveInGreenBelowInRedAndSplitsAtTheCrossing)
     const auto image = draw ({ { 0.0, 3.0f }, { 1.9, 3.0f }, { 2.1, -3.0f }, { 4.0, -3.0f } });
     bq_ui_timeline_test::saveRender (image, "signed-curve.png");
     const auto yPlus = levelScaleY (3.0f, 100.0f, 12.0f), yMinus = levelScaleY (-3.0f, 100.0f, 12.0f);
-    EXPECT_TRUE (greenish (image.getPixelAt (100, (int) yPlus))); // the line
+    EXPECT_TRUE (greenish (image.getPixelAt (100, (int) yPlus)));            // the line
     EXPECT_TRUE (greenish (image.getPixelAt (100, (int) (yPlus + 50) / 2))); // the fill above zero
     EXPECT_TRUE (reddish (image.getPixelAt (300, (int) yMinus)));
     EXPECT_TRUE (reddish (image.getPixelAt (300, (int) (yMinus + 50) / 2)));
@@ -59,8 +65,11 @@ TEST (SignedCurveTest, edgeCases)
     EXPECT_EQ (inkOf (draw ({})), 0);
 
     // values that are not numbers are left out instead of breaking the path
-    const auto broken = draw ({ { 0.0, 3.0f }, { 1.0, std::numeric_limits<float>::quiet_NaN() }, { 2.0, 3.0f },
-                                { 3.0, std::numeric_limits<float>::infinity() }, { 4.0, 3.0f } });
+    const auto broken = draw ({ { 0.0, 3.0f },
+                                { 1.0, std::numeric_limits<float>::quiet_NaN() },
+                                { 2.0, 3.0f },
+                                { 3.0, std::numeric_limits<float>::infinity() },
+                                { 4.0, 3.0f } });
     EXPECT_TRUE (greenish (broken.getPixelAt (150, (int) levelScaleY (3.0f, 100.0f, 12.0f))));
 
     // a run through an exact zero does not split there

@@ -30,7 +30,7 @@ TEST (ClipSlotTest, visiblePartsInSourceTime)
 {
     auto vm = std::make_shared<ViewModel>();
     auto model = oneClip (vm, 10.0, 20.0, 100.0);
-    model.clips.push_back ({ 20.0, 30.0, 0.0, vm });  // touches the view only at 20 s
+    model.clips.push_back ({ 20.0, 30.0, 0.0, vm });      // touches the view only at 20 s
     model.clips.push_back ({ 12.0, 14.0, 0.0, nullptr }); // no view model
 
     const TimeMapping view { 15.0, 20.0, 500.0 };

@@ -37,8 +37,8 @@ TEST (TimelineLayoutTest, lanesGiveWayToTheVoice)
     {
         int height, lanes, requested, laneHeight, voice;
     };
-    for (auto c : { Case { 600, 6, 44, 44, 310 }, Case { 500, 6, 44, 44, 210 }, Case { 500, 8, 44, 36, 186 },
-                    Case { 300, 6, 44, 24, 130 }, Case { 600, 6, 10, 24, 430 }, Case { 600, 0, 44, 0, 574 } })
+    for (auto c : { Case { 600, 6, 44, 44, 310 }, Case { 500, 6, 44, 44, 210 }, Case { 500, 8, 44, 36, 186 }, Case { 300, 6, 44, 24, 130 },
+                    Case { 600, 6, 10, 24, 430 }, Case { 600, 0, 44, 0, 574 } })
     {
         SCOPED_TRACE (juce::String (c.height) + " px, " + juce::String (c.lanes) + " lanes");
         const auto layout = layoutTimeline ({ 0, 0, 1000, c.height }, c.lanes, c.requested);
@@ -115,15 +115,14 @@ TEST (SpotHitTest, voiceRowPartsInOrderOfPrecedence)
         bool present;
         int part;
     };
-    for (auto c : { Case { "inner start edge", 101.0f, 60.0f, all, true, spotStartEdge },
-                     Case { "inner end edge", 198.0f, 60.0f, all, true, spotEndEdge },
-                     Case { "value handle", 150.0f, 109.0f, all, true, spotValueHandle },
-                     Case { "body", 150.0f, 60.0f, all, true, spotBody },
-                     Case { "outer start edge", 97.0f, 60.0f, all, true, spotStartEdge },
-                     Case { "outer end edge", 203.0f, 60.0f, all, true, spotEndEdge },
-                     Case { "unselected: no edges", 101.0f, 60.0f, none, true, spotBody },
-                     Case { "unselected: no outer edge", 97.0f, 60.0f, none, false, 0 },
-                     Case { "below the row", 150.0f, 200.0f, all, false, 0 } })
+    for (auto c :
+         { Case { "inner start edge", 101.0f, 60.0f, all, true, spotStartEdge },
+           Case { "inner end edge", 198.0f, 60.0f, all, true, spotEndEdge },
+           Case { "value handle", 150.0f, 109.0f, all, true, spotValueHandle }, Case { "body", 150.0f, 60.0f, all, true, spotBody },
+           Case { "outer start edge", 97.0f, 60.0f, all, true, spotStartEdge },
+           Case { "outer end edge", 203.0f, 60.0f, all, true, spotEndEdge },
+           Case { "unselected: no edges", 101.0f, 60.0f, none, true, spotBody },
+           Case { "unselected: no outer edge", 97.0f, 60.0f, none, false, 0 }, Case { "below the row", 150.0f, 200.0f, all, false, 0 } })
     {
         SCOPED_TRACE (c.name);
         const auto hit = hitVoiceSpot (lane, mapping, 200.0f, { c.x, c.y }, c.options);
@@ -157,7 +156,8 @@ TEST (SpotHitTest, pointerKindsAndCursors)
 
 TEST (ModelChangeTest, changedLanesAndHearTransitions)
 {
-    auto makeModel = [] (juce::int64 version, bool toneOn) {
+    auto makeModel = [] (juce::int64 version, bool toneOn)
+    {
         auto vm = std::make_shared<ViewModel>();
         vm->version = version;
         for (int id : { 0, 1, 4 })

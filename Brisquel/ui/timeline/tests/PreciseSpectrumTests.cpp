@@ -46,7 +46,8 @@ TEST (PreciseSpectrumTest, decimationFilter)
     // a tone above the cut-off is removed, one below it passes
     const auto low = precise::decimateByTwo (sine (48000.0, 0.5, 2000.0));
     const auto high = precise::decimateByTwo (sine (48000.0, 0.5, 15000.0));
-    const auto rms = [] (const std::vector<float>& x) {
+    const auto rms = [] (const std::vector<float>& x)
+    {
         double sum = 0.0;
         for (size_t i = 100; i < x.size() - 100; ++i)
             sum += x[i] * x[i];
@@ -124,7 +125,8 @@ TEST (PreciseSpectrumTest, sharpeningNarrowsTheSweepsLine)
     const auto audio = audioOf (48000.0, sweep (48000.0, 1.0, 200.0, 8000.0));
     const auto s = precise::computeSpectrum (*audio, 0.0, { 0.4, 0.6 }, 40, 200, true);
     // rows within 20 dB of the column's peak: fewer in the sharpened image
-    const auto width = [&] (const std::vector<float>& image) {
+    const auto width = [&] (const std::vector<float>& image)
+    {
         int count = 0;
         for (int c = 0; c < s.columns; ++c)
         {

@@ -32,9 +32,9 @@ TEST (RulerTest, timeLabels)
         double time, step;
         const char* text;
     };
-    for (auto c : { Case { 0.0, 1.0, "00:00" }, Case { 75.5, 0.5, "01:15.5" }, Case { 12.25, 0.05, "00:12.25" },
-                    Case { 12.3, 0.05, "00:12.3" }, Case { 3725.0, 1.0, "1:02:05" }, Case { 75.5, 1.0, "01:15" },
-                    Case { 75.996, 1.0, "01:16" }, Case { -4.0, 1.0, "00:00" } })
+    for (auto c :
+         { Case { 0.0, 1.0, "00:00" }, Case { 75.5, 0.5, "01:15.5" }, Case { 12.25, 0.05, "00:12.25" }, Case { 12.3, 0.05, "00:12.3" },
+           Case { 3725.0, 1.0, "1:02:05" }, Case { 75.5, 1.0, "01:15" }, Case { 75.996, 1.0, "01:16" }, Case { -4.0, 1.0, "00:00" } })
     {
         SCOPED_TRACE (c.text);
         EXPECT_EQ (timeLabel (c.time, c.step), juce::String (c.text));
@@ -88,7 +88,9 @@ TEST (LaneScaleTest, levelScale)
     EXPECT_EQ (levelScaleY (6.0f, 44.0f, 0.0f), 16.5f); // no range counts as 12
 
     const auto marks = levelScaleMarks (44.0f, 12.0f);
-    EXPECT_EQ (labelsOf (marks).joinIntoString ("|"), juce::String::fromUTF8 ("+12|+6|0 dB|\xe2\x88\x92" "6|\xe2\x88\x92" "12"));
+    EXPECT_EQ (labelsOf (marks).joinIntoString ("|"), juce::String::fromUTF8 ("+12|+6|0 dB|\xe2\x88\x92"
+                                                                              "6|\xe2\x88\x92"
+                                                                              "12"));
     EXPECT_TRUE (marks[2].emphasised);
 
     for (auto [m, r] : { std::pair { 0.0f, 12.0f }, { 12.04f, 12.0f }, { 12.06f, 18.0f }, { -30.0f, 24.0f } })
@@ -103,8 +105,10 @@ TEST (LaneScaleTest, marginScales)
     EXPECT_EQ (percentScaleY (100.0f, 200.0f), 24.0f);
     EXPECT_EQ (doublePercentScaleY (100.0f, 44.0f), 22.0f);
 
-    EXPECT_EQ (labelsOf (reductionScaleMarks (44.0f)).joinIntoString ("|"),
-               juce::String::fromUTF8 ("0 dB|\xe2\x88\x92" "15|\xe2\x88\x92" "30|\xe2\x88\x92" "45|\xe2\x88\x92\xe2\x88\x9e"));
+    EXPECT_EQ (labelsOf (reductionScaleMarks (44.0f)).joinIntoString ("|"), juce::String::fromUTF8 ("0 dB|\xe2\x88\x92"
+                                                                                                    "15|\xe2\x88\x92"
+                                                                                                    "30|\xe2\x88\x92"
+                                                                                                    "45|\xe2\x88\x92\xe2\x88\x9e"));
     EXPECT_EQ (labelsOf (percentScaleMarks (44.0f)).joinIntoString ("|"), "100 %|75|50|25|0");
     EXPECT_EQ (labelsOf (doublePercentScaleMarks (44.0f)).joinIntoString ("|"), "200 %|150|100|50|0");
     EXPECT_TRUE (reductionScaleMarks (44.0f)[2].emphasised);
@@ -116,9 +120,15 @@ TEST (LaneScaleTest, waveformScale)
     EXPECT_EQ (decibelRangeY (-30.0f, -6.0f, -6.0f, 100.0f), 100.0f);
     EXPECT_TRUE (decibelRangeMarks (-6.0f, -6.0f, 100.0f).empty());
 
-    EXPECT_EQ (labelsOf (decibelRangeMarks (-60.0f, 0.0f, 100.0f)).joinIntoString ("|"),
-               juce::String::fromUTF8 ("\xe2\x88\x92" "12 dB|\xe2\x88\x92" "24|\xe2\x88\x92" "36|\xe2\x88\x92" "48"));
-    EXPECT_EQ (labelsOf (decibelRangeMarks (-100.0f, -6.0f, 100.0f)).joinIntoString ("|"),
-               juce::String::fromUTF8 ("\xe2\x88\x92" "20 dB|\xe2\x88\x92" "40|\xe2\x88\x92" "60|\xe2\x88\x92" "80"));
+    EXPECT_EQ (labelsOf (decibelRangeMarks (-60.0f, 0.0f, 100.0f)).joinIntoString ("|"), juce::String::fromUTF8 ("\xe2\x88\x92"
+                                                                                                                 "12 dB|\xe2\x88\x92"
+                                                                                                                 "24|\xe2\x88\x92"
+                                                                                                                 "36|\xe2\x88\x92"
+                                                                                                                 "48"));
+    EXPECT_EQ (labelsOf (decibelRangeMarks (-100.0f, -6.0f, 100.0f)).joinIntoString ("|"), juce::String::fromUTF8 ("\xe2\x88\x92"
+                                                                                                                   "20 dB|\xe2\x88\x92"
+                                                                                                                   "40|\xe2\x88\x92"
+                                                                                                                   "60|\xe2\x88\x92"
+                                                                                                                   "80"));
     EXPECT_EQ (decibelRangeMarks (-12.0f, 0.0f, 100.0f).size(), 3u); // 3 dB steps: -3, -6, -9
 }

@@ -69,7 +69,7 @@ TEST (SpectralColourTest, paletteEndsAndRemovedEnergy)
     for (size_t i = 1; i < 256; ++i)
         ASSERT_GE (brightness (juce::Colour (map.palette[i])) + 1.0f, brightness (juce::Colour (map.palette[i - 1]))) << i;
 
-    EXPECT_EQ (spectralColour (map, -25.0f, -25.0f, -30.0f), map.palette[255]); // divisor limited to 0.001
+    EXPECT_EQ (spectralColour (map, -25.0f, -25.0f, -30.0f), map.palette[255]);                    // divisor limited to 0.001
     EXPECT_EQ (spectralColour (map, 10.0f, 9.3f, 39.0f), spectralColour (map, 9.3f, 9.3f, 39.0f)); // 0.7 dB: plain
     const juce::Colour teal (spectralColour (map, 30.0f, 0.0f, 39.0f));
     EXPECT_GT (teal.getGreen(), teal.getRed());

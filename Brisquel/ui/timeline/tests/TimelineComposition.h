@@ -50,15 +50,17 @@ inline void paintTimeline (juce::Graphics& g, juce::Rectangle<int> bounds, const
     const auto& view = picture.view;
 
     g.fillAll (bq2::theme::Palette::window);
-    paintRow (g, layout.voiceTrack, [&] (juce::Graphics& rowGraphics, juce::Rectangle<int> r) {
-        paintWaveform (rowGraphics, model, view, r, state, {});
-        paintVoiceMarks (rowGraphics, model, view, r, state, picture.marksCache, &model, nullptr);
-        paintLevelBadge (rowGraphics, model, r, state);
-    });
+    paintRow (g, layout.voiceTrack,
+              [&] (juce::Graphics& rowGraphics, juce::Rectangle<int> r)
+              {
+                  paintWaveform (rowGraphics, model, view, r, state, {});
+                  paintVoiceMarks (rowGraphics, model, view, r, state, picture.marksCache, &model, nullptr);
+                  paintLevelBadge (rowGraphics, model, r, state);
+              });
     for (int lane = 0; lane < 6; ++lane)
-        paintRow (g, layout.laneTracks[(size_t) lane], [&] (juce::Graphics& rowGraphics, juce::Rectangle<int> r) {
-            paintLaneTrack (rowGraphics, model, view, r, lane, state, false, picture.laneCaches[(size_t) lane], &model);
-        });
+        paintRow (g, layout.laneTracks[(size_t) lane],
+                  [&] (juce::Graphics& rowGraphics, juce::Rectangle<int> r)
+                  { paintLaneTrack (rowGraphics, model, view, r, lane, state, false, picture.laneCaches[(size_t) lane], &model); });
     // one overlay over the voice and every lane
     auto tracks = layout.voiceTrack;
     for (auto& lane : layout.laneTracks)

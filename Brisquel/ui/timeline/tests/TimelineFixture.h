@@ -77,7 +77,8 @@ inline TimelineModel fixtureTimeline (const Recording& r, int repeat = 1)
         for (auto i = (size_t) (a * r.sampleRate); i < std::min (output.size(), (size_t) (b * r.sampleRate)); ++i)
             output[i] *= 0.1f;
 
-    const auto peaksOf = [&] (const std::vector<float>& samples) {
+    const auto peaksOf = [&] (const std::vector<float>& samples)
+    {
         juce::AudioBuffer<float> buffer (1, (int) samples.size());
         buffer.copyFrom (0, 0, samples.data(), (int) samples.size());
         const auto once = computePeakBytes (buffer);
@@ -123,8 +124,11 @@ inline TimelineModel fixtureTimeline (const Recording& r, int repeat = 1)
     vm->curves[1] = curveOf (seconds, 0.05, [] (double t) { return 50.0f + 30.0f * (float) std::sin (t * 0.9); });
     vm->curves[2] = curveOf (seconds, 0.05, [] (double t) { return -30.0f + 15.0f * (float) std::cos (t * 0.6); });
     vm->curves[3] = curveOf (seconds, 0.05, [] (double t) { return 100.0f + 60.0f * (float) std::sin (t * 1.1); });
-    vm->fixSeries[(size_t) bq_ui::FixKind::tone] = { 3, curveOf (seconds, 0.02, [] (double t) { return std::fmod (t, 1.3) < 0.5 ? 10.0f : 0.2f; }) };
-    vm->fixSeries[(size_t) bq_ui::FixKind::mouthClicks] = { 3, curveOf (seconds, 0.01, [] (double t) { return std::fmod (t, 0.77) < 0.011 ? 6.0f : 0.0f; }) };
+    vm->fixSeries[(size_t) bq_ui::FixKind::tone] = { 3, curveOf (seconds, 0.02,
+                                                                 [] (double t) { return std::fmod (t, 1.3) < 0.5 ? 10.0f : 0.2f; }) };
+    vm->fixSeries[(size_t) bq_ui::FixKind::mouthClicks] = {
+        3, curveOf (seconds, 0.01, [] (double t) { return std::fmod (t, 0.77) < 0.011 ? 6.0f : 0.0f; })
+    };
     for (double t = 0.3; t < seconds; t += 0.77)
         vm->mouthClicks.push_back (t);
     vm->analysisRegions = { { seconds * 0.70, seconds * 0.80, 2 }, { seconds * 0.80, seconds, 1 }, { seconds * 0.35, seconds * 0.36, 3 } };

@@ -12,7 +12,8 @@ namespace
 /** A spoken recording, made once per run. */
 const Recording& speech()
 {
-    static const Recording recording = [] {
+    static const Recording recording = []
+    {
         Recording r;
         const auto wav = juce::File::createTempFile (".wav");
         if (qv_test::audio::speak ("Well, here we are. Seven silly swans sang softly. Then the quick brown fox jumped over the lazy dog, "
@@ -91,7 +92,8 @@ TEST_F (Painted, theWholeTimelineWithItsLanes)
         EXPECT_LE (bar.getBottom(), (float) pauses.getBottom()) << spot.start;
         EXPECT_GE (bar.getX(), (float) pauses.getX()) << spot.start;
         if (spot.end < speech().seconds() * 0.7)
-            EXPECT_NE (image.getPixelAt ((int) bar.getCentreX(), (int) bar.getCentreY()), image.getPixelAt (pauses.getX() + 1, pauses.getY() + 2));
+            EXPECT_NE (image.getPixelAt ((int) bar.getCentreX(), (int) bar.getCentreY()),
+                       image.getPixelAt (pauses.getX() + 1, pauses.getY() + 2));
     }
 
     const auto voice = picture.layout.voiceTrack;
@@ -201,7 +203,7 @@ TEST (WaveformTest, levelLinesAndTheMorph)
     const auto quietPeaks = PeakBytesSource::fromAudio (quiet.data(), (int) quiet.size(), 22050.0);
     const TimeMapping m { 0.0, 1.0, 100.0 };
     EXPECT_NEAR (levelLine (loudPeaks.get(), m, 0, 10, -60.0f, 0.0f, 80.0f)[5], 0.0f, 1.0f); // reaches the top
-    EXPECT_EQ (levelLine (quietPeaks.get(), m, 0, 10, -60.0f, 0.0f, 80.0f)[5], 80.0f); // below -60 dB: no bar
+    EXPECT_EQ (levelLine (quietPeaks.get(), m, 0, 10, -60.0f, 0.0f, 80.0f)[5], 80.0f);       // below -60 dB: no bar
     EXPECT_EQ (levelLine (nullptr, m, 0, 10, -60.0f, 0.0f, 80.0f), std::vector<float> (10, 80.0f));
     EXPECT_EQ (smoothLevelLine ({ 0.0f, 4.0f, 0.0f }), (std::vector<float> { 0.0f, 2.0f, 0.0f }));
 
@@ -214,7 +216,8 @@ TEST (WaveformTest, levelLinesAndTheMorph)
     model.clips.push_back (clip);
     ViewState state;
     state.showOutputView (0);
-    const auto topOfBar = [&] (const ViewSwitch& viewSwitch) {
+    const auto topOfBar = [&] (const ViewSwitch& viewSwitch)
+    {
         juce::Image image (juce::Image::ARGB, 100, 60, true, juce::SoftwareImageType());
         juce::Graphics g (image);
         paintWaveform (g, model, m, image.getBounds(), state, viewSwitch);
@@ -225,7 +228,7 @@ TEST (WaveformTest, levelLinesAndTheMorph)
     };
     const auto output = topOfBar ({});
     const auto morph = topOfBar ({ false, 0.5f, true });
-    const auto input = topOfBar ({ true, 0.5f, true }) ; // from the output towards the output: no morph
+    const auto input = topOfBar ({ true, 0.5f, true }); // from the output towards the output: no morph
     EXPECT_LT (morph, output);
     EXPECT_EQ (input, output);
 }

@@ -42,7 +42,8 @@ TEST (TipCardTest, showsOnceAndReportsTheDismissedKind)
 
     TipCard card;
     std::optional<int> dismissed;
-    card.onDismiss = [&] (int kind) {
+    card.onDismiss = [&] (int kind)
+    {
         dismissed = kind;
         settings.markTipSeen ((FixKind) kind);
     };
@@ -94,7 +95,8 @@ TEST (LevelReadoutTest, badgeTexts)
         juce::String text;
     };
     for (const auto& c : { Case { 0.04f, false, true, "" }, Case { 0.5f, false, true, "+0.5 dB overall" },
-                           Case { -3.24f, false, true, minus + "3.2 dB overall" }, Case { -60.0f, false, true, minus + juce::String::fromUTF8 ("\xe2\x88\x9e") + " dB overall" },
+                           Case { -3.24f, false, true, minus + "3.2 dB overall" },
+                           Case { -60.0f, false, true, minus + juce::String::fromUTF8 ("\xe2\x88\x9e") + " dB overall" },
                            Case { 3.0f, true, true, "" }, Case { 3.0f, false, false, "" } })
     {
         SCOPED_TRACE (c.gain);
@@ -120,7 +122,8 @@ TEST (LevelReadoutTest, tabularDigitsKeepTheirPlaces)
     EXPECT_FLOAT_EQ (textWidthSimple (font, "11"), 2.0f * maxDigitWidth (font));
     EXPECT_GT (textWidthSimple (font, "mm"), 0.0f);
 
-    const auto render = [&] (const juce::String& text) {
+    const auto render = [&] (const juce::String& text)
+    {
         juce::Image image (juce::Image::ARGB, 80, 20, true);
         juce::Graphics g (image);
         g.setFont (font);

@@ -116,7 +116,8 @@ TEST (VoiceViewTest, gainChangeAndSpectrumViewsOfAClip)
     }
     saveRender (gain, "voice-gain-change.png");
     // red between the lines where the output is quieter, none where they agree
-    const auto redAt = [&] (int x, int y) {
+    const auto redAt = [&] (int x, int y)
+    {
         const auto c = gain.getPixelAt (x, y);
         return c.getRed() > c.getGreen() + 20;
     };

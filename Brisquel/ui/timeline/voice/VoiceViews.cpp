@@ -186,7 +186,8 @@ juce::ColourGradient levelGradient (std::array<float, 3> p, float bottomDb, floa
     juce::ColourGradient gradient (juce::Colour (0xff4a4945), 0.0f, height, juce::Colour (0xffc9c5b8), 0.0f, 0.0f, false);
     gradient.clearColours();
     auto last = 0.0f;
-    const auto add = [&] (float position, juce::Colour colour) {
+    const auto add = [&] (float position, juce::Colour colour)
+    {
         last = juce::jlimit (last, 1.0f, position);
         gradient.addColour (last, colour);
     };
@@ -222,7 +223,8 @@ void drawSpectrumView (juce::Graphics& g, const TimelineModel& model, const Time
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
         g.setOpacity (1.0f);
 
-        const auto drawBlock = [&] (const SpectrumBlock& block, int px0, int px1, int width) {
+        const auto drawBlock = [&] (const SpectrumBlock& block, int px0, int px1, int width)
+        {
             juce::Range<double> covered;
             const auto& picture = cache.get (block, width, pictureHeight, change, &covered);
             if (! picture.isValid() || covered.isEmpty())
@@ -281,7 +283,8 @@ void drawGainChangeView (juce::Graphics& g, const TimelineModel& model, const Ti
         const auto [px0, px1] = columnsOf (slot, x0 - area.getX(), x1 - area.getX(), 1);
         if (px0 >= px1)
             continue;
-        const auto yOf = [&] (const std::vector<float>& levels) {
+        const auto yOf = [&] (const std::vector<float>& levels)
+        {
             std::vector<float> ys;
             for (auto level : levels)
                 ys.push_back (decibelRangeY (level, model.waveformBottomDb, model.waveformTopDb, h));

@@ -67,6 +67,5 @@ void drawVoiceView (juce::Graphics& g, const TimelineModel& model, const TimeMap
                     const ViewState& state, SpectrumCache& cache, float displayScale);
 void drawSpectrumView (juce::Graphics& g, const TimelineModel& model, const TimeMapping& view, juce::Rectangle<int> area,
                        const ViewState& state, SpectrumCache& cache, float displayScale, int x0, int x1);
-void drawGainChangeView (juce::Graphics& g, const TimelineModel& model, const TimeMapping& view, juce::Rectangle<int> area, int x0,
-                         int x1);
+void drawGainChangeView (juce::Graphics& g, const TimelineModel& model, const TimeMapping& view, juce::Rectangle<int> area, int x0, int x1);
 } // namespace bq_ui::timeline
