@@ -4,6 +4,9 @@
 #include <Brisquel/ui/timeline/spectrum/SpectrumCache.h>
 #include <support/TestAudio.h>
 
+#include <condition_variable>
+#include <mutex>
+
 using namespace bq_ui;
 using namespace bq_ui::timeline;
 using namespace bq_ui_timeline_test;
@@ -177,6 +180,9 @@ TEST (SpectrumCacheTest, backgroundRendersFallBackAndCancel)
     EXPECT_FALSE (cache.get (block, 100, 64, inputOnly()).isValid()); // no second job
     cache.endFrame();
     waitForRenders (cache);
+    // the job posts its repaint just after it counts itself done
+    for (int i = 0; i < 400 && repaints == 0; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     EXPECT_EQ (source->spectrogramCalls.load(), 1);
     EXPECT_GT (repaints, 0);
     EXPECT_TRUE (cache.get (block, 100, 64, inputOnly()).isValid());
@@ -250,4 +256,102 @@ TEST (SpectrumCacheTest, aBlockThatNeverRendersIsRetriedWithBackOffThenGivenUp)
     waitForRenders (cache);
     EXPECT_TRUE (cache.get (fresh, 50, 32, inputOnly()).isValid());
     EXPECT_FALSE (cache.hasFailed (fresh, 50, 32, inputOnly()));
+}
+
+TEST (SpectrumCacheTest, anOldCancelledRecordLeavesTheNewerRenderPending)
+{
+    // the source holds the render that matters until the test lets it go
+    struct GatedSource : FixedSource
+    {
+        using FixedSource::FixedSource;
+        std::shared_ptr<qv_dsp::LowResStft> getLowResStft (int index) override
+        {
+            entered = true;
+            std::unique_lock lock (mutex);
+            opened.wait (lock, [this] { return open; });
+            return FixedSource::getLowResStft (index);
+        }
+        void release()
+        {
+            {
+                std::lock_guard lock (mutex);
+                open = true;
+            }
+            opened.notify_all();
+        }
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        std::atomic<bool> entered { false };
+    };
+    auto source = std::make_shared<GatedSource> (16000.0, sine (16000.0, 1.0, 500.0));
+    // whatever fails below, the pool thread is never left waiting
+    const std::unique_ptr<GatedSource, std::function<void (GatedSource*)>> gate (source.get(), [] (GatedSource* s) { s->release(); });
+    SpectrumCache cache;
+    cache.renderInBackground ([] {});
+    const auto block = blockOver (source, 1); // 50 ms per column: from the coarse spectrogram
+
+    // a blocker on the one pool thread keeps the first job queued until it is cancelled
+    std::mutex blockerMutex;
+    std::condition_variable released;
+    bool go = false;
+    getSpectralImageThreadPool()->addJob (
+        [&]
+        {
+            std::unique_lock lock (blockerMutex);
+            released.wait (lock, [&] { return go; });
+        });
+
+    cache.get (block, 20, 20, inputOnly()); // job 1
+    cache.endFrame();
+    cache.endFrame();                       // not asked for: job 1 is cancelled
+    cache.get (block, 20, 20, inputOnly()); // job 2, a new serial
+    {
+        std::lock_guard lock (blockerMutex);
+        go = true;
+    }
+    released.notify_all();
+    for (int i = 0; i < 500 && ! source->entered; ++i)
+        juce::Thread::sleep (2);
+    ASSERT_TRUE (source->entered.load()); // job 1 has delivered its record, job 2 is rendering
+
+    cache.get (block, 20, 20, inputOnly()); // takes job 1's record: job 2 stays pending, no job 3
+    EXPECT_EQ (cache.pendingJobs(), 1);
+    source->release();
+    waitForRenders (cache);
+    EXPECT_TRUE (cache.get (block, 20, 20, inputOnly()).isValid());
+    EXPECT_EQ (source->spectrogramCalls.load(), 1);
+}
+
+TEST (SpectrumCacheTest, picturesOverTheBudgetGoOldestFirstButNeverWhileInUse)
+{
+    // three pictures of 4096 x 2100 (24.6 MiB each) against 48 MiB
+    class NeutralSource : public ::SpectrumSource
+    {
+    public:
+        std::shared_ptr<qv_dsp::LowResStft> getLowResStft (int) override { return qv_dsp::LowResStft::createNeutral (200, 320, 16000.0f); }
+    };
+    auto source = std::make_shared<NeutralSource>();
+    std::vector<SpectrumBlock> blocks;
+    for (juce::uint64 id = 1; id <= 3; ++id)
+    {
+        SpectrumBlock block;
+        block.end = 3.0;
+        block.firstFrameTime = 0.128;
+        block.hop = 0.02;
+        block.inputId = id;
+        block.source = source;
+        blocks.push_back (block);
+    }
+    SpectrumCache cache;
+    for (auto& block : blocks)
+        cache.get (block, 4096, 2100, inputOnly());
+    cache.endFrame();
+    EXPECT_EQ (cache.pictureCount(), 3u); // all used in this frame, though over the budget
+
+    cache.get (blocks[1], 4096, 2100, inputOnly());
+    cache.get (blocks[2], 4096, 2100, inputOnly());
+    cache.endFrame();
+    EXPECT_EQ (cache.pictureCount(), 2u);                                // only the unused one went
+    EXPECT_GT (cache.pictureBytes(), SpectrumCache::pictureBudgetBytes); // the two in use stay
 }
