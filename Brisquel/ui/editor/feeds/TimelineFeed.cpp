@@ -3,6 +3,7 @@
 #include <Brisquel/analysis/model/Analysable.h>
 #include <Brisquel/analysis/model/AnalysableChunk.h>
 #include <Brisquel/parameters/ProductParameters.h>
+#include <Brisquel/ui/timeline/spectrum/SpectralColours.h>
 
 #include <algorithm>
 #include <cmath>
@@ -363,15 +364,12 @@ TimelineFeed::Entry TimelineFeed::buildEntry (const std::shared_ptr<Analysable>&
             block.outputId = outputId;
             block.voiceId = voiceId;
             block.source = makeSpectrumSource (chunk);
-            block.levels = levels;
-            block.noise = noise;
-            block.frames = frames;
 
-            if (block.noise != nullptr)
-                entry.noiseReduction.push_back (buildReductionCurve (block, entry.noiseRoomAmount, drawn));
-            if (block.frames != nullptr && outputId != 0)
+            if (noise != nullptr)
+                entry.noiseReduction.push_back (buildReductionCurve (block, levels, noise, entry.noiseRoomAmount, drawn));
+            if (frames != nullptr && outputId != 0)
             {
-                levelsRecord.data = block.frames;
+                levelsRecord.data = frames;
                 levelsRecord.firstFrame = static_cast<int> (std::ceil ((block.start - block.firstFrameTime) / block.hop));
                 levelsRecord.endFrame = std::max (levelsRecord.firstFrame,
                                                   static_cast<int> (std::ceil ((block.end - block.firstFrameTime) / block.hop)));
@@ -412,17 +410,18 @@ void TimelineFeed::appendWaveforms (const std::vector<PeakRecord>& records, doub
     }
 }
 
-bq_ui::CurveSegment TimelineFeed::buildReductionCurve (const bq_ui::timeline::SpectrumBlock& block, float amount,
+bq_ui::CurveSegment TimelineFeed::buildReductionCurve (const bq_ui::timeline::SpectrumBlock& block, const FrameData& levelData,
+                                                       const FrameData& noiseData, float amount,
                                                        const std::vector<bq_ui::CurveSegment>* drawn)
 {
     bq_ui::CurveSegment segment;
     segment.start = 0.0;
     segment.step = block.hop;
-    if (block.levels == nullptr || block.noise == nullptr || ! (block.hop > 0.0))
+    if (levelData == nullptr || noiseData == nullptr || ! (block.hop > 0.0))
         return segment;
 
-    const auto& levels = *block.levels;
-    const auto& noise = *block.noise;
+    const auto& levels = *levelData;
+    const auto& noise = *noiseData;
     const auto n = static_cast<long> (std::min (levels.size(), noise.size()));
     const auto first = std::clamp (static_cast<long> (std::ceil ((block.start - block.firstFrameTime) / block.hop)), 0L, n);
     const auto last = std::clamp (static_cast<long> (std::ceil ((block.end - block.firstFrameTime) / block.hop)), first, n);
@@ -434,18 +433,19 @@ bq_ui::CurveSegment TimelineFeed::buildReductionCurve (const bq_ui::timeline::Sp
         {
             const auto t = static_cast<double> (i) * block.hop + block.firstFrameTime;
             const auto keep = bq_ui::timeline::curveValueAt (*drawn, t).value_or (amount);
-            segment.values.push_back (bq_ui::timeline::reductionDb (levels[static_cast<size_t> (i)], noise[static_cast<size_t> (i)], keep));
+            segment.values.push_back (bq_ui::timeline::reductionDb (static_cast<float> (levels[static_cast<size_t> (i)]),
+                                                                    static_cast<float> (noise[static_cast<size_t> (i)]), keep));
         }
         return segment;
     }
 
-    const ReductionKey key { block.levels, block.noise };
+    const ReductionKey key { levelData, noiseData };
     auto it = reductionCache.find (key);
     if (it == reductionCache.end() || it->second.first != amount)
     {
         std::vector<float> values (static_cast<size_t> (n));
         for (size_t i = 0; i < values.size(); ++i)
-            values[i] = bq_ui::timeline::reductionDb (levels[i], noise[i], amount);
+            values[i] = bq_ui::timeline::reductionDb (static_cast<float> (levels[i]), static_cast<float> (noise[i]), amount);
         it = reductionCache.insert_or_assign (key, std::pair (amount, std::move (values))).first;
     }
     usedReductionCacheKeys.insert (key);

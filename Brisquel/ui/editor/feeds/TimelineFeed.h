@@ -90,8 +90,11 @@ private:
     void noteChange (Analysable& analysable, const bq_ui::ModelChange& change);
     Entry buildEntry (const std::shared_ptr<Analysable>& analysable, const Entry* previous, const bq_ui::ModelChange& change);
     void takeOver (const Entry& entry);
-    bq_ui::CurveSegment buildReductionCurve (const bq_ui::timeline::SpectrumBlock& block, float amount,
-                                             const std::vector<bq_ui::CurveSegment>* drawn);
+    /** Per-frame input power or noise-free power of a chunk. */
+    using FrameData = std::shared_ptr<const std::vector<double>>;
+
+    bq_ui::CurveSegment buildReductionCurve (const bq_ui::timeline::SpectrumBlock& block, const FrameData& levels,
+                                             const FrameData& noise, float amount, const std::vector<bq_ui::CurveSegment>* drawn);
     std::shared_ptr<const bq_ui::timeline::LevelTable> buildLevelLane (const std::shared_ptr<Analysable>& analysable,
                                                                        const std::vector<PeakRecord>& records, bool output);
     void appendWaveforms (const std::vector<PeakRecord>& records, double sampleRate, std::vector<bq_ui::WaveformSource>& list);

@@ -7,17 +7,6 @@
 
 namespace bq_ui::timeline
 {
-float reductionDb (double a, double b, float keepDb)
-{
-    if (a <= 0.0)
-        return 0.0f;
-    const auto e = b < 0.0 ? 0.0 : std::min (a, b);
-    const auto f = std::pow (10.0, keepDb / 10.0) * (a - e) + e;
-    if (f <= 1.0e-10 * a)
-        return 100.0f;
-    return static_cast<float> (std::max (10.0 * std::log10 (a / f), 0.0));
-}
-
 LevelTable::LevelTable() : ungated (binCount, 0), gated (binCount, 0), cumulative (binCount + 1, 0) {}
 
 void LevelTable::add (float levelDb, bool isUngated)

@@ -9,10 +9,6 @@
 
 namespace bq_ui::timeline
 {
-/** The reduction (dB, at least 0) that keeps keepDb of the part of power a above the
-    noise-free power b. */
-[[nodiscard]] float reductionDb (double a, double b, float keepDb);
-
 struct LevelPercentiles
 {
     float p50 = -70.0f, p90 = -70.0f, p98 = -70.0f;

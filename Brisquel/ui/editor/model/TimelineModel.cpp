@@ -26,7 +26,7 @@ bool sameBlocks (const std::vector<timeline::SpectrumBlock>& a, const std::vecto
         return x.start == y.start && x.end == y.end && x.firstFrameTime == y.firstFrameTime && x.hop == y.hop
                && x.dataStart == y.dataStart && x.inputId == y.inputId && x.outputId == y.outputId && x.voiceId == y.voiceId
                && x.source == y.source && x.inputSpectrum == y.inputSpectrum && x.outputSpectrum == y.outputSpectrum
-               && x.voiceSpectrum == y.voiceSpectrum && x.levels == y.levels && x.noise == y.noise && x.frames == y.frames;
+               && x.voiceSpectrum == y.voiceSpectrum;
     });
 }
 } // namespace
@@ -105,30 +105,6 @@ int LaneSummary::kindCount (FixKind kind) const
     return 0;
 }
 
-juce::Colour laneColour (int laneId)
-{
-    switch (laneId)
-    {
-        case 0: return juce::Colour (0xff5fd0c0);
-        case 1: return juce::Colour (0xffc49ae8);
-        case 2: return juce::Colour (0xffef8371);
-        case 3: return juce::Colour (0xff8fd19e);
-        case 5: return juce::Colour (0xffe6b26e);
-        default: return juce::Colour (0xfff2f1ec);
-    }
-}
-
-juce::Colour spotKindColour (SpotKind kind)
-{
-    switch (kind)
-    {
-        case SpotKind::Pause: return juce::Colour (0xffef8371);
-        case SpotKind::Breath: return juce::Colour (0xff9db4c9);
-        case SpotKind::Sibilant: return juce::Colour (0xff6fa8f5);
-        case SpotKind::Pop: return juce::Colour (0xffe58fb5);
-    }
-    return juce::Colour (0xfff2f1ec);
-}
 } // namespace timeline
 
 juce::Range<double> TimelineModel::timeRange() const

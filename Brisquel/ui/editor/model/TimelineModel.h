@@ -4,18 +4,13 @@
 #include "ViewModel.h"
 
 #include <Brisquel/analysis/model/ChunkDisplayData.h>
+#include <Brisquel/ui/timeline/model/SpectrumBlock.h>
 
-#include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace qv_dsp
-{
-class LowResStft;
-}
 
 namespace bq_ui
 {
@@ -40,21 +35,6 @@ struct WaveformSource
 
 namespace timeline
 {
-/** One analysed chunk's spectrum data; the shared members are the chunk's own references. */
-struct SpectrumBlock
-{
-    double start = 0.0, end = 0.0;
-    double firstFrameTime = 0.0;
-    double hop = 0.0;
-    double dataStart = 0.0;
-    std::uint64_t inputId = 0, outputId = 0, voiceId = 0;
-    std::shared_ptr<SpectrumSource> source;
-    std::shared_ptr<const qv_dsp::LowResStft> inputSpectrum, outputSpectrum, voiceSpectrum;
-    std::shared_ptr<const std::vector<double>> levels; // per-frame input power
-    std::shared_ptr<const std::vector<double>> noise;  // per-frame noise-free (voice) power
-    std::shared_ptr<const std::vector<float>> frames;  // per-frame levels of the output, dB
-};
-
 struct Clip
 {
     double start = 0.0, end = 0.0;
@@ -99,9 +79,6 @@ struct LaneSummary
     [[nodiscard]] const SpotEntry* stepSpot (const ViewState& state, int direction) const;
     [[nodiscard]] int kindCount (FixKind kind) const;
 };
-
-[[nodiscard]] juce::Colour laneColour (int laneId);
-[[nodiscard]] juce::Colour spotKindColour (SpotKind kind);
 } // namespace timeline
 
 struct ChunkProgress

@@ -6,11 +6,6 @@ using namespace bq_ui::timeline;
 
 TEST (LevelTable, binsGateAndPercentiles)
 {
-    EXPECT_EQ (reductionDb (1.0, 2.0, -20.0f), 0.0f) << "b above a counts as a";
-    EXPECT_EQ (reductionDb (1.0, 0.1, 0.0f), 0.0f);
-    EXPECT_NEAR (reductionDb (1.0, 0.0, -10.0f), 10.0f, 1.0e-4f);
-    EXPECT_EQ (reductionDb (0.0, 0.0, -10.0f), 0.0f);
-
     LevelTable bins;
     for (const auto level : { -70.0f, -69.95f, -0.01f, 3.0f, -70.01f, std::numeric_limits<float>::quiet_NaN() })
         bins.add (level, true);

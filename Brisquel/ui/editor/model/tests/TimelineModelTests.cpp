@@ -139,6 +139,4 @@ TEST (TimelineModel, progressEqualityAndPeaks)
     EXPECT_EQ (a, b) << "the key and the output levels do not count";
     b.inputWaveform = { WaveformSource (0.0, 2.0, 0.0, 48000.0, peaks) };
     EXPECT_NE (a, b) << "another pyramid object";
-    EXPECT_EQ (timeline::laneColour (2), juce::Colour (0xffef8371));
-    EXPECT_EQ (timeline::spotKindColour (SpotKind::Sibilant), juce::Colour (0xff6fa8f5));
 }
