@@ -2,25 +2,11 @@
 
 #include <Brisquel/processor/ModelTypes.h>
 #include <Brisquel/processor/transfer/TransferController.h>
+#include <Brisquel/ui/top_bar/TopBarModes.h>
 #include <Brisquel/ui/theme/text/Texts.h>
 
 namespace bq2::editor
 {
-namespace
-{
-/** The plug-in mode as the top bar's mode menu numbers it. */
-int menuIndexOfMode (int pluginMode)
-{
-    switch (pluginMode)
-    {
-        case pluginModeTransfer: return 1;
-        case pluginModeStandalone: return 2;
-        case pluginModeAudioSuite: return 3;
-        default: return 0;
-    }
-}
-} // namespace
-
 juce::String TextRef::resolve() const
 {
     return isTextId ? text::get (static_cast<text::TextId> (textId)) : text;
@@ -131,7 +117,7 @@ ModeState ModeFeed::makeState (bool hasClips, const juce::String& dropMessage)
     dirty = false;
 
     ModeState state;
-    state.mode = menuIndexOfMode (getPluginMode());
+    state.mode = static_cast<int> (bq_ui::hostModeFor (getPluginMode()));
     state.hasClips = hasClips;
     state.dropMessage = dropMessage;
 
