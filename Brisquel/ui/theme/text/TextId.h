@@ -408,6 +408,7 @@ enum class TextId : int
     defaultPresetNote,
     defaultPresetKeep,
     defaultPresetReplace,
+    defaultPresetFailed,
     productUpdateTitle,
     productUpdateText,
     productUpdateLater,

@@ -407,6 +407,7 @@ const TextRow textTable[textIdCount] = {
     { "defaultPresetNote", "Your current default preset is kept as {name} in the preset menu. Audio you have already added keeps its settings." },
     { "defaultPresetKeep", "Keep current" },
     { "defaultPresetReplace", "Replace" },
+    { "defaultPresetFailed", "Your default preset could not be replaced and is unchanged. Check that its folder can be written to, then try again." },
     { "productUpdateTitle", "Do you want to update?" },
     { "productUpdateText", "A new version of Brisquel is available.\nWe recommend keeping Brisquel up to date!" },
     { "productUpdateLater", "Later" },
