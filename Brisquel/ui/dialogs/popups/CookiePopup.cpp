@@ -6,8 +6,21 @@
 #include <Brisquel/ui/theme/text/Texts.h>
 #include <qv_instrumentation/consent/Consent.h>
 #include <qv_util/files/ProductFolders.h>
+#include <qv_util/web/WebLink.h>
 
 using bq2::text::TextId;
+
+namespace
+{
+/** JUCE's own link opening goes through a shell command; this one passes the address as
+    one argument. */
+class SafeHyperlink : public juce::HyperlinkButton
+{
+public:
+    SafeHyperlink (const juce::String& text, const juce::URL& url) : juce::HyperlinkButton (text, url) {}
+    void clicked() override { qv_util::openWebLinkInBrowser (getURL()); }
+};
+} // namespace
 
 CookiePopup::CookiePopup() : settings (ApplicationSettings::getInstance())
 {
@@ -24,8 +37,8 @@ CookiePopup::CookiePopup() : settings (ApplicationSettings::getInstance())
     setButtonAreaSize (width, getStyle().buttonHeight);
     addButtons ({ allow, decline });
 
-    privacyLink = std::make_shared<juce::HyperlinkButton> (bq2::text::get (TextId::consentPrivacyLink),
-                                                            juce::URL (privacyStatementUrl));
+    privacyLink = std::make_shared<SafeHyperlink> (bq2::text::get (TextId::consentPrivacyLink),
+                                                   juce::URL (privacyStatementUrl));
     setContent (privacyLink);
 
     onButtonClicked = [this] (int index, bool) { answer (index); };
