@@ -448,6 +448,7 @@ enum class TextId : int
     batchStatusCouldNotWrite,
     batchStatusAnalysisFailed,
     batchRowAccessible,
+    batchOutputRenamed,
     batchSettings,
     batchEditorSettings,
     batchPreset,

@@ -447,6 +447,7 @@ const TextRow textTable[textIdCount] = {
     { "batchStatusCouldNotWrite", "Could not write" },
     { "batchStatusAnalysisFailed", "Analysis failed" },
     { "batchRowAccessible", "{name}: {status}" },
+    { "batchOutputRenamed", "Saved as {name}: a file of the plain name was there already, and originals are never overwritten." },
     { "batchSettings", "Settings for all files" },
     { "batchEditorSettings", "Editor settings" },
     { "batchPreset", "Preset" },
