@@ -1,4 +1,6 @@
 #include <Brisquel/settings/ApplicationSettings.h>
+#include "DialogStage.h"
+
 #include <Brisquel/ui/dialogs/batch/BatchDialog.h>
 #include <Brisquel/ui/theme/Palette.h>
 #include <Brisquel/ui/theme/ThemeFonts.h>
@@ -19,20 +21,6 @@ using batch::BatchFile;
 
 namespace
 {
-struct Root : juce::Component, bq2::widgets::MotionRoot
-{
-    Root()
-    {
-        clock.setClock (1.0);
-        clock.forceReducedMotion (true);
-        setSize (1000, 680);
-    }
-    bq2::motion::Animator& animator() override { return clock; }
-    void paint (juce::Graphics& g) override { g.fillAll (bq2::theme::Palette::window); }
-
-    bq2::motion::Animator clock { bq2::motion::FrameSourceFactory {} };
-};
-
 /** Copies a readable input to its output, reporting analysis and writing steps; an input
     that cannot be read fails as unusable. The real job analyses; this one stands in for it. */
 class CopyJob : public batch::BatchFileJob
@@ -60,21 +48,9 @@ public:
     }
 };
 
-class BatchWindow : public qv_test::TempHomeTest
+class BatchWindow : public test::DialogWindowTest<1000, 680>
 {
 protected:
-    void SetUp() override
-    {
-        TempHomeTest::SetUp();
-        window = std::make_unique<qv_test::GuiTestWindow> (root, root.getWidth(), root.getHeight());
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        TempHomeTest::TearDown();
-    }
-
     juce::File wav (const juce::String& name, double seconds = 0.5)
     {
         const auto file = home().getChildFile ("in").getChildFile (name);
@@ -82,14 +58,6 @@ protected:
         EXPECT_TRUE (qv_test::audio::writeWav (file, qv_test::audio::sine (44100.0, seconds, 220.0), 44100.0, 16));
         return file;
     }
-
-    void save (const char* name)
-    {
-        window->snapshot (qv_test::getScreenshotFolder ("bq_ui_dialogs").getChildFile (name));
-    }
-
-    Root root;
-    std::unique_ptr<qv_test::GuiTestWindow> window;
 };
 
 BatchFile row (const char* name, int state, double progress = 0.0, double duration = 205.0)

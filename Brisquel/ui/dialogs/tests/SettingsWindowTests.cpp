@@ -1,3 +1,4 @@
+#include "DialogStage.h"
 #include "FakeAudioDevice.h"
 
 #include <Brisquel/settings/ApplicationSettings.h>
@@ -19,47 +20,13 @@ using Page = SettingsDialog::Page;
 
 namespace
 {
-struct Root : juce::Component, bq2::widgets::MotionRoot
-{
-    Root()
-    {
-        clock.setClock (1.0);
-        clock.forceReducedMotion (true);
-        setSize (900, 620);
-    }
-    bq2::motion::Animator& animator() override { return clock; }
-    void paint (juce::Graphics& g) override { g.fillAll (bq2::theme::Palette::window); }
-
-    bq2::motion::Animator clock { bq2::motion::FrameSourceFactory {} };
-};
-
-class SettingsWindow : public qv_test::TempHomeTest
+class SettingsWindow : public test::DialogWindowTest<900, 620>
 {
 protected:
-    void SetUp() override
-    {
-        TempHomeTest::SetUp();
-        window = std::make_unique<qv_test::GuiTestWindow> (root, root.getWidth(), root.getHeight());
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        TempHomeTest::TearDown();
-    }
-
-    void save (const char* name)
-    {
-        window->snapshot (qv_test::getScreenshotFolder ("bq_ui_dialogs").getChildFile (name));
-    }
-
     static juce::String storedPage()
     {
         return ApplicationSettings::getInstance()->getValue (SettingsKeys::settingsPage, "<none>");
     }
-
-    Root root;
-    std::unique_ptr<qv_test::GuiTestWindow> window;
 };
 
 SettingsModel modelWith (bool audio, AudioSettingsModel audioModel = {})
