@@ -8,6 +8,7 @@
 #include <qv_instrumentation/qv_instrumentation.h>
 #include <qv_instrumentation/tests/HttpStub.h>
 #include <qv_util/files/ProductFolders.h>
+#include <qv_util/web/WebApiSettings.h>
 
 #include <gmock/gmock.h>
 #include <support/GuiTestWindow.h>
@@ -138,6 +139,43 @@ TEST_F (Popups, closingWithoutAButtonStoresTheAnswerOnceAndKeepsTheEarlierCallba
     EXPECT_EQ (stores, 1) << "one button answer, then one close without";
     bq2::dialogs::storeAnswerOnClose (bare, std::shared_ptr<qv_util::ProductUpdateManager>());
     bare.onClose();
+}
+
+TEST_F (Popups, aMarketingPopupClosedWithoutAButtonStoresTheMessageThatWasLatestWhenItWasDressed)
+{
+    qv_test::HttpStub stub;
+    qv_util::MarketingUpdateManager::resetProcessStateForTesting();
+    qv_util::setWebApiBaseUrl (stub.getBaseUrl());
+    juce::PropertiesFile::Options options;
+    options.millisecondsBeforeSaving = 0;
+    juce::PropertiesFile global (home().getChildFile ("global.settings"), options);
+    const auto message = [] (const char* id)
+    {
+        return qv_test::StubResponse { 200, juce::String (R"({"id":")") + id
+                                                + R"(","heading":"News","text":"Something new.","buttons":[{"label":"Read","link":"https://quorvane.invalid/n","highlighted":true}]})" };
+    };
+    stub.queueResponse (message ("m7"));
+    stub.queueResponse (message ("m8"));
+    auto manager = std::make_shared<qv_util::MarketingUpdateManager> (&global);
+    manager->fetchLatest();
+    ASSERT_EQ (manager->getLatestMessage().id, "m7");
+
+    qv_gui::ButtonPopup popup;
+    bq2::dialogs::styleMarketingPopup (popup);
+    EXPECT_TRUE (popup.isCloseable());
+    int done = 0;
+    popup.onClose = [&done] { ++done; };
+    bq2::dialogs::storeAnswerOnClose (popup, manager);
+    manager->fetchLatest();
+    ASSERT_EQ (manager->getLatestMessage().id, "m8") << "a newer message arrives meanwhile";
+    show (popup);
+    EXPECT_TRUE (pressEscape (popup));
+    EXPECT_EQ (done, 1);
+    EXPECT_TRUE (manager->hasMessageBeenShown ("m7"));
+    EXPECT_FALSE (manager->hasMessageBeenShown ("m8"));
+    EXPECT_TRUE (global.containsKey (qv_util::MarketingUpdateManager::timestampKey));
+    qv_util::setWebApiBaseUrl ({});
+    qv_util::MarketingUpdateManager::resetProcessStateForTesting();
 }
 
 TEST_F (Popups, consentIsRecordedByAllowAndWithdrawnByALaterDecline)
