@@ -1,6 +1,7 @@
 // The factory every JUCE wrapper (standalone, VST3) calls to make the product's processor.
 #include <Brisquel/processor/AudioProcessor.h>
 #include <Brisquel/ui/editor/shell/AudioProcessorEditor.h>
+#include <Brisquel/ui/editor/shell/ProductDialogs.h>
 
 namespace
 {
@@ -14,5 +15,6 @@ juce::AudioProcessorEditor* createProductEditor (AudioProcessor& processor)
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     AudioProcessor::setEditorFactory (&createProductEditor);
+    bq2::editor::EditorDialogs::setFactory (&bq2::editor::makeProductDialogs);
     return new ::AudioProcessor();
 }

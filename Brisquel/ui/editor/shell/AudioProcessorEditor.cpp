@@ -7,6 +7,7 @@
 #include <Brisquel/processor/instance/InstanceController.h>
 #include <Brisquel/settings/ApplicationSettings.h>
 #include <Brisquel/standalone/controller/StandaloneController.h>
+#include <Brisquel/ui/editor/focus/KeyFocusKeeper.h>
 #include <Brisquel/ui/inspector/model/ModelIntents.h>
 #include <Brisquel/ui/inspector/panes/InspectorPanel.h>
 #include <Brisquel/ui/theme/CustomLookAndFeel.h>
@@ -122,6 +123,7 @@ AudioProcessorEditor::AudioProcessorEditor (std::shared_ptr<InstanceController> 
         dialogs->startPopups();
 
     updateTimelineModel();
+    keyFocusKeeper = std::make_unique<bq2::editor::KeyFocusKeeper> (*this);
     startTimerHz (30);
 }
 
@@ -129,6 +131,7 @@ AudioProcessorEditor::~AudioProcessorEditor()
 {
     detachHolds();
     stopTimer();
+    keyFocusKeeper.reset();
     onBatchProgress = nullptr;
     dialogs.reset();
     topBarBinding.reset();
@@ -224,6 +227,17 @@ void AudioProcessorEditor::takeShellSettings (const bq_ui::ViewSettings& changed
     viewSettings.waveformViewTopDb = changed.waveformViewTopDb;
     viewSettings.tipsSeen = changed.tipsSeen;
     viewSettings.timelineUnit = changed.timelineUnit;
+    storeViewSettings();
+}
+
+void AudioProcessorEditor::setViewSettings (const bq_ui::ViewSettings& changed)
+{
+    const int width = viewSettings.windowWidth, height = viewSettings.windowHeight;
+    viewSettings = changed;
+    viewSettings.windowWidth = width;
+    viewSettings.windowHeight = height;
+    if (shell != nullptr)
+        shell->applySettings (viewSettings);
     storeViewSettings();
 }
 

@@ -34,7 +34,8 @@ class TopBarBinding;
 namespace bq2::editor
 {
 class TopBarFill;
-}
+class KeyFocusKeeper;
+} // namespace bq2::editor
 
 namespace bq_ui
 {
@@ -72,6 +73,9 @@ public:
     void showSettings();
     void showBatchDialog (const juce::StringArray& files);
     void setBetaBadgeVisible (bool visible);
+    /** Takes every view setting but the window size (the settings dialog's Help page),
+        shows it and stores it. */
+    void setViewSettings (const bq_ui::ViewSettings& changed);
 
     bool handleKey (const bq2::shortcuts::Key& key);
     bq2::shortcuts::KeyContext makeKeyContext();
@@ -139,6 +143,7 @@ private:
     std::unique_ptr<bq2::editor::TopBarFill> topBarFill;
     std::unique_ptr<bq2::top_bar::TopBarBinding> topBarBinding;
     std::unique_ptr<bq2::editor::EditorDialogs> dialogs;
+    std::unique_ptr<bq2::editor::KeyFocusKeeper> keyFocusKeeper;
     std::optional<bq2::editor::LoopRequest> pendingLoop;
     bq2::editor::LoopState shownLoop;
     bq2::editor::AnalysisStatusTracker analysisBox;

@@ -1,6 +1,7 @@
 #include <Brisquel/processor/AudioProcessor.h>
 #include <Brisquel/standalone/controller/StandaloneController.h>
 #include <Brisquel/ui/editor/shell/AudioProcessorEditor.h>
+#include <Brisquel/ui/editor/shell/ProductDialogs.h>
 #include <Brisquel/ui/editor/shell/UiOpenEvents.h>
 #include <Brisquel/ui/inspector/panes/InspectorPanel.h>
 #include <Brisquel/ui/top_bar/TopBarBinding.h>
@@ -285,4 +286,32 @@ TEST (EditorWindow, anOpenFileBringsTheInspectorAndTheAnalysisState)
     EXPECT_EQ (editor.getShell().getHelpBar().getKind(), bq2::editor::HelpText::lane);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
     window.snapshot (screenshot ("standalone_with_file_lane_open_1280x780"));
+}
+
+TEST (EditorWindow, theSettingsDialogOpensOverTheEditorAndItsHelpPageActsAtOnce)
+{
+    EditorDialogs::setFactory (&bq2::editor::makeProductDialogs);
+    AudioProcessor processor { HostWrapper::standalone };
+    AudioProcessorEditor editor (processor.getInstanceController());
+    qv_test::GuiTestWindow window (editor, 1280, 780);
+    ASSERT_TRUE (window.focus (editor));
+
+    EXPECT_TRUE (window.pressKey (ctrl (',')));
+    ASSERT_NE (editor.getDialogs(), nullptr);
+    EXPECT_TRUE (editor.getDialogs()->isOpen());
+    EXPECT_TRUE (editor.getTopBarBinding()->getState().settingsOpen);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    window.snapshot (screenshot ("standalone_settings_open"));
+
+    auto changed = editor.getViewSettings();
+    changed.helpBarVisible = false;
+    changed.windowWidth = 3000;
+    editor.setViewSettings (changed);
+    EXPECT_FALSE (editor.getShell().getHelpBar().isVisible()) << "the workspace follows at once";
+    EXPECT_EQ (editor.getViewSettings().windowWidth, 1280) << "the stored window size is not the page's to change";
+
+    EXPECT_TRUE (editor.escape());
+    EXPECT_FALSE (editor.getDialogs()->isOpen());
+    EXPECT_FALSE (editor.getTopBarBinding()->getState().settingsOpen);
+    EditorDialogs::setFactory (nullptr);
 }
