@@ -1,6 +1,7 @@
 #include <Brisquel/processor/AudioProcessor.h>
 #include <Brisquel/standalone/controller/StandaloneController.h>
 #include <Brisquel/ui/editor/shell/AudioProcessorEditor.h>
+#include <Brisquel/ui/dialogs/popups/CookiePopup.h>
 #include <Brisquel/ui/editor/shell/ProductDialogs.h>
 #include <Brisquel/ui/editor/shell/UiOpenEvents.h>
 #include <Brisquel/ui/inspector/panes/InspectorPanel.h>
@@ -313,5 +314,31 @@ TEST (EditorWindow, theSettingsDialogOpensOverTheEditorAndItsHelpPageActsAtOnce)
     EXPECT_TRUE (editor.escape());
     EXPECT_FALSE (editor.getDialogs()->isOpen());
     EXPECT_FALSE (editor.getTopBarBinding()->getState().settingsOpen);
+    changed.helpBarVisible = true; // the settings file is shared by the tests of this program
+    editor.setViewSettings (changed);
+    EditorDialogs::setFactory (nullptr);
+}
+
+TEST (EditorWindow, theConsentQuestionComesFiveSecondsAfterOpeningAndNotAgainOnceAnswered)
+{
+    EditorDialogs::setFactory (&bq2::editor::makeProductDialogs);
+    AudioProcessor processor { HostWrapper::standalone };
+    {
+        AudioProcessorEditor editor (processor.getInstanceController());
+        qv_test::GuiTestWindow window (editor, 1280, 780);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (4500);
+        EXPECT_FALSE (editor.getDialogs()->isOpen()) << "nothing before the delay";
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+        ASSERT_TRUE (editor.getDialogs()->isOpen());
+        auto* popup = dynamic_cast<CookiePopup*> (editor.getChildComponent (editor.getNumChildComponents() - 1));
+        window.snapshot (screenshot ("standalone_consent_popup"));
+        ASSERT_NE (popup, nullptr);
+        ASSERT_NE (popup->onButtonClicked, nullptr);
+        popup->onButtonClicked (1, false); // Decline
+        EXPECT_FALSE (editor.getDialogs()->isOpen());
+    }
+    AudioProcessorEditor reopened (processor.getInstanceController());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5500);
+    EXPECT_FALSE (reopened.getDialogs()->isOpen()) << "an answered question is not asked again";
     EditorDialogs::setFactory (nullptr);
 }
