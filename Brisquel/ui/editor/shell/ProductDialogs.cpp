@@ -5,6 +5,11 @@
 #include <Brisquel/settings/ApplicationSettings.h>
 #include <Brisquel/settings/SettingsKeys.h>
 #include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/files/batch/AnalysableBatchFileJob.h>
+#include <Brisquel/files/batch/BatchRunner.h>
+#include <Brisquel/processor/ModelTypes.h>
+#include <Brisquel/ui/dialogs/batch/BatchDialog.h>
+#include <Brisquel/ui/dialogs/batch/BatchModel.h>
 #include <Brisquel/parameters/DefaultPresetUpdate.h>
 #include <Brisquel/processor/instance/InstanceController.h>
 #include <Brisquel/ui/dialogs/popups/CookiePopup.h>
@@ -26,7 +31,29 @@ namespace
 class ProductDialogs : public EditorDialogs
 {
 public:
-    explicit ProductDialogs (AudioProcessorEditor& e) : editor (e) {}
+    explicit ProductDialogs (AudioProcessorEditor& e) : editor (e)
+    {
+        // Several files are processed only in the standalone program, with its analysis manager.
+        if (editor.getPluginMode() == pluginModeStandalone)
+            if (auto* manager = editor.getAnalysisManager())
+            {
+                batchRunner = std::make_unique<batch::BatchRunner> (AnalysableBatchFileJob::makeFactory (manager),
+                                                                    &batch::BatchRunner::readDuration);
+                batchRunner->onChanged = [this] {
+                    if (batchDialog != nullptr)
+                        batchDialog->refresh();
+                    if (editor.onBatchProgress)
+                        editor.onBatchProgress();
+                };
+            }
+    }
+
+    ~ProductDialogs() override
+    {
+        if (batchRunner != nullptr)
+            batchRunner->onChanged = nullptr;
+        batchDialog.reset();
+    }
 
     void startPopups() override
     {
@@ -112,11 +139,31 @@ public:
         return true;
     }
 
-    bool showBatchDialog (const juce::StringArray&) override { return false; }
+    bool showBatchDialog (const juce::StringArray& files) override
+    {
+        if (batchRunner == nullptr)
+            return false;
+        if (batchDialog == nullptr)
+        {
+            dialogs::BatchLiveHooks hooks;
+            hooks.getCurrentAnalysable = [this]() -> std::shared_ptr<Analysable> {
+                const auto active = editor.getActiveAnalysables();
+                return active.isEmpty() ? nullptr : active.getFirst();
+            };
+            batchDialog = std::make_unique<dialogs::BatchDialog> (dialogs::makeBatchModel (*batchRunner, std::move (hooks)));
+        }
+        if (! batchDialog->isOpen())
+            batchDialog->show (editor);
+        if (! files.isEmpty())
+            batchDialog->addFiles (files);
+        return true;
+    }
+
+    bool isBatchDialogOpen() const { return batchDialog != nullptr && batchDialog->isOpen(); }
 
     bool isOpen() const override
     {
-        if (settingsDialog != nullptr && settingsDialog->isShowing())
+        if ((settingsDialog != nullptr && settingsDialog->isShowing()) || isBatchDialogOpen())
             return true;
         for (const auto* popup : std::initializer_list<const qv_gui::ButtonPopup*> { consentPopup.get(), defaultPresetPopup.get(),
                                                                            productUpdatePopup.get(), marketingPopup.get() })
@@ -132,6 +179,11 @@ public:
         if (settingsDialog != nullptr && settingsDialog->isShowing())
         {
             settingsDialog->close();
+            return true;
+        }
+        if (isBatchDialogOpen())
+        {
+            batchDialog->close();
             return true;
         }
         return false;
@@ -166,6 +218,8 @@ private:
     std::unique_ptr<CookiePopup> consentPopup;
     std::unique_ptr<qv_gui::ButtonPopup> defaultPresetPopup, productUpdatePopup, marketingPopup;
     std::unique_ptr<dialogs::SettingsDialog> settingsDialog;
+    std::unique_ptr<batch::BatchRunner> batchRunner;
+    std::unique_ptr<dialogs::BatchDialog> batchDialog;
 };
 } // namespace
 

@@ -316,6 +316,22 @@ TEST (EditorWindow, theSettingsDialogOpensOverTheEditorAndItsHelpPageActsAtOnce)
     EXPECT_FALSE (editor.getTopBarBinding()->getState().settingsOpen);
     changed.helpBarVisible = true; // the settings file is shared by the tests of this program
     editor.setViewSettings (changed);
+
+    int progressSteps = 0;
+    editor.onBatchProgress = [&] { ++progressSteps; };
+    EXPECT_TRUE (window.pressKey (ctrl ('b', true)));
+    EXPECT_TRUE (editor.getDialogs()->isOpen()) << "the batch dialog opens from its key";
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    window.snapshot (screenshot ("standalone_batch_open"));
+
+    const juce::TemporaryFile a (".wav"), b (".wav");
+    a.getFile().replaceWithText ("not audio");
+    b.getFile().replaceWithText ("not audio");
+    editor.showBatchDialog ({ a.getFile().getFullPathName(), b.getFile().getFullPathName() });
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_GT (progressSteps, 0) << "files added to the open dialog reach the runner";
+    EXPECT_TRUE (editor.escape());
+    EXPECT_FALSE (editor.getDialogs()->isOpen());
     EditorDialogs::setFactory (nullptr);
 }
 
