@@ -10,6 +10,7 @@
 class LyrAraController;
 namespace qv_ara
 {
+class HostThreadQueue;
 class PlaybackRegion;
 }
 class LyrAudioSource;
@@ -70,13 +71,7 @@ public:
                            const juce::var& newValue, ParameterChangeSource source) override;
 
 private:
-    struct Updater : juce::AsyncUpdater
-    {
-        explicit Updater (LyrAudioModification& m) : owner (m) {}
-        void handleAsyncUpdate() override { owner.didEndEditing(); }
-        LyrAudioModification& owner;
-    };
-
+    /** The deferred creation, run on the host's thread (see qv_ara::HostThreadQueue). */
     void didEndEditing();
     /** A restored analysis keeps its own stored section: the first active analysis may be the
         very one it replaces. */
@@ -93,7 +88,9 @@ private:
     void willDeactivateAudioSourceForUndoHistory (juce::ARAAudioSource*, bool deactivate) override;
     void didDeactivateAudioSourceForUndoHistory (juce::ARAAudioSource*, bool deactivate) override;
 
-    std::unique_ptr<Updater> updater;
+    // Where the deferred creation runs; held here so the destructor can cancel it in any
+    // order of destruction.
+    std::shared_ptr<qv_ara::HostThreadQueue> updater;
     std::shared_ptr<Analysable> analysable;
     mutable juce::SpinLock analysableLock; // guards only the copy and the swap of `analysable`
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "HostThreadQueue.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
 
 namespace qv_ara
 {
@@ -23,6 +27,12 @@ public:
     void logAudioSource (const juce::ARAAudioSource& source) const;
 
     [[nodiscard]] bool isLoggingEnabled() const noexcept { return loggingEnabled; }
+
+    /** Where the model's deferred work and periodic ticks run: on the host's thread, at the end
+        of each edit cycle and each model-update notification (and through JUCE's message loop
+        when that runs on the host's thread). Shared, so that an object may cancel its work in
+        its destructor whatever the order of destruction. */
+    [[nodiscard]] std::shared_ptr<HostThreadQueue> getHostThreadQueue() const noexcept { return hostThreadQueue; }
 
     //==============================================================================
     // Document and specialisation
@@ -121,6 +131,7 @@ private:
     void logCallback (const char* name, bool flag) const;
 
     const bool loggingEnabled;
+    const std::shared_ptr<HostThreadQueue> hostThreadQueue = std::make_shared<HostThreadQueue>();
 
     JUCE_DECLARE_NON_COPYABLE (AraControllerBase)
 };
