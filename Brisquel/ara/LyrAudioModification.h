@@ -23,7 +23,8 @@ class AnalysableState;
 /** The product's audio modification: it owns the analysis of its source's audio (through a
     shared pointer, so views and jobs may keep it alive) and is the node under which the
     analysis and the modification's playback regions hang. It keeps the analysis in the
-    analysis queue only while the host has the modification in use. [message thread] */
+    analysis queue only while the host has the modification in use. [the host's document
+    thread, which is where its deferred creation runs too] */
 class LyrAudioModification : public qv_ara::AudioModification,
                              public PluginModelObject,
                              public qv_util::Serialisable,

@@ -79,7 +79,8 @@ public:
 /** The host's view of the product's editor for a plug-in instance. It follows the user's
     selection in the host and decides from it, and from the editing mode (whole track or
     single clips), which playback regions and so which analyses the product's editor shows.
-    It never touches a region or track the host has destroyed. [message thread] */
+    It never touches a region or track the host has destroyed. [the host's document thread,
+    where its catch-up ticks run too] */
 class EditorView : public juce::ARAEditorView,
                    public PluginModelObject,
                    private juce::ARAEditorView::Listener,

@@ -11,7 +11,8 @@ namespace qv_ara
 /** The base document controller: every ARA callback that JUCE hands a document-controller
     specialisation writes one debug line ("ARA::" and the callback's name) while the logging
     switch is on, then does what JUCE's default does. The product's controller overrides the
-    callbacks it needs. [message thread: the host edits its document there] */
+    callbacks it needs. [the host's document thread: in most hosts JUCE's message thread, but
+    not always, so the model's deferred work goes through getHostThreadQueue()] */
 class AraControllerBase : public juce::ARADocumentControllerSpecialisation
 {
 public:
