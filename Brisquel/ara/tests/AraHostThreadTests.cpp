@@ -5,38 +5,14 @@
 
 #include <Brisquel/analysis/model/Analysable.h>
 
-#include <support/TestEnvironment.h>
-
-#include <atomic>
-#include <thread>
+#include <support/ara/HostThread.h>
 
 using namespace bq_ara_test;
+using qv_test::ara::letTheMessageThreadCatchUp;
+using qv_test::ara::runOnHostThread;
 
 namespace
 {
-/** Runs the host's part on a thread of its own; this thread is JUCE's message thread and
-    dispatches messages until the host's part has ended. */
-void runOnHostThread (const std::function<void()>& hostPart)
-{
-    std::atomic<bool> done { false };
-    std::thread host ([&] {
-        hostPart();
-        done = true;
-    });
-    EXPECT_TRUE (qv_test::waitFor ([&] { return done.load(); }, 120000));
-    host.join();
-}
-
-/** Waits on the host's thread until JUCE's message thread has dispatched every message
-    posted before this call. */
-void letTheMessageThreadCatchUp()
-{
-    auto dispatched = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([dispatched] { *dispatched = true; });
-    while (! dispatched->load())
-        std::this_thread::yield();
-}
-
 struct HostDocument
 {
     HostDocument()

@@ -1,8 +1,7 @@
 #include <qv_ara/controller/HostThreadQueue.h>
 
 #include <support/TestEnvironment.h>
-
-#include <juce_events/juce_events.h>
+#include <support/ara/HostThread.h>
 
 #include <gtest/gtest.h>
 
@@ -11,33 +10,8 @@
 
 using qv_ara::HostThreadQueue;
 
-namespace
-{
-/** Runs the host's part on a thread of its own while this thread, JUCE's message thread,
-    dispatches messages. */
-void runOnHostThread (const std::function<void()>& hostPart)
-{
-    std::atomic<bool> done { false };
-    std::thread host ([&] {
-        hostPart();
-        done = true;
-    });
-    EXPECT_TRUE (qv_test::waitFor ([&] { return done.load(); }));
-    host.join();
-}
-
-/** Waits until JUCE's message thread has dispatched every message posted before. */
-void letTheMessageThreadCatchUp()
-{
-    auto dispatched = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([dispatched] { *dispatched = true; });
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        qv_test::waitFor ([&] { return dispatched->load(); });
-    else
-        while (! dispatched->load())
-            std::this_thread::yield();
-}
-} // namespace
+using qv_test::ara::letTheMessageThreadCatchUp;
+using qv_test::ara::runOnHostThread;
 
 TEST (HostThreadQueue, runsPostedWorkOnceAndOnlyOnTheHostsThread)
 {
