@@ -7,7 +7,8 @@
     ID:            qv_gui
     vendor:        Quorvane
     name:          Widget toolkit
-    dependencies:  juce_core, juce_audio_basics, juce_graphics, juce_gui_basics, qv_laf, qv_util
+    dependencies:  juce_core, juce_audio_basics, juce_audio_processors, juce_graphics, juce_gui_basics, qv_laf,
+                   qv_util, qv_vt
   END_JUCE_MODULE_DECLARATION
 */
 #pragma once
@@ -40,3 +41,13 @@
 #include "helpers/ComponentHelpers.h"
 #include "accessibility/ScreenReader.h"
 #include "timeline/TimelineBarRequestHandler.h"
+
+#include "helpers/PaletteLookup.h"
+#include "text/TextEditor.h"
+#include "sliders/Slider.h"
+#include "sliders/TextSlider.h"
+#include "sliders/TwoValueSlider.h"
+#include "attachments/ValueTreeButtonAttachment.h"
+#include "attachments/ValueTreeComboBoxAttachment.h"
+#include "attachments/ValueTreeSliderAttachment.h"
+#include "attachments/ValueTreeTwoValueSliderAttachment.h"
