@@ -7,7 +7,7 @@
     ID:            qv_gui
     vendor:        Quorvane
     name:          Widget toolkit
-    dependencies:  juce_core, juce_audio_basics, juce_audio_processors, juce_graphics, juce_gui_basics, qv_laf,
+    dependencies:  juce_core, juce_audio_basics, juce_audio_processors, juce_dsp, juce_graphics, juce_gui_basics, qv_laf,
                    qv_util, qv_vt
   END_JUCE_MODULE_DECLARATION
 */
@@ -51,3 +51,7 @@
 #include "attachments/ValueTreeComboBoxAttachment.h"
 #include "attachments/ValueTreeSliderAttachment.h"
 #include "attachments/ValueTreeTwoValueSliderAttachment.h"
+#include "analysers/EnvelopeFollower.h"
+#include "analysers/EnvelopeAnalyzerComponent.h"
+#include "analysers/FrequencyScale.h"
+#include "analysers/FrequencyAnalyzerComponent.h"
