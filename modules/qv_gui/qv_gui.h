@@ -8,7 +8,7 @@
     vendor:        Quorvane
     name:          Widget toolkit
     dependencies:  juce_core, juce_audio_basics, juce_audio_processors, juce_dsp, juce_graphics, juce_gui_basics, qv_laf,
-                   qv_util, qv_vt
+                   qv_util, qv_vt, qv_plugin
   END_JUCE_MODULE_DECLARATION
 */
 #pragma once
@@ -58,3 +58,5 @@
 #include "analysers/EnvelopeAnalyzerComponent.h"
 #include "analysers/FrequencyScale.h"
 #include "analysers/FrequencyAnalyzerComponent.h"
+#include "presets/PresetAndSettingsComponent.h"
+#include "presets/BrandComponent.h"
