@@ -60,3 +60,5 @@
 #include "analysers/FrequencyAnalyzerComponent.h"
 #include "presets/PresetAndSettingsComponent.h"
 #include "presets/BrandComponent.h"
+#include "layout/BoxLayout.h"
+#include "buttons/ToggleEditComponent.h"
