@@ -62,3 +62,5 @@
 #include "presets/BrandComponent.h"
 #include "layout/BoxLayout.h"
 #include "buttons/ToggleEditComponent.h"
+#include "views/OverlayComponent.h"
+#include "views/TextViews.h"
