@@ -64,3 +64,4 @@
 #include "buttons/ToggleEditComponent.h"
 #include "views/OverlayComponent.h"
 #include "views/TextViews.h"
+#include "combos/ComboBoxBase.h"
