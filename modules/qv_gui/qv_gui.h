@@ -65,3 +65,4 @@
 #include "views/OverlayComponent.h"
 #include "views/TextViews.h"
 #include "combos/ComboBoxBase.h"
+#include "text/MultiTextSliderComponent.h"
