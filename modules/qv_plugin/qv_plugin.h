@@ -19,3 +19,4 @@
 #include "presets/ParameterIdRenamer.h"
 #include "presets/PresetManager.h"
 #include "presets/DualTreePresetManager.h"
+#include "editor/PluginEditorBase.h"
