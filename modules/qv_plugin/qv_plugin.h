@@ -20,3 +20,5 @@
 #include "presets/PresetManager.h"
 #include "presets/DualTreePresetManager.h"
 #include "editor/PluginEditorBase.h"
+#include "attachments/ControlAttachments.h"
+#include "attachments/ParameterSynchronizer.h"
