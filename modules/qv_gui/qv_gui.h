@@ -8,7 +8,7 @@
     vendor:        Quorvane
     name:          Widget toolkit
     dependencies:  juce_core, juce_audio_basics, juce_audio_processors, juce_dsp, juce_graphics, juce_gui_basics, qv_laf,
-                   qv_util, qv_vt, qv_plugin
+                   qv_util, qv_vt, qv_plugin, qv_dsp
   END_JUCE_MODULE_DECLARATION
 */
 #pragma once
@@ -41,6 +41,8 @@
 #include "helpers/ComponentHelpers.h"
 #include "accessibility/ScreenReader.h"
 #include "timeline/TimelineBarRequestHandler.h"
+#include "timeline/TimelineBarComponent.h"
+#include "timeline/TimelineRegionComponent.h"
 
 #include "helpers/PaletteLookup.h"
 #include "text/TextEditor.h"
