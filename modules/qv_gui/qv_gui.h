@@ -67,4 +67,5 @@
 #include "views/OverlayComponent.h"
 #include "views/TextViews.h"
 #include "combos/ComboBoxBase.h"
+#include "combos/ComboSlider.h"
 #include "text/MultiTextSliderComponent.h"

@@ -520,6 +520,121 @@ void renderSliders (const juce::File& folder)
     window.snapshot (file);
     std::cout << file.getFullPathName() << "\n";
 }
+
+struct GalleryHost : juce::AudioProcessor
+{
+    const juce::String getName() const override { return "Gallery"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+struct LoopingHandler : TimelineBarComponent::RequestHandler
+{
+    bool usesMusicalGrid() override { return false; }
+};
+
+void renderBarsAndViews (const juce::File& folder)
+{
+    Grid grid;
+    grid.setSize (720, 700);
+    int y = 20;
+    auto caption = [&grid, &y] (const char* text)
+    {
+        grid.add (std::make_unique<Caption> (text), { 24, y, 660, 18 });
+        y += 22;
+    };
+
+    GalleryHost host;
+    juce::AudioProcessorValueTreeState mainState (host, nullptr, "Main",
+        { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain", 0.0f, 1.0f, 0.5f) });
+    juce::AudioProcessorValueTreeState secondState (host, nullptr, "Second", {});
+    const auto presetFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("qv_gui_gallery_presets");
+    presetFolder.deleteRecursively();
+    juce::UndoManager undo;
+    qv_plugin::DualTreePresetManager presets (mainState, secondState, &undo, presetFolder, nullptr);
+    presets.trackEvent = nullptr;
+    presetFolder.getChildFile ("Vocals").createDirectory();
+    presets.savePresetAs (presetFolder.getChildFile ("Vocals/Warm Voice"));
+
+    caption ("Preset and settings bar (one row, with undo and redo) and the brand");
+    auto& bar = grid.add (std::make_unique<PresetAndSettingsComponent> (&undo, &presets, PresetAndSettingsComponent::Arrangement::oneRow),
+                          { 24, y, 420, 40 });
+    bar.updatePresetName();
+    auto brand = std::make_unique<BrandComponent> ("Brisquel");
+    brand->setFonts (getPresetFont (3), getPresetFont (4));
+    brand->setLogoSize (40, 26);
+    grid.add (std::move (brand), { 460, y - 6, 240, 52 });
+    y += 60;
+
+    caption ("Timeline bar over 0 to 100 s with an enabled loop from 20 s to 45 s");
+    auto& timeline = grid.add (std::make_unique<TimelineBarComponent>(), { 24, y, 660, 24 });
+    static LoopingHandler handler;
+    timeline.setRequestHandler (&handler);
+    timeline.setVisibleRange (0.0, 100.0);
+    timeline.setShowHours (false);
+    timeline.setLoopRegion ({ true, true, 20.0, 45.0 });
+    y += 44;
+
+    caption ("Toggle-edit row, text combo box with prefix, multi-text slider panel");
+    grid.add (std::make_unique<ToggleEditComponent> (getColour (accent1)), { 24, y, 200, 36 }).getToggle().setButtonText ("De-ess");
+    auto combo = TextComboBox::create (1, getPresetFont (2));
+    combo->addItemList ({ "Soft", "Medium", "Hard" }, 1);
+    combo->setSelectedItemIndex (1, juce::dontSendNotification);
+    combo->prefix = "Mode: ";
+    combo->setJustificationType (juce::Justification::centred);
+    combo->setBackgroundVisible (true);
+    grid.add (std::move (combo), { 250, y, 150, 36 });
+    auto& panel = grid.add (std::make_unique<MultiTextSliderComponent> ("Attack / Release", getPresetFont (2), 2), { 430, y - 10, 250, 60 });
+    for (double v : { 12.0, 80.0 })
+    {
+        auto slider = TextSlider::create (1);
+        slider->setRange (0.0, 500.0, 1.0);
+        slider->setValue (v, juce::dontSendNotification);
+        slider->suffix = " ms";
+        slider->suffixStyle = slider->prefixStyle;
+        panel.addSlider (slider);
+    }
+    y += 70;
+
+    caption ("Spinner, progress bar at 62 % with its status");
+    auto& spinner = grid.add (std::make_unique<LoadingComponent>(), { 24, y, 36, 36 });
+    spinner.colour = getColour (grey2);
+    auto& progress = grid.add (std::make_unique<ProgressBarComponent>(), { 80, y - 6, 400, 48 });
+    progress.progressSource = [] (double& p, juce::String& status)
+    {
+        p = 0.62;
+        status = "Analysing chunk 5 of 8";
+    };
+    progress.refresh();
+    y += 60;
+
+    caption ("Agreement view in a 660 x 330 area");
+    auto& eula = grid.add (std::make_unique<EulaComponent> (juce::String ("By using this software you agree to the terms below.\n\n")
+                                                             + "1. The software is provided as is.\n2. You may use it on any number of "
+                                                               "machines you own.\n3. Analyses stay on your machine."),
+                           { 24, y, 660, 330 });
+    juce::ignoreUnused (eula);
+
+    qv_test::GuiTestWindow window (grid, grid.getWidth(), grid.getHeight());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    const auto file = folder.getChildFile ("bars_and_views.png");
+    window.snapshot (file);
+    std::cout << file.getFullPathName() << "\n";
+    presetFolder.deleteRecursively();
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -546,6 +661,7 @@ int main (int argc, char** argv)
     renderLookAndFeel (folder);
     renderIcons (folder);
     renderSliders (folder);
+    renderBarsAndViews (folder);
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     return 0;
