@@ -144,12 +144,29 @@ TEST (DragSlider, fineModeLimitsAndTheWheel)
     EXPECT_DOUBLE_EQ (slider.yToValue (5), 1.0);
     EXPECT_DOUBLE_EQ (slider.yToValue (500), 0.0);
 
-    // 50 pixels down with Shift held move the value as 10 would.
-    window.pressMouse (slider, { 15, 105 }, juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier));
-    window.dragMouse (slider, { 15, 155 });
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_NEAR (slider.getValue(), 0.45, 1.0e-9);
-    window.releaseMouse (slider, { 15, 155 });
+    // 50 pixels down with Shift held move the value as 10 would. Delivered straight to the
+    // slider: through the display, the real keyboard's state (no Shift) would come back as a
+    // modifier change in the middle of the drag.
+    {
+        DragSlider fine;
+        fine.setRange (0.0, 1.0);
+        fine.setValue (0.5);
+        fine.setBounds (0, 0, 30, 210);
+        fine.setTopInset (5);
+        fine.setBottomInset (5);
+        auto event = [&fine] (int y, juce::ModifierKeys mods)
+        {
+            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 15.0f, (float) y }, mods, 1.0f, 0.0f, 0.0f,
+                                     0.0f, 0.0f, &fine, &fine, juce::Time(), { 15.0f, 105.0f }, juce::Time(), 1, y != 105);
+        };
+        const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
+        fine.mouseDown (event (105, shift));
+        fine.mouseDrag (event (155, shift));
+        EXPECT_NEAR (fine.getValue(), 0.45, 1.0e-9);
+        fine.mouseDrag (event (155, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
+        EXPECT_NEAR (fine.getValue(), 0.25, 1.0e-9) << "without Shift the value follows the mouse";
+        fine.mouseUp (event (155, {}));
+    }
 
     slider.setLimits ({ 0.2, 0.8 });
     window.pressMouse (slider, { 15, 105 });
