@@ -195,6 +195,80 @@ void ComboSlider::showValueInputPopup()
     valueInputPopup->show();
 }
 
+void TextComboSlider::setFontHeights (float valueHeight, float labelHeight, float growth)
+{
+    valueFontHeight = valueHeight;
+    labelFontHeight = labelHeight;
+    hoverGrowth = growth;
+    repaint();
+}
+
+float TextComboSlider::heightToPoints() const
+{
+    auto typeface = const_cast<TextComboSlider*> (this)->getLookAndFeel().getTypefaceForFont (juce::Font());
+    const float f = typeface != nullptr ? typeface->getHeightToPointsFactor() : 1.0f;
+    return f > 0.0f ? f : 1.0f;
+}
+
+void TextComboSlider::placeAt (int x, int bottom, float valueHeight, float labelHeight)
+{
+    valueFontHeight = valueHeight;
+    labelFontHeight = labelHeight;
+    hoverGrowth = 3.0f;
+    const int height = (int) ((valueHeight + hoverGrowth + 2.0f * labelHeight) / heightToPoints());
+    setBounds (x, bottom - height, juce::roundToInt (preferredWidth), height);
+}
+
+void TextComboSlider::resized()
+{
+    comboBox.setBounds (getLocalBounds());
+}
+
+void TextComboSlider::mouseExit (const juce::MouseEvent& e)
+{
+    hovered = false;
+    ComboSlider::mouseExit (e);
+    repaint();
+}
+
+void TextComboSlider::paint (juce::Graphics& g)
+{
+    const auto valueText = getTextFromValue (getValue());
+    const int lines = 1 + label.retainCharacters ("\n").length();
+    paintLabelAndValue (g, hasChoice(), label, labelFontHeight, lines, valueText, valueFontHeight + (hovered ? hoverGrowth : 0.0f));
+}
+
+void TextComboSlider::paintLabelAndValue (juce::Graphics& g, bool showArrow, const juce::String& labelText, float labelHeight,
+                                          int lines, const juce::String& valueText, float valueHeight)
+{
+    const auto labelFont = g.getCurrentFont().withHeight (labelHeight);
+    const auto valueFont = g.getCurrentFont().withHeight (valueHeight);
+    const float f = heightToPoints();
+    const int labelBlock = juce::roundToInt (labelHeight / f * (float) lines);
+    const int total = juce::roundToInt (valueHeight / f + (float) labelBlock);
+    float widest = 0.0f;
+    for (const auto& line : juce::StringArray::fromLines (labelText))
+        widest = juce::jmax (widest, (float) labelFont.getStringWidth (line));
+
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), true);
+    const int y0 = getHeight() / 2 - total / 2;
+    const int labelRows = juce::jmin (total, labelBlock);
+    {
+        juce::Graphics ig (image);
+        ig.setColour (findColour (juce::Slider::textBoxTextColourId));
+        ig.setFont (labelFont);
+        ig.drawFittedText (labelText, 0, y0, getWidth(), labelRows, juce::Justification::centredBottom, lines, 0.0f);
+        ig.setFont (valueFont);
+        ig.drawFittedText (valueText, 0, y0 + labelRows, getWidth(), total - labelRows, juce::Justification::centredTop, 1);
+        if (showArrow)
+        {
+            const float cx = (float) juce::roundToInt ((float) getWidth() / 2.0f - widest / 2.0f) - 12.0f;
+            drawComboDropdownArrow (ig, { cx, (float) y0 + (float) labelRows / 2.0f }, 6.5f + (hovered ? 1.0f : 0.0f));
+        }
+    }
+    qv_laf::drawImageWithShadow (g, image, 17);
+}
+
 void drawComboDropdownArrow (juce::Graphics& g, juce::Point<float> centre, float radius)
 {
     juce::Path triangle;

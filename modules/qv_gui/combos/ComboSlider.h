@@ -70,6 +70,34 @@ protected:
     std::unique_ptr<InputFieldPopup> valueInputPopup;
 };
 
+/** A combo slider drawn as its parameter's name over its value, as text; the name grows a
+    little while the mouse is over it. */
+class TextComboSlider : public ComboSlider
+{
+public:
+    TextComboSlider() = default;
+
+    void setFontHeights (float valueHeight, float labelHeight, float growth);
+    /** Bottom-anchored at (x, bottom), as high as the two texts need. */
+    void placeAt (int x, int bottom, float valueHeight, float labelHeight);
+    void setPreferredWidth (float width) noexcept { preferredWidth = width; }
+
+    virtual void paintLabelAndValue (juce::Graphics&, bool showArrow, const juce::String& labelText, float labelHeight,
+                                     int lines, const juce::String& valueText, float valueHeight);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseExit (const juce::MouseEvent&) override;
+
+protected:
+    [[nodiscard]] float heightToPoints() const;
+
+    float hoverGrowth = 2.0f;
+    float valueFontHeight = 0.0f;
+    float labelFontHeight = 0.0f;
+    float preferredWidth = 0.0f;
+};
+
 /** A combo slider drawn as a ring with its name inside and, when it has a choice, a dropdown
     arrow between the ring's ends. Presses inside its margin do not reach it. */
 class RotaryComboSlider : public ComboSlider

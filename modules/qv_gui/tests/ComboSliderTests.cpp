@@ -111,3 +111,27 @@ TEST_F (ComboSliderTest, theValueRingSpansItsArcAndTheMarginTakesNoPresses)
     EXPECT_EQ (ComboSlider::toLabel (ComboSlider::toMenuText ("Two  blanks\nand a break")), "Two  blanks\nand a break");
 }
 } // namespace
+
+namespace
+{
+TEST_F (ComboSliderTest, aTextComboSliderIsAsHighAsItsTwoTextsAndDrawsThem)
+{
+    TextComboSlider text;
+    text.setPreferredWidth (120.0f);
+    text.placeAt (10, 200, 20.0f, 12.0f);
+    const float f = text.getLookAndFeel().getTypefaceForFont (juce::Font())->getHeightToPointsFactor();
+    EXPECT_EQ (text.getHeight(), (int) ((20.0f + 3.0f + 24.0f) / f));
+    EXPECT_EQ (text.getBottom(), 200);
+    EXPECT_EQ (text.getWidth(), 120);
+    EXPECT_EQ (text.getComboBox().getBounds(), text.getLocalBounds()) << "the menu opens over the whole slider";
+
+    text.setAttachment (state, "slow", "Release");
+    text.setColour (juce::Slider::textBoxTextColourId, juce::Colours::white);
+    auto image = text.createComponentSnapshot (text.getLocalBounds(), false, 1.0f);
+    bool drawn = false;
+    for (int y = 0; y < image.getHeight() && ! drawn; ++y)
+        for (int x = 0; x < image.getWidth() && ! drawn; ++x)
+            drawn = image.getPixelAt (x, y).getBrightness() > 0.8f;
+    EXPECT_TRUE (drawn);
+}
+} // namespace

@@ -549,7 +549,7 @@ struct LoopingHandler : TimelineBarComponent::RequestHandler
 void renderBarsAndViews (const juce::File& folder)
 {
     Grid grid;
-    grid.setSize (720, 700);
+    grid.setSize (720, 810);
     int y = 20;
     auto caption = [&grid, &y] (const char* text)
     {
@@ -559,7 +559,11 @@ void renderBarsAndViews (const juce::File& folder)
 
     GalleryHost host;
     juce::AudioProcessorValueTreeState mainState (host, nullptr, "Main",
-        { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain", 0.0f, 1.0f, 0.5f) });
+        { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain", 0.0f, 1.0f, 0.5f),
+          std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "fast", 1 }, "Fast", 0.0f, 100.0f, 35.0f),
+          std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "slow", 1 }, "Slow", 0.0f, 100.0f, 80.0f),
+          std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "which", 1 }, "Which",
+                                                        juce::StringArray { "Fast", "Slow" }, 0) });
     juce::AudioProcessorValueTreeState secondState (host, nullptr, "Second", {});
     const auto presetFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("qv_gui_gallery_presets");
     presetFolder.deleteRecursively();
@@ -608,6 +612,21 @@ void renderBarsAndViews (const juce::File& folder)
         panel.addSlider (slider);
     }
     y += 70;
+
+    caption ("Combo sliders: rotary on one parameter, rotary with a choice (dropdown arrow), text combo slider with a choice");
+    {
+        auto& single = grid.add (std::make_unique<RotaryComboSlider>(), { 24, y, 90, 90 });
+        single.setAttachment (mainState, "gain", "Gain");
+        auto& choice = grid.add (std::make_unique<RotaryComboSlider>(), { 130, y, 90, 90 });
+        const juce::StringArray texts { "Fast\nAttack", "Slow\nAttack" };
+        choice.setAttachments ("which", &texts, &texts, { "fast", "slow" }, mainState);
+        auto& text = grid.add (std::make_unique<TextComboSlider>(), { 250, y + 20, 160, 50 });
+        text.setColour (juce::Slider::textBoxTextColourId, getColour (grey1));
+        const juce::StringArray names { "Time Constant", "Release" };
+        text.setAttachments ("which", &names, &names, { "fast", "slow" }, mainState);
+        text.setFontHeights (18.0f, 13.0f, 2.0f);
+    }
+    y += 110;
 
     caption ("Spinner, progress bar at 62 % with its status");
     auto& spinner = grid.add (std::make_unique<LoadingComponent>(), { 24, y, 36, 36 });
