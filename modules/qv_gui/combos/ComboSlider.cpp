@@ -1,21 +1,13 @@
 #include "ComboSlider.h"
 
 #include "../helpers/PaletteLookup.h"
+#include "../sliders/Slider.h"
 #include "../text/TextEditor.h"
 
 #include <qv_laf/qv_laf.h>
 
 namespace qv_gui
 {
-namespace
-{
-bool isHostThatBreaksUnboundedDrags()
-{
-    const juce::PluginHostType host;
-    return host.isGarageBand() || host.isLogic();
-}
-} // namespace
-
 ComboSlider::CComboBox::CComboBox()
 {
     setInterceptsMouseClicks (false, false);
@@ -176,8 +168,7 @@ void ComboSlider::commitTypedValue()
 {
     if (valueInputPopup == nullptr)
         return;
-    const auto typed = getValueFromText (valueInputPopup->getText());
-    const auto value = typed < getMinimum() ? getMinimum() : juce::jmin (typed, getMaximum());
+    const auto value = typedValueInRange (*this, valueInputPopup->getText());
     if (value != getValue())
         setValue (value, juce::sendNotificationAsync);
 }

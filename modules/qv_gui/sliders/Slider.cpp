@@ -2,6 +2,7 @@
 
 #include "../text/TextEditor.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <qv_laf/qv_laf.h>
 
 namespace qv_gui
@@ -52,6 +53,18 @@ juce::Component* bubbleParentOf (juce::Slider& slider)
     return top == &slider ? nullptr : top;
 }
 } // namespace
+
+double typedValueInRange (juce::Slider& slider, const juce::String& text)
+{
+    const auto typed = slider.getValueFromText (text);
+    return typed < slider.getMinimum() ? slider.getMinimum() : juce::jmin (typed, slider.getMaximum());
+}
+
+bool isHostThatBreaksUnboundedDrags()
+{
+    const juce::PluginHostType host;
+    return host.isGarageBand() || host.isLogic();
+}
 
 void enableValueBubble (juce::Slider& slider, bool on)
 {
@@ -142,8 +155,7 @@ void Slider::commitTypedValue()
     if (valueInputPopup == nullptr)
         return;
 
-    const auto typed = getValueFromText (valueInputPopup->getText());
-    const auto value = typed < getMinimum() ? getMinimum() : juce::jmin (typed, getMaximum());
+    const auto value = typedValueInRange (*this, valueInputPopup->getText());
     if (value != getValue())
         setValue (value, juce::sendNotificationAsync);
 

@@ -32,6 +32,12 @@ private:
     JUCE_DECLARE_NON_COPYABLE (SliderGestureCounter)
 };
 
+/** The value a typed text stands for, clamped into the slider's range. */
+[[nodiscard]] double typedValueInRange (juce::Slider& slider, const juce::String& text);
+
+/** True in the two hosts that lose the pointer when a drag hides it (GarageBand, Logic). */
+[[nodiscard]] bool isHostThatBreaksUnboundedDrags();
+
 /** JUCE's value bubble on drag and on hover for any slider, anchored in its window. */
 void enableValueBubble (juce::Slider& slider, bool on);
 

@@ -2,8 +2,6 @@
 
 #include "../helpers/PaletteLookup.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 namespace qv_gui
 {
 namespace
@@ -22,12 +20,6 @@ qv_laf::ColourId colourOfKind (int kind)
         case 3: return qv_laf::errorStrong;
         default: return qv_laf::white;
     }
-}
-
-bool isHostThatBreaksUnboundedDrags()
-{
-    const juce::PluginHostType host;
-    return host.isGarageBand() || host.isLogic();
 }
 } // namespace
 

@@ -3,13 +3,15 @@
 #include <support/GuiTestWindow.h>
 #include <support/TestEnvironment.h>
 
+#include <support/NullAudioProcessor.h>
+
 #include <gtest/gtest.h>
 
 namespace
 {
 using namespace qv_gui;
 
-struct ParameterHost : juce::AudioProcessor
+struct ParameterHost : qv_test::NullAudioProcessor
 {
     ParameterHost()
         : state (*this, nullptr, "State",
@@ -22,22 +24,6 @@ struct ParameterHost : juce::AudioProcessor
                                                                 1000.0f) })
     {
     }
-    const juce::String getName() const override { return "Host"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState state;
 };

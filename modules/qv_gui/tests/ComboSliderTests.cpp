@@ -3,31 +3,13 @@
 #include <support/GuiTestWindow.h>
 #include <support/TestEnvironment.h>
 
+#include <support/NullAudioProcessor.h>
+
 #include <gtest/gtest.h>
 
 namespace
 {
 using namespace qv_gui;
-
-struct Host : juce::AudioProcessor
-{
-    const juce::String getName() const override { return "Host"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
 
 juce::AudioProcessorValueTreeState::ParameterLayout layout()
 {
@@ -42,7 +24,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout layout()
 class ComboSliderTest : public ::testing::Test
 {
 protected:
-    Host host;
+    qv_test::NullAudioProcessor host;
     juce::AudioProcessorValueTreeState state { host, nullptr, "State", layout() };
     juce::Component screen;
     RotaryComboSlider slider;

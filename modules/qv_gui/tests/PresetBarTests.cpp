@@ -2,38 +2,20 @@
 
 #include <support/TempHome.h>
 
+#include <support/NullAudioProcessor.h>
+
 #include <gtest/gtest.h>
 
 namespace
 {
 using namespace qv_gui;
 
-struct Host : juce::AudioProcessor
-{
-    const juce::String getName() const override { return "Host"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 class PresetBarTest : public ::testing::Test
 {
 protected:
     qv_test::ScopedTempFolder temp;
     juce::File folder = temp.child ("Presets");
-    Host mainHost, secondHost;
+    qv_test::NullAudioProcessor mainHost, secondHost;
     juce::AudioProcessorValueTreeState mainState {
         mainHost, nullptr, "Main",
         { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain", juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f) }

@@ -5,6 +5,7 @@
 #include <qv_gui/qv_gui.h>
 
 #include <support/GuiTestWindow.h>
+#include <support/NullAudioProcessor.h>
 #include <support/VirtualDisplay.h>
 
 #include <iostream>
@@ -521,26 +522,6 @@ void renderSliders (const juce::File& folder)
     std::cout << file.getFullPathName() << "\n";
 }
 
-struct GalleryHost : juce::AudioProcessor
-{
-    const juce::String getName() const override { return "Gallery"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 struct LoopingHandler : TimelineBarComponent::RequestHandler
 {
     bool usesMusicalGrid() override { return false; }
@@ -557,7 +538,7 @@ void renderBarsAndViews (const juce::File& folder)
         y += 22;
     };
 
-    GalleryHost host;
+    qv_test::NullAudioProcessor host;
     juce::AudioProcessorValueTreeState mainState (host, nullptr, "Main",
         { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain", 0.0f, 1.0f, 0.5f),
           std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "fast", 1 }, "Fast", 0.0f, 100.0f, 35.0f),

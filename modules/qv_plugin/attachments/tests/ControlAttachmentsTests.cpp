@@ -2,32 +2,14 @@
 
 #include <support/TempHome.h>
 
+#include <support/NullAudioProcessor.h>
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
 namespace
 {
-struct Host : juce::AudioProcessor
-{
-    const juce::String getName() const override { return "Host"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 struct HostNotifications : juce::AudioProcessorListener
 {
     int changes = 0;
@@ -55,7 +37,7 @@ struct Recorder : qv_plugin::MultiValueAttachedControlBase
 class ControlAttachmentsTest : public qv_test::TempHomeTest
 {
 protected:
-    Host host;
+    qv_test::NullAudioProcessor host;
     juce::AudioProcessorValueTreeState state { host, nullptr, "State", layout() };
     juce::RangedAudioParameter& parameter (const char* id) { return *state.getParameter (id); }
 };

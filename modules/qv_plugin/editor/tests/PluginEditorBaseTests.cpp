@@ -2,30 +2,12 @@
 
 #include <support/TempHome.h>
 
+#include <support/NullAudioProcessor.h>
+
 #include <gtest/gtest.h>
 
 namespace
 {
-struct Host : juce::AudioProcessor
-{
-    const juce::String getName() const override { return "Host"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 juce::AudioProcessorValueTreeState::ParameterLayout layoutOf (int count, const char* prefix)
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
@@ -45,7 +27,7 @@ struct Manager final : qv_plugin::StateManagerBase
 class PluginEditorBaseTest : public qv_test::TempHomeTest
 {
 protected:
-    Host host;
+    qv_test::NullAudioProcessor host;
     juce::UndoManager undo;
     juce::AudioProcessorValueTreeState mainState { host, &undo, "Main", layoutOf (3, "m") };
     juce::AudioProcessorValueTreeState secondState { host, nullptr, "Second", layoutOf (5, "s") };
