@@ -1,5 +1,8 @@
 #include <qv_gui/qv_gui.h>
 
+#include <support/AllocationCounter.h>
+#include <support/CountingOperatorNew.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -110,6 +113,27 @@ TEST (FrequencyAnalyzer, aWaitingBlockIsNeverOverwrittenByLaterSamples)
     for (int i = 0; i < 3 * FrequencyAnalyzerComponent::hop; ++i)
         analyser.pushSample (0.0f);
     EXPECT_EQ (analyser.getBandMagnitude (0), firstMagnitude);
+}
+
+TEST (Analysers, theAudioSideNeverAllocates)
+{
+    EnvelopeAnalyzerComponent envelope;
+    envelope.setSize (300, 40);
+    envelope.setSampleRate (48000.0);
+    FrequencyAnalyzerComponent spectrum;
+    spectrum.stopAnalysis();
+    juce::AudioBuffer<float> block (2, 512);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+            block.setSample (c, i, std::sin ((float) i * 0.05f));
+
+    const qv_test::ScopedNoAllocation guard;
+    for (int n = 0; n < 64; ++n) // past a full FIFO and several hand-overs
+    {
+        envelope.pushBlock (block.getArrayOfReadPointers(), 2, 0, 512);
+        spectrum.pushBlock (block);
+    }
+    EXPECT_EQ (guard.getCount(), 0u);
 }
 
 TEST (FrequencyScale, axisEndsAndLogarithmicRanges)
