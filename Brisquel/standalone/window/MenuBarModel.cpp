@@ -25,15 +25,18 @@ private:
 } // namespace
 
 MenuBarModel::MenuBarModel (PluginModelObject* processorNode)
-    : PluginModelObject (processorNode), settings (ApplicationSettings::getInstance())
+    : PluginModelObject (processorNode),
+      settings (ApplicationSettings::getInstance())
 {
     exporter = std::make_unique<FileExporter> (this);
-    importer = std::make_unique<StandaloneFileImporter> (this, [this]() -> std::shared_ptr<StandaloneAudioFileTarget> {
-        for (auto* node = getParent(); node != nullptr; node = node->getParent())
-            if (auto* controller = dynamic_cast<StandaloneController*> (node))
-                return std::make_shared<ControllerTarget> (*controller);
-        return nullptr;
-    });
+    importer = std::make_unique<StandaloneFileImporter> (this,
+                                                         [this]() -> std::shared_ptr<StandaloneAudioFileTarget>
+                                                         {
+                                                             for (auto* node = getParent(); node != nullptr; node = node->getParent())
+                                                                 if (auto* controller = dynamic_cast<StandaloneController*> (node))
+                                                                     return std::make_shared<ControllerTarget> (*controller);
+                                                             return nullptr;
+                                                         });
     isolatedNoiseExportable = exporter->canExportIsolatedNoise();
 }
 
@@ -44,7 +47,10 @@ MenuBarModel::~MenuBarModel()
     setParent (nullptr);
 }
 
-juce::StringArray MenuBarModel::getMenuBarNames() { return { "File" }; }
+juce::StringArray MenuBarModel::getMenuBarNames()
+{
+    return { "File" };
+}
 
 juce::StringArray MenuBarModel::getRecentFiles() const
 {
@@ -64,10 +70,12 @@ juce::StringArray MenuBarModel::getRecentFiles() const
 AudioProcessorEditor* MenuBarModel::findEditor()
 {
     AudioProcessorEditor* found = nullptr;
-    broadcast ([&found] (PluginModelObject* node) {
-        if (found == nullptr)
-            found = dynamic_cast<AudioProcessorEditor*> (node);
-    });
+    broadcast (
+        [&found] (PluginModelObject* node)
+        {
+            if (found == nullptr)
+                found = dynamic_cast<AudioProcessorEditor*> (node);
+        });
     return found;
 }
 

@@ -15,7 +15,8 @@ class StandaloneFileImporter;
     sessions, export results and, while the editor is open, process several files. It owns
     an importer and an exporter of its own below it in the model tree and sends the session
     commands to the tree's session manager. [message thread] */
-class MenuBarModel : public juce::MenuBarModel, public PluginModelObject
+class MenuBarModel : public juce::MenuBarModel,
+                     public PluginModelObject
 {
 public:
     enum ItemId

@@ -38,14 +38,14 @@ UnsavedChangesPopup::UnsavedChangesPopup()
 
 //==============================================================================
 /** Holds the editor and follows its size, as JUCE's own standalone window does. */
-class StandaloneFilterWindow::MainContentComponent : public juce::Component, private juce::ComponentListener
+class StandaloneFilterWindow::MainContentComponent : public juce::Component,
+                                                     private juce::ComponentListener
 {
 public:
     explicit MainContentComponent (StandaloneFilterWindow& w) : window (w)
     {
         auto& processor = *window.pluginHolder->processor;
-        editor.reset (processor.hasEditor() ? processor.createEditorIfNeeded()
-                                            : new juce::GenericAudioProcessorEditor (processor));
+        editor.reset (processor.hasEditor() ? processor.createEditorIfNeeded() : new juce::GenericAudioProcessorEditor (processor));
         if (editor == nullptr)
             return;
         editor->addComponentListener (this);
@@ -89,26 +89,24 @@ private:
     bool resizingToEditor = false;
 };
 
-void StandaloneFilterWindow::DecoratorConstrainer::checkBounds (juce::Rectangle<int>& bounds,
-                                                                const juce::Rectangle<int>& previous,
-                                                                const juce::Rectangle<int>& limits, bool stretchingTop,
-                                                                bool stretchingLeft, bool stretchingBottom,
-                                                                bool stretchingRight)
+void StandaloneFilterWindow::DecoratorConstrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
+                                                                const juce::Rectangle<int>& limits, bool stretchingTop, bool stretchingLeft,
+                                                                bool stretchingBottom, bool stretchingRight)
 {
     auto* editor = window.getEditor();
     auto* decorated = editor != nullptr ? editor->getConstrainer() : nullptr;
     if (decorated == nullptr)
     {
-        juce::ComponentBoundsConstrainer::checkBounds (bounds, previous, limits, stretchingTop, stretchingLeft,
-                                                       stretchingBottom, stretchingRight);
+        juce::ComponentBoundsConstrainer::checkBounds (bounds, previous, limits, stretchingTop, stretchingLeft, stretchingBottom,
+                                                       stretchingRight);
         return;
     }
 
     const auto frame = border();
     const auto requested = bounds;
     frame.subtractFrom (bounds);
-    decorated->checkBounds (bounds, frame.subtractedFrom (previous), limits, stretchingTop, stretchingLeft,
-                            stretchingBottom, stretchingRight);
+    decorated->checkBounds (bounds, frame.subtractedFrom (previous), limits, stretchingTop, stretchingLeft, stretchingBottom,
+                            stretchingRight);
     frame.addTo (bounds);
     bounds = bounds.withPosition (requested.getPosition());
     if (stretchingTop && ! stretchingBottom)
@@ -221,7 +219,8 @@ void StandaloneFilterWindow::closeButtonPressed()
 
     unsavedPopup = std::make_unique<UnsavedChangesPopup>();
     juce::Component::SafePointer<StandaloneFilterWindow> safeWindow (this);
-    unsavedPopup->onButtonClicked = [safeWindow, manager] (int index, bool) {
+    unsavedPopup->onButtonClicked = [safeWindow, manager] (int index, bool)
+    {
         if (safeWindow == nullptr)
             return;
         safeWindow->unsavedPopup->dismiss();

@@ -17,7 +17,12 @@ class MenuBarModel;
 class UnsavedChangesPopup : public qv_gui::ButtonPopup
 {
 public:
-    enum Answer { cancel = 0, dontSave = 1, save = 2 };
+    enum Answer
+    {
+        cancel = 0,
+        dontSave = 1,
+        save = 2
+    };
     UnsavedChangesPopup();
 };
 
@@ -28,8 +33,7 @@ public:
 class StandaloneFilterWindow : public juce::DocumentWindow
 {
 public:
-    StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour,
-                            std::unique_ptr<juce::StandalonePluginHolder> holder);
+    StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour, std::unique_ptr<juce::StandalonePluginHolder> holder);
     ~StandaloneFilterWindow() override;
 
     void closeButtonPressed() override;
@@ -47,9 +51,8 @@ private:
     {
     public:
         explicit DecoratorConstrainer (StandaloneFilterWindow& w) : window (w) {}
-        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
-                          const juce::Rectangle<int>& limits, bool stretchingTop, bool stretchingLeft,
-                          bool stretchingBottom, bool stretchingRight) override;
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous, const juce::Rectangle<int>& limits,
+                          bool stretchingTop, bool stretchingLeft, bool stretchingBottom, bool stretchingRight) override;
 
     private:
         juce::BorderSize<int> border() const;

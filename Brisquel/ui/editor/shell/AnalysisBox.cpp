@@ -12,22 +12,25 @@ namespace bq2::editor
 {
 namespace
 {
-using text::TextId;
+    using text::TextId;
 
-const juce::Colour background (0xff1d1d1b), track (0xff383733), bright (0xfff2f1ec), alert (0xffef8371),
-    quietFill (0xff6f6d66), quietText (0xffa4a198), activeText (0xffc6c3ba);
+    const juce::Colour background (0xff1d1d1b), track (0xff383733), bright (0xfff2f1ec), alert (0xffef8371), quietFill (0xff6f6d66),
+        quietText (0xffa4a198), activeText (0xffc6c3ba);
 
-juce::String failedTitle (int count)
-{
-    return text::formatCount ({ TextId::analysisFailed_one, TextId::analysisFailed_other }, count);
-}
+    juce::String failedTitle (int count)
+    {
+        return text::formatCount ({ TextId::analysisFailed_one, TextId::analysisFailed_other }, count);
+    }
 
-juce::Font boxFont (float size) { return theme::font (size, 400, 0.03f); }
+    juce::Font boxFont (float size)
+    {
+        return theme::font (size, 400, 0.03f);
+    }
 
-int widthOf (const juce::Font& font, const juce::String& s)
-{
-    return (int) std::ceil (theme::textWidth (font, s));
-}
+    int widthOf (const juce::Font& font, const juce::String& s)
+    {
+        return (int) std::ceil (theme::textWidth (font, s));
+    }
 } // namespace
 
 juce::String timeLeftText (double s)
@@ -81,8 +84,7 @@ AnalysisBoxState buildAnalysisBoxState (const AnalysisManager::Status& status, s
         s.running = true;
         if (failedCount < 1)
         {
-            s.title = text::formatCount ({ TextId::analysisBlocksLeft_one, TextId::analysisBlocksLeft_other },
-                                         (int) summary.remainingChunks);
+            s.title = text::formatCount ({ TextId::analysisBlocksLeft_one, TextId::analysisBlocksLeft_other }, (int) summary.remainingChunks);
         }
         else
         {
@@ -90,8 +92,7 @@ AnalysisBoxState buildAnalysisBoxState (const AnalysisManager::Status& status, s
             s.failed = true;
             s.details = errorText;
         }
-        s.detail = summary.secondsLeft.has_value() && timeLeft.has_value() ? timeLeftText (*timeLeft)
-                                                                           : text::get (TextId::timeEstimating);
+        s.detail = summary.secondsLeft.has_value() && timeLeft.has_value() ? timeLeftText (*timeLeft) : text::get (TextId::timeEstimating);
     }
     else if (summary.finished)
     {
@@ -223,22 +224,26 @@ AnalysisBoxComponent::TextLayout AnalysisBoxComponent::layoutTexts() const
 juce::String AnalysisBoxComponent::getTooltip()
 {
     if (state.help.isNotEmpty())
-        return state.details.isNotEmpty()
-                   ? text::format (text::TextId::analysisFailedHintDetails, { { "details", state.details } })
-                   : state.help;
+        return state.details.isNotEmpty() ? text::format (text::TextId::analysisFailedHintDetails, { { "details", state.details } })
+                                          : state.help;
     if (state.details.isNotEmpty())
         return state.details;
     if (layoutTexts().truncated)
-        return state.detail.isEmpty()
-                   ? state.title
-                   : text::format (text::TextId::helpBarTitled, { { "title", state.title }, { "text", state.detail } });
+        return state.detail.isEmpty() ? state.title
+                                      : text::format (text::TextId::helpBarTitled, { { "title", state.title }, { "text", state.detail } });
     return text::format (text::TextId::analysisPercent,
                          { { "percent", widgets::formatPercent (juce::jlimit (0.0, 1.0, state.progress) * 100.0) } });
 }
 
-void AnalysisBoxComponent::updateHelpText() { setHelpText (getTooltip()); }
+void AnalysisBoxComponent::updateHelpText()
+{
+    setHelpText (getTooltip());
+}
 
-void AnalysisBoxComponent::resized() { updateHelpText(); }
+void AnalysisBoxComponent::resized()
+{
+    updateHelpText();
+}
 
 std::unique_ptr<juce::AccessibilityHandler> AnalysisBoxComponent::createAccessibilityHandler()
 {

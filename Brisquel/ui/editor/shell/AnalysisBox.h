@@ -11,7 +11,14 @@ namespace bq2::editor
 /** What the analysis status box shows. The texts are resolved when the state is built. */
 struct AnalysisBoxState
 {
-    enum Kind : int { kindNone = 0, kindWaiting = 1, kindRunning = 2, kindFailed = 4, kindComplete = 5 };
+    enum Kind : int
+    {
+        kindNone = 0,
+        kindWaiting = 1,
+        kindRunning = 2,
+        kindFailed = 4,
+        kindComplete = 5
+    };
 
     int kind = kindNone;
     int tone = 0; ///< fill colour: 1 running, 2 waiting, 3 failed, 4 complete
@@ -53,7 +60,9 @@ private:
 };
 
 /** The strip that draws a box state; in its wide form a click starts a small jumping game. */
-class AnalysisBoxComponent : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
+class AnalysisBoxComponent : public juce::Component,
+                             public juce::SettableTooltipClient,
+                             private juce::Timer
 {
 public:
     AnalysisBoxComponent();

@@ -35,8 +35,7 @@ void sendEvent (const juce::String& name)
     instance controller has one view state for as long as it lives. */
 std::shared_ptr<bq_ui::ViewState> viewStateOf (const std::shared_ptr<InstanceController>& instance)
 {
-    static std::map<const InstanceController*, std::pair<std::weak_ptr<InstanceController>, std::shared_ptr<bq_ui::ViewState>>>
-        states;
+    static std::map<const InstanceController*, std::pair<std::weak_ptr<InstanceController>, std::shared_ptr<bq_ui::ViewState>>> states;
     for (auto it = states.begin(); it != states.end();)
         it = it->second.first.expired() ? states.erase (it) : std::next (it);
     if (instance == nullptr)
@@ -72,21 +71,27 @@ bq_ui::inspector::ClipView baseClipView()
     return view;
 }
 
-bool isPopupAction (Action a) { return a == Action::hearOnlyFix || a == Action::switchFix || a == Action::nextKind; }
+bool isPopupAction (Action a)
+{
+    return a == Action::hearOnlyFix || a == Action::switchFix || a == Action::nextKind;
+}
 } // namespace
 
 namespace bq2::editor
 {
 namespace
 {
-EditorDialogs::Factory& dialogsFactory()
-{
-    static EditorDialogs::Factory factory;
-    return factory;
-}
+    EditorDialogs::Factory& dialogsFactory()
+    {
+        static EditorDialogs::Factory factory;
+        return factory;
+    }
 } // namespace
 
-void EditorDialogs::setFactory (Factory factory) { dialogsFactory() = std::move (factory); }
+void EditorDialogs::setFactory (Factory factory)
+{
+    dialogsFactory() = std::move (factory);
+}
 
 std::unique_ptr<EditorDialogs> EditorDialogs::create (AudioProcessorEditor& editor)
 {
@@ -154,7 +159,8 @@ void AudioProcessorEditor::initWorkspace()
         viewSettings = bq_ui::loadViewSettings (*settings);
 
     inspectorIntents = std::make_unique<bq_ui::inspector::ModelIntents> (this);
-    inspectorIntents->onFixDescriptionPinned = [this] (bool pinned) {
+    inspectorIntents->onFixDescriptionPinned = [this] (bool pinned)
+    {
         viewSettings.fixDescriptionPinned = pinned;
         storeViewSettings();
     };
@@ -174,15 +180,15 @@ void AudioProcessorEditor::initWorkspace()
 
     bq2::top_bar::TopBarBinding::Hooks hooks;
     hooks.openSettings = [this] { showSettings(); };
-    hooks.isHostTransportAvailable = [this] {
+    hooks.isHostTransportAvailable = [this]
+    {
         auto* handler = getPlaybackRequestHandler();
         return handler != nullptr && handler->canRequestPlaybackPosition();
     };
     hooks.playheadSeconds = [this] { return playheadState().time; };
     hooks.isLooping = [this] { return shownLoop.enabled; };
-    hooks.showError = [] (const juce::String& message) {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, {}, message);
-    };
+    hooks.showError = [] (const juce::String& message)
+    { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, {}, message); };
     topBarBinding = std::make_unique<bq2::top_bar::TopBarBinding> (this, topBarFill->getRow(), std::move (hooks));
     topBarFill->getRow().transport.onLoop = [this] { toggleLoop(); };
     topBarFill->update();
@@ -383,8 +389,7 @@ void AudioProcessorEditor::requestLoopRange (juce::Range<double> range)
         region.start = range.getStart();
         region.end = range.getEnd();
         handler->requestLoopRegion (region, false);
-        pendingLoop = bq2::editor::LoopRequest { true, range.getStart(), range.getEnd(), true,
-                                                 juce::Time::getMillisecondCounterHiRes() };
+        pendingLoop = bq2::editor::LoopRequest { true, range.getStart(), range.getEnd(), true, juce::Time::getMillisecondCounterHiRes() };
     }
     syncLoopState();
 }
@@ -477,7 +482,8 @@ bool AudioProcessorEditor::performCommand (const bq2::shortcuts::Command& comman
     if (topBarFill == nullptr)
         return false;
     auto& row = topBarFill->getRow();
-    const auto call = [] (const std::function<void()>& callback) {
+    const auto call = [] (const std::function<void()>& callback)
+    {
         if (callback == nullptr)
             return false;
         callback();
@@ -486,18 +492,12 @@ bool AudioProcessorEditor::performCommand (const bq2::shortcuts::Command& comman
 
     switch (command.action)
     {
-        case Action::playPause:
-            return call (row.transport.onPlay);
-        case Action::undo:
-            return call (row.utilityButtons.onUndo);
-        case Action::redo:
-            return call (row.utilityButtons.onRedo);
-        case Action::toggleLoop:
-            return call (row.transport.onLoop);
-        case Action::backToStart:
-            return call (row.transport.onBackToStart);
-        case Action::openSettings:
-            return call (row.utilityButtons.onSettings);
+        case Action::playPause: return call (row.transport.onPlay);
+        case Action::undo: return call (row.utilityButtons.onUndo);
+        case Action::redo: return call (row.utilityButtons.onRedo);
+        case Action::toggleLoop: return call (row.transport.onLoop);
+        case Action::backToStart: return call (row.transport.onBackToStart);
+        case Action::openSettings: return call (row.utilityButtons.onSettings);
         case Action::exportAudio:
             if (row.exportControl.onExport == nullptr)
                 return false;
@@ -513,16 +513,16 @@ bool AudioProcessorEditor::performCommand (const bq2::shortcuts::Command& comman
                 row.bypass.onBypassChanged (on);
             return true;
         }
-        case Action::processSeveralFiles:
-            showBatchDialog ({});
-            return true;
-        default:
-            return false;
+        case Action::processSeveralFiles: showBatchDialog ({}); return true;
+        default: return false;
     }
 }
 
 //==============================================================================
-void AudioProcessorEditor::paint (juce::Graphics& g) { bq2::theme::paintEditorBackground (g, *this); }
+void AudioProcessorEditor::paint (juce::Graphics& g)
+{
+    bq2::theme::paintEditorBackground (g, *this);
+}
 
 void AudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 {

@@ -12,27 +12,32 @@ namespace bq2::editor
 {
 namespace
 {
-using text::TextId;
+    using text::TextId;
 
-constexpr int paused = 2, spotsLane = 4;
+    constexpr int paused = 2, spotsLane = 4;
 
-juce::Font barFont() { return theme::font (12.0f, 400, 0.02f); }
+    juce::Font barFont()
+    {
+        return theme::font (12.0f, 400, 0.02f);
+    }
 
-juce::String withModifierNames (TextId id, bool mac)
-{
-    return text::format (id, { { "alt", text::get (mac ? TextId::keyAltMac : TextId::keyAltNameWindows) },
-                               { "command", text::get (mac ? TextId::keyCommandMac : TextId::keyCommandNameWindows) } });
-}
+    juce::String withModifierNames (TextId id, bool mac)
+    {
+        return text::format (id, { { "alt", text::get (mac ? TextId::keyAltMac : TextId::keyAltNameWindows) },
+                                   { "command", text::get (mac ? TextId::keyCommandMac : TextId::keyCommandNameWindows) } });
+    }
 
-juce::String laneDescription (int lane)
-{
-    static const TextId ids[] = { TextId::fixNoiseAndRoomDescription, TextId::fixToneDescription,
-                                  TextId::fixPausesDescription,       TextId::fixLevelDescription,
-                                  TextId::fixSpotsDescription,        TextId::fixMouthClicksDescription };
-    return lane >= 0 && lane < 6 ? text::get (ids[lane]) : juce::String();
-}
+    juce::String laneDescription (int lane)
+    {
+        static const TextId ids[] = { TextId::fixNoiseAndRoomDescription, TextId::fixToneDescription,  TextId::fixPausesDescription,
+                                      TextId::fixLevelDescription,        TextId::fixSpotsDescription, TextId::fixMouthClicksDescription };
+        return lane >= 0 && lane < 6 ? text::get (ids[lane]) : juce::String();
+    }
 
-HelpText hint (int kind, TextId id) { return { kind, text::get (id) }; }
+    HelpText hint (int kind, TextId id)
+    {
+        return { kind, text::get (id) };
+    }
 } // namespace
 
 HelpState makeHelpState (const bq_ui::ViewState& viewState)
@@ -85,7 +90,7 @@ HelpText selectHint (const HelpState& s)
         const int lane = *s.openLane;
         if (! s.canDrawOnVoice)
             return { HelpText::lane, laneDescription (lane) };
-        const TextId curveHint = lane == 0 ? TextId::hintNoiseRoom
+        const TextId curveHint = lane == 0   ? TextId::hintNoiseRoom
                                  : lane == 1 ? TextId::hintTone
                                  : lane == 3 ? TextId::hintLevel
                                              : TextId::hintMouthClicks;
@@ -121,8 +126,7 @@ juce::String helpTextFor (juce::Component* c, juce::Component* root)
         if (textProperty.isNotEmpty())
         {
             const auto title = c->getProperties()[bq_ui::inspector::TITLE_PROPERTY].toString();
-            return title.isEmpty() ? textProperty
-                                   : text::format (TextId::helpBarTitled, { { "title", title }, { "text", textProperty } });
+            return title.isEmpty() ? textProperty : text::format (TextId::helpBarTitled, { { "title", title }, { "text", textProperty } });
         }
         if (auto* client = dynamic_cast<juce::TooltipClient*> (c))
         {
@@ -145,7 +149,8 @@ HelpBar::HelpBar() : hideButton (icons::Id::close, text::get (TextId::helpBarHid
     setFocusContainerType (FocusContainerType::focusContainer);
     hideButton.setTooltip (text::get (TextId::helpBarHideTooltip));
     hideButton.setDescription (text::get (TextId::helpBarHideTooltip));
-    hideButton.onClick = [this] {
+    hideButton.onClick = [this]
+    {
         if (onHide)
             onHide();
     };
@@ -156,7 +161,10 @@ HelpBar::HelpBar() : hideButton (icons::Id::close, text::get (TextId::helpBarHid
     updateHideButton();
 }
 
-HelpBar::~HelpBar() { hideButton.removeMouseListener (this); }
+HelpBar::~HelpBar()
+{
+    hideButton.removeMouseListener (this);
+}
 
 void HelpBar::setHoverRoot (juce::Component* root)
 {
@@ -213,9 +221,8 @@ void HelpBar::updateHover (juce::Component* c)
     {
         const auto& owner = c->getProperties()[top_bar::HelpMenuRow::ownerProperty];
         if (! owner.isVoid())
-            newText = (juce::int64) owner == (juce::int64) (juce::pointer_sized_int) root->getTopLevelComponent()
-                          ? c->getHelpText()
-                          : juce::String();
+            newText = (juce::int64) owner == (juce::int64) (juce::pointer_sized_int) root->getTopLevelComponent() ? c->getHelpText()
+                                                                                                                  : juce::String();
         else if (c == root || root->isParentOf (c))
             newText = helpTextFor (c, root);
     }
@@ -240,7 +247,10 @@ void HelpBar::refresh()
     repaint();
 }
 
-int HelpBar::textAreaWidth() const { return juce::jmax (0, targetBounds.getWidth() - 52); }
+int HelpBar::textAreaWidth() const
+{
+    return juce::jmax (0, targetBounds.getWidth() - 52);
+}
 
 void HelpBar::fitText()
 {

@@ -37,7 +37,16 @@ HelpState makeHelpState (const bq_ui::ViewState& viewState);
 
 struct HelpText
 {
-    enum Kind : int { hover = 0, legend = 1, gesture = 2, selection = 3, lane = 4, status = 5, general = 6 };
+    enum Kind : int
+    {
+        hover = 0,
+        legend = 1,
+        gesture = 2,
+        selection = 3,
+        lane = 4,
+        status = 5,
+        general = 6
+    };
     int kind = general;
     juce::String text;
     bool operator== (const HelpText&) const = default;

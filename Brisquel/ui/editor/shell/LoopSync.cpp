@@ -24,8 +24,7 @@ std::optional<double> quartersToSeconds (double quarters, const std::vector<std:
     return s0 + (quarters - q0) * (s1 - s0) / (q1 - q0);
 }
 
-LoopState reconcileLoop (const TransportLoop& transport, std::optional<LoopRequest>& pending, double nowMs,
-                         double timeoutMs)
+LoopState reconcileLoop (const TransportLoop& transport, std::optional<LoopRequest>& pending, double nowMs, double timeoutMs)
 {
     LoopState current;
     if (transport.valid)
@@ -50,8 +49,7 @@ LoopState reconcileLoop (const TransportLoop& transport, std::optional<LoopReque
     const auto& r = *pending;
     const bool confirmed = current.enabled == r.enabled
                            && (! r.hasRange
-                               || (current.hasRange && std::abs (current.start - r.start) <= 0.01
-                                   && std::abs (current.end - r.end) <= 0.01));
+                               || (current.hasRange && std::abs (current.start - r.start) <= 0.01 && std::abs (current.end - r.end) <= 0.01));
     if (confirmed || nowMs - r.requestedAt > timeoutMs)
     {
         pending.reset();

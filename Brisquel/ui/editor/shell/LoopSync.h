@@ -48,6 +48,5 @@ std::optional<double> quartersToSeconds (double quarters, const std::vector<std:
 
 /** The loop to show: the pending request until the transport confirms it (within 0.01 s)
     or the timeout has passed, then the transport's. Clears the request when it is done. */
-LoopState reconcileLoop (const TransportLoop& transport, std::optional<LoopRequest>& pending, double nowMs,
-                         double timeoutMs);
+LoopState reconcileLoop (const TransportLoop& transport, std::optional<LoopRequest>& pending, double nowMs, double timeoutMs);
 } // namespace bq2::editor

@@ -61,16 +61,17 @@ Shell::Shell (const bq_ui::ViewSettings& initialSettings)
     setFocusContainerType (FocusContainerType::focusContainer);
     motion.setReducedMotion (settings.reduceMotion);
 
-    for (auto* c : std::initializer_list<juce::Component*> { &topBar, &timelinePanel, &inspectorPanel, &laneSplitter,
-                                                             &panelSplitter, &helpBar, &analysisBox })
+    for (auto* c : std::initializer_list<juce::Component*> { &topBar, &timelinePanel, &inspectorPanel, &laneSplitter, &panelSplitter,
+                                                             &helpBar, &analysisBox })
         addAndMakeVisible (c);
     int order = 1;
-    for (auto* c : std::initializer_list<juce::Component*> { &topBar, &timelinePanel, &laneSplitter, &panelSplitter,
-                                                             &inspectorPanel, &helpBar, &analysisBox })
+    for (auto* c : std::initializer_list<juce::Component*> { &topBar, &timelinePanel, &laneSplitter, &panelSplitter, &inspectorPanel,
+                                                             &helpBar, &analysisBox })
         c->setExplicitFocusOrder (order++);
 
     helpBar.setHoverRoot (this);
-    helpBar.onHide = [this] {
+    helpBar.onHide = [this]
+    {
         if (! settings.helpBarVisible)
             return;
         settings.helpBarVisible = false;
@@ -91,7 +92,8 @@ void Shell::connectSplitters()
     panelSplitter.setDefaultPosition (bq_ui::minInspectorWidth);
     panelSplitter.setTooltip (text::get (TextId::panelWidthTooltip));
     panelSplitter.setHelpText (text::get (TextId::panelWidthTooltip));
-    panelSplitter.onDrag = [this] (int proposed) {
+    panelSplitter.onDrag = [this] (int proposed)
+    {
         if (! panelDragging)
         {
             panelDragging = true;
@@ -104,14 +106,16 @@ void Shell::connectSplitters()
             updateLayout();
         }
     };
-    panelSplitter.onPositionChange = [this] (int value) {
+    panelSplitter.onPositionChange = [this] (int value)
+    {
         if (panelDragging)
             return;
         settings.inspectorWidth = value;
         updateLayout();
         reportSettings();
     };
-    panelSplitter.onDragEnd = [this] {
+    panelSplitter.onDragEnd = [this]
+    {
         panelDragging = false;
         updateLayout();
         // The whole drag is one change of the stored settings, not one per pixel moved.
@@ -122,26 +126,30 @@ void Shell::connectSplitters()
     laneSplitter.setInverted (true);
     laneSplitter.setTooltip (text::get (TextId::laneHeightTooltip));
     laneSplitter.setHelpText (text::get (TextId::laneHeightTooltip));
-    laneSplitter.onDrag = [this] (int) {
+    laneSplitter.onDrag = [this] (int)
+    {
         if (! laneDragging)
         {
             laneDragging = true;
             settingsAtDragStart = settings;
         }
     };
-    laneSplitter.onPositionChange = [this] (int value) {
+    laneSplitter.onPositionChange = [this] (int value)
+    {
         settings.laneHeight = juce::roundToInt ((double) value / (double) juce::jmax (laneCount, 1));
         updateLayout();
         if (! laneDragging)
             reportSettings();
     };
-    laneSplitter.onDragEnd = [this] {
+    laneSplitter.onDragEnd = [this]
+    {
         laneDragging = false;
         updateLayout();
         if (settings.laneHeight != settingsAtDragStart.laneHeight)
             reportSettings();
     };
-    laneSplitter.onActivate = [this] {
+    laneSplitter.onActivate = [this]
+    {
         settings.laneHeight = layout.laneHeight > layout.minLaneHeight ? layout.minLaneHeight : layout.maxLaneHeight;
         updateLayout();
         reportSettings();
@@ -238,5 +246,8 @@ void Shell::updateLayout()
     repaint();
 }
 
-void Shell::paint (juce::Graphics& g) { theme::paintEditorBackground (g, *this); }
+void Shell::paint (juce::Graphics& g)
+{
+    theme::paintEditorBackground (g, *this);
+}
 } // namespace bq2::editor

@@ -17,7 +17,8 @@ namespace bq2::editor
     places them with computeShellLayout, keeps the sizes the user changes in the frame and
     reports them through onSettingsChanged (a splitter drag once, when it ends). It owns
     the frame clock every animated widget below it uses. [message thread] */
-class Shell : public juce::Component, public widgets::MotionRoot
+class Shell : public juce::Component,
+              public widgets::MotionRoot
 {
 public:
     /** A titled container; without content it shows its title. */

@@ -4,10 +4,10 @@ namespace bq_ui
 {
 namespace
 {
-juce::Rectangle<int> takeBottom (juce::Rectangle<int>& area, int amount)
-{
-    return area.removeFromBottom (juce::jlimit (0, area.getHeight(), amount));
-}
+    juce::Rectangle<int> takeBottom (juce::Rectangle<int>& area, int amount)
+    {
+        return area.removeFromBottom (juce::jlimit (0, area.getHeight(), amount));
+    }
 } // namespace
 
 ShellLayout computeShellLayout (const ShellLayoutInput& input)
@@ -26,9 +26,8 @@ ShellLayout computeShellLayout (const ShellLayoutInput& input)
         return layout;
 
     layout.maxInspectorWidth = juce::jlimit (minInspectorWidth, defaultMaxInspectorWidth, content.getWidth() - 568);
-    layout.inspectorWidth = input.inspectorWidth < minInspectorWidth
-                                ? minInspectorWidth
-                                : juce::jmin (input.inspectorWidth, layout.maxInspectorWidth);
+    layout.inspectorWidth = input.inspectorWidth < minInspectorWidth ? minInspectorWidth
+                                                                     : juce::jmin (input.inspectorWidth, layout.maxInspectorWidth);
 
     auto strip = takeBottom (content, 32);
     takeBottom (content, 8);
@@ -68,8 +67,7 @@ ShellLayout computeShellLayout (const ShellLayoutInput& input)
     if (available - minLaneHeight * n >= 180)
     {
         layout.maxLaneHeight = (available - minLaneHeight * n - 180) / n + minLaneHeight;
-        layout.laneHeight = input.laneHeight < minLaneHeight ? minLaneHeight
-                                                             : juce::jmin (input.laneHeight, layout.maxLaneHeight);
+        layout.laneHeight = input.laneHeight < minLaneHeight ? minLaneHeight : juce::jmin (input.laneHeight, layout.maxLaneHeight);
     }
     else
     {

@@ -6,7 +6,7 @@ namespace bq2::editor
 {
 namespace
 {
-bool firstOpenSentThisProcess = false;
+    bool firstOpenSentThisProcess = false;
 }
 
 void recordUiOpened (const juce::File& flagFile, const EventSender& send)
@@ -20,7 +20,13 @@ void recordUiOpened (const juce::File& flagFile, const EventSender& send)
     send ("first_ui_open");
 }
 
-void resetUiOpenedForTests() { firstOpenSentThisProcess = false; }
+void resetUiOpenedForTests()
+{
+    firstOpenSentThisProcess = false;
+}
 
-juce::File firstUiOpenFlagFile() { return qv_util::folders::getApplicationDataFolder().getChildFile ("fuio.flag"); }
+juce::File firstUiOpenFlagFile()
+{
+    return qv_util::folders::getApplicationDataFolder().getChildFile ("fuio.flag");
+}
 } // namespace bq2::editor

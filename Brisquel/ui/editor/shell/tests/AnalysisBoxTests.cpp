@@ -28,8 +28,8 @@ AnalysisManager::Status failedWith (int count, const juce::String& error)
 TEST (AnalysisBox, timeLeftRoundsToTensOfSecondsHalfToEven)
 {
     const std::pair<double, const char*> cases[] = {
-        { 59.0, "Less than a minute left" }, { 61.0, "About 1 min left" },   { 95.0, "About 1 min 40 s left" },
-        { 125.0, "About 2 min left" },       { 200.0, "About 3 min left" },  { 179.0, "About 3 min left" },
+        { 59.0, "Less than a minute left" }, { 61.0, "About 1 min left" },  { 95.0, "About 1 min 40 s left" },
+        { 125.0, "About 2 min left" },       { 200.0, "About 3 min left" }, { 179.0, "About 3 min left" },
     };
     for (const auto& [seconds, expected] : cases)
         EXPECT_EQ (timeLeftText (seconds), expected) << seconds;
@@ -83,8 +83,7 @@ TEST (AnalysisBox, statesFollowTheSchedulerStatus)
 TEST (AnalysisBox, workerErrorsAreShownWithoutTheirPaths)
 {
     const auto s = buildAnalysisBoxState (
-        failedWith (1, "Model load failed: /home/anna/.config/Quorvane/Brisquel/models/denoise.onnx not readable"),
-        std::nullopt);
+        failedWith (1, "Model load failed: /home/anna/.config/Quorvane/Brisquel/models/denoise.onnx not readable"), std::nullopt);
     EXPECT_FALSE (s.details.contains ("/home/anna")) << s.details;
     EXPECT_FALSE (s.details.contains ("Quorvane")) << s.details;
     EXPECT_TRUE (s.details.startsWith ("Model load failed: ")) << s.details;
@@ -127,8 +126,7 @@ TEST (AnalysisBox, tooltipsAndTheGame)
 
     box.setSize (312, 32);
     auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const juce::MouseEvent click (source, {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &box, &box, juce::Time(), {},
-                                  juce::Time(), 1, false);
+    const juce::MouseEvent click (source, {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &box, &box, juce::Time(), {}, juce::Time(), 1, false);
     box.mouseDown (click);
     EXPECT_FALSE (box.isPlaying()) << "the normal form ignores clicks";
     box.setWide (true);

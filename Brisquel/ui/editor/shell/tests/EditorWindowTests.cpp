@@ -217,9 +217,8 @@ TEST (EditorWindow, firstOpeningIsSentOnceEvenWhenItsFlagCannotBeWritten)
 {
     const juce::TemporaryFile folder;
     juce::StringArray sent;
-    const auto record = [&] (const juce::File& flag) {
-        bq2::editor::recordUiOpened (flag, [&] (const juce::String& name) { sent.add (name); });
-    };
+    const auto record = [&] (const juce::File& flag)
+    { bq2::editor::recordUiOpened (flag, [&] (const juce::String& name) { sent.add (name); }); };
 
     bq2::editor::resetUiOpenedForTests();
     const auto flag = folder.getFile().getChildFile ("data/fuio.flag");
@@ -270,8 +269,7 @@ TEST (EditorWindow, anOpenFileBringsTheInspectorAndTheAnalysisState)
 
     // Let the analysis run for a while, as the user would see it.
     const auto until = juce::Time::getMillisecondCounter() + 8000;
-    while (juce::Time::getMillisecondCounter() < until
-           && shell.getAnalysisBox().getState().kind != bq2::editor::AnalysisBoxState::kindComplete
+    while (juce::Time::getMillisecondCounter() < until && shell.getAnalysisBox().getState().kind != bq2::editor::AnalysisBoxState::kindComplete
            && shell.getAnalysisBox().getState().kind != bq2::editor::AnalysisBoxState::kindFailed)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_NE (shell.getAnalysisBox().getState().kind, bq2::editor::AnalysisBoxState::kindNone)

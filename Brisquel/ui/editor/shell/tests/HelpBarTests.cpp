@@ -109,7 +109,8 @@ TEST (HelpBar, hoverLookupWalksUpToTheRootOnly)
     labelled.getProperties().set (bq_ui::inspector::TITLE_PROPERTY, "");
     EXPECT_EQ (helpTextFor (&child, &root), "How much noise stays.");
 
-    struct Tipped : juce::Component, juce::SettableTooltipClient
+    struct Tipped : juce::Component,
+                    juce::SettableTooltipClient
     {
     } button;
     root.addChildComponent (button);
