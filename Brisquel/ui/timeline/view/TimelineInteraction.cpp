@@ -303,31 +303,62 @@ void TimelineView::sendSpotIntents (const std::vector<LaneEdit>& edits)
 {
     if (edits.empty())
         return;
-    const auto has = [&] (LaneEditType type)
-    { return std::any_of (edits.begin(), edits.end(), [type] (const LaneEdit& e) { return e.type == type; }); };
-    if (has (LaneEditType::beginEdit))
+    const auto find = [&] (LaneEditType type)
+    { return std::find_if (edits.begin(), edits.end(), [type] (const LaneEdit& e) { return e.type == type; }); };
+    if (const auto begin = find (LaneEditType::beginEdit); begin != edits.end())
+    {
         hold = InteractionHold::acquire (*this);
+        openEdit = *begin;
+    }
     intents.applySpotIntents (edits);
-    if (has (LaneEditType::endEdit))
+    if (find (LaneEditType::endEdit) != edits.end())
+    {
+        openEdit.reset();
         hold.release();
+    }
 }
 
 void TimelineView::endSpotGesture()
 {
-    if (spotGesture.has_value() && ! spotGesture->pending().empty())
+    if (openEdit.has_value())
     {
-        // a gesture cut short still closes the edit it opened
-        std::vector<LaneEdit> close;
-        for (const auto& e : spotGesture->pending())
-            if (e.type == LaneEditType::endEdit)
-                close.push_back (e);
-        sendSpotIntents (close);
+        // a gesture cut short still closes the edit it opened, so the owner's undo step ends
+        auto close = *openEdit;
+        close.type = LaneEditType::endEdit;
+        sendSpotIntents ({ close });
     }
     if (auto* t = getLaneTrack (gestureLane))
         t->repaint();
     spotGesture.reset();
     gestureLane = -1;
+    gestureClip = -1;
+    openEdit.reset();
     hold.release();
+}
+
+void TimelineView::endGesturesLostIn (const TimelineModel& next)
+{
+    const auto viewModelOf = [&next] (int clip) -> const ViewModel*
+    { return juce::isPositiveAndBelow (clip, (int) next.clips.size()) ? next.clips[(size_t) clip].viewModel.get() : nullptr; };
+
+    if (spotGesture.has_value())
+    {
+        const auto* vm = viewModelOf (gestureClip);
+        const auto* lane = vm != nullptr ? vm->findLane (gestureLane) : nullptr;
+        const auto* item = spotGesture->pressedItem();
+        if (lane == nullptr || (item != nullptr && lane->findSpot (item->ref) == nullptr))
+            endSpotGesture();
+    }
+    if (brush.has_value())
+    {
+        const auto& target = brush->getTarget();
+        const auto* vm = viewModelOf (target.clipIndex);
+        if (vm == nullptr || ! curveValueAt (vm->curve (target.curve), brush->getPressTime()).has_value())
+        {
+            brush.reset();
+            markMarks();
+        }
+    }
 }
 
 std::optional<int> TimelineView::drawableCurve (bool ignoreBusy) const
@@ -448,6 +479,7 @@ void TimelineView::pressOnVoice (juce::Point<float> p, int clicks, bool smoothin
         {
             spotGesture = SpotGesture::press (*context, p, clicks);
             gestureLane = (int) *open;
+            gestureClip = context->clipIndex;
             gestureOnVoice = true;
             sendSpotIntents (spotGesture->pending());
             if (spotGesture->getMode() != SpotGesture::modeNone)
@@ -467,6 +499,7 @@ void TimelineView::pressOnLane (int laneId, juce::Point<float> p, int clicks)
     {
         spotGesture = SpotGesture::press (*context, p, clicks);
         gestureLane = laneId;
+        gestureClip = context->clipIndex;
         gestureOnVoice = false;
         sendSpotIntents (spotGesture->pending());
     }
@@ -541,6 +574,7 @@ std::pair<bool, bool> TimelineView::pointerReleased (juce::Point<float> p)
         const auto lane = gestureLane;
         spotGesture.reset();
         gestureLane = -1;
+        gestureClip = -1;
         sendSpotIntents (edits);
         if (auto* t = getLaneTrack (lane))
             t->repaint();

@@ -242,6 +242,7 @@ juce::String TimelineView::Ruler::getTooltip()
 void TimelineView::Ruler::paint (juce::Graphics& g)
 {
     ++paints;
+    lastPaintArea = g.getClipBounds();
     g.fillAll (Palette::window);
     const auto font = bq2::theme::font (10.0f, 400);
     g.setFont (font);

@@ -62,6 +62,7 @@ public:
     TimelineView& view;
     std::optional<float> hoverX;
     int paints = 0;
+    juce::Rectangle<int> lastPaintArea;
 };
 
 class TimelineView::VoiceHeader : public juce::Component, public juce::TooltipClient

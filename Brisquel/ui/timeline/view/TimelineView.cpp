@@ -193,8 +193,7 @@ void TimelineView::setModel (TimelineModel next)
     }
 
     modelToken = std::make_shared<int> (*modelToken + 1);
-    if (spotGesture.has_value())
-        endSpotGesture(); // the spots under the gesture may be gone
+    endGesturesLostIn (model);
     rebuildLanes();
     resized();
     zoomRow->update();
@@ -489,9 +488,9 @@ void TimelineView::parentHierarchyChanged()
     fade.reset();
     if (animator != nullptr)
         fade = std::make_unique<bq2::motion::AnimatedValue> (*animator, 1.0f,
-                                                             [this] (float)
+                                                             [this] (float v)
                                                              {
-                                                                 const auto running = fade != nullptr && fade->isAnimating();
+                                                                 const auto running = fade != nullptr && fade->isAnimating() && v < 1.0f;
                                                                  for (auto& t : laneTracks)
                                                                      if (t->previous.isValid())
                                                                      {
@@ -530,6 +529,7 @@ TimelineView::PaintCounts TimelineView::paintCounts() const
     c.voicePictures = voice->picture.redraws;
     c.marks = voiceMarks->paints;
     c.ruler = ruler->paints;
+    c.rulerArea = ruler->lastPaintArea;
     c.voiceHeader = voiceHeader->paints;
     c.zoomRow = zoomRow->paints;
     c.overlay = overlay->paints;

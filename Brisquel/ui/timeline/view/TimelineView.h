@@ -102,6 +102,8 @@ public:
     {
         int voice = 0, voicePictures = 0, marks = 0, ruler = 0, voiceHeader = 0, zoomRow = 0, overlay = 0, playhead = 0;
         std::vector<int> laneTracks, lanePictures, laneHeaders;
+        /** What the ruler's last paint covered. */
+        juce::Rectangle<int> rulerArea;
     };
     PaintCounts paintCounts() const;
     juce::Component* getVoice() const;
@@ -170,6 +172,8 @@ private:
     void setHover (const HoverState& h);
     void sendSpotIntents (const std::vector<LaneEdit>& edits);
     void endSpotGesture();
+    /** Ends a running gesture whose clip, lane, spot or curve the new model no longer has. */
+    void endGesturesLostIn (const TimelineModel& next);
     void pointerOverVoiceAt (std::optional<juce::Point<float>> p);
     std::optional<BrushPreview> brushTip() const;
 
@@ -185,6 +189,9 @@ private:
     ZoomRest zoomRest;
     std::optional<SpotGesture> spotGesture;
     int gestureLane = -1;
+    int gestureClip = -1;
+    /** The begin edit of a spot edit that no end edit has closed yet. */
+    std::optional<LaneEdit> openEdit;
     bool gestureOnVoice = false;
     InteractionHold hold;
     HoverState hover;

@@ -52,11 +52,12 @@ void TimelineView::Voice::setAnimator (bq2::motion::Animator* animator)
     if (animator == nullptr)
         return;
     animation = std::make_unique<bq2::motion::AnimatedValue> (*animator, 1.0f,
-                                                              [this] (float)
+                                                              [this] (float v)
                                                               {
                                                                   if (transition == morph)
                                                                       picture.dirty = true;
-                                                                  if (animation != nullptr && ! animation->isAnimating())
+                                                                  // the last value arrives while the value still counts as running
+                                                                  if (animation != nullptr && (! animation->isAnimating() || v >= 1.0f))
                                                                   {
                                                                       if (transition == morph)
                                                                           picture.dirty = true;
