@@ -206,7 +206,7 @@ const LaneModel* TimelineView::LaneHeader::lane() const
     return vm != nullptr ? vm->findLane (laneId) : nullptr;
 }
 
-bool TimelineView::LaneHeader::hearable() const { return laneId != (int) LaneId::level; }
+bool TimelineView::LaneHeader::hearable() const { return getLaneListenName ((LaneId) laneId).isNotEmpty(); }
 
 bool TimelineView::LaneHeader::overSwitch (juce::Point<int> p) const
 {
