@@ -8,7 +8,10 @@ using namespace bq_ui::timeline;
 namespace
 {
 /** A curve of `value` everywhere over 0..10 s in 10 ms steps. */
-CurveSegments flatCurve (float value) { return { CurveSegment { 0.0, 0.01, std::vector<float> (1000, value) } }; }
+CurveSegments flatCurve (float value)
+{
+    return { CurveSegment { 0.0, 0.01, std::vector<float> (1000, value) } };
+}
 
 BrushTarget targetFor (int curve, float rowHeight = 200.0f)
 {
@@ -66,7 +69,8 @@ TEST (BandStroke, bumpsInsideTheBandAndKeepsEachCurveInItsRange)
         int curve;
         float start, strength, lowest, highest;
     };
-    for (const auto& c : { Case { 1, 90.0f, 100.0f, 0.0f, 100.0f }, Case { 2, -50.0f, -60.0f, -60.0f, 0.0f }, Case { 3, 150.0f, 200.0f, 0.0f, 200.0f } })
+    for (const auto& c :
+         { Case { 1, 90.0f, 100.0f, 0.0f, 100.0f }, Case { 2, -50.0f, -60.0f, -60.0f, 0.0f }, Case { 3, 150.0f, 200.0f, 0.0f, 200.0f } })
     {
         band.curveIndex = c.curve;
         band.strength = c.strength;
@@ -133,7 +137,8 @@ TEST (BrushBand, widthAndRideRange)
     {
         float largest, range;
     };
-    for (const auto& c : { Case { 0.0f, 12.0f }, Case { 12.05f, 12.0f }, Case { 12.1f, 18.0f }, Case { 18.05f, 18.0f }, Case { 30.0f, 24.0f } })
+    for (const auto& c :
+         { Case { 0.0f, 12.0f }, Case { 12.05f, 12.0f }, Case { 12.1f, 18.0f }, Case { 18.05f, 18.0f }, Case { 30.0f, 24.0f } })
     {
         auto vm = std::make_shared<ViewModel>();
         vm->curves[0] = { CurveSegment { 0.0, 0.01, { 1.0f, -c.largest, 2.0f } } };

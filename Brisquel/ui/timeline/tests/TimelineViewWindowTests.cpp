@@ -67,7 +67,8 @@ struct RecordingIntents : Intents
 };
 
 /** The window's content: a manual animation clock above the timeline. */
-struct Stage : juce::Component, bq2::widgets::MotionRoot
+struct Stage : juce::Component,
+               bq2::widgets::MotionRoot
 {
     Stage (ViewState& state, Intents& intents) : view (state, intents)
     {
@@ -82,7 +83,10 @@ struct Stage : juce::Component, bq2::widgets::MotionRoot
     TimelineView view;
 };
 
-void pump (int milliseconds = 60) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+void pump (int milliseconds = 60)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
 
 /** Runs the message loop until the condition holds, at most two seconds. */
 bool pumpUntil (const std::function<bool()>& condition)
@@ -139,7 +143,12 @@ struct TimelineWindow : ::testing::Test
     juce::Component& voice() { return *view().getVoice(); }
     juce::Component& ruler() { return *view().getRuler(); }
     const LaneModel& lane (int id) const { return *model.clips[0].viewModel->findLane (id); }
-    int xOf (double t) { return view().visibleRange().width > 0 ? TimeMapping { view().visibleRange().start, view().visibleRange().end, (double) view().visibleRange().width }.xForTime (t) : 0; }
+    int xOf (double t)
+    {
+        return view().visibleRange().width > 0
+                   ? TimeMapping { view().visibleRange().start, view().visibleRange().end, (double) view().visibleRange().width }.xForTime (t)
+                   : 0;
+    }
     double factor() { return zoomFactor (state, model.timeRange()); }
     void glideToEnd() { stage->clock.advanceClock (1.0); }
 
@@ -182,7 +191,8 @@ TEST_F (TimelineWindow, wheelAndKeysZoomAroundTheirAnchorsWithinTheLimits)
 {
     const auto full = model.timeRange();
     const auto anchorX = 400;
-    const auto anchorTime = view().visibleRange().start + (view().visibleRange().end - view().visibleRange().start) * anchorX / view().visibleRange().width;
+    const auto anchorTime = view().visibleRange().start
+                            + (view().visibleRange().end - view().visibleRange().start) * anchorX / view().visibleRange().width;
 
     // a notched wheel glides by root two; two more notches during the glide multiply its target
     window->turnWheel (voice(), { anchorX, 100 }, 0.2f);
@@ -244,7 +254,8 @@ TEST_F (TimelineWindow, aPinchZoomsAroundThePointerAndTinyScalesDoNothing)
     peer.handleMagnifyGesture (juce::MouseInputSource::InputSourceType::mouse, at, juce::Time::currentTimeMillis(), 1.0000005f);
     EXPECT_FALSE (state.getZoom().has_value());
 
-    const auto timeUnder = view().visibleRange().start + (view().visibleRange().end - view().visibleRange().start) * 500.0 / view().visibleRange().width;
+    const auto timeUnder = view().visibleRange().start
+                           + (view().visibleRange().end - view().visibleRange().start) * 500.0 / view().visibleRange().width;
     peer.handleMagnifyGesture (juce::MouseInputSource::InputSourceType::mouse, at, juce::Time::currentTimeMillis(), 2.0f);
     EXPECT_NEAR (factor(), 2.0, 1e-6);
     const auto v = view().visibleRange();

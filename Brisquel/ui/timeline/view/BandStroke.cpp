@@ -50,7 +50,10 @@ float curveLargestStrength (int curve)
     }
 }
 
-float curveStrengthStep (int curve) { return curve == 0 ? 0.1f : 1.0f; }
+float curveStrengthStep (int curve)
+{
+    return curve == 0 ? 0.1f : 1.0f;
+}
 
 namespace
 {
@@ -69,7 +72,10 @@ namespace
     }
 } // namespace
 
-float clampCurveValue (int curve, float base, float delta) { return clampToCurve (curve, base + delta); }
+float clampCurveValue (int curve, float base, float delta)
+{
+    return clampToCurve (curve, base + delta);
+}
 
 float clampCurveDelta (int curve, std::optional<float> base, float delta)
 {

@@ -217,8 +217,7 @@ SpotHit TimelineView::voiceSpotAt (juce::Point<float> p, int& clipIndex) const
         const auto* lane = it->clip->viewModel->findLane ((int) *open);
         if (lane == nullptr)
             continue;
-        const auto hit = hitVoiceSpot (*lane, it->sourceMapping, (float) voice->getHeight(), p,
-                                       { selectedSpotsOf (it->clipIndex), 12.0f });
+        const auto hit = hitVoiceSpot (*lane, it->sourceMapping, (float) voice->getHeight(), p, { selectedSpotsOf (it->clipIndex), 12.0f });
         if (hit.present)
         {
             clipIndex = (int) it->clipIndex;
@@ -589,8 +588,7 @@ void TimelineView::clickVoice (juce::Point<float> p, bool shift)
 {
     int clip = 0;
     const auto hit = voiceSpotAt (p, clip);
-    if (! hit.present
-        || (! shift && model.isClipShowingSameSource ((size_t) clip) && viewState.isSpotSelected (hit.ref)))
+    if (! hit.present || (! shift && model.isClipShowingSameSource ((size_t) clip) && viewState.isSpotSelected (hit.ref)))
         seekAt (p.x);
     else
         intents.selectSpot (clip, hit.ref, shift);

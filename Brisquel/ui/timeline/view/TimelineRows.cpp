@@ -19,7 +19,10 @@ using Action = bq2::shortcuts::Action;
 
 namespace
 {
-    juce::String hint (TextId text, Action action) { return bq2::shortcuts::withKeyHint (bq2::text::get (text), action, {}); }
+    juce::String hint (TextId text, Action action)
+    {
+        return bq2::shortcuts::withKeyHint (bq2::text::get (text), action, {});
+    }
 
     RowButton::Painter iconPainter (bq2::icons::Id id)
     {
@@ -108,10 +111,10 @@ void RowButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.setColour (Palette::popover);
         g.fillRoundedRectangle (b, 5.0f);
     }
-    const auto colour = ! isEnabled()             ? Palette::textMuted.withMultipliedAlpha (0.35f)
-                        : down                    ? Palette::textSecondary
+    const auto colour = ! isEnabled()            ? Palette::textMuted.withMultipliedAlpha (0.35f)
+                        : down                   ? Palette::textSecondary
                         : toggled || highlighted ? Palette::text
-                                                  : Palette::textMuted;
+                                                 : Palette::textMuted;
     painter (g, juce::Rectangle<float> (iconSize, iconSize).withCentre (b.getCentre()), colour);
     if (hasKeyboardFocus (false))
     {
@@ -126,7 +129,8 @@ TimelineView::ZoomRow::ZoomRow (TimelineView& v)
     : view (v),
       zoomOut (bq2::text::get (TextId::zoomOut), 11.0f, iconPainter (bq2::icons::Id::zoomOut)),
       zoomIn (bq2::text::get (TextId::zoomIn), 11.0f, iconPainter (bq2::icons::Id::zoomIn)),
-      zoomFit (bq2::text::get (TextId::zoomFit), 11.0f, glyphPainter (linesPath ({ { 2, 2.5f, 2, 9.5f }, { 10, 2.5f, 10, 9.5f }, { 4.2f, 6, 7.8f, 6 } }))),
+      zoomFit (bq2::text::get (TextId::zoomFit), 11.0f,
+               glyphPainter (linesPath ({ { 2, 2.5f, 2, 9.5f }, { 10, 2.5f, 10, 9.5f }, { 4.2f, 6, 7.8f, 6 } }))),
       follow (bq2::text::get (TextId::viewFollowPlayhead), 11.0f, glyphPainter (followGlyph())),
       settings (bq2::text::get (TextId::viewSettings), 16.0f, iconPainter (bq2::icons::Id::view))
 {
@@ -213,7 +217,10 @@ void TimelineView::Ruler::mouseExit (const juce::MouseEvent&)
     setMouseCursor (juce::MouseCursor::IBeamCursor);
 }
 
-void TimelineView::Ruler::mouseDown (const juce::MouseEvent& e) { view.beginLoopDrag (e.position.x); }
+void TimelineView::Ruler::mouseDown (const juce::MouseEvent& e)
+{
+    view.beginLoopDrag (e.position.x);
+}
 
 void TimelineView::Ruler::mouseDrag (const juce::MouseEvent& e)
 {
@@ -251,7 +258,7 @@ void TimelineView::Ruler::paint (juce::Graphics& g)
     const auto mapping = view.visibleMapping();
     const auto& m = view.model;
     const auto ticks = m.timeFormat == 1 && m.meter.has_value() && m.meter->isValid() ? barBeatTicks (mapping, *m.meter, 80.0)
-                                                                                       : secondsTicks (mapping, 80.0);
+                                                                                      : secondsTicks (mapping, 80.0);
     for (const auto& tick : ticks)
     {
         const auto x = (int) std::round (tick.x);
@@ -349,7 +356,10 @@ void TimelineView::VoiceHeader::mouseMove (const juce::MouseEvent& e)
     setMouseCursor (hovered != 0 ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
 }
 
-void TimelineView::VoiceHeader::mouseExit (const juce::MouseEvent&) { hovered = 0; }
+void TimelineView::VoiceHeader::mouseExit (const juce::MouseEvent&)
+{
+    hovered = 0;
+}
 
 void TimelineView::VoiceHeader::mouseUp (const juce::MouseEvent& e)
 {

@@ -31,7 +31,8 @@ private:
     bool toggled = false;
 };
 
-class TimelineView::ZoomRow : public juce::Component, public juce::TooltipClient
+class TimelineView::ZoomRow : public juce::Component,
+                              public juce::TooltipClient
 {
 public:
     explicit ZoomRow (TimelineView& view);
@@ -47,7 +48,8 @@ public:
     int paints = 0;
 };
 
-class TimelineView::Ruler : public juce::Component, public juce::TooltipClient
+class TimelineView::Ruler : public juce::Component,
+                            public juce::TooltipClient
 {
 public:
     explicit Ruler (TimelineView& view);
@@ -65,7 +67,8 @@ public:
     juce::Rectangle<int> lastPaintArea;
 };
 
-class TimelineView::VoiceHeader : public juce::Component, public juce::TooltipClient
+class TimelineView::VoiceHeader : public juce::Component,
+                                  public juce::TooltipClient
 {
 public:
     explicit VoiceHeader (TimelineView& view);
@@ -86,7 +89,8 @@ public:
     int paints = 0;
 };
 
-class TimelineView::Voice : public juce::Component, public juce::TooltipClient
+class TimelineView::Voice : public juce::Component,
+                            public juce::TooltipClient
 {
 public:
     enum Transition
@@ -137,7 +141,8 @@ public:
     int paints = 0;
 };
 
-class TimelineView::LaneHeader : public juce::Component, public juce::TooltipClient
+class TimelineView::LaneHeader : public juce::Component,
+                                 public juce::TooltipClient
 {
 public:
     LaneHeader (TimelineView& view, int laneId);

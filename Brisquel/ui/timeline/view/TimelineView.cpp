@@ -153,7 +153,10 @@ namespace
                || (a.meter->bpm == b.meter->bpm && a.meter->numerator == b.meter->numerator && a.meter->denominator == b.meter->denominator);
     }
 
-    int modeOf (int voiceView) { return std::min (voiceView, 2); }
+    int modeOf (int voiceView)
+    {
+        return std::min (voiceView, 2);
+    }
 } // namespace
 
 void TimelineView::setModel (TimelineModel next)
@@ -425,7 +428,10 @@ void TimelineView::updateLoopLayer()
         loopLayer.setLoop (std::nullopt, mapping);
 }
 
-void TimelineView::setPlayheadSource (std::function<PlayheadState()> source) { playheadSource = std::move (source); }
+void TimelineView::setPlayheadSource (std::function<PlayheadState()> source)
+{
+    playheadSource = std::move (source);
+}
 
 void TimelineView::setLoopRange (std::optional<LoopState> next)
 {
@@ -501,9 +507,15 @@ void TimelineView::parentHierarchyChanged()
                                                              });
 }
 
-std::pair<int, float> TimelineView::voiceTransition() const { return { voice->transition, voice->progress() }; }
+std::pair<int, float> TimelineView::voiceTransition() const
+{
+    return { voice->transition, voice->progress() };
+}
 
-void TimelineView::paint (juce::Graphics& g) { g.fillAll (Palette::panel); }
+void TimelineView::paint (juce::Graphics& g)
+{
+    g.fillAll (Palette::panel);
+}
 
 void TimelineView::paintOverChildren (juce::Graphics& g)
 {
@@ -544,11 +556,26 @@ TimelineView::PaintCounts TimelineView::paintCounts() const
     return c;
 }
 
-juce::Component* TimelineView::getVoice() const { return voice.get(); }
-juce::Component* TimelineView::getRuler() const { return ruler.get(); }
-juce::Component* TimelineView::getZoomRow() const { return zoomRow.get(); }
-juce::Component* TimelineView::getVoiceHeader() const { return voiceHeader.get(); }
-juce::Component* TimelineView::getPlayhead() const { return playheadMarker.get(); }
+juce::Component* TimelineView::getVoice() const
+{
+    return voice.get();
+}
+juce::Component* TimelineView::getRuler() const
+{
+    return ruler.get();
+}
+juce::Component* TimelineView::getZoomRow() const
+{
+    return zoomRow.get();
+}
+juce::Component* TimelineView::getVoiceHeader() const
+{
+    return voiceHeader.get();
+}
+juce::Component* TimelineView::getPlayhead() const
+{
+    return playheadMarker.get();
+}
 
 juce::Component* TimelineView::getLaneHeader (int id) const
 {

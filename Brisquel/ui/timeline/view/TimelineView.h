@@ -41,7 +41,8 @@ struct CachedImage
     and one track per fix lane, and the layers over them. It keeps the timeline model and a
     snapshot of the view state, owns zooming, scrolling and following the playhead, and turns
     gestures into calls on its Intents. [message thread] */
-class TimelineView : public juce::Component, private ViewState::Listener
+class TimelineView : public juce::Component,
+                     private ViewState::Listener
 {
 public:
     class ZoomRow;

@@ -35,7 +35,10 @@ TimelineView::Voice::Voice (TimelineView& v) : view (v)
     setTitle (bq2::text::get (TextId::movePlayhead));
 }
 
-TimelineView::Voice::~Voice() { animation.reset(); }
+TimelineView::Voice::~Voice()
+{
+    animation.reset();
+}
 
 float TimelineView::Voice::progress() const
 {
@@ -104,24 +107,25 @@ void TimelineView::Voice::paint (juce::Graphics& g)
     ++paints;
     const auto p = progress();
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    picture.paint (g, getLocalBounds(),
-                   [this, p, scale] (juce::Graphics& pg)
-                   {
-                       spectra.powerOfTwoWidths = view.zoomSettling();
-                       const auto shown = voiceViewOf (view.viewState, view.model);
-                       const auto area = getLocalBounds();
-                       if (shown >= gainChangeView)
-                       {
-                           drawVoiceView (pg, view.model, view.visibleMapping(), area, view.viewState, spectra, scale);
-                           return;
-                       }
-                       spectra.leaveSpectrumViews();
-                       ViewSwitch morphing;
-                       if (transition == morph)
-                           morphing = { fromOutput, p, true };
-                       paintWaveform (pg, view.model, view.visibleMapping(), area, view.viewState, morphing);
-                   },
-                   1.0f);
+    picture.paint (
+        g, getLocalBounds(),
+        [this, p, scale] (juce::Graphics& pg)
+        {
+            spectra.powerOfTwoWidths = view.zoomSettling();
+            const auto shown = voiceViewOf (view.viewState, view.model);
+            const auto area = getLocalBounds();
+            if (shown >= gainChangeView)
+            {
+                drawVoiceView (pg, view.model, view.visibleMapping(), area, view.viewState, spectra, scale);
+                return;
+            }
+            spectra.leaveSpectrumViews();
+            ViewSwitch morphing;
+            if (transition == morph)
+                morphing = { fromOutput, p, true };
+            paintWaveform (pg, view.model, view.visibleMapping(), area, view.viewState, morphing);
+        },
+        1.0f);
     if (transition == crossFade)
         drawSnapshot (g, snapshot, snapshotScale, 1.0f - p);
 }
@@ -156,7 +160,10 @@ void TimelineView::Voice::mouseDown (const juce::MouseEvent& e)
     view.pressOnVoice (e.position, e.getNumberOfClicks(), e.mods.isAltDown());
 }
 
-void TimelineView::Voice::mouseDrag (const juce::MouseEvent& e) { view.pointerMoved (e.position); }
+void TimelineView::Voice::mouseDrag (const juce::MouseEvent& e)
+{
+    view.pointerMoved (e.position);
+}
 
 void TimelineView::Voice::mouseUp (const juce::MouseEvent& e)
 {
@@ -178,15 +185,16 @@ TimelineView::VoiceMarks::VoiceMarks (TimelineView& v) : view (v)
 void TimelineView::VoiceMarks::paint (juce::Graphics& g)
 {
     ++paints;
-    picture.paint (g, getLocalBounds(),
-                   [this] (juce::Graphics& pg)
-                   {
-                       const auto* stroke = view.brush.has_value() && view.brush->getShape() ? &*view.brush->getShape() : nullptr;
-                       paintVoiceMarks (pg, view.model, view.visibleMapping(), getLocalBounds(), view.viewState, marksState,
-                                        view.modelToken.get(), stroke);
-                       paintLevelBadge (pg, view.model, getLocalBounds(), view.viewState);
-                   },
-                   1.0f);
+    picture.paint (
+        g, getLocalBounds(),
+        [this] (juce::Graphics& pg)
+        {
+            const auto* stroke = view.brush.has_value() && view.brush->getShape() ? &*view.brush->getShape() : nullptr;
+            paintVoiceMarks (pg, view.model, view.visibleMapping(), getLocalBounds(), view.viewState, marksState, view.modelToken.get(),
+                             stroke);
+            paintLevelBadge (pg, view.model, getLocalBounds(), view.viewState);
+        },
+        1.0f);
 }
 
 // ---- lane headers ----
@@ -206,7 +214,10 @@ const LaneModel* TimelineView::LaneHeader::lane() const
     return vm != nullptr ? vm->findLane (laneId) : nullptr;
 }
 
-bool TimelineView::LaneHeader::hearable() const { return getLaneListenName ((LaneId) laneId).isNotEmpty(); }
+bool TimelineView::LaneHeader::hearable() const
+{
+    return getLaneListenName ((LaneId) laneId).isNotEmpty();
+}
 
 bool TimelineView::LaneHeader::overSwitch (juce::Point<int> p) const
 {
@@ -256,9 +267,9 @@ juce::String TimelineView::LaneHeader::getTooltip()
     if (overSwitch (p))
         return bq2::text::format (TextId::laneSwitchHelp, { { "name", name } });
     if (overHear (p))
-        return hearable() ? bq2::text::format (laneId == (int) LaneId::spots ? TextId::spotsHearHelp : TextId::laneHearHelp,
-                                               { { "name", name } })
-                          : juce::String();
+        return hearable()
+                   ? bq2::text::format (laneId == (int) LaneId::spots ? TextId::spotsHearHelp : TextId::laneHearHelp, { { "name", name } })
+                   : juce::String();
     return {};
 }
 
@@ -380,9 +391,15 @@ void TimelineView::LaneTrack::mouseExit (const juce::MouseEvent&)
     view.setHover ({});
 }
 
-void TimelineView::LaneTrack::mouseDown (const juce::MouseEvent& e) { view.pressOnLane (laneId, e.position, e.getNumberOfClicks()); }
+void TimelineView::LaneTrack::mouseDown (const juce::MouseEvent& e)
+{
+    view.pressOnLane (laneId, e.position, e.getNumberOfClicks());
+}
 
-void TimelineView::LaneTrack::mouseDrag (const juce::MouseEvent& e) { view.pointerMoved (e.position); }
+void TimelineView::LaneTrack::mouseDrag (const juce::MouseEvent& e)
+{
+    view.pointerMoved (e.position);
+}
 
 void TimelineView::LaneTrack::mouseUp (const juce::MouseEvent& e)
 {
@@ -396,13 +413,14 @@ void TimelineView::LaneTrack::mouseUp (const juce::MouseEvent& e)
 void TimelineView::LaneTrack::paint (juce::Graphics& g)
 {
     ++paints;
-    picture.paint (g, getLocalBounds(),
-                   [this] (juce::Graphics& pg)
-                   {
-                       paintLaneTrack (pg, view.model, view.visibleMapping(), getLocalBounds(), laneId, view.viewState, pointerOver,
-                                       laneState, view.modelToken.get());
-                   },
-                   1.0f);
+    picture.paint (
+        g, getLocalBounds(),
+        [this] (juce::Graphics& pg)
+        {
+            paintLaneTrack (pg, view.model, view.visibleMapping(), getLocalBounds(), laneId, view.viewState, pointerOver, laneState,
+                            view.modelToken.get());
+        },
+        1.0f);
     if (previous.isValid())
         drawSnapshot (g, previous, picture.scale > 0.0f ? picture.scale : 1.0f, view.fade != nullptr ? 1.0f - view.fade->getValue() : 0.0f);
 
