@@ -463,6 +463,26 @@ TEST_F (TimelineWindow, aModelThatChangesUnderAGestureEndsItCleanly)
     EXPECT_TRUE (intents.strokes.empty()) << "no stroke on a curve that is gone";
 }
 
+TEST_F (TimelineWindow, zoomRowButtonsActThroughTheViewAndItsOwner)
+{
+    auto& row = *view().getZoomRow();
+    auto& zoomIn = *dynamic_cast<juce::Button*> (row.getChildComponent (1));
+    window->click (zoomIn);
+    glideToEnd();
+    EXPECT_NEAR (factor(), std::sqrt (2.0), 1e-6);
+    window->click (*row.getChildComponent (3));
+    EXPECT_TRUE (state.getFollowPlayhead());
+    EXPECT_TRUE (intents.calls.contains ("follow on"));
+    auto& settings = *dynamic_cast<juce::Button*> (row.getChildComponent (4));
+    window->click (settings);
+    EXPECT_TRUE (intents.calls.contains ("toggleViewSettings"));
+    view().setViewSettingsOpen (true);
+    EXPECT_TRUE (settings.getToggleState());
+    window->click (*row.getChildComponent (2));
+    glideToEnd();
+    EXPECT_FALSE (state.getZoom().has_value()) << "zoom to fit";
+}
+
 TEST_F (TimelineWindow, laneHeadersOpenCloseSwitchAndHear)
 {
     auto& header = *view().getLaneHeader (0);
@@ -572,6 +592,18 @@ TEST_F (TimelineWindow, repaintsOnlyWhatChanged)
     EXPECT_GT (afterProgress.overlay, afterRange.overlay);
     EXPECT_EQ (afterProgress.voicePictures, afterRange.voicePictures);
     EXPECT_EQ (afterProgress.lanePictures, afterRange.lanePictures);
+
+    // progress spans alone: the overlay paints, the same spans again paint nothing
+    auto spans = progressed.progress;
+    spans[0].fraction = 0.9f;
+    view().setProgressSpans (spans);
+    pump();
+    const auto afterSpans = view().paintCounts();
+    EXPECT_GT (afterSpans.overlay, afterProgress.overlay);
+    EXPECT_EQ (afterSpans.voicePictures, afterProgress.voicePictures);
+    view().setProgressSpans (spans);
+    pump();
+    EXPECT_EQ (view().paintCounts().overlay, afterSpans.overlay);
 }
 
 TEST (TimelineLimits, zoomAndScrollStayInsideShortAndLongFiles)

@@ -4,6 +4,7 @@
 #include <Brisquel/ui/theme/Palette.h>
 #include <Brisquel/ui/theme/text/Texts.h>
 #include <Brisquel/ui/timeline/layers/AccessibleTexts.h>
+#include <Brisquel/ui/timeline/painters/WaveformPainter.h>
 #include <Brisquel/ui/timeline/voice/VoiceViews.h>
 #include <Brisquel/ui/widgets/base/MotionRoot.h>
 
@@ -441,6 +442,36 @@ void TimelineView::setLoopRange (std::optional<LoopState> next)
     updateLoopLayer();
     if (ruler->hoverX.has_value())
         ruler->setMouseCursor (isOverLoop (*ruler->hoverX) ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::IBeamCursor);
+}
+
+void TimelineView::setProgressSpans (std::vector<TimelineModel::Progress> spans)
+{
+    auto next = model;
+    next.progress = std::move (spans);
+    if (sameProgress (model, next))
+        return;
+    model.progress = std::move (next.progress);
+    const auto [x0, x1] = analysingPixelExtent (model, visibleMapping());
+    if (x1 > x0)
+        overlay->repaint (x0, 0, x1 - x0 + 1, overlay->getHeight());
+    else
+        overlay->repaint();
+}
+
+void TimelineView::setViewSettingsOpen (bool open)
+{
+    auto& button = zoomRow->settings;
+    button.setClickingTogglesState (false);
+    button.setToggleState (open, juce::dontSendNotification);
+    button.setToggled (open);
+}
+
+std::pair<juce::Component*, juce::Rectangle<int>> TimelineView::laneButtonBounds (int laneId) const
+{
+    for (auto& h : laneHeaders)
+        if (h->laneId == laneId && h->isVisible() && h->hearable())
+            return { h.get(), { h->getWidth() - 66, (h->getHeight() - 26) / 2, 26, 26 } };
+    return { nullptr, {} };
 }
 
 void TimelineView::setControlsEnabled (bool enabled)

@@ -65,6 +65,12 @@ public:
     void setLoopRange (std::optional<LoopState> loop);
     std::optional<LoopState> getLoop() const { return loop; }
     VisibleSpan visibleRange() const;
+    /** Replaces the analysis progress alone, repainting only the overlay's analysing area. */
+    void setProgressSpans (std::vector<TimelineModel::Progress> spans);
+    /** Shows the View-settings button pressed while the settings panel is open. */
+    void setViewSettingsOpen (bool open);
+    /** The lane header of that id and its hear button, in header coordinates; null without one. */
+    std::pair<juce::Component*, juce::Rectangle<int>> laneButtonBounds (int laneId) const;
     void setControlsEnabled (bool enabled);
     void setTipCard (juce::Component* card);
     void renderSpectraInBackground();
