@@ -483,6 +483,48 @@ TEST_F (TimelineWindow, zoomRowButtonsActThroughTheViewAndItsOwner)
     EXPECT_FALSE (state.getZoom().has_value()) << "zoom to fit";
 }
 
+TEST_F (TimelineWindow, voiceHeaderChoicesTakeClicksKeysAndStepping)
+{
+    auto& header = *view().getVoiceHeader();
+    const auto choice = [&header] (const juce::String& title) -> juce::Component*
+    {
+        for (auto* c : header.getChildren())
+            if (c->getTitle() == title)
+                return c;
+        return nullptr;
+    };
+    auto* gain = choice ("Gain change");
+    ASSERT_NE (gain, nullptr);
+    ASSERT_TRUE (gain->isVisible());
+
+    ASSERT_TRUE (window->focus (*gain));
+    window->pressKey (juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ (voiceViewOf (state, model), outputWaveformView) << "Shift+Return does nothing";
+    window->pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (voiceViewOf (state, model), gainChangeView);
+    EXPECT_TRUE (gain->getAccessibilityHandler()->getCurrentState().isChecked());
+
+    // stepping wraps round the view rows; a click on Input shows the input side with its own rows
+    EXPECT_TRUE (view().handleIntent (command (bq2::shortcuts::Action::nextVoiceView)));
+    EXPECT_TRUE (view().handleIntent (command (bq2::shortcuts::Action::nextVoiceView)));
+    EXPECT_EQ (voiceViewOf (state, model), outputWaveformView);
+    window->click (*choice ("Input"), { 20, 14 });
+    EXPECT_EQ (voiceViewOf (state, model), inputWaveformView);
+    EXPECT_FALSE (choice ("Gain change")->isVisible());
+    EXPECT_TRUE (choice ("Spectrum")->isVisible());
+
+    // a header 137 px high has room for two view rows only
+    stage->setSize (1280, 26 + 137 + 6 * 24); // the lanes shrink to their smallest height
+    view().setBounds (stage->getLocalBounds());
+    EXPECT_EQ (header.getHeight(), 137);
+    state.setShowOutput (1);
+    EXPECT_TRUE (choice ("Gain change")->isVisible());
+    EXPECT_FALSE (choice ("Spectral change")->isVisible());
+
+    view().setControlsEnabled (false);
+    EXPECT_FALSE (view().handleIntent (command (bq2::shortcuts::Action::nextVoiceView)));
+}
+
 TEST_F (TimelineWindow, laneHeadersOpenCloseSwitchAndHear)
 {
     auto& header = *view().getLaneHeader (0);

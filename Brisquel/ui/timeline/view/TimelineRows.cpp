@@ -7,6 +7,8 @@
 #include <Brisquel/ui/timeline/geometry/RulerTicks.h>
 #include <Brisquel/ui/timeline/layers/LevelReadout.h>
 #include <Brisquel/ui/timeline/voice/VoiceViews.h>
+#include <Brisquel/ui/timeline/layers/AccessibleTexts.h>
+#include <Brisquel/ui/widgets/buttons/ToggleAccessibility.h>
 #include <Brisquel/ui/widgets/format/ValueFormatters.h>
 
 // The zoom row, the ruler, the voice header, the spectral legend and the playhead.
@@ -295,6 +297,42 @@ TimelineView::VoiceHeader::VoiceHeader (TimelineView& v) : view (v)
 {
     setOpaque (true);
     setTitle (bq2::text::get (TextId::voiceModes));
+    for (auto id : { 1, 2, 3, 4, 5, 7, 6 })
+    {
+        choices.push_back (std::make_unique<Choice> (view, id));
+        addChildComponent (*choices.back());
+    }
+}
+
+TimelineView::VoiceHeader::Choice::Choice (TimelineView& v, int choiceId) : view (v), id (choiceId)
+{
+    setTitle (id == 6 ? juce::String() : choiceLabel (id));
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+    setInterceptsMouseClicks (false, false);
+}
+
+void TimelineView::VoiceHeader::Choice::paint (juce::Graphics& g)
+{
+    if (! hasKeyboardFocus (false))
+        return;
+    g.setColour (juce::Colour (0xb3f2f1ec));
+    g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (1.0f), 5.0f, 2.0f);
+}
+
+bool TimelineView::VoiceHeader::Choice::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() != juce::KeyPress::returnKey || key.getModifiers().isAnyModifierKeyDown())
+        return false;
+    view.chooseVoiceView (id);
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> TimelineView::VoiceHeader::Choice::createAccessibilityHandler()
+{
+    return std::make_unique<bq2::widgets::ToggleAccessibility> (
+        *this, id == 6 ? juce::AccessibilityRole::button : juce::AccessibilityRole::radioButton,
+        [this] { return view.isChoiceSelected (id); }, [this] { view.chooseVoiceView (id); }, id != 6);
 }
 
 std::vector<int> TimelineView::VoiceHeader::viewRowIds() const
@@ -345,10 +383,30 @@ int TimelineView::VoiceHeader::choiceAt (juce::Point<int> p) const
 void TimelineView::VoiceHeader::update()
 {
     resized();
+    for (auto& c : choices)
+    {
+        const auto selected = view.isChoiceSelected (c->id);
+        if (selected != c->selected)
+        {
+            c->selected = selected;
+            notifyValueChanged (*c);
+        }
+        c->repaint();
+    }
     repaint();
 }
 
-void TimelineView::VoiceHeader::resized() {}
+void TimelineView::VoiceHeader::resized()
+{
+    for (auto& c : choices)
+    {
+        const auto r = choiceBounds (c->id);
+        c->setBounds (r);
+        c->setVisible (! r.isEmpty());
+        if (c->id == 6 && view.viewState.getHearOnly().has_value())
+            c->setTitle (bq2::text::format (TextId::hearOnlyStop, { { "name", laneNameText ((int) view.viewState.getHearOnly()->lane) } }));
+    }
+}
 
 void TimelineView::VoiceHeader::mouseMove (const juce::MouseEvent& e)
 {

@@ -84,9 +84,27 @@ public:
     void resized() override;
     juce::String getTooltip() override;
 
+    /** One choice of the header: takes the keyboard focus and speaks to screen readers;
+        the header handles its clicks. */
+    class Choice : public juce::Component
+    {
+    public:
+        Choice (TimelineView& view, int id);
+        void paint (juce::Graphics& g) override;
+        bool keyPressed (const juce::KeyPress& key) override;
+        void focusGained (FocusChangeType) override { repaint(); }
+        void focusLost (FocusChangeType) override { repaint(); }
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+        TimelineView& view;
+        int id;
+        bool selected = false;
+    };
+
     TimelineView& view;
     int hovered = 0;
     int paints = 0;
+    std::vector<std::unique_ptr<Choice>> choices;
 };
 
 class TimelineView::Voice : public juce::Component,
