@@ -537,6 +537,33 @@ TEST_F (TimelineWindow, laneHeadersOpenCloseSwitchAndHear)
     window->click (header, { w - 35, h / 2 });
     window->click (header, { w - 60, h / 2 });
     EXPECT_EQ (intents.calls.joinIntoString (","), "selectLane 0,clearSelection,toggleLaneSwitch 0,clearSelection,hearLane 0");
+
+    // screen readers press it the same way and hear which lane is open
+    auto* handler = header.getAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+    EXPECT_TRUE (handler->getCurrentState().isSelected());
+    EXPECT_FALSE (view().getLaneHeader (1)->getAccessibilityHandler()->getCurrentState().isSelected());
+    handler->getActions().invoke (juce::AccessibilityActionType::press);
+    EXPECT_TRUE (intents.calls.joinIntoString (",").endsWith ("clearSelection"));
+}
+
+TEST_F (TimelineWindow, hoveringAVoiceMarkEdgeShowsItsHandle)
+{
+    state.selectLane (LaneId::pauses);
+    const auto& pause = lane (2).spots[2];
+    state.setSelectedSpots ({ pause.ref }, model.clips[0].sourceId);
+    const auto before = screenshot ("timeline-view-edge-before.png");
+    window->moveMouse (voice(), { xOf (pause.start), voice().getHeight() / 2 });
+    ASSERT_TRUE (view().getHover().active);
+    EXPECT_EQ (view().getHover().part, (int) spotStartEdge);
+    const auto after = screenshot ("timeline-view-edge-handle.png");
+    int changed = 0;
+    const auto x = voice().getX() + xOf (pause.start);
+    for (int dx = -8; dx <= 8; ++dx)
+        for (int y = voice().getY(); y < voice().getBottom(); y += 3)
+            if (before.getPixelAt (x + dx, y) != after.getPixelAt (x + dx, y))
+                ++changed;
+    EXPECT_GT (changed, 3) << "the handle is drawn at the edge";
 }
 
 TEST_F (TimelineWindow, switchingToTheSpectralViewCrossFadesFromTheWaveform)

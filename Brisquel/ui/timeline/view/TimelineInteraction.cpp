@@ -290,7 +290,7 @@ void TimelineView::setHover (const HoverState& next)
                 t->repaint();
         }
         else
-            voiceMarks->repaint();
+            repaint (voice->getBounds()); // the edge handle is drawn over the children
     };
     const auto old = hover;
     hover = next;

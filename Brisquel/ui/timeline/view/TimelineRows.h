@@ -174,6 +174,7 @@ public:
     bool overSwitch (juce::Point<int> p) const;
     bool overHear (juce::Point<int> p) const;
     bool hearable() const;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     TimelineView& view;
     int laneId;

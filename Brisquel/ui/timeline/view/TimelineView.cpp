@@ -2,6 +2,8 @@
 
 #include <Brisquel/ui/theme/LookAndFeel.h>
 #include <Brisquel/ui/theme/Palette.h>
+#include <Brisquel/ui/theme/icons/SpotEdgeMarker.h>
+#include <Brisquel/ui/timeline/cache/ClipSlots.h>
 #include <Brisquel/ui/theme/text/Texts.h>
 #include <Brisquel/ui/timeline/layers/AccessibleTexts.h>
 #include <Brisquel/ui/timeline/painters/WaveformPainter.h>
@@ -550,6 +552,25 @@ void TimelineView::paint (juce::Graphics& g)
 
 void TimelineView::paintOverChildren (juce::Graphics& g)
 {
+    // the handle of the voice mark edge under the pointer, in its spot kind's colour
+    if (hover.active && ! hover.laneId.has_value() && hover.spot.has_value() && (hover.part == spotStartEdge || hover.part == spotEndEdge)
+        && viewState.getSelectedLane().has_value())
+    {
+        for (const auto& slot : gatherClipSlots (model, visibleMapping()))
+        {
+            if ((int) slot.clipIndex != hover.clipIndex)
+                continue;
+            const auto* lane = slot.clip->viewModel->findLane ((int) *viewState.getSelectedLane());
+            const auto* spot = lane != nullptr ? lane->findSpot (*hover.spot) : nullptr;
+            if (spot == nullptr)
+                continue;
+            const auto span = spotSpanRect (*spot, slot.sourceMapping, (float) voice->getHeight()) + voice->getPosition().toFloat();
+            const juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (voice->getBounds());
+            bq2::icons::drawEdge (g, span, hover.part, false, spotKindColour ((int) spot->ref.kind));
+        }
+    }
+
     // round the corners onto the editor's background
     const auto bounds = getLocalBounds().toFloat();
     juce::Path outside;

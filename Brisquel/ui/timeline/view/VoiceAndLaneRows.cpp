@@ -258,6 +258,27 @@ bool TimelineView::LaneHeader::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
+std::unique_ptr<juce::AccessibilityHandler> TimelineView::LaneHeader::createAccessibilityHandler()
+{
+    struct Handler : juce::AccessibilityHandler
+    {
+        explicit Handler (LaneHeader& h)
+            : juce::AccessibilityHandler (
+                h, juce::AccessibilityRole::button,
+                juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [&h] { h.view.clickLaneHeader (h.laneId); })),
+              header (h)
+        {
+        }
+        juce::AccessibleState getCurrentState() const override
+        {
+            auto s = juce::AccessibilityHandler::getCurrentState();
+            return header.view.viewState.getSelectedLane() == std::optional<LaneId> ((LaneId) header.laneId) ? s.withSelected() : s;
+        }
+        LaneHeader& header;
+    };
+    return std::make_unique<Handler> (*this);
+}
+
 juce::String TimelineView::LaneHeader::getTooltip()
 {
     if (lane() == nullptr)
