@@ -463,6 +463,22 @@ TEST_F (TimelineWindow, aModelThatChangesUnderAGestureEndsItCleanly)
     EXPECT_TRUE (intents.strokes.empty()) << "no stroke on a curve that is gone";
 }
 
+TEST_F (TimelineWindow, tipCardAndOverlayChildSitOnTopWithoutBeingOwned)
+{
+    auto card = std::make_unique<juce::Component>();
+    card->setSize (328, 120);
+    juce::Component child;
+    view().setTipCard (card.get());
+    view().setOverlayChild (&child);
+    EXPECT_EQ (child.getBounds(), voice().getBounds());
+    EXPECT_EQ (card->getBounds(), juce::Rectangle<int> (view().getWidth() + 18 - 328 - 12, voice().getY() - 8, 328, 120));
+    EXPECT_EQ (view().getIndexOfChildComponent (&child), view().getNumChildComponents() - 1);
+    view().setTipCard (nullptr);
+    view().setOverlayChild (nullptr);
+    EXPECT_EQ (card->getParentComponent(), nullptr);
+    EXPECT_EQ (child.getParentComponent(), nullptr);
+}
+
 TEST_F (TimelineWindow, zoomRowButtonsActThroughTheViewAndItsOwner)
 {
     auto& row = *view().getZoomRow();

@@ -83,6 +83,8 @@ TimelineView::~TimelineView()
     viewState.removeListener (this);
     if (tipCard != nullptr)
         removeChildComponent (tipCard);
+    if (overlayChild != nullptr)
+        removeChildComponent (overlayChild);
     frameAttachment.reset();
     hold.release();
     spotGesture.reset();
@@ -388,6 +390,11 @@ void TimelineView::resized()
         tipCard->setBounds (getWidth() + 18 - 328 - 12, layout.voiceTrack.getY() - 18 + 10, 328, tipCard->getHeight());
         tipCard->toFront (false);
     }
+    if (overlayChild != nullptr)
+    {
+        overlayChild->setBounds (layout.voiceTrack);
+        overlayChild->toFront (false);
+    }
     placePlayhead();
     refreshVoiceTexts();
     updateLoopLayer();
@@ -493,6 +500,18 @@ void TimelineView::setTipCard (juce::Component* card)
     tipCard = card;
     if (tipCard != nullptr)
         addChildComponent (tipCard);
+    resized();
+}
+
+void TimelineView::setOverlayChild (juce::Component* child)
+{
+    if (child == overlayChild)
+        return;
+    if (overlayChild != nullptr)
+        removeChildComponent (overlayChild);
+    overlayChild = child;
+    if (overlayChild != nullptr)
+        addChildComponent (overlayChild);
     resized();
 }
 

@@ -73,6 +73,8 @@ public:
     std::pair<juce::Component*, juce::Rectangle<int>> laneButtonBounds (int laneId) const;
     void setControlsEnabled (bool enabled);
     void setTipCard (juce::Component* card);
+    /** A component placed over the voice row (not owned). */
+    void setOverlayChild (juce::Component* child);
     void renderSpectraInBackground();
 
     /** Zoom and view commands of the shortcut table; false when not the view's or impossible. */
@@ -218,6 +220,7 @@ private:
     std::unique_ptr<Playhead> playheadMarker;
     std::unique_ptr<SpectralLegend> spectralLegend;
     juce::Component* tipCard = nullptr;
+    juce::Component* overlayChild = nullptr;
     BrushLayer brushLayer;
     LoopLayer loopLayer;
     std::optional<LoopState> loop;
