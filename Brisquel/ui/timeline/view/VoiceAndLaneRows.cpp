@@ -106,6 +106,7 @@ void TimelineView::Voice::paint (juce::Graphics& g)
 {
     ++paints;
     const auto p = progress();
+    const auto started = juce::Time::getMillisecondCounterHiRes();
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     picture.paint (
         g, getLocalBounds(),
@@ -128,6 +129,18 @@ void TimelineView::Voice::paint (juce::Graphics& g)
         1.0f);
     if (transition == crossFade)
         drawSnapshot (g, snapshot, snapshotScale, 1.0f - p);
+
+    // a morph redraws the waveform every frame; one that paints too slowly jumps to its end
+    if (transition == morph && animation != nullptr && juce::Time::getMillisecondCounterHiRes() - started > 8.0)
+    {
+        juce::WeakReference<Voice> weak (this);
+        juce::MessageManager::callAsync (
+            [weak]
+            {
+                if (auto* v = weak.get())
+                    v->cancelTransition();
+            });
+    }
 }
 
 void TimelineView::Voice::mouseMove (const juce::MouseEvent& e)
