@@ -3,11 +3,13 @@
 
 #include <Brisquel/ui/theme/motion/Animator.h>
 #include <Brisquel/ui/theme/text/Texts.h>
+#include <Brisquel/ui/timeline/layers/AccessibleTexts.h>
 #include <Brisquel/ui/timeline/view/TimelineView.h>
 #include <Brisquel/ui/timeline/voice/VoiceViews.h>
 #include <Brisquel/ui/widgets/base/MotionRoot.h>
 
 #include <gtest/gtest.h>
+#include <qv_gui/accessibility/ScreenReader.h>
 
 using namespace bq_ui;
 using namespace bq_ui::timeline;
@@ -561,6 +563,34 @@ TEST_F (TimelineWindow, laneHeadersOpenCloseSwitchAndHear)
     EXPECT_FALSE (view().getLaneHeader (1)->getAccessibilityHandler()->getCurrentState().isSelected());
     handler->getActions().invoke (juce::AccessibilityActionType::press);
     EXPECT_TRUE (intents.calls.joinIntoString (",").endsWith ("clearSelection"));
+}
+
+TEST_F (TimelineWindow, aSelectedSpotIsSpokenAndDescribesItsTrack)
+{
+    std::vector<juce::String> heard;
+    qv_gui::setScreenReaderDetector ([] { return true; });
+    qv_gui::resetScreenReaderDetection();
+    qv_gui::setAnnouncementSink ([&heard] (const juce::String& text, auto) { heard.push_back (text); });
+
+    state.selectLane (LaneId::pauses);
+    const auto& pause = lane (2).spots[0];
+    state.setSelectedSpots ({ pause.ref }, model.clips[0].sourceId);
+    EXPECT_EQ (heard.back(), spotAccessibleName (pause));
+    EXPECT_TRUE (view().getLaneTrack (2)->getDescription().contains (spotAccessibleName (pause)));
+    EXPECT_EQ (view().getLaneHeader (2)->getDescription(), laneAccessibleText (lane (2)));
+
+    // while a spot drag runs its selections are not spoken one by one
+    const auto count = heard.size();
+    auto& track = *view().getLaneTrack (2);
+    const juce::Point<int> edge { xOf (pause.end), track.getHeight() / 2 };
+    window->pressMouse (track, edge);
+    state.setSelectedSpots ({ lane (2).spots[1].ref }, model.clips[0].sourceId);
+    EXPECT_EQ (heard.size(), count);
+    window->releaseMouse (track, edge);
+
+    qv_gui::setAnnouncementSink (nullptr);
+    qv_gui::setScreenReaderDetector (nullptr);
+    qv_gui::resetScreenReaderDetection();
 }
 
 TEST_F (TimelineWindow, hoveringAVoiceMarkEdgeShowsItsHandle)

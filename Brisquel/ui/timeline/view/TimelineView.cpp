@@ -209,10 +209,7 @@ void TimelineView::setModel (TimelineModel next)
     placeLegend();
     afterZoomSettled();
     refreshVoiceTexts();
-    for (auto& track : laneTracks)
-        if (const auto* vm = currentViewModel (model))
-            if (const auto* lane = vm->findLane (track->laneId))
-                track->setDescription (laneAccessibleText (*lane));
+    refreshLaneTexts (false);
 
     const auto motion = animator != nullptr && ! animator->isReducedMotion();
     if (oldSnapshot.visible != snapshot.visible || ! motion)
@@ -307,17 +304,7 @@ void TimelineView::viewStateChanged (const ViewState&)
     }
 
     if (next.lane != old.lane || next.spots != old.spots)
-        if (const auto* vm = currentViewModel (model))
-            for (auto& t : laneTracks)
-                if (const auto* lane = vm->findLane (t->laneId))
-                {
-                    const auto text = laneAccessibleText (*lane);
-                    if (text != t->getDescription())
-                    {
-                        t->setDescription (text);
-                        notifyValueChanged (*t);
-                    }
-                }
+        refreshLaneTexts (! spotGesture.has_value());
 
     if (! rangeMoved)
         voice->startTransition (hearTransitionKind (modeOf (old.voiceView), modeOf (next.voiceView), hearChanged), old.voiceView);
@@ -326,6 +313,31 @@ void TimelineView::viewStateChanged (const ViewState&)
     snapshot = next;
     placeLegend();
     refreshVoiceTexts();
+}
+
+void TimelineView::refreshLaneTexts (bool announceChanges)
+{
+    const auto* vm = currentViewModel (model);
+    if (vm == nullptr)
+        return;
+    for (auto& h : laneHeaders)
+        if (const auto* lane = vm->findLane (h->laneId))
+            h->setDescription (laneAccessibleText (*lane));
+    for (auto& t : laneTracks)
+    {
+        const auto* lane = vm->findLane (t->laneId);
+        if (lane == nullptr)
+            continue;
+        juce::StringArray parts { laneAccessibleText (*lane), selectionSummaryText (*lane, viewState) };
+        parts.removeEmptyStrings();
+        const auto text = parts.joinIntoString (", ");
+        if (text == t->getDescription())
+            continue;
+        t->setDescription (text);
+        notifyValueChanged (*t);
+        if (announceChanges)
+            announce (selectionSummaryText (*lane, viewState));
+    }
 }
 
 void TimelineView::afterZoomSettled()

@@ -159,6 +159,8 @@ private:
     void placeLegend();
     void updateLoopLayer();
     void refreshVoiceTexts();
+    /** The lanes' accessible texts; changed selections are spoken when asked. */
+    void refreshLaneTexts (bool announceChanges);
     void repaintLanes (bool redraw);
     void markVoice();
     void markMarks();
