@@ -50,11 +50,18 @@ AnalysisManager::~AnalysisManager()
     alive->store (false);
     stopTimer();
 
+    // The processors' threads are joined outside the lock: a step that ends meanwhile may
+    // drop the last hold on an analysis, whose end asks this manager (under the lock) to
+    // take its chunks out of the queue.
+    std::unique_ptr<AlgorithmicChunkProcessor> processor;
+    std::vector<std::unique_ptr<AlgorithmicChunkProcessor>> stopping;
     {
         const juce::ScopedLock sl (lock);
-        algorithmicProcessor.reset();
-        stoppingProcessors.clear();
+        processor = std::move (algorithmicProcessor);
+        stopping = std::move (stoppingProcessors);
     }
+    processor.reset();
+    stopping.clear();
 
     inferenceClient.reset();
 
