@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
+
 namespace
 {
 /** The host's transport, as the VST3 hosting hands it to the plug-in with every block. */
@@ -74,6 +76,17 @@ protected:
         juce::MessageManager::getInstance()->runDispatchLoopUntil (qv_test::scaledTimeoutMs (300));
     }
 
+    /** Inside the recorded span the host's signal is replaced by the recording: the dry take
+        until its processing is done, then the processed one (the chain takes the constant
+        level of this test's take out, as it does any offset). Either is right; the host's
+        own signal is not. */
+    static void expectRecordingHeard (float heard, float recorded)
+    {
+        const auto dry = std::abs (heard - recorded) < 3e-3f;
+        const auto processed = std::abs (heard) < 0.5f * recorded;
+        EXPECT_TRUE (dry || processed) << "heard " << heard;
+    }
+
     static constexpr double rate = 48000.0;
     static constexpr int blockSize = 512;
     HostTransport transport;
@@ -88,7 +101,7 @@ TEST_F (Vst3TransferMode, recordsWhileTheHostPlaysAndReplacesItsSignalInsideTheR
 
     // Other audio played through the recorded span: the recording comes back instead.
     EXPECT_EQ (play (*instance, 0, 24000, 1.0f, 1000), 1.0f);
-    EXPECT_NEAR (play (*instance, start + 12000, 24000, 1.0f, start + 24000), 0.25f, 3e-3f);
+    expectRecordingHeard (play (*instance, start + 12000, 24000, 1.0f, start + 24000), 0.25f);
     EXPECT_EQ (play (*instance, start + 48000 + 4800, 4800, 1.0f, start + 48000 + 6000), 1.0f);
 
     // The host stores the recording with the project and gets it back.
@@ -100,6 +113,6 @@ TEST_F (Vst3TransferMode, recordsWhileTheHostPlaysAndReplacesItsSignalInsideTheR
     auto reopened = createInstance();
     ASSERT_NE (reopened, nullptr);
     reopened->setStateInformation (hostState.getData(), (int) hostState.getSize());
-    EXPECT_NEAR (play (*reopened, start + 12000, 24000, 1.0f, start + 24000), 0.25f, 3e-3f);
+    expectRecordingHeard (play (*reopened, start + 12000, 24000, 1.0f, start + 24000), 0.25f);
     reopened->setPlayHead (nullptr);
 }
