@@ -20,8 +20,7 @@ juce::int64 toTargetSamples (double samples, double targetRate, double analysabl
 
 juce::int64 regionStartAtTarget (double treeRate, double targetRate, juce::int64 start)
 {
-    return juce::approximatelyEqual (treeRate, targetRate) ? start
-                                                           : (juce::int64) std::llround ((double) start * targetRate / treeRate);
+    return juce::approximatelyEqual (treeRate, targetRate) ? start : (juce::int64) std::llround ((double) start * targetRate / treeRate);
 }
 } // namespace export_placement
 
@@ -65,8 +64,8 @@ public:
             return;
         }
 
-        start = FileExporter::getOutputSampleRange (treeRate, targetRate, analysable.getFileSampleRate(),
-                                                    analysable.getLengthInSamples(), region)
+        start = FileExporter::getOutputSampleRange (treeRate, targetRate, analysable.getFileSampleRate(), analysable.getLengthInSamples(),
+                                                    region)
                     .getStart();
         length = reader->lengthInSamples;
 
@@ -138,8 +137,7 @@ private:
 class IsolatedNoiseSource final : public ExportRegionSource
 {
 public:
-    IsolatedNoiseSource (const ActivePlaybackRegion& region, double treeRate, double targetRate)
-        : outputRate (targetRate)
+    IsolatedNoiseSource (const ActivePlaybackRegion& region, double treeRate, double targetRate) : outputRate (targetRate)
     {
         const auto& analysable = *region.analysable;
         dryFile = analysable.getDryFile();
@@ -156,9 +154,9 @@ public:
         for (const auto& chunk : chunks)
         {
             const auto chunkStart = chunk->getSampleRange (true).getStart();
-            positions.push_back (juce::jmax (
-                r, r + export_placement::toTargetSamples ((double) (chunkStart - region.analysableStartSample), targetRate,
-                                                          analysableRate, region.timeRatio)));
+            positions.push_back (juce::jmax (r, r
+                                                    + export_placement::toTargetSamples ((double) (chunkStart - region.analysableStartSample),
+                                                                                         targetRate, analysableRate, region.timeRatio)));
         }
 
         made.resize ((size_t) chunks.size(), false);
@@ -221,8 +219,7 @@ private:
 
         if (! qv_dsp::loadAudioFile (cleanedFile, cleaned, cleanedRate, false) || cleanedRate <= 0.0)
         {
-            qv_util::logError ("Failed to load cleaned voice cache file even though it exists. Path: "
-                               + cleanedFile.getFullPathName());
+            qv_util::logError ("Failed to load cleaned voice cache file even though it exists. Path: " + cleanedFile.getFullPathName());
             return {};
         }
 
@@ -258,13 +255,11 @@ private:
         const auto range = chunks[index]->getSampleRange (true);
         const int n = noise.getNumSamples();
         const int fadeIn = index > 0 ? (int) juce::jlimit ((juce::int64) 0, (juce::int64) n,
-                                                           chunks[index - 1]->getSampleRange (true).getEnd()
-                                                               - range.getStart())
+                                                           chunks[index - 1]->getSampleRange (true).getEnd() - range.getStart())
                                      : 0;
-        const int fadeOut = index + 1 < chunks.size()
-                                ? (int) juce::jlimit ((juce::int64) 0, (juce::int64) n,
-                                                      range.getEnd() - chunks[index + 1]->getSampleRange (true).getStart())
-                                : 0;
+        const int fadeOut = index + 1 < chunks.size() ? (int) juce::jlimit (
+                                (juce::int64) 0, (juce::int64) n, range.getEnd() - chunks[index + 1]->getSampleRange (true).getStart())
+                                                      : 0;
 
         for (int channel = 0; channel < noise.getNumChannels(); ++channel)
         {
@@ -287,14 +282,14 @@ private:
 };
 } // namespace
 
-std::unique_ptr<ExportRegionSource> makeProcessedAudioSource (const ActivePlaybackRegion& region, double treeRate,
-                                                              double targetRate, juce::int64 outputLength)
+std::unique_ptr<ExportRegionSource> makeProcessedAudioSource (const ActivePlaybackRegion& region, double treeRate, double targetRate,
+                                                              juce::int64 outputLength)
 {
     return std::make_unique<ProcessedAudioSource> (region, treeRate, targetRate, outputLength);
 }
 
-std::unique_ptr<ExportRegionSource> makeIsolatedNoiseSource (const ActivePlaybackRegion& region, double treeRate,
-                                                             double targetRate, juce::int64)
+std::unique_ptr<ExportRegionSource> makeIsolatedNoiseSource (const ActivePlaybackRegion& region, double treeRate, double targetRate,
+                                                             juce::int64)
 {
     return std::make_unique<IsolatedNoiseSource> (region, treeRate, targetRate);
 }

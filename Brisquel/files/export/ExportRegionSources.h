@@ -37,10 +37,10 @@ protected:
 /** The region's processed audio, placed and resampled for an output of `outputLength`
     samples at `targetRate`. Holds the analysable's processed-file lock while it lives: the
     file is written chunk by chunk while the analysis runs. */
-std::unique_ptr<ExportRegionSource> makeProcessedAudioSource (const ActivePlaybackRegion& region, double treeRate,
-                                                              double targetRate, juce::int64 outputLength);
+std::unique_ptr<ExportRegionSource> makeProcessedAudioSource (const ActivePlaybackRegion& region, double treeRate, double targetRate,
+                                                              juce::int64 outputLength);
 
 /** The region's isolated noise: dry minus cleaned voice, chunk by chunk, neighbours
     cross-faded over their shared span. */
-std::unique_ptr<ExportRegionSource> makeIsolatedNoiseSource (const ActivePlaybackRegion& region, double treeRate,
-                                                             double targetRate, juce::int64 outputLength);
+std::unique_ptr<ExportRegionSource> makeIsolatedNoiseSource (const ActivePlaybackRegion& region, double treeRate, double targetRate,
+                                                             juce::int64 outputLength);

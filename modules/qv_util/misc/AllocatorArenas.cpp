@@ -3,7 +3,7 @@
 #include <cstdlib> // defines __GLIBC__ where the C library is glibc
 
 #if defined(__GLIBC__)
- #include <malloc.h>
+#include <malloc.h>
 #endif
 
 namespace qv_util
