@@ -15,13 +15,10 @@
 #include <Brisquel/state/ParameterMigration.h>
 
 #include <qv_dsp/playback/PlayHeadState.h>
-#include <qv_util/misc/AllocatorArenas.h>
 #include <qv_util/qv_util.h>
 
 namespace
 {
-constexpr int commandLineAllocatorArenas = 2;
-
 bool applyPresetEnableCoupling (juce::ValueTree& tree, const juce::StringArray& keys, const juce::ValueTree& reference)
 {
     return reconcilePopsCoupling (tree, keys, reference);
@@ -38,10 +35,6 @@ CliController::CliController (const juce::StringArray& parameters, Setup setup)
       onExit (setup.onExit ? std::move (setup.onExit) : std::function<void (int)> (finishWithExitCode)),
       playHeadState (std::make_shared<qv_dsp::PlayHeadState>())
 {
-    // The run's thread pools allocate and free chunk-sized buffers for an hour of audio: with
-    // the allocator's default of many heaps, the freed memory piles up in all of them.
-    qv_util::limitAllocatorArenas (commandLineAllocatorArenas);
-
     auto outcome = CliCommandLine::parseArguments (parameters, console, applyPresetEnableCoupling);
 
     if (outcome.exitCode.has_value())
