@@ -20,7 +20,8 @@ LyrAudioModification::LyrAudioModification (LyrAudioSource& source, ARA::ARAAudi
                                             const LyrAudioModification* toClone)
     : qv_ara::AudioModification (&source, hostRef, toClone), PluginModelObject (&source)
 {
-    updater = std::make_unique<Updater> (*this);
+    if (auto* controller = getAraController())
+        updater = controller->getHostThreadQueue();
     addListener (this);
     source.addListener (this);
     updateAnalysable (toClone, nullptr);
@@ -34,9 +35,10 @@ LyrAudioModification::~LyrAudioModification()
     if (analysable != nullptr)
         analysable->removeFromAnalysisQueue();
     getAudioSource()->removeListener (this);
+    if (updater != nullptr)
+        updater->cancel (this);
     masterReference.clear();
     setAnalysablePointer ({});
-    updater.reset();
 }
 
 juce::String LyrAudioModification::getAnalysableId() const
@@ -90,7 +92,8 @@ void LyrAudioModification::updateAnalysable (const LyrAudioModification* toClone
     {
         qv_util::logInfo ("LyrAudioModification::updateAnalysable() - Triggering async analysable creation from cached file: "
                           + source->getCacheFile().getFileName());
-        updater->triggerAsyncUpdate();
+        if (updater != nullptr)
+            updater->post (this, [this] { didEndEditing(); });
         return;
     }
 
