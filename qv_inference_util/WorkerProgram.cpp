@@ -5,6 +5,7 @@
 #include <Brisquel/analysis/ipc/PipeLocation.h>
 #include <CLI/CLI.hpp>
 #include <juce_events/juce_events.h>
+#include <qv_util/misc/AllocatorArenas.h>
 #include <qv_util/qv_util.h>
 
 #include <cstdlib>
@@ -58,6 +59,9 @@ int checkWorkerFolder (const juce::File& workerFolder)
 
 int runInferenceUtility (int argc, char** argv)
 {
+    // Inference threads free and allocate tensors of a chunk's size for as long as the program
+    // runs: two heaps keep the freed memory from piling up in one heap per thread.
+    qv_util::limitAllocatorArenas (2);
     const auto startTime = juce::Time::getCurrentTime();
 
     // ONNX Runtime's own usage reporting keeps a device id and an event queue under

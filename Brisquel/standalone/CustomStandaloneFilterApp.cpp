@@ -8,6 +8,7 @@
 #include <qv_instrumentation/consent/Consent.h>
 #include <qv_util/files/ProductFolders.h>
 #include <qv_util/logging/Logger.h>
+#include <qv_util/misc/AllocatorArenas.h>
 #include <qv_util/properties/SettingsFileCheck.h>
 
 #include <cstdio>
@@ -18,6 +19,12 @@
 CustomStandaloneFilterApp::CustomStandaloneFilterApp()
     : startTime (juce::Time::getMillisecondCounterHiRes())
 {
+    // A command-line run's thread pools allocate and free chunk-sized buffers for as long as the
+    // recording lasts: with the allocator's default of many heaps, the freed memory piles up in
+    // all of them. The cap only holds for threads that start after it, so it comes first.
+    if (getCommandLineParameters().trim().isNotEmpty())
+        qv_util::limitAllocatorArenas (2);
+
     logger = qv_util::Logger::create ("Brisquel");
     tracker = qv_instrumentation::MixpanelTracker::acquire();
 

@@ -3,15 +3,14 @@
 #include "EditCurve.h"
 #include "EditCurveMidiFile.h"
 #include "ExportFileNames.h"
+#include "ExportRegionSources.h"
 
 #include <Brisquel/analysis/model/Analysable.h>
 #include <Brisquel/parameters/ProductParameters.h>
 #include <Brisquel/settings/ApplicationSettings.h>
 
 #include <qv_dsp/files/AudioFileFunctions.h>
-#include <qv_dsp/playback/GainRamps.h>
 #include <qv_dsp/playback/PlayHeadState.h>
-#include <qv_dsp/resampling/ResamplerWrapper.h>
 #include <qv_util/files/ProductFolders.h>
 #include <qv_util/qv_util.h>
 
@@ -29,216 +28,58 @@ juce::StringPairArray readMetadata (const juce::File& file)
     return reader != nullptr ? reader->metadataValues : juce::StringPairArray();
 }
 
-int readBitsPerSample (const juce::File& file)
-{
-    return qv_util::readAudioFileInfo (file).bitsPerSample.value_or (0);
-}
-
-// Converts a length in the analysable's samples to the target rate, through the region's
-// time scale, truncated toward zero.
-juce::int64 toTargetSamples (double samples, double targetRate, double analysableRate, double scale)
-{
-    return (juce::int64) (samples * (targetRate / analysableRate) * scale);
-}
-
-juce::int64 regionStartAtTarget (double treeRate, double targetRate, juce::int64 start)
-{
-    return juce::approximatelyEqual (treeRate, targetRate) ? start
-                                                           : (juce::int64) std::llround ((double) start * targetRate / treeRate);
-}
-
-// A silent buffer at `targetRate` that holds every region: as many channels as the widest
-// analysable, as long as the latest region's end. Empty when nothing would be heard or the
-// length does not fit a buffer.
-juce::AudioBuffer<float> makeOutputBuffer (const juce::Array<ActivePlaybackRegion>& regions, double treeRate,
-                                           double targetRate)
+struct OutputShape
 {
     int channels = 0;
     juce::int64 length = 0;
+};
+
+// Silence at `targetRate` that holds every region: as many channels as the widest analysable,
+// as long as the latest region's end. No channels when nothing would be heard or the length
+// does not fit a buffer.
+OutputShape getOutputShape (const juce::Array<ActivePlaybackRegion>& regions, double treeRate, double targetRate)
+{
+    OutputShape shape;
 
     for (const auto& region : regions)
     {
         const auto& analysable = *region.analysable;
-        channels = juce::jmax (channels, (int) analysable.getNumChannels());
-        length = juce::jmax (length, FileExporter::getOutputSampleRange (treeRate, targetRate,
-                                                                         analysable.getFileSampleRate(),
-                                                                         analysable.getLengthInSamples(), region)
-                                         .getEnd());
+        shape.channels = juce::jmax (shape.channels, (int) analysable.getNumChannels());
+        shape.length = juce::jmax (shape.length, FileExporter::getOutputSampleRange (treeRate, targetRate,
+                                                                                     analysable.getFileSampleRate(),
+                                                                                     analysable.getLengthInSamples(), region)
+                                                     .getEnd());
     }
 
-    if (channels <= 0 || length <= 0 || length > std::numeric_limits<int>::max())
+    if (shape.channels <= 0 || shape.length <= 0 || shape.length > std::numeric_limits<int>::max())
         return {};
 
-    juce::AudioBuffer<float> output (channels, (int) length);
-    output.clear();
-    return output;
+    return shape;
 }
 
-// Writes `output` to `file`; on failure a name claimed for it (not the caller's own target)
-// is removed again while still empty, so it stays unused.
-bool saveOutput (const juce::File& file, const juce::File& target, const juce::AudioBuffer<float>& output,
-                 double sampleRate, const juce::StringPairArray& metadata, int bitsPerSample)
+// Writes the sum of the sources to `file`, one block at a time; on failure a name claimed for
+// it (not the caller's own target) is removed again while still empty, so it stays unused.
+bool saveOutput (const juce::File& file, const juce::File& target, OutputShape shape,
+                 const std::vector<std::unique_ptr<ExportRegionSource>>& sources, double sampleRate,
+                 const juce::StringPairArray& metadata, int bitsPerSample)
 {
+    constexpr int blockSize = 1 << 16;
+
     if (file != juce::File() && bitsPerSample > 0
-        && qv_dsp::saveAudioFile (file, output, sampleRate, metadata, bitsPerSample))
+        && qv_dsp::saveAudioFileInBlocks (file, shape.channels, shape.length, sampleRate, metadata, bitsPerSample,
+                                          blockSize,
+                                          [&sources] (juce::AudioBuffer<float>& block, juce::int64 start)
+                                          {
+                                              for (const auto& source : sources)
+                                                  source->addTo (block, start);
+                                              return true;
+                                          }))
         return true;
 
     if (file != target && file.existsAsFile() && file.getSize() == 0)
         file.deleteFile();
 
     return false;
-}
-
-// Mixes one region's processed audio into `output`. Returns the bit depth of the file it
-// read (0 when there was none).
-int mixProcessedRegion (const ActivePlaybackRegion& region, juce::AudioBuffer<float>& output, double treeRate,
-                        double targetRate)
-{
-    const auto& analysable = *region.analysable;
-    const auto file = analysable.getPlaybackFile();
-
-    if (! file.existsAsFile())
-        return 0;
-
-    const int bitsPerSample = readBitsPerSample (file);
-
-    juce::AudioBuffer<float> loaded;
-    double fileRate = 0.0;
-
-    {
-        // The processed file is written chunk by chunk while the analysis runs.
-        const juce::ScopedLock sl (region.analysable->processedFileLock);
-
-        if (! qv_dsp::loadAudioFile (file, loaded, fileRate, false) || fileRate <= 0.0)
-        {
-            qv_util::logError ("Failed to load processed audio file. Path: " + file.getFullPathName());
-            return bitsPerSample;
-        }
-    }
-
-    if (! juce::approximatelyEqual (fileRate, targetRate))
-        qv_dsp::ResamplerWrapper::resampleBuffer (loaded, fileRate, targetRate, std::nullopt);
-
-    const auto range = FileExporter::getOutputSampleRange (treeRate, targetRate, analysable.getFileSampleRate(),
-                                             analysable.getLengthInSamples(), region);
-    const auto room = (juce::int64) output.getNumSamples() - range.getStart();
-
-    if ((juce::int64) loaded.getNumSamples() > room)
-        qv_util::logWarning ("Limit resampled buffer: it exceeds remaining output space by "
-                             + juce::String ((juce::int64) loaded.getNumSamples() - room)
-                             + " samples. Input sample rate: " + juce::String (fileRate)
-                             + ". Target sample rate: " + juce::String (targetRate));
-
-    FileExporter::mixInto (output, loaded, range.getStart());
-
-    return bitsPerSample;
-}
-
-// Mixes one region's isolated noise (dry minus cleaned voice, chunk by chunk) into `output`.
-// Returns the bit depth of the dry file (0 when there was none).
-int mixNoiseRegion (const ActivePlaybackRegion& region, juce::AudioBuffer<float>& output, double treeRate,
-                        double targetRate)
-{
-    const auto& analysable = *region.analysable;
-    const auto dryFile = analysable.getDryFile();
-
-    if (! dryFile.existsAsFile())
-        return 0;
-
-    const int bitsPerSample = readBitsPerSample (dryFile);
-
-    const double analysableRate = analysable.getFileSampleRate();
-    const auto r = regionStartAtTarget (treeRate, targetRate, region.timelineStartSample);
-    const auto chunks = analysable.getChunks();
-
-    for (int index = 0; index < chunks.size(); ++index)
-    {
-        const auto& chunk = chunks.getReference (index);
-        const auto chunkStart = chunk->getSampleRange (true).getStart();
-        const auto position = juce::jmax (
-            r, r + toTargetSamples ((double) (chunkStart - region.analysableStartSample), targetRate, analysableRate,
-                                    region.timeRatio));
-
-        auto dry = chunk->loadAudioContent (dryFile);
-
-        if (dry.getNumSamples() == 0 || dry.getNumChannels() == 0)
-        {
-            qv_util::logWarning ("Skipping chunk with invalid dry audio buffer");
-            continue;
-        }
-
-        juce::File cleanedFile;
-        {
-            auto cache = chunk->lockAnalysisCache();
-            cleanedFile = cache->cleanedVoiceFile;
-        }
-
-        if (cleanedFile == juce::File() || ! cleanedFile.existsAsFile())
-        {
-            qv_util::logDebug ("No cleaned voice cache file for chunk, skipping it in the isolated noise export");
-            continue;
-        }
-
-        juce::AudioBuffer<float> cleaned;
-        double cleanedRate = 0.0;
-
-        if (! qv_dsp::loadAudioFile (cleanedFile, cleaned, cleanedRate, false) || cleanedRate <= 0.0)
-        {
-            qv_util::logError ("Failed to load cleaned voice cache file even though it exists. Path: "
-                               + cleanedFile.getFullPathName());
-            continue;
-        }
-
-        const int noiseChannels = juce::jmin (dry.getNumChannels(), cleaned.getNumChannels());
-
-        if (noiseChannels <= 0)
-            continue;
-
-        juce::AudioBuffer<float> noise (noiseChannels, dry.getNumSamples());
-        const int common = juce::jmin (dry.getNumSamples(), cleaned.getNumSamples());
-
-        for (int channel = 0; channel < noiseChannels; ++channel)
-        {
-            noise.copyFrom (channel, 0, dry, channel, 0, dry.getNumSamples());
-            noise.addFrom (channel, 0, cleaned, channel, 0, common, -1.0f);
-        }
-
-        if (chunks.size() >= 2)
-        {
-            // Neighbours share the span where their overlaps cover each other (an overlap
-            // on each side, so twice the overlap length): fading over exactly that span
-            // makes the two weights sum to one. A fade over one overlap only would count
-            // a second of noise up to twice at every chunk boundary.
-            const auto range = chunk->getSampleRange (true);
-            const int n = noise.getNumSamples();
-            const int fadeIn = index > 0 ? (int) juce::jlimit ((juce::int64) 0, (juce::int64) n,
-                                                               chunks[index - 1]->getSampleRange (true).getEnd()
-                                                                   - range.getStart())
-                                         : 0;
-            const int fadeOut = index + 1 < chunks.size()
-                                    ? (int) juce::jlimit ((juce::int64) 0, (juce::int64) n,
-                                                          range.getEnd() - chunks[index + 1]->getSampleRange (true).getStart())
-                                    : 0;
-
-            for (int channel = 0; channel < noiseChannels; ++channel)
-            {
-                auto* data = noise.getWritePointer (channel);
-
-                for (int j = 0; j < fadeIn; ++j)
-                    data[j] *= qv_dsp::getRampInProgress ((double) j, 0.0, (double) fadeIn);
-
-                for (int j = n - fadeOut; j < n; ++j)
-                    data[j] *= qv_dsp::getRampOutProgress ((double) j, (double) (n - fadeOut), (double) n);
-            }
-        }
-
-        if (! juce::approximatelyEqual (cleanedRate, targetRate))
-            qv_dsp::ResamplerWrapper::resampleBuffer (noise, cleanedRate, targetRate, std::nullopt);
-
-        FileExporter::mixInto (output, noise, position);
-    }
-
-    return bitsPerSample;
 }
 } // namespace
 
@@ -275,6 +116,7 @@ juce::Range<juce::int64> FileExporter::getOutputSampleRange (double treeRate, do
     if (analysableRate <= 0.0 || treeRate <= 0.0 || targetRate <= 0.0)
         return {};
 
+    using namespace export_placement;
     const auto r = regionStartAtTarget (treeRate, targetRate, region.timelineStartSample);
     const auto offset = (double) region.analysableStartSample;
     const auto first = r + toTargetSamples (-offset, targetRate, analysableRate, region.timeRatio);
@@ -324,7 +166,7 @@ juce::File FileExporter::chooseFileToWrite (const juce::File& target, const juce
 }
 
 juce::File FileExporter::renderRegions (const juce::StringPairArray& metadata, const juce::File& target, double sampleRate,
-                                        const juce::String& ending, const juce::String& failure, RegionMixer mixRegion)
+                                        const juce::String& ending, const juce::String& failure, SourceMaker makeSource)
 {
     const auto regions = getLiveRegions();
 
@@ -333,23 +175,26 @@ juce::File FileExporter::renderRegions (const juce::StringPairArray& metadata, c
 
     const double treeRate = getSampleRate();
     const double targetRate = sampleRate > 0.0 ? sampleRate : treeRate;
+    const auto shape = getOutputShape (regions, treeRate, targetRate);
 
-    auto output = makeOutputBuffer (regions, treeRate, targetRate);
-
-    if (output.getNumChannels() == 0)
+    if (shape.channels == 0)
     {
         qv_util::logError (failure);
         return {};
     }
 
+    std::vector<std::unique_ptr<ExportRegionSource>> sources;
     int bitsPerSample = 0;
 
     for (const auto& region : regions)
-        bitsPerSample = juce::jmax (bitsPerSample, mixRegion (region, output, treeRate, targetRate));
+    {
+        sources.push_back (makeSource (region, treeRate, targetRate, shape.length));
+        bitsPerSample = juce::jmax (bitsPerSample, sources.back()->getBitsPerSample());
+    }
 
     const auto file = chooseFileToWrite (target, ending);
 
-    if (! saveOutput (file, target, output, targetRate, metadata, bitsPerSample))
+    if (! saveOutput (file, target, shape, sources, targetRate, metadata, bitsPerSample))
     {
         qv_util::logError (failure);
         return {};
@@ -363,7 +208,7 @@ juce::File FileExporter::createProcessedAudioFile (const juce::StringPairArray& 
 {
     return renderRegions (metadata, target, sampleRate, "_processed_audio.wav",
                           "FileExporter::createProcessedAudioFile - Failed to save processed audio file",
-                          mixProcessedRegion);
+                          makeProcessedAudioSource);
 }
 
 juce::File FileExporter::createIsolatedNoiseFile (const juce::StringPairArray& metadata, const juce::File& target,
@@ -371,7 +216,7 @@ juce::File FileExporter::createIsolatedNoiseFile (const juce::StringPairArray& m
 {
     return renderRegions (metadata, target, sampleRate, "_isolated_noise.wav",
                           "FileExporter::createIsolatedNoiseFile - Failed to save isolated noise audio file",
-                          mixNoiseRegion);
+                          makeIsolatedNoiseSource);
 }
 
 bool FileExporter::exportProcessedAudioFileTo (const juce::File& target, double sampleRate,

@@ -8,6 +8,7 @@
 #include <memory>
 
 class ApplicationSettings;
+class ExportRegionSource;
 
 /** Writes what the user made of a recording: the processed audio, the isolated noise (what
     the cleaning removed) and the edit curve as a MIDI file. It works on the active playback
@@ -79,15 +80,15 @@ private:
     juce::File chooseFileToWrite (const juce::File& target, const juce::String& ending);
     juce::Array<ActivePlaybackRegion> getLiveRegions();
 
-    /** Mixes one region into the output at the target rate; returns the bit depth of the
-        file it read (0 when none). */
-    using RegionMixer = int (*) (const ActivePlaybackRegion&, juce::AudioBuffer<float>& output, double treeRate,
-                                 double targetRate);
+    /** Makes one region's source for an output of `outputLength` samples at the target rate. */
+    using SourceMaker = std::unique_ptr<ExportRegionSource> (*) (const ActivePlaybackRegion&, double treeRate,
+                                                                 double targetRate, juce::int64 outputLength);
 
-    /** Renders every live region through `mixRegion` and writes the result (see
-        chooseFileToWrite); logs the error `failure` and returns an empty file when nothing was written. */
+    /** Renders every live region through its source into the written file, block by block
+        (see chooseFileToWrite); logs the error `failure` and returns an empty file when nothing
+        was written. */
     juce::File renderRegions (const juce::StringPairArray& metadata, const juce::File& target, double sampleRate,
-                              const juce::String& ending, const juce::String& failure, RegionMixer mixRegion);
+                              const juce::String& ending, const juce::String& failure, SourceMaker makeSource);
 
     bool standalone = false;
     juce::String lastExportFolder;

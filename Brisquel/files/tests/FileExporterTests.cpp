@@ -205,6 +205,45 @@ TEST_F (FileExporterTest, processedAudioIsWrittenAtTheAskedRateAndPlacedOnTheTim
     }
 }
 
+TEST_F (FileExporterTest, processedAudioLongerThanAnExportBlockLandsSampleForSample)
+{
+    struct Case
+    {
+        const char* name;
+        juce::int64 timelineStart;
+        juce::int64 analysableStart;
+    };
+    // The export is written in blocks of 65536 samples; these placements cut the region at
+    // other places than its own start.
+    const Case cases[] = { { "at the start", 0, 0 }, { "later, off the blocks' grid", 70001, 0 }, { "head cut off", 0, 300 } };
+
+    tree->rate = 8000.0;
+    const auto audio = qv_test::audio::noise (8000.0, 20.0, 0.5f, 2, 7);
+    play (analyse ("long take", audio, 8000.0));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& region = tree->regions.getReference (0);
+        region.timelineStartSample = c.timelineStart;
+        region.analysableStartSample = c.analysableStart;
+
+        const auto target = home().getChildFile (juce::String ("out ") + c.name + ".wav");
+        ASSERT_TRUE (exporter->exportProcessedAudioFileTo (target, 8000.0, {}));
+        double rate = 0.0;
+        const auto written = read (target, rate);
+        ASSERT_EQ (written.getNumChannels(), 2);
+
+        const auto first = c.timelineStart - c.analysableStart;
+        ASSERT_EQ ((juce::int64) written.getNumSamples(), first + audio.getNumSamples());
+        const int skip = (int) juce::jmax ((juce::int64) 0, -first);
+        const int at = (int) juce::jmax ((juce::int64) 0, first);
+        EXPECT_EQ (written.getMagnitude (0, at), 0.0f);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_LT (maxDifference (written, ch, at, audio, ch, skip, audio.getNumSamples() - skip), 1.0e-5f) << ch;
+    }
+}
+
 TEST_F (FileExporterTest, overlappingRegionsFillAnExtraChannelOnce)
 {
     auto ones = qv_test::audio::silence (8000.0, 0.5);

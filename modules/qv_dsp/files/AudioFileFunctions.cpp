@@ -46,13 +46,13 @@ bool readWholeReader (juce::AudioFormatReader& reader, juce::AudioBuffer<float>&
     return readInto (reader, buffer);
 }
 
-bool loadAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate, bool logErrors)
+std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, bool logErrors)
 {
     if (! file.existsAsFile())
     {
         if (logErrors)
             qv_util::logError ("Error loading audio file - file does not exist: " + file.getFullPathName());
-        return false;
+        return {};
     }
 
     juce::AudioFormatManager formats;
@@ -62,10 +62,8 @@ bool loadAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, do
     {
         if (logErrors)
             qv_util::logError ("Error loading audio file - could not create reader for: " + file.getFullPathName());
-        return false;
+        return {};
     }
-
-    sampleRate = reader->sampleRate;
 
     // The header is outside input: a damaged length or rate must not size a buffer.
     if (! isPlausibleShape (*reader, file.getSize()))
@@ -73,8 +71,32 @@ bool loadAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, do
         if (logErrors)
             qv_util::logError ("Error loading audio file - unsupported length (or more than the file's bytes hold), channel count or sample rate in: "
                                + file.getFullPathName());
-        return false;
+        return {};
     }
+    return reader;
+}
+
+bool readAudioBlock (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer, juce::int64 startInFile,
+                     int numSamples)
+{
+    const auto channels = (int) reader.numChannels;
+    if (buffer.getNumChannels() != channels || buffer.getNumSamples() != numSamples)
+        buffer.setSize (channels, numSamples, false, false, true);
+    if (! reader.read (&buffer, 0, numSamples, startInFile, true, true))
+        return false;
+    if (reader.usesFloatingPointData)
+        for (int ch = 0; ch < channels; ++ch)
+            replaceNonFiniteSamples (buffer.getWritePointer (ch), numSamples);
+    return true;
+}
+
+bool loadAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate, bool logErrors)
+{
+    const auto reader = openAudioFile (file, logErrors);
+    if (reader == nullptr)
+        return false;
+
+    sampleRate = reader->sampleRate;
 
     if (! readInto (*reader, buffer))
     {
@@ -90,7 +112,7 @@ bool isWritableSampleRate (double sampleRate) noexcept
     return isPlausibleRate (sampleRate);
 }
 
-bool hasEnoughDiskSpace (const juce::File& file, int numSamples, int numChannels, int bitsPerSample, int reserveMegabytes)
+bool hasEnoughDiskSpace (const juce::File& file, juce::int64 numSamples, int numChannels, int bitsPerSample, int reserveMegabytes)
 {
     auto path = file.exists() ? file : file.getParentDirectory();
     while (! path.exists() && path.getParentDirectory() != path)
@@ -101,93 +123,130 @@ bool hasEnoughDiskSpace (const juce::File& file, int numSamples, int numChannels
     return path.getBytesFreeOnVolume() >= required;
 }
 
+namespace
+{
+    // Checks the request, writes a temporary sibling through `writeSamples` and renames it over
+    // the target once it is complete.
+    bool writeAudioFile (const juce::File& file, int numChannels, juce::int64 numSamples, double sampleRate,
+                         const juce::StringPairArray& metadata, int bitsPerSample,
+                         const std::function<bool (juce::AudioFormatWriter&)>& writeSamples)
+    {
+        if (file == juce::File())
+        {
+            qv_util::logError ("Saving audio file failed - invalid file");
+            return false;
+        }
+        if (numChannels <= 0 || numSamples <= 0)
+        {
+            qv_util::logError ("Saving audio file failed - buffer is empty - " + file.getFullPathName());
+            return false;
+        }
+        if (bitsPerSample <= 0)
+        {
+            qv_util::logError ("Saving audio file failed - invalid bitsPerSample: " + juce::String (bitsPerSample));
+            return false;
+        }
+
+        // A header with a rate of 0 (or a damaged one) would be written without complaint.
+        if (! isPlausibleRate (sampleRate))
+        {
+            qv_util::logError ("Saving audio file failed - invalid sample rate: " + juce::String (sampleRate));
+            return false;
+        }
+
+        const auto folder = file.getParentDirectory().createDirectory();
+        if (folder.failed())
+        {
+            qv_util::logError ("Could not create directory for audio file: " + file.getFullPathName() + " - "
+                               + folder.getErrorMessage());
+            return false;
+        }
+
+        std::unique_ptr<juce::AudioFormat> format;
+        if (file.getFileExtension().trimCharactersAtStart (".").equalsIgnoreCase ("flac"))
+            format = std::make_unique<juce::FlacAudioFormat>();
+        else
+            format = std::make_unique<juce::WavAudioFormat>();
+
+        // Checked before anything is written, so an existing file is never lost to a full disk.
+        if (! hasEnoughDiskSpace (file, numSamples, numChannels, 100, 1024))
+        {
+            qv_util::logError ("Could not save audio file, not enough disk space: " + file.getFullPathName());
+            return false;
+        }
+
+        // Written beside the target and renamed over it at the end: a failed write keeps the old file.
+        juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+        {
+            auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile(), 32768);
+            if (! stream->openedOk())
+            {
+                qv_util::logError ("Could not create audio file: " + file.getFullPathName());
+                return false;
+            }
+
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                format->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bitsPerSample, metadata, 0));
+            if (writer == nullptr)
+            {
+                qv_util::logError ("Could not create audio format writer");
+                return false;
+            }
+            auto* rawStream = stream.release(); // the writer owns it now
+            const auto written = writeSamples (*writer);
+            const auto streamOk = rawStream->getStatus().wasOk(); // not every format overrides flush()
+            writer.reset(); // completes the header and closes the file
+
+            if (! written || ! streamOk)
+            {
+                qv_util::logError ("Saving audio file failed - could not write audio data to: " + file.getFullPathName());
+                return false;
+            }
+        }
+
+        if (bitsPerSample == 32)
+            completeFloatWavHeader (temporary.getFile());
+
+        if (! temporary.overwriteTargetFileWithTemporary())
+        {
+            qv_util::logError ("Saving audio file failed - could not replace: " + file.getFullPathName());
+            return false;
+        }
+
+        if (qv_util::isLogLevelEnabled (qv_util::logLevelDebug))
+            qv_util::logDebug ("qv_dsp:saveAudioFile - saved file: " + file.getFullPathName());
+        return true;
+    }
+} // namespace
+
 bool saveAudioFile (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate,
                     const juce::StringPairArray& metadata, int bitsPerSample)
 {
-    if (file == juce::File())
-    {
-        qv_util::logError ("Saving audio file failed - invalid file");
-        return false;
-    }
-    if (buffer.getNumChannels() <= 0 || buffer.getNumSamples() <= 0)
-    {
-        qv_util::logError ("Saving audio file failed - buffer is empty - " + file.getFullPathName());
-        return false;
-    }
-    if (bitsPerSample <= 0)
-    {
-        qv_util::logError ("Saving audio file failed - invalid bitsPerSample: " + juce::String (bitsPerSample));
-        return false;
-    }
+    return writeAudioFile (file, buffer.getNumChannels(), buffer.getNumSamples(), sampleRate, metadata, bitsPerSample,
+                           [&buffer] (juce::AudioFormatWriter& writer)
+                           { return writer.writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()); });
+}
 
-    // A header with a rate of 0 (or a damaged one) would be written without complaint.
-    if (! isPlausibleRate (sampleRate))
-    {
-        qv_util::logError ("Saving audio file failed - invalid sample rate: " + juce::String (sampleRate));
-        return false;
-    }
+bool saveAudioFileInBlocks (const juce::File& file, int numChannels, juce::int64 numSamples, double sampleRate,
+                            const juce::StringPairArray& metadata, int bitsPerSample, int blockSize,
+                            const BlockRenderer& render)
+{
+    return writeAudioFile (file, numChannels, numSamples, sampleRate, metadata, bitsPerSample,
+                           [&] (juce::AudioFormatWriter& writer)
+                           {
+                               const int size = juce::jmax (1, blockSize);
+                               juce::AudioBuffer<float> block (numChannels, (int) juce::jmin ((juce::int64) size, numSamples));
 
-    const auto folder = file.getParentDirectory().createDirectory();
-    if (folder.failed())
-    {
-        qv_util::logError ("Could not create directory for audio file: " + file.getFullPathName() + " - "
-                           + folder.getErrorMessage());
-        return false;
-    }
+                               for (juce::int64 start = 0; start < numSamples; start += size)
+                               {
+                                   const int count = (int) juce::jmin ((juce::int64) size, numSamples - start);
+                                   block.setSize (numChannels, count, false, false, true);
+                                   block.clear();
 
-    std::unique_ptr<juce::AudioFormat> format;
-    if (file.getFileExtension().trimCharactersAtStart (".").equalsIgnoreCase ("flac"))
-        format = std::make_unique<juce::FlacAudioFormat>();
-    else
-        format = std::make_unique<juce::WavAudioFormat>();
-
-    // Checked before anything is written, so an existing file is never lost to a full disk.
-    if (! hasEnoughDiskSpace (file, buffer.getNumSamples(), buffer.getNumChannels(), 100, 1024))
-    {
-        qv_util::logError ("Could not save audio file, not enough disk space: " + file.getFullPathName());
-        return false;
-    }
-
-    // Written beside the target and renamed over it at the end: a failed write keeps the old file.
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-    {
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile(), 32768);
-        if (! stream->openedOk())
-        {
-            qv_util::logError ("Could not create audio file: " + file.getFullPathName());
-            return false;
-        }
-
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            format->createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), bitsPerSample, metadata, 0));
-        if (writer == nullptr)
-        {
-            qv_util::logError ("Could not create audio format writer");
-            return false;
-        }
-        auto* rawStream = stream.release(); // the writer owns it now
-        const auto written = writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-        const auto streamOk = rawStream->getStatus().wasOk(); // not every format overrides flush()
-        writer.reset(); // completes the header and closes the file
-
-        if (! written || ! streamOk)
-        {
-            qv_util::logError ("Saving audio file failed - could not write audio data to: " + file.getFullPathName());
-            return false;
-        }
-    }
-
-    if (bitsPerSample == 32)
-        completeFloatWavHeader (temporary.getFile());
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-    {
-        qv_util::logError ("Saving audio file failed - could not replace: " + file.getFullPathName());
-        return false;
-    }
-
-    if (qv_util::isLogLevelEnabled (qv_util::logLevelDebug))
-        qv_util::logDebug ("qv_dsp:saveAudioFile - saved file: " + file.getFullPathName());
-    return true;
+                                   if (! render (block, start) || ! writer.writeFromAudioSampleBuffer (block, 0, count))
+                                       return false;
+                               }
+                               return true;
+                           });
 }
 } // namespace qv_dsp

@@ -2,8 +2,21 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <functional>
+#include <memory>
+
 namespace qv_dsp
 {
+/** A reader for the file with the basic formats when its header is plausible (channels,
+    rate, a length that fits a buffer and the file's bytes); null otherwise, logged when
+    logErrors is set. */
+std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, bool logErrors);
+
+/** Reads `numSamples` from `startInFile` on into `buffer` (resized to the reader's channels),
+    zeros past the file's end; NaN or infinite float samples read as silence, as in loadAudioFile. */
+bool readAudioBlock (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer, juce::int64 startInFile,
+                     int numSamples);
+
 /** Reads a whole audio file into the buffer (reused when it already has the file's shape)
     and sets the file's sample rate. Failures return false, logged when logErrors is set. */
 bool loadAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate, bool logErrors);
@@ -14,12 +27,23 @@ bool loadAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, do
 bool saveAudioFile (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate,
                     const juce::StringPairArray& metadata, int bitsPerSample);
 
+/** Fills `block` (cleared, as many samples as it holds) with the samples from `start` on;
+    false stops the save. */
+using BlockRenderer = std::function<bool (juce::AudioBuffer<float>& block, juce::int64 start)>;
+
+/** Writes a file as saveAudioFile does, but the samples come from `render` one block of at
+    most `blockSize` samples at a time, so the whole recording is never held in memory. The
+    file's bytes are the same as those of one saveAudioFile of all the blocks. */
+bool saveAudioFileInBlocks (const juce::File& file, int numChannels, juce::int64 numSamples, double sampleRate,
+                            const juce::StringPairArray& metadata, int bitsPerSample, int blockSize,
+                            const BlockRenderer& render);
+
 /** Whether saveAudioFile writes a file at this rate: from 1 Hz to 10 MHz. */
 [[nodiscard]] bool isWritableSampleRate (double sampleRate) noexcept;
 
 /** Whether the volume of the file (or of its nearest existing ancestor) has room for the
     samples at that depth plus the reserve. */
-bool hasEnoughDiskSpace (const juce::File& file, int numSamples, int numChannels, int bitsPerSample, int reserveMegabytes);
+bool hasEnoughDiskSpace (const juce::File& file, juce::int64 numSamples, int numChannels, int bitsPerSample, int reserveMegabytes);
 
 /** Reads everything an open reader holds into the buffer; no logging. */
 bool readWholeReader (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer, double& sampleRate);

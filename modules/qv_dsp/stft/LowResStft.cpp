@@ -1,8 +1,11 @@
 #include "LowResStft.h"
 
+#include "../fft/RealFft.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <limits>
 
@@ -121,11 +124,12 @@ std::shared_ptr<LowResStft> LowResStft::generate (const juce::AudioBuffer<float>
 
     auto grid = std::make_shared<LowResStft> (frames, hop, rate);
     const auto ranges = computeBandRanges (fftSize, rate);
-    const auto order = fftOrderFor (fftSize);
-    juce::dsp::FFT fft (order);
+    // The frame is zero-padded to the next power of two, as the grid's bands expect.
+    RealFft fft (1 << fftOrderFor (fftSize));
     const auto window = periodicHann (fftSize);
     const auto bins = fftSize / 2 + 1;
-    std::vector<float> work ((size_t) (2 * fft.getSize()));
+    std::vector<float> work ((size_t) fft.getSize());
+    std::vector<std::complex<float>> spectrum ((size_t) fft.getNumBins());
     std::vector<float> accumulator ((size_t) bins);
     const auto channelScale = 1.0f / (float) channels;
 
@@ -139,9 +143,9 @@ std::shared_ptr<LowResStft> LowResStft::generate (const juce::AudioBuffer<float>
             const auto* x = buffer.getReadPointer (ch, s);
             for (int i = 0; i < fftSize; ++i)
                 work[(size_t) i] = x[i] * window[(size_t) i];
-            fft.performRealOnlyForwardTransform (work.data(), true);
+            fft.forward (work.data(), spectrum.data());
             for (int k = 0; k < bins; ++k)
-                accumulator[(size_t) k] += std::hypot (work[(size_t) (2 * k)], work[(size_t) (2 * k + 1)]);
+                accumulator[(size_t) k] += std::sqrt (std::norm (spectrum[(size_t) k]));
         }
         for (auto& a : accumulator)
             a *= channelScale;

@@ -179,6 +179,57 @@ TEST_F (AudioFiles, failedSavesKeepTheOldFile)
     EXPECT_EQ (qv_test::audio::readFile (file).getNumSamples(), 4800);
 }
 
+TEST_F (AudioFiles, savingInBlocksWritesTheBytesOfOneWholeSave)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+        int bits;
+    };
+    const Case cases[] = { { "wav 16", "a.wav", 16 }, { "wav 24", "b.wav", 24 }, { "wav 32", "c.wav", 32 }, { "flac 24", "d.flac", 24 } };
+
+    // 22050 samples in blocks of 1000: the last block is a short one.
+    const auto audio = qv_test::audio::noise (44100.0, 0.5, 0.5f, 2, 5);
+    juce::StringPairArray metadata;
+    metadata.set ("acid tempo", "120");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto whole = folder().getChildFile (juce::String ("whole ") + c.fileName);
+        const auto blocks = folder().getChildFile (juce::String ("blocks ") + c.fileName);
+        ASSERT_TRUE (qv_dsp::saveAudioFile (whole, audio, 44100.0, metadata, c.bits));
+
+        std::vector<juce::int64> starts;
+        ASSERT_TRUE (qv_dsp::saveAudioFileInBlocks (blocks, 2, audio.getNumSamples(), 44100.0, metadata, c.bits, 1000,
+                                                    [&] (juce::AudioBuffer<float>& block, juce::int64 start)
+                                                    {
+                                                        starts.push_back (start);
+                                                        EXPECT_EQ (block.getMagnitude (0, block.getNumSamples()), 0.0f);
+                                                        for (int ch = 0; ch < 2; ++ch)
+                                                            block.copyFrom (ch, 0, audio, ch, (int) start, block.getNumSamples());
+                                                        return true;
+                                                    }));
+
+        ASSERT_EQ (starts.size(), 23u);
+        EXPECT_EQ (starts.back(), 22000);
+        juce::MemoryBlock a, b;
+        ASSERT_TRUE (whole.loadFileAsData (a));
+        ASSERT_TRUE (blocks.loadFileAsData (b));
+        EXPECT_TRUE (a == b) << a.getSize() << " against " << b.getSize() << " bytes";
+    }
+
+    // A renderer that gives up keeps the old file and leaves nothing beside it.
+    const auto kept = folder().getChildFile ("whole a.wav");
+    const auto sizeBefore = kept.getSize();
+    const auto filesBefore = folder().getNumberOfChildFiles (juce::File::findFiles, "*");
+    EXPECT_FALSE (qv_dsp::saveAudioFileInBlocks (kept, 2, 5000, 44100.0, {}, 16, 1000,
+                                                 [] (juce::AudioBuffer<float>&, juce::int64 start) { return start < 3000; }));
+    EXPECT_EQ (kept.getSize(), sizeBefore);
+    EXPECT_EQ (folder().getNumberOfChildFiles (juce::File::findFiles, "*"), filesBefore);
+}
+
 TEST_F (AudioFiles, savingCreatesTheFolderChainAndTheDiskCheckUsesTheNearestAncestor)
 {
     const auto deep = folder().getChildFile ("a/b/c/out.wav");

@@ -1,0 +1,295 @@
+#include "ExportRegionSources.h"
+
+#include "FileExporter.h"
+
+#include <Brisquel/analysis/model/Analysable.h>
+
+#include <qv_dsp/files/AudioFileFunctions.h>
+#include <qv_dsp/playback/GainRamps.h>
+#include <qv_dsp/resampling/ResamplerWrapper.h>
+#include <qv_util/qv_util.h>
+
+#include <map>
+
+namespace export_placement
+{
+juce::int64 toTargetSamples (double samples, double targetRate, double analysableRate, double scale)
+{
+    return (juce::int64) (samples * (targetRate / analysableRate) * scale);
+}
+
+juce::int64 regionStartAtTarget (double treeRate, double targetRate, juce::int64 start)
+{
+    return juce::approximatelyEqual (treeRate, targetRate) ? start : (juce::int64) std::llround ((double) start * targetRate / treeRate);
+}
+} // namespace export_placement
+
+namespace
+{
+int readBitsPerSample (const juce::File& file)
+{
+    return qv_util::readAudioFileInfo (file).bitsPerSample.value_or (0);
+}
+
+void warnWhenLongerThanRoom (juce::int64 length, juce::int64 room, double fileRate, double targetRate)
+{
+    if (length > room)
+        qv_util::logWarning ("Limit resampled buffer: it exceeds remaining output space by " + juce::String (length - room)
+                             + " samples. Input sample rate: " + juce::String (fileRate)
+                             + ". Target sample rate: " + juce::String (targetRate));
+}
+
+//==============================================================================
+// Reads the processed file block by block when it has the target rate; a file at another rate
+// is resampled whole, once.
+class ProcessedAudioSource final : public ExportRegionSource
+{
+public:
+    ProcessedAudioSource (const ActivePlaybackRegion& region, double treeRate, double targetRate, juce::int64 outputLength)
+    {
+        const auto& analysable = *region.analysable;
+        const auto file = analysable.getPlaybackFile();
+
+        if (! file.existsAsFile())
+            return;
+
+        bitsPerSample = readBitsPerSample (file);
+        lock = std::make_unique<juce::ScopedLock> (region.analysable->processedFileLock);
+        reader = qv_dsp::openAudioFile (file, false);
+        const double fileRate = reader != nullptr ? reader->sampleRate : 0.0;
+
+        if (reader == nullptr || fileRate <= 0.0)
+        {
+            fail (file);
+            return;
+        }
+
+        start = FileExporter::getOutputSampleRange (treeRate, targetRate, analysable.getFileSampleRate(), analysable.getLengthInSamples(),
+                                                    region)
+                    .getStart();
+        length = reader->lengthInSamples;
+
+        if (! juce::approximatelyEqual (fileRate, targetRate))
+        {
+            double rate = 0.0;
+
+            if (! qv_dsp::readWholeReader (*reader, resampled, rate))
+            {
+                fail (file);
+                return;
+            }
+
+            reader.reset();
+            lock.reset();
+            qv_dsp::ResamplerWrapper::resampleBuffer (resampled, fileRate, targetRate, std::nullopt);
+            length = resampled.getNumSamples();
+        }
+
+        warnWhenLongerThanRoom (length, outputLength - start, fileRate, targetRate);
+        path = file;
+    }
+
+    void addTo (juce::AudioBuffer<float>& block, juce::int64 blockStart) override
+    {
+        if (reader == nullptr)
+        {
+            if (resampled.getNumSamples() > 0)
+                FileExporter::mixInto (block, resampled, start - blockStart);
+            return;
+        }
+
+        const auto first = juce::jmax ((juce::int64) 0, blockStart - start);
+        const auto end = juce::jmin (length, blockStart + block.getNumSamples() - start);
+
+        if (end <= first)
+            return;
+
+        if (! qv_dsp::readAudioBlock (*reader, scratch, first, (int) (end - first)))
+        {
+            fail (path);
+            return;
+        }
+
+        FileExporter::mixInto (block, scratch, start + first - blockStart);
+    }
+
+private:
+    void fail (const juce::File& file)
+    {
+        qv_util::logError ("Failed to load processed audio file. Path: " + file.getFullPathName());
+        reader.reset();
+        resampled.setSize (0, 0);
+    }
+
+    std::unique_ptr<juce::ScopedLock> lock;
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::AudioBuffer<float> resampled;
+    juce::AudioBuffer<float> scratch;
+    juce::File path;
+    juce::int64 start = 0;
+    juce::int64 length = 0;
+};
+
+//==============================================================================
+// Makes each chunk's noise when the output reaches it and drops it once the output has passed
+// it, so at most the chunks over one block are held. Chunks are added in their order, as one
+// whole mix would add them.
+class IsolatedNoiseSource final : public ExportRegionSource
+{
+public:
+    IsolatedNoiseSource (const ActivePlaybackRegion& region, double treeRate, double targetRate) : outputRate (targetRate)
+    {
+        const auto& analysable = *region.analysable;
+        dryFile = analysable.getDryFile();
+
+        if (! dryFile.existsAsFile())
+            return;
+
+        bitsPerSample = readBitsPerSample (dryFile);
+        chunks = analysable.getChunks();
+
+        const double analysableRate = analysable.getFileSampleRate();
+        const auto r = export_placement::regionStartAtTarget (treeRate, targetRate, region.timelineStartSample);
+
+        for (const auto& chunk : chunks)
+        {
+            const auto chunkStart = chunk->getSampleRange (true).getStart();
+            positions.push_back (juce::jmax (r, r
+                                                    + export_placement::toTargetSamples ((double) (chunkStart - region.analysableStartSample),
+                                                                                         targetRate, analysableRate, region.timeRatio)));
+        }
+
+        made.resize ((size_t) chunks.size(), false);
+    }
+
+    void addTo (juce::AudioBuffer<float>& block, juce::int64 blockStart) override
+    {
+        const auto blockEnd = blockStart + block.getNumSamples();
+
+        for (int index = 0; index < chunks.size(); ++index)
+        {
+            if (made[(size_t) index] || positions[(size_t) index] >= blockEnd)
+                continue;
+
+            made[(size_t) index] = true;
+            auto noise = makeChunkNoise (index);
+
+            if (noise.getNumChannels() > 0)
+                pending.emplace (index, std::move (noise));
+        }
+
+        for (auto it = pending.begin(); it != pending.end();)
+        {
+            const auto position = positions[(size_t) it->first];
+            FileExporter::mixInto (block, it->second, position - blockStart);
+
+            if (position + it->second.getNumSamples() <= blockEnd)
+                it = pending.erase (it);
+            else
+                ++it;
+        }
+    }
+
+private:
+    juce::AudioBuffer<float> makeChunkNoise (int index) const
+    {
+        const auto& chunk = chunks.getReference (index);
+        auto dry = chunk->loadAudioContent (dryFile);
+
+        if (dry.getNumSamples() == 0 || dry.getNumChannels() == 0)
+        {
+            qv_util::logWarning ("Skipping chunk with invalid dry audio buffer");
+            return {};
+        }
+
+        juce::File cleanedFile;
+        {
+            auto cache = chunk->lockAnalysisCache();
+            cleanedFile = cache->cleanedVoiceFile;
+        }
+
+        if (cleanedFile == juce::File() || ! cleanedFile.existsAsFile())
+        {
+            qv_util::logDebug ("No cleaned voice cache file for chunk, skipping it in the isolated noise export");
+            return {};
+        }
+
+        juce::AudioBuffer<float> cleaned;
+        double cleanedRate = 0.0;
+
+        if (! qv_dsp::loadAudioFile (cleanedFile, cleaned, cleanedRate, false) || cleanedRate <= 0.0)
+        {
+            qv_util::logError ("Failed to load cleaned voice cache file even though it exists. Path: " + cleanedFile.getFullPathName());
+            return {};
+        }
+
+        const int noiseChannels = juce::jmin (dry.getNumChannels(), cleaned.getNumChannels());
+
+        if (noiseChannels <= 0)
+            return {};
+
+        juce::AudioBuffer<float> noise (noiseChannels, dry.getNumSamples());
+        const int common = juce::jmin (dry.getNumSamples(), cleaned.getNumSamples());
+
+        for (int channel = 0; channel < noiseChannels; ++channel)
+        {
+            noise.copyFrom (channel, 0, dry, channel, 0, dry.getNumSamples());
+            noise.addFrom (channel, 0, cleaned, channel, 0, common, -1.0f);
+        }
+
+        if (chunks.size() >= 2)
+            fadeIntoNeighbours (noise, index);
+
+        if (! juce::approximatelyEqual (cleanedRate, outputRate))
+            qv_dsp::ResamplerWrapper::resampleBuffer (noise, cleanedRate, outputRate, std::nullopt);
+
+        return noise;
+    }
+
+    // Neighbours share the span where their overlaps cover each other (an overlap on each side,
+    // so twice the overlap length): fading over exactly that span makes the two weights sum to
+    // one. A fade over one overlap only would count a second of noise up to twice at every chunk
+    // boundary.
+    void fadeIntoNeighbours (juce::AudioBuffer<float>& noise, int index) const
+    {
+        const auto range = chunks[index]->getSampleRange (true);
+        const int n = noise.getNumSamples();
+        const int fadeIn = index > 0 ? (int) juce::jlimit ((juce::int64) 0, (juce::int64) n,
+                                                           chunks[index - 1]->getSampleRange (true).getEnd() - range.getStart())
+                                     : 0;
+        const int fadeOut = index + 1 < chunks.size() ? (int) juce::jlimit (
+                                (juce::int64) 0, (juce::int64) n, range.getEnd() - chunks[index + 1]->getSampleRange (true).getStart())
+                                                      : 0;
+
+        for (int channel = 0; channel < noise.getNumChannels(); ++channel)
+        {
+            auto* data = noise.getWritePointer (channel);
+
+            for (int j = 0; j < fadeIn; ++j)
+                data[j] *= qv_dsp::getRampInProgress ((double) j, 0.0, (double) fadeIn);
+
+            for (int j = n - fadeOut; j < n; ++j)
+                data[j] *= qv_dsp::getRampOutProgress ((double) j, (double) (n - fadeOut), (double) n);
+        }
+    }
+
+    double outputRate;
+    juce::File dryFile;
+    juce::Array<std::shared_ptr<AnalysableChunk>> chunks;
+    std::vector<juce::int64> positions;
+    std::vector<bool> made;
+    std::map<int, juce::AudioBuffer<float>> pending; // by chunk index: the order of the mix
+};
+} // namespace
+
+std::unique_ptr<ExportRegionSource> makeProcessedAudioSource (const ActivePlaybackRegion& region, double treeRate, double targetRate,
+                                                              juce::int64 outputLength)
+{
+    return std::make_unique<ProcessedAudioSource> (region, treeRate, targetRate, outputLength);
+}
+
+std::unique_ptr<ExportRegionSource> makeIsolatedNoiseSource (const ActivePlaybackRegion& region, double treeRate, double targetRate,
+                                                             juce::int64)
+{
+    return std::make_unique<IsolatedNoiseSource> (region, treeRate, targetRate);
+}

@@ -1,0 +1,20 @@
+#include "AllocatorArenas.h"
+
+#include <cstdlib> // defines __GLIBC__ where the C library is glibc
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace qv_util
+{
+void limitAllocatorArenas (int arenas) noexcept
+{
+#if defined(__GLIBC__) && defined(M_ARENA_MAX)
+    if (arenas > 0)
+        mallopt (M_ARENA_MAX, arenas);
+#else
+    (void) arenas;
+#endif
+}
+} // namespace qv_util

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace qv_util
+{
+/** Caps how many heaps the C library's allocator keeps for the threads of this process.
+
+    By default glibc gives contending threads up to eight heaps per core. Each keeps what its
+    threads freed for later use, so a long run whose thread pools free chunk-sized buffers in
+    one heap and allocate them in another holds two to three times the memory it uses at any
+    moment. Called once, early, by the long headless runs (the command line, the inference
+    worker). Does nothing where the allocator has no such setting. */
+void limitAllocatorArenas (int arenas) noexcept;
+} // namespace qv_util
