@@ -164,6 +164,10 @@ bool AnalysableChunk::rebuildDisplayData()
     {
         if (const auto stft = getLowResStft (static_cast<int> (ChunkAudioKind::cleanedVoice)))
         {
+            // A refresh that looked at the file before it was replaced has read the new audio
+            // under the old signature: it stores nothing, or it would undo a newer refresh.
+            if (fileSignature (cleanedFile) != signature)
+                return true;
             auto energies = computeFrameEnergies (*stft);
             const auto version = nextDisplayDataVersion();
             const juce::ScopedLock sl (lock);
