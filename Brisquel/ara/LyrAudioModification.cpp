@@ -25,8 +25,23 @@ LyrAudioModification::LyrAudioModification (LyrAudioSource& source, ARA::ARAAudi
     updateAnalysable (toClone, nullptr);
 }
 
+void LyrAudioModification::Updater::handleAsyncUpdate()
+{
+    const juce::ScopedLock sl (lock);
+    if (owner != nullptr)
+        owner->didEndEditing();
+}
+
+void LyrAudioModification::Updater::detach()
+{
+    cancelPendingUpdate();
+    const juce::ScopedLock sl (lock);
+    owner = nullptr;
+}
+
 LyrAudioModification::~LyrAudioModification()
 {
+    updater->detach();
     if (auto* document = getAudioSource()->getDocument())
         document->removeListener (this);
     removeListener (this);

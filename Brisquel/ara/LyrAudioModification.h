@@ -66,11 +66,18 @@ public:
                            const juce::var& newValue, ParameterChangeSource source) override;
 
 private:
+    /** The host may destroy the modification on its own thread while the message thread is
+        inside the deferred step (on Linux the plug-in's message thread is not the host's), so
+        the modification detaches from it first: detach() waits for a running step and keeps
+        later ones from reaching the modification. */
     struct Updater : juce::AsyncUpdater
     {
-        explicit Updater (LyrAudioModification& m) : owner (m) {}
-        void handleAsyncUpdate() override { owner.didEndEditing(); }
-        LyrAudioModification& owner;
+        explicit Updater (LyrAudioModification& m) : owner (&m) {}
+        void handleAsyncUpdate() override;
+        void detach();
+
+        juce::CriticalSection lock;
+        LyrAudioModification* owner;
     };
 
     void didEndEditing();
