@@ -73,6 +73,7 @@ public:
     juce::Array<std::shared_ptr<Analysable>> getActiveAnalysables() override;
     double getSampleRate() override;
     qv_dsp::PlayHeadState* getPlayHeadState() override;
+    [[nodiscard]] std::shared_ptr<qv_dsp::PlayHeadState> getSharedPlayHeadState() const { return playHeadState; }
     void modelObjectAdded (PluginModelObject* added) override;
     qv_gui::TimelineBarRequestHandler* getPlaybackRequestHandler() override;
     bool togglePlayback() override;

@@ -3,6 +3,7 @@
 #include "LyrAraController.h"
 #include "LyrAudioSource.h"
 #include "LyrDocument.h"
+#include "LyrRegions.h"
 
 #include <Brisquel/analysis/model/Analysable.h>
 #include <Brisquel/analysis/model/AnalysableChunk.h>
@@ -49,7 +50,7 @@ LyrAudioModification::~LyrAudioModification()
         analysable->removeFromAnalysisQueue();
     getAudioSource()->removeListener (this);
     masterReference.clear();
-    analysable.reset();
+    setAnalysablePointer ({});
     updater.reset();
 }
 
@@ -149,9 +150,24 @@ void LyrAudioModification::setAnalysable (std::shared_ptr<Analysable> newAnalysa
     adoptAnalysable (std::move (newAnalysable));
 }
 
+std::shared_ptr<Analysable> LyrAudioModification::getAnalysable() const
+{
+    const juce::SpinLock::ScopedLockType sl (analysableLock);
+    return analysable;
+}
+
+void LyrAudioModification::setAnalysablePointer (std::shared_ptr<Analysable> newAnalysable)
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (analysableLock);
+        std::swap (analysable, newAnalysable);
+    }
+    // the old analysis (newAnalysable now) is let go outside the spin lock
+}
+
 void LyrAudioModification::adoptAnalysable (std::shared_ptr<Analysable> newAnalysable)
 {
-    analysable = std::move (newAnalysable);
+    setAnalysablePointer (std::move (newAnalysable));
 
     auto* controller = getAraController();
     const auto rate = controller != nullptr ? controller->getSampleRate() : 0.0;
@@ -243,6 +259,14 @@ LyrAraController* LyrAudioModification::getAraController() const
 }
 
 //==============================================================================
+juce::Array<ActivePlaybackRegion> LyrAudioModification::getActivePlaybackRegionsOf (std::shared_ptr<Analysable>)
+{
+    juce::Array<ActivePlaybackRegion> regions;
+    for (auto* region : getPlaybackRegions<LyrPlaybackRegion>())
+        regions.add (region->toActivePlaybackRegion());
+    return regions;
+}
+
 void LyrAudioModification::chunkAudioContentChanged (std::shared_ptr<AnalysableChunk> chunk)
 {
     if (chunk != nullptr && analysable != nullptr && chunk->getAnalysable() == analysable)

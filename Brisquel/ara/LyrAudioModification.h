@@ -59,8 +59,12 @@ public:
     [[nodiscard]] bool isActive() const;
     [[nodiscard]] bool hasCachedAudio() const;
     [[nodiscard]] LyrAraController* getAraController() const;
-    [[nodiscard]] std::shared_ptr<Analysable> getAnalysable() const { return analysable; }
+    /** [any thread: a host may prepare its renderers, which ask for it, off the message thread] */
+    [[nodiscard]] std::shared_ptr<Analysable> getAnalysable() const;
 
+    /** Every region of the modification, active or not, whichever analysis is asked about: the
+        modification has only one. */
+    juce::Array<ActivePlaybackRegion> getActivePlaybackRegionsOf (std::shared_ptr<Analysable> analysable) override;
     void chunkAudioContentChanged (std::shared_ptr<AnalysableChunk> chunk) override;
     void parameterChanged (std::shared_ptr<Analysable> changed, const AnalysableParameter& parameter,
                            const juce::var& newValue, ParameterChangeSource source) override;
@@ -85,6 +89,7 @@ private:
         very one it replaces. */
     void setAnalysable (std::shared_ptr<Analysable> newAnalysable, bool carrySelectedSection);
     void adoptAnalysable (std::shared_ptr<Analysable> newAnalysable);
+    void setAnalysablePointer (std::shared_ptr<Analysable> newAnalysable);
     [[nodiscard]] juce::String getAnalysableId() const;
 
     void didUpdateAudioModificationProperties (juce::ARAAudioModification*) override;
@@ -97,6 +102,7 @@ private:
 
     std::unique_ptr<Updater> updater;
     std::shared_ptr<Analysable> analysable;
+    mutable juce::SpinLock analysableLock; // guards only the copy and the swap of `analysable`
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (LyrAudioModification)
 };

@@ -7,7 +7,9 @@
 class LyrAraController;
 
 /** The product's ARA document: the node under which the host's audio sources and region
-    sequences hang in the model tree. [message thread] */
+    sequences hang in the model tree. Its life is reported to analytics as an ARA session
+    ("session_start" when the host opens it, "session_end" with its duration when it goes).
+    [message thread] */
 class LyrDocument : public qv_ara::AraDocument,
                     public PluginModelObject
 {
@@ -16,4 +18,7 @@ public:
     ~LyrDocument() override;
 
     LyrAraController& controller;
+
+private:
+    const double startTimeMs;
 };

@@ -1,18 +1,27 @@
 #pragma once
 
+#include <Brisquel/parameters/EditingMode.h>
 #include <Brisquel/processor/PluginModelObject.h>
 
+#include <qv_ara/playback/PlaybackManager.h>
 #include <qv_dsp/playback/PlayHeadState.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
+#include <vector>
+
 class LyrAraController;
 
-/** The renderer a host makes for playing the product's audio in a plug-in instance. Hangs
-    under the controller until the instance binds, then under the processor's node.
-    Preparing it tells the controller the host's sample rate. */
+/** The renderer a host makes for playing the product's audio in a plug-in instance: the
+    regions the host assigns to it play their processed audio through the playback manager.
+    While the host is stopped it keeps the regions' readers at the play head, five times a
+    second, so that playback starts without waiting for the disk. Hangs under the controller
+    until the instance binds, then under the processor's node. */
 class LyrPlaybackRenderer : public juce::ARAPlaybackRenderer,
-                            public PluginModelObject
+                            public PluginModelObject,
+                            private juce::ARADocumentListener,
+                            private juce::Timer
 {
 public:
     explicit LyrPlaybackRenderer (LyrAraController& controller);
@@ -20,12 +29,30 @@ public:
 
     void prepareToPlay (double sampleRate, int maximumSamplesPerBlock, int numChannels,
                         juce::AudioProcessor::ProcessingPrecision precision, AlwaysNonRealtime alwaysNonRealtime) override;
+    void releaseResources() override;
+    void reset() override;
 
-    /** [audio thread] Never allocates, locks or logs. */
+    /** [audio thread] Never allocates or logs; never waits in real time. */
     bool processBlock (juce::AudioBuffer<float>& buffer, juce::AudioProcessor::Realtime realtime,
                        const juce::AudioPlayHead::PositionInfo& positionInfo) noexcept override;
 
+    [[nodiscard]] qv_ara::PlaybackManager& getPlaybackManager() noexcept { return *playbackManager; }
+
+    /** One tick of the read-ahead while stopped; the timer calls it. */
+    void timerCallback() override;
+
     LyrAraController& controller;
+
+protected:
+    void didAddPlaybackRegion (ARA::PlugIn::PlaybackRegion* region) noexcept override;
+    void willRemovePlaybackRegion (ARA::PlugIn::PlaybackRegion* region) noexcept override;
+    void didRemovePlaybackRegion (ARA::PlugIn::PlaybackRegion* region) noexcept override;
+
+private:
+    [[nodiscard]] juce::Array<juce::ARAPlaybackRegion*> getAssignedRegions() const;
+
+    std::unique_ptr<qv_ara::PlaybackManager> playbackManager;
+    std::shared_ptr<qv_dsp::PlayHeadState> playHeadState;
 };
 
 /** The renderer a host makes for an instance that shows the editor: it records the host's
@@ -47,13 +74,56 @@ public:
     LyrAraController& controller;
 };
 
-/** The host's view of the product's editor for a plug-in instance. */
+/** The host's view of the product's editor for a plug-in instance. It follows the user's
+    selection in the host and decides from it, and from the editing mode (whole track or
+    single clips), which playback regions and so which analyses the product's editor shows.
+    It never touches a region or track the host has destroyed. [message thread] */
 class EditorView : public juce::ARAEditorView,
-                   public PluginModelObject
+                   public PluginModelObject,
+                   private juce::ARAEditorView::Listener,
+                   private juce::ARAPlaybackRegionListener,
+                   private juce::ARARegionSequenceListener,
+                   private juce::Timer
 {
 public:
     explicit EditorView (LyrAraController& controller);
     ~EditorView() override;
 
+    void doNotifySelection (const ARA::PlugIn::ViewSelection* selection) noexcept override;
+
+    /** Adopts a selection of the host; an empty one keeps the previous selection. */
+    void onNewSelection (const juce::ARAViewSelection& selection) override;
+
+    [[nodiscard]] int getEditingMode() const noexcept { return editingMode; }
+    [[nodiscard]] juce::ARARegionSequence* getCurrentSequence() const noexcept { return currentSequence; }
+
+    /** One tick of the catch-up with the host's last selection; the timer calls it. */
+    void timerCallback() override;
+
+    //==============================================================================
+    // Model tree
+    juce::Array<std::shared_ptr<Analysable>> getActiveAnalysables() override;
+    juce::Array<ActivePlaybackRegion> getActivePlaybackRegions() override;
+    void setEditingMode (EditingMode mode) override;
+
     LyrAraController& controller;
+
+private:
+    [[nodiscard]] std::vector<juce::ARAPlaybackRegion*> getActiveRegionsOfView();
+    void listen (bool start);
+
+    void willDestroyPlaybackRegion (juce::ARAPlaybackRegion* region) override;
+    void willDestroyRegionSequence (juce::ARARegionSequence* sequence) override;
+
+    std::vector<juce::ARAPlaybackRegion*> selectedRegions;
+    std::vector<juce::ARARegionSequence*> selectedSequences;
+    int editingMode = ClipBased;
+    juce::ARARegionSequence* currentSequence = nullptr;
+    std::vector<juce::ARAPlaybackRegion*> timeRangeRegions;
+    bool selectionEmpty = false;
+    bool selectionNotified = false;
+    // What the view listens to: the stored selection, and the current track (which may be a
+    // track of a selected clip that is not itself selected), so it hears of their end.
+    std::vector<juce::ARAPlaybackRegion*> listenedRegions;
+    std::vector<juce::ARARegionSequence*> listenedSequences;
 };

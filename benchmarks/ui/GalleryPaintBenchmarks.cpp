@@ -1,4 +1,5 @@
 #include <Brisquel/ui/gallery/WidgetGallery.h>
+#include <Brisquel/ui/theme/LookAndFeel.h>
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,23 @@ void paintWidgetGallery (benchmark::State& state)
     state.SetItemsProcessed (state.iterations());
 }
 BENCHMARK (paintWidgetGallery)->Unit (benchmark::kMillisecond);
+
+// The window's backdrop alone, to tell its share of the gallery figure from the widgets'.
+void paintGalleryBackdrop (benchmark::State& state)
+{
+    bq2::gallery::WidgetGallery gallery (false);
+    juce::Image image (juce::Image::ARGB, bq2::gallery::WidgetGallery::width, bq2::gallery::WidgetGallery::height, true,
+                       juce::SoftwareImageType());
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        bq2::theme::paintEditorBackground (g, gallery);
+        benchmark::DoNotOptimize (image.getPixelAt (640, 390));
+    }
+    state.SetItemsProcessed (state.iterations());
+}
+BENCHMARK (paintGalleryBackdrop)->Unit (benchmark::kMillisecond);
 } // namespace
 
 int main (int argc, char** argv)

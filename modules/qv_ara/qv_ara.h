@@ -1,6 +1,6 @@
 /*
   qv_ara: the reusable ARA layer over JUCE's ARA classes (document controller base, model
-  bases, audio sources with their cache files, readers of them, host quirks).
+  bases, audio sources with their cache files, readers of them, playback of a renderer's regions, host quirks).
 
   BEGIN_JUCE_MODULE_DECLARATION
     ID:            qv_ara
@@ -15,6 +15,8 @@
 #include "host/HostType.h"
 #include "model/AraDocument.h"
 #include "model/PlaybackRegion.h"
+#include "playback/PlaybackManager.h"
+#include "playback/PlaybackRegionReader.h"
 #include "reading/AraAudioSourceReader.h"
 #include "reading/LowResAraAudioSource.h"
 #include "source/AraAudioSource.h"

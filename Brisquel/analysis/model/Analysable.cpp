@@ -348,8 +348,34 @@ void Analysable::clearAllStrengthUserEdits()
 }
 
 //==============================================================================
+namespace
+{
+bool isOnMessageThread()
+{
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && (manager->isThisTheMessageThread() || manager->currentThreadHasLockedMessageManager());
+}
+
+/** The tree hears only the message thread: a chunk result announced from a worker thread is
+    passed there instead of being dropped, which would leave the views stale. */
+template <typename Announce>
+bool deliveredLater (const std::weak_ptr<Analysable>& owner, Announce announce)
+{
+    if (isOnMessageThread())
+        return false;
+    juce::MessageManager::callAsync ([owner, announce]
+    {
+        if (auto analysable = owner.lock())
+            announce (*analysable);
+    });
+    return true;
+}
+} // namespace
+
 void Analysable::notifyChunkAudioContentChanged (const std::shared_ptr<AnalysableChunk>& chunk)
 {
+    if (deliveredLater (weak_from_this(), [chunk] (Analysable& a) { a.notifyChunkAudioContentChanged (chunk); }))
+        return;
     broadcast ([chunk] (PluginModelObject* node) { node->chunkAudioContentChanged (chunk); });
 }
 
@@ -361,6 +387,8 @@ void Analysable::notifyAllChunksAudioContentChanged()
 
 void Analysable::notifyChunkGuiContentChanged (const std::shared_ptr<AnalysableChunk>& chunk)
 {
+    if (deliveredLater (weak_from_this(), [chunk] (Analysable& a) { a.notifyChunkGuiContentChanged (chunk); }))
+        return;
     broadcast ([chunk] (PluginModelObject* node) { node->chunkGuiContentChanged (chunk); });
 }
 

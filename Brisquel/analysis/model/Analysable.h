@@ -129,6 +129,8 @@ public:
 
     //==============================================================================
     // Notifications to the whole tree [message thread]
+    /** The two chunk notifications may be sent from any thread: from another one they are
+        delivered on the message thread later (nothing, once this analysis is gone). */
     void notifyChunkAudioContentChanged (const std::shared_ptr<AnalysableChunk>& chunk);
     void notifyAllChunksAudioContentChanged();
     void notifyChunkGuiContentChanged (const std::shared_ptr<AnalysableChunk>& chunk);

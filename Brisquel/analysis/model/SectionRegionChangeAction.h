@@ -7,12 +7,15 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
+#include <optional>
 
 class Analysable;
 
-/** A whole user-edited region lane of an Analysable, undoable. Holds the analysable weakly:
-    once it is gone, perform() and undo() change nothing and return false. Edits of one lane
-    in a transaction coalesce into one step over the union of their ranges. */
+/** Whole user-edited region lanes of an Analysable, undoable. Holds the analysable weakly:
+    once it is gone, perform() and undo() change nothing and return false. Edits of one
+    analysable in a transaction coalesce into one step: per lane over the union of their
+    ranges, and edits of the other lane join the same action, so a drag that writes both
+    lanes on every move still leaves one action instead of one per move. */
 class SectionRegionChangeAction : public juce::UndoableAction
 {
 public:
@@ -26,14 +29,19 @@ public:
     bool undo() override;
     juce::UndoableAction* createCoalescedAction (juce::UndoableAction* nextAction) override;
 
-    [[nodiscard]] juce::Range<double> getRange() const noexcept { return range; }
+    /** The changed range of the lane the action was made for (of both lanes once coalesced). */
+    [[nodiscard]] juce::Range<double> getRange() const noexcept;
 
 private:
-    bool apply (const SectionRegionList& list);
+    struct LaneChange
+    {
+        SectionRegionList before;
+        SectionRegionList after;
+        juce::Range<double> range;
+    };
+
+    bool apply (bool forward);
 
     std::weak_ptr<Analysable> analysable;
-    SectionRegionList before;
-    SectionRegionList after;
-    juce::Range<double> range;
-    SectionRegionLane lane;
+    std::optional<LaneChange> changes[2]; // by SectionRegionLane
 };

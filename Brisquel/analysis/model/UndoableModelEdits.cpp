@@ -78,56 +78,84 @@ juce::UndoableAction* ParameterChangeAction::createCoalescedAction (juce::Undoab
 //==============================================================================
 SectionRegionChangeAction::SectionRegionChangeAction (std::weak_ptr<Analysable> owner, SectionRegionList b, SectionRegionList a,
                                                       juce::Range<double> r, SectionRegionLane l)
-    : analysable (std::move (owner)),
-      before (std::move (b)),
-      after (std::move (a)),
-      range (r),
-      lane (l)
+    : analysable (std::move (owner))
 {
+    changes[static_cast<int> (l)] = LaneChange { std::move (b), std::move (a), r };
 }
 
 SectionRegionChangeAction::SectionRegionChangeAction (std::weak_ptr<Analysable> owner, SectionRegionList a,
                                                       juce::Range<double> r, SectionRegionLane l)
-    : analysable (std::move (owner)),
-      after (std::move (a)),
-      range (r),
-      lane (l)
+    : analysable (std::move (owner))
 {
+    SectionRegionList b;
     if (auto locked = analysable.lock())
-        before = locked->getEditedRegions (lane);
+        b = locked->getEditedRegions (l);
+    changes[static_cast<int> (l)] = LaneChange { std::move (b), std::move (a), r };
 }
 
-bool SectionRegionChangeAction::apply (const SectionRegionList& list)
+juce::Range<double> SectionRegionChangeAction::getRange() const noexcept
+{
+    std::optional<juce::Range<double>> result;
+    for (const auto& change : changes)
+        if (change.has_value())
+            result = result.has_value() ? result->getUnionWith (change->range) : change->range;
+    return result.value_or (juce::Range<double>());
+}
+
+bool SectionRegionChangeAction::apply (bool forward)
 {
     auto owner = analysable.lock();
     if (owner == nullptr)
         return false;
 
-    owner->editedList (lane) = list;
-    owner->queueChunksInRange (range);
-    owner->notifySectionRegionsChanged (range);
+    // Undo runs the lanes in the opposite order, so each lane sees what it saw when performed.
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto index = forward ? i : 1 - i;
+        if (const auto& change = changes[index])
+        {
+            owner->editedList (static_cast<SectionRegionLane> (index)) = forward ? change->after : change->before;
+            owner->queueChunksInRange (change->range);
+            owner->notifySectionRegionsChanged (change->range);
+        }
+    }
     return true;
 }
 
-bool SectionRegionChangeAction::perform() { return apply (after); }
-bool SectionRegionChangeAction::undo() { return apply (before); }
+bool SectionRegionChangeAction::perform() { return apply (true); }
+bool SectionRegionChangeAction::undo() { return apply (false); }
 
 juce::UndoableAction* SectionRegionChangeAction::createCoalescedAction (juce::UndoableAction* nextAction)
 {
     auto mine = analysable.lock();
     auto* next = dynamic_cast<SectionRegionChangeAction*> (nextAction);
-    if (mine == nullptr || next == nullptr || next->lane != lane || next->analysable.lock() != mine)
+    if (mine == nullptr || next == nullptr || next->analysable.lock() != mine)
         return nullptr;
 
-    juce::Range<double> combined;
-    if (std::equal_to<double>() (range.getStart(), range.getEnd()))
-        combined = next->range;
-    else if (std::equal_to<double>() (next->range.getStart(), next->range.getEnd()))
-        combined = range;
-    else
-        combined = range.getUnionWith (next->range);
+    // The undo manager deletes both actions once it has the combined one, so their lanes are
+    // moved, not copied: a drag coalesces one action per mouse move.
+    auto* combined = new SectionRegionChangeAction (std::move (*this));
+    for (int i = 0; i < 2; ++i)
+    {
+        auto& theirs = next->changes[i];
+        if (! theirs.has_value())
+            continue;
 
-    return new SectionRegionChangeAction (analysable, before, next->after, combined, lane);
+        auto& ours = combined->changes[i];
+        if (! ours.has_value())
+        {
+            ours = std::move (theirs);
+            continue;
+        }
+
+        // An empty range is a change that touched nothing: the other one's range stands.
+        if (std::equal_to<double>() (ours->range.getStart(), ours->range.getEnd()))
+            ours->range = theirs->range;
+        else if (! std::equal_to<double>() (theirs->range.getStart(), theirs->range.getEnd()))
+            ours->range = ours->range.getUnionWith (theirs->range);
+        ours->after = std::move (theirs->after);
+    }
+    return combined;
 }
 
 //==============================================================================

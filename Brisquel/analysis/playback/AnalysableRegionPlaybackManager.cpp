@@ -1,13 +1,12 @@
 #include "AnalysableRegionPlaybackManager.h"
 
-#include "SharedTimeSliceThread.h"
-
 #include <Brisquel/analysis/model/ActivePlaybackRegionMapping.h>
 #include <Brisquel/analysis/model/Analysable.h>
 #include <Brisquel/analysis/model/AnalysableChunk.h>
 
 #include <qv_dsp/files/BufferingAudioReader.h>
 #include <qv_dsp/files/PossiblyBufferedReader.h>
+#include <qv_dsp/files/SharedTimeSliceThread.h>
 #include <qv_dsp/playback/GainRamps.h>
 #include <qv_dsp/playback/PlayHeadState.h>
 #include <qv_util/qv_util.h>

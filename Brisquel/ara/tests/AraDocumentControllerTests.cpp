@@ -99,10 +99,10 @@ TEST (LyrAraController, listsAnAnalysisOnlyForModificationsThatHaveOne)
     const auto active = controller->getActiveAnalysables();
     ASSERT_EQ (active.size(), 1);
     EXPECT_NE (active[0], nullptr);
-    // the processor asks its editor view, which defers to the controller
-    EXPECT_EQ (doc.processor.getActiveAnalysables().size(), 1);
-    ASSERT_NE (doc.processor.getSelectedSection(), nullptr);
-    EXPECT_EQ (doc.processor.getSelectedSection()->getName(), "Dynamics"); // the parameter's default
+    ASSERT_NE (controller->getSelectedSection(), nullptr);
+    EXPECT_EQ (controller->getSelectedSection()->getName(), "Dynamics"); // the parameter's default
+    // the processor asks its editor view, which shows only what the host has selected
+    EXPECT_TRUE (doc.processor.getActiveAnalysables().isEmpty());
 }
 
 TEST (LyrAraController, theSampleRateIsNeverMinusOne)

@@ -80,8 +80,13 @@ juce::File AnalysableBatchFileJob::makeBatchSettingsPreset (Analysable& source)
     if (manager == nullptr)
         return {};
 
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("Brisquel batch settings", ".QV", false);
+    // In the product's own temporary folder under a name no other user or program can
+    // guess ahead of time; a subfolder, because the start-up tidying of the temporary folder
+    // deletes older files there and a long batch still reads its preset.
+    const auto folder = qv_util::folders::getTemporaryFolder().getChildFile ("batch");
+    if (! folder.createDirectory())
+        return {};
+    const auto file = folder.getChildFile ("Brisquel batch settings " + juce::Uuid().toString() + ".QV");
 
     if (! manager->savePreset (file, false) || ! file.existsAsFile())
         return {};

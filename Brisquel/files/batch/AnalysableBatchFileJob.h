@@ -46,9 +46,9 @@ public:
     /** Every call makes a new job under `manager`. */
     [[nodiscard]] static batch::BatchRunner::JobFactory makeFactory (AnalysisManager* manager);
 
-    /** The analysable's current parameters as a preset in the system's temporary folder
-        ("Brisquel batch settings.QV", numbered when taken); an empty file when it has no
-        preset manager or nothing was written. */
+    /** The analysable's current parameters as a preset in the product's temporary folder,
+        under "batch" with a random name; an empty file when it has no preset manager or
+        nothing was written. */
     [[nodiscard]] static juce::File makeBatchSettingsPreset (Analysable& analysable);
 
     void start (const juce::File& input, const juce::File& output, const juce::File& presetFile,

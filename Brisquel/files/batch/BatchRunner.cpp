@@ -172,6 +172,8 @@ void BatchRunner::startNextFile()
 
                                        return false;
                                    });
+    next->renamed = next->output
+                    != makeOutputFile (next->input, settings.outputFolderMode, settings.outputFolder, settings.suffix, {});
     next->state = BatchFile::analysing;
     next->progress = 0.0;
     const int thisFile = ++generation;
@@ -287,6 +289,7 @@ void BatchRunner::stop()
             row.state = BatchFile::pending;
             row.progress = 0.0;
             row.output = juce::File();
+            row.renamed = false;
         }
     }
 

@@ -31,6 +31,9 @@ struct BatchFile
     double progress = 0.0;
     /** Seconds; -1.0 when unknown. */
     double duration = -1.0;
+    /** The output got a number because its plain name was an existing file or another
+        row's output: nothing is ever written over an original. */
+    bool renamed = false;
 };
 
 /** A job's outcome. */

@@ -2,6 +2,7 @@
 #include <Brisquel/files/batch/AnalysableBatchFileJob.h>
 #include <Brisquel/files/batch/BatchRunner.h>
 #include <Brisquel/processor/controllers/LyrControllerBase.h>
+#include <qv_util/files/ProductFolders.h>
 
 #include <support/TempHome.h>
 #include <support/TestAudio.h>
@@ -219,4 +220,17 @@ TEST_F (AnalysableBatchFileJobTest, aDecodedInputIsPrivateAndGoesWithTheJob)
     job.reset();
     EXPECT_FALSE (decoded.exists());
     EXPECT_TRUE (input.existsAsFile());
+}
+
+TEST_F (AnalysableBatchFileJobTest, theSettingsPresetLiesInTheProductsTemporaryFolderUnderAnUnguessableName)
+{
+    auto analysable = Analysable::create ("settings", controller.get(), wav ("s.wav", 1.0, 44100.0), nullptr, {});
+    const auto first = AnalysableBatchFileJob::makeBatchSettingsPreset (*analysable);
+    const auto second = AnalysableBatchFileJob::makeBatchSettingsPreset (*analysable);
+    ASSERT_TRUE (first.existsAsFile());
+    ASSERT_TRUE (second.existsAsFile());
+    EXPECT_TRUE (first.isAChildOf (qv_util::folders::getTemporaryFolder()));
+    EXPECT_NE (first.getFileName(), second.getFileName());
+    EXPECT_GT (first.getFileNameWithoutExtension().length(), juce::String ("Brisquel batch settings ").length() + 30)
+        << "a random part, not a counter";
 }

@@ -290,7 +290,27 @@ TEST_F (BatchRunnerTest, outputsOfSameNamedInputsInOneFolderGetTheirOwnNames)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
 
     EXPECT_EQ (log.startedOutputs, (std::vector<juce::String> { "name Brisquel.wav", "name Brisquel 2.wav" }));
+    const auto rows = runner->getRows();
+    EXPECT_FALSE (rows[0].renamed);
+    EXPECT_TRUE (rows[1].renamed) << "the row can say why its name got a number";
     runner->stop();
+    EXPECT_FALSE (runner->getRows()[1].renamed);
+}
+
+TEST_F (BatchRunnerTest, anOutputNeverTakesTheNameOfAnotherInput)
+{
+    auto runner = makeRunner();
+    const auto original = input ("take.wav");
+    const auto alsoInput = input ("take Brisquel.wav");
+    runner->addFiles ({ original, alsoInput });
+    ASSERT_TRUE (runner->start ({}));
+    settle (*runner);
+
+    const auto rows = runner->getRows();
+    EXPECT_EQ (rows[0].output.getFileName(), "take Brisquel 2.wav");
+    EXPECT_TRUE (rows[0].renamed);
+    EXPECT_NE (rows[1].output, original);
+    EXPECT_EQ (alsoInput.loadFileAsString(), "x") << "the second original is untouched";
 }
 
 TEST_F (BatchRunnerTest, aFactoryWithoutJobFailsTheRowAndATemporaryPresetGoesWithTheRun)

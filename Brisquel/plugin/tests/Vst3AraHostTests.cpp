@@ -61,6 +61,10 @@ TEST_F (Vst3AraHost, aDocumentReadsTheHostsAudioAndRendersThroughBoundInstances)
     host->enableSamplesAccess (*source, false);
     EXPECT_EQ (host->audioAccess.liveReaders.load(), 0);
     host->enableSamplesAccess (*source, true);
+    // The bundle runs its own message thread beside this host's thread (no host run loop here),
+    // and makes the modification's analysis there a step after the cache copy: let it finish
+    // before the host edits the document again, as a host calling from that thread would.
+    juce::Thread::sleep (500);
 
     instance->prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> buffer (2, 512);

@@ -279,6 +279,43 @@ void WidgetGallery::build()
         s.onPositionChange = [this] (int) { resized(); repaint(); };
         splitter = &s;
     }
+
+    // Selects and key hints: chosen, empty, disabled.
+    {
+        int top = section (0, "Selects and key hints", 28 + rowGap + 16);
+        auto& rate = add (std::make_unique<Select> ("Sample rate"));
+        rate.setItems ({ "44.1 kHz", "48 kHz", "96 kHz" });
+        rate.setIndexSilently (1);
+        rate.setTopLeftPosition (col[0], top);
+        auto& empty = add (std::make_unique<Select> ("Output device"));
+        empty.setTopLeftPosition (rate.getRight() + 8, top);
+        auto& off = add (std::make_unique<Select> ("Keep cache"));
+        off.setItems ({ "7 days" });
+        off.setEnabled (false);
+        off.setTopLeftPosition (empty.getRight() + 8, top);
+        for (auto* field : { &rate, &empty, &off })
+            field->setSize ((columnWidth - 16) / 3, 28);
+        empty.setTopLeftPosition (rate.getRight() + 8, top);
+        off.setTopLeftPosition (empty.getRight() + 8, top);
+        top += 28 + rowGap;
+        int x = col[0];
+        for (const char* key : { "Space", "L", "Shift+Z", "Ctrl+E" })
+        {
+            auto& hint = add (std::make_unique<KeyHint> (key));
+            hint.setTopLeftPosition (x, top);
+            x += hint.getWidth() + 8;
+        }
+    }
+
+    // A scroll area over a list taller than itself.
+    {
+        const int top = section (2, "Scroll area", 120);
+        auto& area = add (std::make_unique<ScrollArea> ("Files"));
+        area.setBounds (col[2], top, columnWidth, 120);
+        scrollContent.setSize (columnWidth - 14, 24 * 12);
+        scrollContent.rows = 12;
+        area.setViewedComponent (&scrollContent, false);
+    }
 }
 
 void WidgetGallery::CaptionedRow::paint (juce::Graphics& g)
@@ -286,6 +323,19 @@ void WidgetGallery::CaptionedRow::paint (juce::Graphics& g)
     g.setColour (Palette::text);
     g.setFont (theme::font (12.0f, 400));
     g.drawText (caption, 36, 0, getWidth() - 36, 16, juce::Justification::centredLeft, true);
+}
+
+void WidgetGallery::ListRows::paint (juce::Graphics& g)
+{
+    g.setFont (theme::font (12.0f, 400));
+    for (int i = 0; i < rows; ++i)
+    {
+        g.setColour (i % 2 == 0 ? Palette::panel : Palette::window);
+        g.fillRect (0, i * 24, getWidth(), 24);
+        g.setColour (Palette::textSecondary);
+        g.drawText ("interview-take-" + juce::String (i + 1) + ".wav", 10, i * 24, getWidth() - 20, 24,
+                    juce::Justification::centredLeft, true);
+    }
 }
 
 void WidgetGallery::showPopover()

@@ -5,6 +5,8 @@
 #include <Brisquel/ui/widgets/buttons/Buttons.h>
 #include <Brisquel/ui/widgets/choice/ChoiceStrip.h>
 #include <Brisquel/ui/widgets/overlay/Dialog.h>
+#include <Brisquel/ui/widgets/scroll/ScrollArea.h>
+#include <Brisquel/ui/widgets/select/Select.h>
 #include <Brisquel/ui/widgets/slider/Slider.h>
 #include <Brisquel/ui/widgets/splitter/Splitter.h>
 #include <Brisquel/ui/widgets/textfield/TextField.h>
@@ -57,6 +59,12 @@ private:
         juce::String caption;
     };
     CaptionedRow popoverContent;
+    struct ListRows : juce::Component
+    {
+        void paint (juce::Graphics& g) override;
+        int rows = 0;
+    };
+    ListRows scrollContent;
     juce::Component dialogContent;
     widgets::Popover popover { "View settings" };
     widgets::Tooltip tooltip;

@@ -5,7 +5,7 @@
 
 namespace qv_ara
 {
-std::shared_ptr<qv_dsp::AudioFormatReader> PlaybackRegion::createAudioSourceReader()
+std::shared_ptr<juce::AudioFormatReader> PlaybackRegion::createAudioSourceReader()
 {
     auto* modification = getAudioModification();
     if (modification == nullptr)
@@ -15,6 +15,38 @@ std::shared_ptr<qv_dsp::AudioFormatReader> PlaybackRegion::createAudioSourceRead
         return AraAudioSource::createReader (*source);
 
     return {};
+}
+
+void PlaybackRegion::Broadcaster::addListener (PlaybackRegionListener* listener)
+{
+    const juce::ScopedLock sl (lock);
+    RefCountingBroadcaster::addListener (listener);
+}
+
+void PlaybackRegion::Broadcaster::removeListener (PlaybackRegionListener* listener)
+{
+    const juce::ScopedLock sl (lock);
+    RefCountingBroadcaster::removeListener (listener);
+}
+
+int PlaybackRegion::Broadcaster::getNumListeners() const
+{
+    const juce::ScopedLock sl (lock);
+    return RefCountingBroadcaster::getNumListeners();
+}
+
+void PlaybackRegion::Broadcaster::call (const std::function<void (PlaybackRegionListener*)>& function)
+{
+    // Listeners take locks of their own (a reader takes its renderer's), so they are called
+    // after the list's lock is released.
+    std::vector<juce::WeakReference<PlaybackRegionListener>> targets;
+    {
+        const juce::ScopedLock sl (lock);
+        RefCountingBroadcaster::call ([&targets] (PlaybackRegionListener* listener) { targets.emplace_back (listener); });
+    }
+    for (auto& target : targets)
+        if (auto* listener = target.get())
+            function (listener);
 }
 
 void PlaybackRegion::notifyPlaybackRegionContentChanged (juce::Range<juce::int64> range)

@@ -2,14 +2,10 @@
 
 #include <qv_util/misc/RefCountingBroadcaster.h>
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
-
-namespace qv_dsp
-{
-class AudioFormatReader;
-}
 
 namespace qv_ara
 {
@@ -34,12 +30,24 @@ class PlaybackRegion : public juce::ARAPlaybackRegion
 public:
     using juce::ARAPlaybackRegion::ARAPlaybackRegion;
 
-    class Broadcaster : public qv_util::RefCountingBroadcaster<PlaybackRegionListener>
+    /** Readers join and leave it where the host prepares its renderers, which need not be the
+        message thread that announces new audio: the list is locked, and listeners are called
+        outside the lock. */
+    class Broadcaster : private qv_util::RefCountingBroadcaster<PlaybackRegionListener>
     {
+    public:
+        void addListener (PlaybackRegionListener* listener);
+        void removeListener (PlaybackRegionListener* listener);
+        void call (const std::function<void (PlaybackRegionListener*)>& function);
+        [[nodiscard]] int getNumListeners() const;
+
+    private:
+        mutable juce::CriticalSection lock;
     };
 
-    /** A reader of the region's audio source (its cache file), or null when there is none. */
-    virtual std::shared_ptr<qv_dsp::AudioFormatReader> createAudioSourceReader();
+    /** A reader of what the region plays: here its audio source's cache file; null when
+        there is none. [message thread] */
+    virtual std::shared_ptr<juce::AudioFormatReader> createAudioSourceReader();
 
     void notifyPlaybackRegionContentChanged (juce::Range<juce::int64> range);
 

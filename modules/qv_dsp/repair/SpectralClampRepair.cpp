@@ -10,6 +10,7 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <mutex>
 
 namespace qv_dsp
 {
@@ -215,12 +216,18 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     // The frames, bins and channels below are independent of one another: they are shared out
     // among threads, and every sum keeps the order of a single thread, so the result does not
     // depend on the thread count. A stop is asked as often as before and answered after the
-    // threads are joined.
+    // threads are joined. The asks are serialised: the caller's callback is written for one
+    // thread, and once it has said stop it is not asked again.
     std::atomic<bool> stopAsked { false };
+    std::mutex askLock;
     const auto askStop = [&] (long long step)
     {
-        if ((step & 255) == 0 && shouldStop && ! stopAsked.load (std::memory_order_relaxed) && shouldStop())
-            stopAsked = true;
+        if ((step & 255) == 0 && shouldStop && ! stopAsked.load (std::memory_order_relaxed))
+        {
+            const std::scoped_lock lock (askLock);
+            if (! stopAsked.load (std::memory_order_relaxed) && shouldStop())
+                stopAsked = true;
+        }
         return stopAsked.load (std::memory_order_relaxed);
     };
     const auto stopped = [&]

@@ -21,6 +21,23 @@ bool isSecureWebLink (const juce::URL& link)
     return link.getDomain().isNotEmpty();
 }
 
+namespace
+{
+bool startXdgOpen (const juce::StringArray& command, const char* caller)
+{
+    auto process = std::make_shared<juce::ChildProcess>();
+    if (! process->start (command, 0))
+    {
+        logWarning (juce::String (caller) + " - could not start xdg-open");
+        return false;
+    }
+
+    // xdg-open returns quickly; waiting for it elsewhere reaps it without holding up the caller.
+    std::thread ([process] { process->waitForProcessToFinish (60000); }).detach();
+    return true;
+}
+} // namespace
+
 juce::StringArray buildBrowserCommand (const juce::URL& link)
 {
     if (! isSecureWebLink (link))
@@ -39,15 +56,16 @@ bool openWebLinkInBrowser (const juce::URL& link)
         return false;
     }
 
-    auto process = std::make_shared<juce::ChildProcess>();
-    if (! process->start (command, 0))
+    return startXdgOpen (command, "openWebLinkInBrowser");
+}
+
+bool openFolderInFileManager (const juce::File& folder)
+{
+    if (! folder.isDirectory())
     {
-        logWarning ("openWebLinkInBrowser - could not start xdg-open");
+        logWarning ("openFolderInFileManager - refused to open something that is not a folder");
         return false;
     }
-
-    // xdg-open returns quickly; waiting for it elsewhere reaps it without holding up the caller.
-    std::thread ([process] { process->waitForProcessToFinish (60000); }).detach();
-    return true;
+    return startXdgOpen ({ "xdg-open", folder.getFullPathName() }, "openFolderInFileManager");
 }
 } // namespace qv_util

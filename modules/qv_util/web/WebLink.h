@@ -15,4 +15,8 @@ namespace qv_util
 /** Opens a secure web link in the browser. The link is passed as one argument, never
     through a shell. False (and a warning in the log) for any other link. */
 bool openWebLinkInBrowser (const juce::URL& link);
+
+/** Opens an existing folder in the system file manager ("xdg-open" with the folder as one
+    argument, never through a shell). False (and a warning) when it is not a folder. */
+bool openFolderInFileManager (const juce::File& folder);
 } // namespace qv_util

@@ -401,6 +401,38 @@ void AraTestHost::assign (const ARA::ARAPlugInExtensionInstance& instance, Regio
         region.renderers.erase (entry);
 }
 
+void AraTestHost::notifySelection (const ARA::ARAPlugInExtensionInstance& instance, const std::vector<Region*>& regions,
+                                   const std::vector<RegionSequence*>& sequences, std::optional<std::pair<double, double>> timeRange)
+{
+    std::vector<ARA::ARAPlaybackRegionRef> regionRefs;
+    for (auto* region : regions)
+        regionRefs.push_back (region->model->getPluginRef());
+    std::vector<ARA::ARARegionSequenceRef> sequenceRefs;
+    for (auto* sequence : sequences)
+        sequenceRefs.push_back (sequence->model->getPluginRef());
+    ARA::ARAContentTimeRange range {};
+    if (timeRange.has_value())
+        range = { timeRange->first, timeRange->second };
+
+    const ARA::ARAViewSelection selection { ARA_IMPLEMENTED_STRUCT_SIZE (ARAViewSelection, timeRange),
+                                            (ARA::ARASize) regionRefs.size(),
+                                            regionRefs.data(),
+                                            (ARA::ARASize) sequenceRefs.size(),
+                                            sequenceRefs.data(),
+                                            timeRange.has_value() ? &range : nullptr };
+    instance.editorViewInterface->notifySelection (instance.editorViewRef, &selection);
+}
+
+void AraTestHost::notifyHiddenRegionSequences (const ARA::ARAPlugInExtensionInstance& instance,
+                                               const std::vector<RegionSequence*>& sequences)
+{
+    std::vector<ARA::ARARegionSequenceRef> sequenceRefs;
+    for (auto* sequence : sequences)
+        sequenceRefs.push_back (sequence->model->getPluginRef());
+    instance.editorViewInterface->notifyHideRegionSequences (instance.editorViewRef, (ARA::ARASize) sequenceRefs.size(),
+                                                             sequenceRefs.data());
+}
+
 void AraTestHost::addToPlaybackRenderer (const ARA::ARAPlugInExtensionInstance& instance, Region& region)
 {
     assign (instance, region, true, true);

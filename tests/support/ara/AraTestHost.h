@@ -4,7 +4,9 @@
 
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace qv_test::ara
 {
@@ -147,6 +149,14 @@ public:
     static void removeFromPlaybackRenderer (const ARA::ARAPlugInExtensionInstance& instance, Region& region);
     static void addToEditorRenderer (const ARA::ARAPlugInExtensionInstance& instance, Region& region);
     static void removeFromEditorRenderer (const ARA::ARAPlugInExtensionInstance& instance, Region& region);
+
+    /** The user's selection in the host, sent to an instance's editor view; a time range is
+        {start, duration} in seconds. */
+    static void notifySelection (const ARA::ARAPlugInExtensionInstance& instance, const std::vector<Region*>& regions,
+                                 const std::vector<RegionSequence*>& sequences,
+                                 std::optional<std::pair<double, double>> timeRange = std::nullopt);
+    static void notifyHiddenRegionSequences (const ARA::ARAPlugInExtensionInstance& instance,
+                                             const std::vector<RegionSequence*>& sequences);
 
     static constexpr ARA::ARAPlugInInstanceRoleFlags allRoles = ARA::kARAPlaybackRendererRole | ARA::kARAEditorRendererRole
                                                                 | ARA::kARAEditorViewRole;

@@ -4,6 +4,7 @@
 #include <Brisquel/ui/theme/ThemeFonts.h>
 #include <Brisquel/ui/widgets/base/WidgetPainting.h>
 #include <Brisquel/ui/widgets/format/ValueFormatters.h>
+#include <Brisquel/ui/widgets/scroll/ScrollArea.h>
 #include <Brisquel/ui/widgets/textfield/TextField.h>
 
 namespace bq2::widgets
@@ -272,7 +273,7 @@ void Slider::mouseDoubleClick (const juce::MouseEvent& e)
 
 bool Slider::wheelBelongsToScrollArea() const
 {
-    auto* area = findParentComponentOfClass<juce::Viewport>();
+    auto* area = findParentComponentOfClass<ScrollArea>();
     if (area == nullptr || area->getViewedComponent() == nullptr)
         return false;
     return area->getViewedComponent()->getHeight() > area->getViewHeight();

@@ -6,6 +6,7 @@
 #include <Brisquel/ui/widgets/base/MotionRoot.h>
 #include <Brisquel/ui/widgets/buttons/Buttons.h>
 #include <Brisquel/ui/widgets/choice/ChoiceStrip.h>
+#include <Brisquel/ui/widgets/scroll/ScrollArea.h>
 #include <Brisquel/ui/widgets/slider/Slider.h>
 #include <Brisquel/ui/widgets/splitter/Splitter.h>
 #include <Brisquel/ui/widgets/textfield/TextField.h>
@@ -341,7 +342,7 @@ TEST (Slider, keysWheelAndModelUpdatesStepAsExpected)
     EXPECT_FALSE (slider.isGliding());
     EXPECT_EQ (slider.getValueText(), juce::String::fromUTF8 ("\xe2\x88\x92" "10.00"));
 
-    juce::Viewport area;
+    ScrollArea area ("Area");
     juce::Component tall;
     tall.setSize (300, 600);
     area.setBounds (0, 0, 300, 120);

@@ -1,0 +1,44 @@
+#include "LaneColours.h"
+
+#include <Brisquel/ui/theme/Palette.h>
+
+namespace bq_ui::timeline
+{
+using bq2::theme::Palette;
+
+juce::Colour laneColour (int laneId)
+{
+    switch (laneId)
+    {
+        case 0: return Palette::fixNoiseAndRoom;
+        case 1: return Palette::fixTone;
+        case 2: return Palette::fixPauses;
+        case 3: return Palette::fixLevel;
+        case 4: return Palette::fixSpots;
+        case 5: return Palette::fixMouthClicks;
+        default: return Palette::text;
+    }
+}
+
+juce::Colour spotKindColour (int kind)
+{
+    switch (kind)
+    {
+        case 0: return Palette::fixPauses;
+        case 1: return Palette::fixBreaths;
+        case 2: return Palette::fixSibilants;
+        case 3: return Palette::fixPops;
+        default: return Palette::text;
+    }
+}
+int laneDrawKind (int laneId)
+{
+    switch (laneId)
+    {
+        case 2:
+        case 4: return 1;
+        case 3: return 2;
+        default: return 0;
+    }
+}
+} // namespace bq_ui::timeline

@@ -1,0 +1,61 @@
+#include "TimelineData.h"
+
+namespace bq_ui::timeline
+{
+const LaneFix* LaneModel::findFix (int kind) const
+{
+    for (auto& fix : fixes)
+        if (fix.kind == kind)
+            return &fix;
+    return nullptr;
+}
+
+const SpotModel* LaneModel::findSpot (const SpotRef& ref) const
+{
+    for (auto& spot : spots)
+        if (spot.ref == ref)
+            return &spot;
+    return nullptr;
+}
+
+const LaneModel* ViewModel::findLane (int laneId) const
+{
+    for (auto& lane : lanes)
+        if (lane.laneId == laneId)
+            return &lane;
+    return nullptr;
+}
+
+juce::Range<double> TimelineModel::timeRange() const
+{
+    if (clips.empty())
+        return {};
+    auto lo = clips.front().start;
+    auto hi = clips.front().end;
+    for (auto& clip : clips)
+    {
+        lo = std::min (lo, clip.start);
+        hi = std::max (hi, clip.end);
+    }
+    return { lo, std::max (lo, hi) };
+}
+
+std::optional<float> TimelineModel::regionProgress (const ViewModel* viewModel, double start, double end) const
+{
+    for (auto& entry : progress)
+        if (entry.viewModel == viewModel && entry.start == start && entry.end == end)
+            return entry.fraction;
+    return defaultProgress;
+}
+
+bool TimelineModel::isClipShowingSameSource (size_t index) const
+{
+    if (index >= clips.size() || currentIndex >= clips.size())
+        return false;
+    const auto& a = clips[index];
+    const auto& b = clips[currentIndex];
+    if (a.sourceId.isNotEmpty() || b.sourceId.isNotEmpty())
+        return a.sourceId == b.sourceId;
+    return a.audioIdentity == b.audioIdentity;
+}
+} // namespace bq_ui::timeline

@@ -1,0 +1,149 @@
+#include <Brisquel/ui/timeline/cache/LaneDrawCache.h>
+
+#include <gtest/gtest.h>
+
+using namespace bq_ui;
+using namespace bq_ui::timeline;
+
+namespace
+{
+CurveSegments constant (double start, double step, std::vector<float> values)
+{
+    return { CurveSegment { start, step, std::move (values) } };
+}
+
+TimelineModel oneClip (std::shared_ptr<ViewModel> vm, double start = 0.0, double end = 100.0, double sourceStart = 0.0)
+{
+    TimelineModel model;
+    TimelineClip clip;
+    clip.start = start;
+    clip.end = end;
+    clip.sourceStart = sourceStart;
+    clip.viewModel = std::move (vm);
+    clip.audioIdentity = &model;
+    model.clips.push_back (clip);
+    return model;
+}
+} // namespace
+
+TEST (ClipSlotTest, visiblePartsInSourceTime)
+{
+    auto vm = std::make_shared<ViewModel>();
+    auto model = oneClip (vm, 10.0, 20.0, 100.0);
+    model.clips.push_back ({ 20.0, 30.0, 0.0, vm });      // touches the view only at 20 s
+    model.clips.push_back ({ 12.0, 14.0, 0.0, nullptr }); // no view model
+
+    const TimeMapping view { 15.0, 20.0, 500.0 };
+    const auto slots = gatherClipSlots (model, view);
+    ASSERT_EQ (slots.size(), 1u);
+    EXPECT_DOUBLE_EQ (slots[0].sourceStart, 105.0);
+    EXPECT_DOUBLE_EQ (slots[0].sourceEnd, 110.0);
+    EXPECT_EQ (slots[0].pixelStart, 0);
+    EXPECT_EQ (slots[0].pixelEnd, 500);
+    EXPECT_EQ (slots[0].sourceMapping.xForTime (107.0), 200);
+    EXPECT_TRUE (slots[0].isCurrent);
+
+    EXPECT_TRUE (gatherClipSlots (model, { 15.0, 20.0, 0.0 }).empty());
+    EXPECT_TRUE (gatherClipSlots (model, { 15.0, 15.0, 100.0 }).empty());
+}
+
+TEST (CurveResamplingTest, sampleCentresOrOneAveragePerPixel)
+{
+    // coarse samples (0.1 s) at 0.01 s per pixel: the sample centres themselves
+    auto points = resampleCurve (constant (0.0, 0.1, { 1, 2, 3, 4 }), 0.0, 0.4, 0.01);
+    ASSERT_EQ (points.size(), 4u);
+    EXPECT_DOUBLE_EQ (points[1].time, 0.15);
+    EXPECT_EQ (points[1].value, 2.0f);
+
+    // dense samples (0.01 s) at 0.02 s per pixel: pairs averaged, placed at pixel centres
+    points = resampleCurve (constant (0.0, 0.01, { 0, 2, 4, 6 }), 0.0, 0.04, 0.02);
+    ASSERT_EQ (points.size(), 2u);
+    EXPECT_DOUBLE_EQ (points[0].time, 0.01);
+    EXPECT_EQ (points[0].value, 1.0f);
+    EXPECT_EQ (points[1].value, 5.0f);
+
+    EXPECT_TRUE (resampleCurve (constant (0.0, 0.1, { 1 }), 1.0, 1.0, 0.01).empty());
+    EXPECT_TRUE (resampleCurve (constant (0.0, 0.0, { 1 }), 0.0, 1.0, 0.01).empty());
+}
+
+TEST (ActivityEnvelopeTest, maximumKeepsASingleClickAverageSpreadsIt)
+{
+    std::vector<float> values (100, 0.0f);
+    values[42] = 6.0f;
+    values[43] = 0.4f; // under the floor: counts as 0
+    const auto segments = constant (0.0, 0.01, values);
+
+    const auto maxed = bucketEnvelope (segments, 0.0, 1.0, 0.1, EnvelopeMode::max, 0.5f, 6.0f);
+    ASSERT_EQ (maxed.values.size(), 11u);
+    EXPECT_EQ (maxed.values[4], 1.0f);
+
+    const auto averaged = bucketEnvelope (segments, 0.0, 1.0, 0.1, EnvelopeMode::average, 0.5f, 6.0f);
+    EXPECT_NEAR (averaged.values[4], 0.1f, 1e-6);
+
+    // samples longer than a bucket fill the buckets between their centres
+    const auto coarse = bucketEnvelope (constant (0.0, 1.0, { 3.0f, 6.0f }), 0.0, 2.0, 0.25, EnvelopeMode::average, 0.0f, 6.0f);
+    ASSERT_EQ (coarse.values.size(), 9u);
+    EXPECT_EQ (coarse.values[0], 0.5f);
+    EXPECT_EQ (coarse.values[7], 1.0f);
+
+    EXPECT_TRUE (bucketEnvelope (segments, 0.0, 1.0, 0.0, EnvelopeMode::max, 0.0f, 1.0f).values.empty());
+}
+
+TEST (LaneDrawCacheTest, scrollingReusesZoomAndNewAudioRebuild)
+{
+    auto vm = std::make_shared<ViewModel>();
+    std::vector<float> ride (6000);
+    for (size_t i = 0; i < ride.size(); ++i)
+        ride[i] = (float) std::sin ((double) i * 0.01) * 6.0f;
+    vm->curves[0] = constant (0.0, 0.01, ride);
+    auto model = oneClip (vm);
+
+    LaneDrawCache cache;
+    const LaneDrawCache::LaneContent level { 2, 3 };
+    TimeMapping view { 10.0, 20.0, 1000.0 };
+    cache.updateForLane (gatherClipSlots (model, view), view, vm.get(), 3, level);
+    ASSERT_EQ (cache.entries.size(), 1u);
+    EXPECT_EQ (cache.updates, 1);
+    EXPECT_LE (cache.entries[0].rangeStart, 0.0 + 1e-9); // one visible length left, kept inside the clip
+    EXPECT_NEAR (cache.entries[0].rangeEnd, 30.0, 0.05);
+    EXPECT_FALSE (cache.entries[0].points.empty());
+
+    view = { 15.0, 25.0, 1000.0 }; // scroll by half a screen: covered
+    cache.updateForLane (gatherClipSlots (model, view), view, vm.get(), 3, level);
+    EXPECT_EQ (cache.updates, 1);
+
+    view = { 15.0, 20.0, 1000.0 }; // zoom: rebuilt
+    cache.updateForLane (gatherClipSlots (model, view), view, vm.get(), 3, level);
+    EXPECT_EQ (cache.updates, 2);
+
+    model.clips[0].audioIdentity = &cache; // same range, new audio
+    cache.updateForLane (gatherClipSlots (model, view), view, vm.get(), 3, level);
+    EXPECT_EQ (cache.updates, 3);
+    EXPECT_EQ (cache.entriesBuilt, 3);
+
+    // the marks over the voice of the level lane show the ride curve, other lanes nothing
+    LaneDrawCache marks;
+    marks.updateForMarks (gatherClipSlots (model, view), view, vm.get(), 3);
+    EXPECT_FALSE (marks.entries[0].points.empty());
+    marks.updateForMarks (gatherClipSlots (model, view), view, vm.get(), 4);
+    EXPECT_TRUE (marks.entries[0].points.empty());
+}
+
+TEST (LaneDrawCacheTest, stripLanesTakeOnlyTimeSeries)
+{
+    auto vm = std::make_shared<ViewModel>();
+    vm->fixSeries[(size_t) FixKind::tone] = { 2, constant (0.0, 0.1, std::vector<float> (100, 12.0f)) };
+    auto model = oneClip (vm, 0.0, 10.0);
+    const TimeMapping view { 0.0, 10.0, 500.0 };
+
+    LaneDrawCache cache;
+    cache.updateForLane (gatherClipSlots (model, view), view, vm.get(), 1, { 0, 1 });
+    EXPECT_TRUE (cache.entries[0].envelope.values.empty()); // not a time series
+
+    auto withSeries = std::make_shared<ViewModel> (*vm);
+    withSeries->fixSeries[(size_t) FixKind::tone].type = 3;
+    model.clips[0].viewModel = withSeries;
+    cache.updateForLane (gatherClipSlots (model, view), view, withSeries.get(), 1, { 0, 1 });
+    ASSERT_FALSE (cache.entries[0].envelope.values.empty());
+    EXPECT_EQ (cache.entries[0].envelope.values[10], 1.0f);
+}

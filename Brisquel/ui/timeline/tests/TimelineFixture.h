@@ -1,0 +1,182 @@
+#pragma once
+
+#include <Brisquel/ui/timeline/layers/LaneColours.h>
+#include <Brisquel/ui/timeline/model/PeakBytesSource.h>
+
+#include <cmath>
+
+// A timeline model built from one recording, the way the editor's feeds fill it: peaks of the
+// input and of the output (pauses turned down), pauses found where the voice is quiet,
+// breaths and sibilants, the four curves, click activity and analysis regions.
+namespace bq_ui_timeline_test
+{
+using namespace bq_ui::timeline;
+using bq_ui::SpotKind;
+using bq_ui::ViewState;
+
+struct Recording
+{
+    double sampleRate = 0.0;
+    std::vector<float> samples;
+    double seconds() const { return (double) samples.size() / sampleRate; }
+};
+
+/** Quiet stretches of at least 150 ms, found on 10 ms blocks. */
+inline std::vector<std::pair<double, double>> quietStretches (const Recording& r)
+{
+    std::vector<std::pair<double, double>> found;
+    const auto block = (size_t) (r.sampleRate * 0.01);
+    std::optional<size_t> start;
+    for (size_t b = 0; b * block < r.samples.size(); ++b)
+    {
+        float peak = 0.0f;
+        for (size_t i = b * block; i < std::min (r.samples.size(), (b + 1) * block); ++i)
+            peak = std::max (peak, std::abs (r.samples[i]));
+        const auto quiet = peak < 0.02f;
+        if (quiet && ! start)
+            start = b;
+        if ((! quiet || (b + 1) * block >= r.samples.size()) && start)
+        {
+            if (b - *start >= 15)
+                found.push_back ({ (double) *start * 0.01, (double) b * 0.01 });
+            start.reset();
+        }
+    }
+    return found;
+}
+
+inline SpotModel spotAt (SpotKind kind, double start, double end, float valueDb, int state = 0)
+{
+    SpotModel s;
+    s.ref = { kind, start };
+    s.start = start;
+    s.end = end;
+    s.valueDb = valueDb;
+    s.state = state;
+    s.hasSuggestion = true;
+    s.suggestedDb = valueDb;
+    return s;
+}
+
+inline CurveSegments curveOf (double seconds, double step, const std::function<float (double)>& valueAt)
+{
+    CurveSegment segment { 0.0, step, {} };
+    for (double t = 0.0; t < seconds; t += step)
+        segment.values.push_back (valueAt (t));
+    return { segment };
+}
+
+/** The model of one clip over the recording; `repeat` tiles its peaks to a longer timeline. */
+inline TimelineModel fixtureTimeline (const Recording& r, int repeat = 1)
+{
+    const auto seconds = r.seconds() * repeat;
+    const auto pauses = quietStretches (r);
+
+    auto output = r.samples;
+    for (auto [a, b] : pauses)
+        for (auto i = (size_t) (a * r.sampleRate); i < std::min (output.size(), (size_t) (b * r.sampleRate)); ++i)
+            output[i] *= 0.1f;
+
+    const auto peaksOf = [&] (const std::vector<float>& samples)
+    {
+        juce::AudioBuffer<float> buffer (1, (int) samples.size());
+        buffer.copyFrom (0, 0, samples.data(), (int) samples.size());
+        const auto once = computePeakBytes (buffer);
+        auto tiled = std::make_shared<std::vector<uint8_t>>();
+        for (int i = 0; i < repeat; ++i)
+            tiled->insert (tiled->end(), once.begin(), once.end());
+        return std::make_shared<PeakBytesSource> (tiled, r.sampleRate);
+    };
+
+    auto vm = std::make_shared<ViewModel>();
+    vm->version = 1;
+    vm->overallGainDb = 3.24f;
+    for (int id = 0; id < 6; ++id)
+    {
+        LaneModel lane;
+        lane.laneId = id;
+        lane.drawKind = laneDrawKind (id);
+        for (auto kind : bq_ui::getLaneInfo ((bq_ui::LaneId) id).kinds)
+            lane.fixes.push_back ({ (int) kind, true, "" });
+        vm->lanes.push_back (lane);
+    }
+    auto& pauseLane = vm->lanes[2];
+    auto& spotLane = vm->lanes[4];
+    for (int copy = 0; copy < repeat; ++copy)
+    {
+        const auto offset = copy * r.seconds();
+        int n = 0;
+        for (auto [a, b] : pauses)
+        {
+            pauseLane.spots.push_back (spotAt (SpotKind::Pause, a + offset, b + offset, -20.0f - (float) (n % 3) * 10.0f));
+            if (b - a > 0.25)
+                spotLane.spots.push_back (spotAt (SpotKind::Breath, b + offset - 0.12, b + offset - 0.02, -8.0f - (float) (n % 4) * 4.0f));
+            spotLane.spots.push_back (spotAt (n % 2 == 0 ? SpotKind::Sibilant : SpotKind::Pop, b + offset + 0.08, b + offset + 0.16,
+                                              n % 2 == 0 ? -6.0f : -12.0f, n % 5 == 4 ? 2 : 0));
+            ++n;
+        }
+    }
+    pauseLane.valueText = juce::String ((int) pauseLane.spots.size());
+    spotLane.valueText = juce::String ((int) spotLane.spots.size());
+    std::sort (spotLane.spots.begin(), spotLane.spots.end(), [] (auto& x, auto& y) { return x.start < y.start; });
+
+    vm->curves[0] = curveOf (seconds, 0.05, [] (double t) { return 4.0f * (float) std::sin (t * 1.7); });
+    vm->curves[1] = curveOf (seconds, 0.05, [] (double t) { return 50.0f + 30.0f * (float) std::sin (t * 0.9); });
+    vm->curves[2] = curveOf (seconds, 0.05, [] (double t) { return -30.0f + 15.0f * (float) std::cos (t * 0.6); });
+    vm->curves[3] = curveOf (seconds, 0.05, [] (double t) { return 100.0f + 60.0f * (float) std::sin (t * 1.1); });
+    vm->fixSeries[(size_t) bq_ui::FixKind::tone] = { 3, curveOf (seconds, 0.02,
+                                                                 [] (double t) { return std::fmod (t, 1.3) < 0.5 ? 10.0f : 0.2f; }) };
+    vm->fixSeries[(size_t) bq_ui::FixKind::mouthClicks] = {
+        3, curveOf (seconds, 0.01, [] (double t) { return std::fmod (t, 0.77) < 0.011 ? 6.0f : 0.0f; })
+    };
+    for (double t = 0.3; t < seconds; t += 0.77)
+        vm->mouthClicks.push_back (t);
+    vm->analysisRegions = { { seconds * 0.70, seconds * 0.80, 2 }, { seconds * 0.80, seconds, 1 }, { seconds * 0.35, seconds * 0.36, 3 } };
+
+    TimelineModel model;
+    TimelineClip clip;
+    clip.start = 0.0;
+    clip.end = seconds;
+    clip.viewModel = vm;
+    clip.audioIdentity = vm.get();
+    clip.sourceId = "fixture";
+    clip.inputPeaks = peaksOf (r.samples);
+    clip.outputPeaks = peaksOf (output);
+    clip.removedLevel = curveOf (seconds, 0.02, [] (double t) { return 12.0f + 10.0f * (float) std::sin (t * 2.3); });
+    clip.inputPercentiles = std::array<float, 3> { -24.0f, -14.0f, -8.0f };
+    clip.outputPercentiles = std::array<float, 3> { -22.0f, -13.0f, -7.0f };
+    model.clips.push_back (clip);
+    model.showsProgress = true;
+    model.progress.push_back ({ vm.get(), seconds * 0.70, seconds * 0.80, 0.4f });
+    return model;
+}
+} // namespace bq_ui_timeline_test
+
+namespace bq_ui_timeline_test
+{
+/** Voice-like test audio without a speech synthesiser: syllables of a buzzing tone with
+    noise, 0.2 to 0.5 s apart, with longer pauses between phrases. */
+inline Recording syntheticSpeech (double seconds, double rate = 22050.0)
+{
+    Recording r { rate, std::vector<float> ((size_t) (seconds * rate), 0.0f) };
+    juce::Random random (11);
+    double t = 0.2;
+    int syllable = 0;
+    while (t < seconds - 0.5)
+    {
+        const auto length = 0.12 + random.nextDouble() * 0.2;
+        const auto f0 = 110.0 + random.nextDouble() * 60.0;
+        for (auto i = (size_t) (t * rate); i < (size_t) ((t + length) * rate) && i < r.samples.size(); ++i)
+        {
+            const auto u = ((double) i / rate - t) / length;
+            const auto envelope = (float) std::sin (juce::MathConstants<double>::pi * u);
+            float v = 0.0f;
+            for (int h = 1; h <= 12; ++h)
+                v += (float) std::sin (2.0 * juce::MathConstants<double>::pi * f0 * h * (double) i / rate) / (float) h;
+            r.samples[i] = envelope * (0.25f * v + 0.05f * (random.nextFloat() - 0.5f));
+        }
+        t += length + (++syllable % 6 == 0 ? 0.45 : 0.04 + random.nextDouble() * 0.08);
+    }
+    return r;
+}
+} // namespace bq_ui_timeline_test
