@@ -36,11 +36,12 @@ LyrAraController::LyrAraController (const ARA::PlugIn::PlugInEntry* entry, const
     playHeadState = std::make_shared<qv_dsp::PlayHeadState>();
     playbackRequestHandler = std::make_shared<PlaybackRequestHandler> (*this);
     createRequiredDirectories();
-    startTimerHz (transportCopyHz);
+    getHostThreadQueue()->startPeriodic (this, transportCopyHz, [this] { timerCallback(); });
 }
 
 LyrAraController::~LyrAraController()
 {
+    getHostThreadQueue()->cancel (this);
     tidyTemporaryFolders();
     playbackRequestHandler.reset();
     editorRenderers.clear();
@@ -48,7 +49,6 @@ LyrAraController::~LyrAraController()
     playHeadState.reset();
     analyticsTracker.reset();
     logger.reset();
-    stopTimer();
 }
 
 LyrAraController* LyrAraController::getFromDocumentController (ARA::PlugIn::DocumentController* documentController)

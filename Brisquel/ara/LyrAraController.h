@@ -24,10 +24,9 @@ class LyrEditorRenderer;
     host's objects into the product's ARA model (the Lyr classes) under it in the model tree,
     answers the tree's questions for the ARA mode, copies the host's transport from its editor
     renderers into the shared play-head state 30 times a second and reads the host's tempo
-    map. [message thread, except setSampleRate] */
+    map. [the host's document thread, except setSampleRate] */
 class LyrAraController : public qv_ara::AraControllerBase,
-                         public LyrControllerBase,
-                         private juce::Timer
+                         public LyrControllerBase
 {
 public:
     /** Answers the timeline bar's requests through the host's playback controller. */
@@ -98,7 +97,7 @@ protected:
     bool doRestoreObjectsFromStream (juce::ARAInputStream& input, const juce::ARARestoreObjectsFilter* filter) override;
 
 private:
-    void timerCallback() override;
+    void timerCallback();
 
     std::shared_ptr<qv_util::Logger> logger;
     std::shared_ptr<qv_instrumentation::MixpanelTracker> analyticsTracker;

@@ -20,38 +20,25 @@ LyrAudioModification::LyrAudioModification (LyrAudioSource& source, ARA::ARAAudi
                                             const LyrAudioModification* toClone)
     : qv_ara::AudioModification (&source, hostRef, toClone), PluginModelObject (&source)
 {
-    updater = std::make_unique<Updater> (*this);
+    if (auto* controller = getAraController())
+        updater = controller->getHostThreadQueue();
     addListener (this);
     source.addListener (this);
     updateAnalysable (toClone, nullptr);
 }
 
-void LyrAudioModification::Updater::handleAsyncUpdate()
-{
-    const juce::ScopedLock sl (lock);
-    if (owner != nullptr)
-        owner->didEndEditing();
-}
-
-void LyrAudioModification::Updater::detach()
-{
-    cancelPendingUpdate();
-    const juce::ScopedLock sl (lock);
-    owner = nullptr;
-}
-
 LyrAudioModification::~LyrAudioModification()
 {
-    updater->detach();
     if (auto* document = getAudioSource()->getDocument())
         document->removeListener (this);
     removeListener (this);
     if (analysable != nullptr)
         analysable->removeFromAnalysisQueue();
     getAudioSource()->removeListener (this);
+    if (updater != nullptr)
+        updater->cancel (this);
     masterReference.clear();
     setAnalysablePointer ({});
-    updater.reset();
 }
 
 juce::String LyrAudioModification::getAnalysableId() const
@@ -105,7 +92,8 @@ void LyrAudioModification::updateAnalysable (const LyrAudioModification* toClone
     {
         qv_util::logInfo ("LyrAudioModification::updateAnalysable() - Triggering async analysable creation from cached file: "
                           + source->getCacheFile().getFileName());
-        updater->triggerAsyncUpdate();
+        if (updater != nullptr)
+            updater->post (this, [this] { didEndEditing(); });
         return;
     }
 

@@ -10,6 +10,7 @@
 class LyrAraController;
 namespace qv_ara
 {
+class HostThreadQueue;
 class PlaybackRegion;
 }
 class LyrAudioSource;
@@ -22,7 +23,8 @@ class AnalysableState;
 /** The product's audio modification: it owns the analysis of its source's audio (through a
     shared pointer, so views and jobs may keep it alive) and is the node under which the
     analysis and the modification's playback regions hang. It keeps the analysis in the
-    analysis queue only while the host has the modification in use. [message thread] */
+    analysis queue only while the host has the modification in use. [the host's document
+    thread, which is where its deferred creation runs too] */
 class LyrAudioModification : public qv_ara::AudioModification,
                              public PluginModelObject,
                              public qv_util::Serialisable,
@@ -70,20 +72,7 @@ public:
                            const juce::var& newValue, ParameterChangeSource source) override;
 
 private:
-    /** The host may destroy the modification on its own thread while the message thread is
-        inside the deferred step (on Linux the plug-in's message thread is not the host's), so
-        the modification detaches from it first: detach() waits for a running step and keeps
-        later ones from reaching the modification. */
-    struct Updater : juce::AsyncUpdater
-    {
-        explicit Updater (LyrAudioModification& m) : owner (&m) {}
-        void handleAsyncUpdate() override;
-        void detach();
-
-        juce::CriticalSection lock;
-        LyrAudioModification* owner;
-    };
-
+    /** The deferred creation, run on the host's thread (see qv_ara::HostThreadQueue). */
     void didEndEditing();
     /** A restored analysis keeps its own stored section: the first active analysis may be the
         very one it replaces. */
@@ -100,7 +89,9 @@ private:
     void willDeactivateAudioSourceForUndoHistory (juce::ARAAudioSource*, bool deactivate) override;
     void didDeactivateAudioSourceForUndoHistory (juce::ARAAudioSource*, bool deactivate) override;
 
-    std::unique_ptr<Updater> updater;
+    // Where the deferred creation runs; held here so the destructor can cancel it in any
+    // order of destruction.
+    std::shared_ptr<qv_ara::HostThreadQueue> updater;
     std::shared_ptr<Analysable> analysable;
     mutable juce::SpinLock analysableLock; // guards only the copy and the swap of `analysable`
 

@@ -15,16 +15,17 @@ LyrPlaybackRenderer::LyrPlaybackRenderer (LyrAraController& owner)
       PluginModelObject (&owner),
       controller (owner),
       playbackManager (std::make_unique<qv_ara::PlaybackManager>()),
-      playHeadState (owner.getSharedPlayHeadState())
+      playHeadState (owner.getSharedPlayHeadState()),
+      ticks (owner.getHostThreadQueue())
 {
     if (auto* document = controller.getDocument())
         document->addListener (this);
-    startTimerHz (5);
+    ticks->startPeriodic (this, 5, [this] { timerCallback(); });
 }
 
 LyrPlaybackRenderer::~LyrPlaybackRenderer()
 {
-    stopTimer();
+    ticks->cancel (this);
     if (auto* document = controller.getDocument())
         document->removeListener (this);
     playHeadState.reset();
@@ -118,15 +119,16 @@ bool LyrEditorRenderer::processBlock (juce::AudioBuffer<float>&, juce::AudioProc
 EditorView::EditorView (LyrAraController& owner)
     : juce::ARAEditorView (owner.getDocumentController()),
       PluginModelObject (&owner),
-      controller (owner)
+      controller (owner),
+      ticks (owner.getHostThreadQueue())
 {
     addListener (this);
-    startTimerHz (10);
+    ticks->startPeriodic (this, 10, [this] { timerCallback(); });
 }
 
 EditorView::~EditorView()
 {
-    stopTimer();
+    ticks->cancel (this);
     listen (false);
     removeListener (this);
 }

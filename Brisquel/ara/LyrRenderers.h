@@ -3,6 +3,7 @@
 #include <Brisquel/parameters/EditingMode.h>
 #include <Brisquel/processor/PluginModelObject.h>
 
+#include <qv_ara/controller/HostThreadQueue.h>
 #include <qv_ara/playback/PlaybackManager.h>
 #include <qv_dsp/playback/PlayHeadState.h>
 
@@ -20,8 +21,7 @@ class LyrAraController;
     until the instance binds, then under the processor's node. */
 class LyrPlaybackRenderer : public juce::ARAPlaybackRenderer,
                             public PluginModelObject,
-                            private juce::ARADocumentListener,
-                            private juce::Timer
+                            private juce::ARADocumentListener
 {
 public:
     explicit LyrPlaybackRenderer (LyrAraController& controller);
@@ -38,8 +38,9 @@ public:
 
     [[nodiscard]] qv_ara::PlaybackManager& getPlaybackManager() noexcept { return *playbackManager; }
 
-    /** One tick of the read-ahead while stopped; the timer calls it. */
-    void timerCallback() override;
+    /** One tick of the read-ahead while stopped; the controller's host-thread queue calls it
+        five times a second. */
+    void timerCallback();
 
     LyrAraController& controller;
 
@@ -53,6 +54,7 @@ private:
 
     std::unique_ptr<qv_ara::PlaybackManager> playbackManager;
     std::shared_ptr<qv_dsp::PlayHeadState> playHeadState;
+    std::shared_ptr<qv_ara::HostThreadQueue> ticks;
 };
 
 /** The renderer a host makes for an instance that shows the editor: it records the host's
@@ -77,13 +79,13 @@ public:
 /** The host's view of the product's editor for a plug-in instance. It follows the user's
     selection in the host and decides from it, and from the editing mode (whole track or
     single clips), which playback regions and so which analyses the product's editor shows.
-    It never touches a region or track the host has destroyed. [message thread] */
+    It never touches a region or track the host has destroyed. [the host's document thread,
+    where its catch-up ticks run too] */
 class EditorView : public juce::ARAEditorView,
                    public PluginModelObject,
                    private juce::ARAEditorView::Listener,
                    private juce::ARAPlaybackRegionListener,
-                   private juce::ARARegionSequenceListener,
-                   private juce::Timer
+                   private juce::ARARegionSequenceListener
 {
 public:
     explicit EditorView (LyrAraController& controller);
@@ -97,8 +99,9 @@ public:
     [[nodiscard]] int getEditingMode() const noexcept { return editingMode; }
     [[nodiscard]] juce::ARARegionSequence* getCurrentSequence() const noexcept { return currentSequence; }
 
-    /** One tick of the catch-up with the host's last selection; the timer calls it. */
-    void timerCallback() override;
+    /** One tick of the catch-up with the host's last selection; the controller's host-thread
+        queue calls it ten times a second. */
+    void timerCallback();
 
     //==============================================================================
     // Model tree
@@ -126,4 +129,5 @@ private:
     // track of a selected clip that is not itself selected), so it hears of their end.
     std::vector<juce::ARAPlaybackRegion*> listenedRegions;
     std::vector<juce::ARARegionSequence*> listenedSequences;
+    std::shared_ptr<qv_ara::HostThreadQueue> ticks;
 };

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "controller/AraControllerBase.h"
+#include "controller/HostThreadQueue.h"
 #include "host/HostType.h"
 #include "model/AraDocument.h"
 #include "model/PlaybackRegion.h"

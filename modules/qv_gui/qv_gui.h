@@ -7,7 +7,8 @@
     ID:            qv_gui
     vendor:        Quorvane
     name:          Widget toolkit
-    dependencies:  juce_core, juce_audio_basics, juce_graphics, juce_gui_basics, qv_laf, qv_util
+    dependencies:  juce_core, juce_audio_basics, juce_audio_processors, juce_dsp, juce_graphics, juce_gui_basics, qv_laf,
+                   qv_util, qv_vt, qv_plugin, qv_dsp
   END_JUCE_MODULE_DECLARATION
 */
 #pragma once
@@ -40,3 +41,31 @@
 #include "helpers/ComponentHelpers.h"
 #include "accessibility/ScreenReader.h"
 #include "timeline/TimelineBarRequestHandler.h"
+#include "timeline/TimelineBarComponent.h"
+#include "timeline/TimelineRegionComponent.h"
+
+#include "helpers/PaletteLookup.h"
+#include "text/TextEditor.h"
+#include "sliders/Slider.h"
+#include "sliders/TextSlider.h"
+#include "sliders/TwoValueSlider.h"
+#include "sliders/HorizontalBarSlider.h"
+#include "sliders/HorizontalLineSlider.h"
+#include "sliders/DragSlider.h"
+#include "attachments/ValueTreeButtonAttachment.h"
+#include "attachments/ValueTreeComboBoxAttachment.h"
+#include "attachments/ValueTreeSliderAttachment.h"
+#include "attachments/ValueTreeTwoValueSliderAttachment.h"
+#include "analysers/EnvelopeFollower.h"
+#include "analysers/EnvelopeAnalyzerComponent.h"
+#include "analysers/FrequencyScale.h"
+#include "analysers/FrequencyAnalyzerComponent.h"
+#include "presets/PresetAndSettingsComponent.h"
+#include "presets/BrandComponent.h"
+#include "layout/BoxLayout.h"
+#include "buttons/ToggleEditComponent.h"
+#include "views/OverlayComponent.h"
+#include "views/TextViews.h"
+#include "combos/ComboBoxBase.h"
+#include "combos/ComboSlider.h"
+#include "text/MultiTextSliderComponent.h"

@@ -61,10 +61,9 @@ TEST_F (Vst3AraHost, aDocumentReadsTheHostsAudioAndRendersThroughBoundInstances)
     host->enableSamplesAccess (*source, false);
     EXPECT_EQ (host->audioAccess.liveReaders.load(), 0);
     host->enableSamplesAccess (*source, true);
-    // The bundle runs its own message thread beside this host's thread (no host run loop here),
-    // and makes the modification's analysis there a step after the cache copy: let it finish
-    // before the host edits the document again, as a host calling from that thread would.
-    juce::Thread::sleep (500);
+    // The bundle runs JUCE's messages on a thread of its own (no host run loop here); the
+    // modification's analysis is made on this host's thread at its next model update.
+    host->notifyModelUpdates();
 
     instance->prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> buffer (2, 512);

@@ -57,8 +57,22 @@ void AraControllerBase::logAudioSource (const juce::ARAAudioSource& source) cons
 //==============================================================================
 // Listener callbacks: a line each, nothing else (JUCE's defaults are empty).
 void AraControllerBase::willBeginEditing (juce::ARADocument*) { logCallback ("ARA::willBeginEditing"); }
-void AraControllerBase::didEndEditing (juce::ARADocument*) { logCallback ("ARA::didEndEditing"); }
-void AraControllerBase::willNotifyModelUpdates (juce::ARADocument*) { logCallback ("ARA::willNotifyModelUpdates"); }
+
+// The document is consistent at the end of an edit cycle and before the host collects the
+// model updates: the deferred work runs there (and what it announces reaches the host in the
+// same notification).
+void AraControllerBase::didEndEditing (juce::ARADocument*)
+{
+    logCallback ("ARA::didEndEditing");
+    hostThreadQueue->runDue();
+}
+
+void AraControllerBase::willNotifyModelUpdates (juce::ARADocument*)
+{
+    logCallback ("ARA::willNotifyModelUpdates");
+    hostThreadQueue->runDue();
+}
+
 void AraControllerBase::willUpdateDocumentProperties (juce::ARADocument*, ARA::PlugIn::PropertiesPtr<ARA::ARADocumentProperties>) { logCallback ("ARA::willUpdateDocumentProperties"); }
 void AraControllerBase::didUpdateDocumentProperties (juce::ARADocument*) { logCallback ("ARA::didUpdateDocumentProperties"); }
 void AraControllerBase::didAddMusicalContextToDocument (juce::ARADocument*, juce::ARAMusicalContext*) { logCallback ("ARA::didAddMusicalContextToDocument"); }

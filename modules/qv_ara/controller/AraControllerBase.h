@@ -1,13 +1,18 @@
 #pragma once
 
+#include "HostThreadQueue.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
 
 namespace qv_ara
 {
 /** The base document controller: every ARA callback that JUCE hands a document-controller
     specialisation writes one debug line ("ARA::" and the callback's name) while the logging
     switch is on, then does what JUCE's default does. The product's controller overrides the
-    callbacks it needs. [message thread: the host edits its document there] */
+    callbacks it needs. [the host's document thread: in most hosts JUCE's message thread, but
+    not always, so the model's deferred work goes through getHostThreadQueue()] */
 class AraControllerBase : public juce::ARADocumentControllerSpecialisation
 {
 public:
@@ -23,6 +28,12 @@ public:
     void logAudioSource (const juce::ARAAudioSource& source) const;
 
     [[nodiscard]] bool isLoggingEnabled() const noexcept { return loggingEnabled; }
+
+    /** Where the model's deferred work and periodic ticks run: on the host's thread, at the end
+        of each edit cycle and each model-update notification (and through JUCE's message loop
+        when that runs on the host's thread). Shared, so that an object may cancel its work in
+        its destructor whatever the order of destruction. */
+    [[nodiscard]] std::shared_ptr<HostThreadQueue> getHostThreadQueue() const noexcept { return hostThreadQueue; }
 
     //==============================================================================
     // Document and specialisation
@@ -121,6 +132,7 @@ private:
     void logCallback (const char* name, bool flag) const;
 
     const bool loggingEnabled;
+    const std::shared_ptr<HostThreadQueue> hostThreadQueue = std::make_shared<HostThreadQueue>();
 
     JUCE_DECLARE_NON_COPYABLE (AraControllerBase)
 };

@@ -58,7 +58,8 @@ void ButtonPopup::ShowAgainToggle::paintButton (juce::Graphics& g, bool highligh
 
     g.setFont (s.toggleFont);
     g.setColour (textColour);
-    g.drawFittedText (getButtonText(), bounds.withTrimmedLeft (26 + 8), juce::Justification::centredLeft, 1);
+    // Short of room the label wraps onto a second line instead of shrinking to an ellipsis.
+    g.drawFittedText (getButtonText(), bounds.withTrimmedLeft (26 + 8), juce::Justification::centredLeft, 2, 1.0f);
 }
 
 ButtonPopup::CloseButton::CloseButton (ButtonPopup& owner)
@@ -532,13 +533,22 @@ int ButtonPopup::layoutContent (int width)
         int x = p;
         if (showAgainToggle.isVisible())
         {
-            // In a window too narrow for the whole row the toggle gives up width (its text is
-            // then shortened) rather than slide under the buttons on the right.
+            // In a window too narrow for the whole row the toggle takes a row of its own above
+            // the buttons, so that its label stays readable instead of sliding under them or
+            // shrinking to an ellipsis.
             const auto groups = measureGroups();
             const int room = width - p - groups.right - (groups.right > 0 ? s.groupGap : 0) - p;
-            const int toggleWidth = juce::jmax (0, juce::jmin (getToggleWidth(), room));
-            showAgainToggle.setBounds (p, y, toggleWidth, buttonHeight);
-            x += toggleWidth + s.buttonSpacing;
+            const int toggleWidth = getToggleWidth();
+            if (toggleWidth > room && ! buttons.empty())
+            {
+                showAgainToggle.setBounds (p, y, juce::jmin (toggleWidth, c), buttonHeight);
+                y += buttonHeight + s.buttonSpacing;
+            }
+            else
+            {
+                showAgainToggle.setBounds (p, y, juce::jmax (0, juce::jmin (toggleWidth, c)), buttonHeight);
+                x += toggleWidth + s.buttonSpacing;
+            }
         }
         for (auto& button : buttons)
         {

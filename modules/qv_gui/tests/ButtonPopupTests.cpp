@@ -93,6 +93,30 @@ TEST (ButtonPopupLayout, quietButtonsStandLeftAfterTheToggleAndTheOthersRightInL
     }
 }
 
+TEST (ButtonPopupLayout, inANarrowWindowTheToggleTakesARowOfItsOwnAtFullWidth)
+{
+    juce::Component parent;
+    parent.setSize (320, 360);
+    ButtonPopup popup;
+    popup.setShowAgainToggleVisible (true);
+    auto later = ButtonPopup::makeButton ("Later", 1);
+    auto download = ButtonPopup::makeButton ("Download", 0);
+    popup.addButtons ({ later, download });
+    popup.showOn (&parent);
+
+    const auto& toggle = popup.getShowAgainToggle();
+    const auto& font = popup.getStyle().toggleFont;
+    EXPECT_GE (toggle.getWidth(), 34 + font.getStringWidth ("Don't show again")) << "the label fits whole";
+    EXPECT_LE (toggle.getBottom(), later->getY()) << "above the buttons, not beside them";
+    EXPECT_EQ (download->getBottom() + 20, popup.getHeight()) << "the panel grew by the extra row";
+    EXPECT_LE (popup.getWidth(), 320 - 32);
+
+    // With room to spare it stays in the button row.
+    parent.setSize (1000, 600);
+    popup.showOn (&parent);
+    EXPECT_EQ (toggle.getY(), later->getY());
+}
+
 TEST (ButtonPopupLayout, blankLinesAreOneBlockWithoutParagraphSpacingAndDroppedWithIt)
 {
     juce::Component parent;

@@ -5,6 +5,7 @@
 #include <qv_gui/qv_gui.h>
 
 #include <support/GuiTestWindow.h>
+#include <support/NullAudioProcessor.h>
 #include <support/VirtualDisplay.h>
 
 #include <iostream>
@@ -392,6 +393,248 @@ void renderIcons (const juce::File& folder)
     save (sheet, folder.getChildFile ("icons.png"));
     std::cout << folder.getChildFile ("icons.png").getFullPathName() << "\n";
 }
+
+void renderSliders (const juce::File& folder)
+{
+    Grid grid;
+    grid.setSize (720, 640);
+    int y = 20;
+    auto caption = [&grid, &y] (const char* text)
+    {
+        grid.add (std::make_unique<Caption> (text), { 24, y, 660, 18 });
+        y += 22;
+    };
+
+    caption ("Text sliders: white, accent, green, red; with a dropdown arrow (left and centred)");
+    int x = 24;
+    for (int kind : { 0, 1, 2, 3 })
+    {
+        auto slider = TextSlider::create (kind);
+        slider->setRange (-24.0, 24.0, 0.1);
+        slider->setValue (-3.5 + kind * 4.0);
+        slider->prefix = "Gain ";
+        slider->suffix = " dB";
+        slider->suffixStyle = slider->prefixStyle;
+        auto& ref = grid.addShared (slider, { x, y });
+        ref.setSize (ref.getMaxWidth() + 8, 24);
+        x += ref.getWidth() + 16;
+    }
+    for (int flags : { (int) juce::Justification::centredLeft, (int) juce::Justification::centred })
+    {
+        auto arrow = TextSliderWithDropdownArrow::create (1);
+        arrow->setRange (0.0, 100.0, 1.0);
+        arrow->setValue (40.0);
+        arrow->suffix = " ms";
+        arrow->setJustification (flags);
+        auto& ref = grid.addShared (arrow, { x, y });
+        ref.setSize (90, 24);
+        x += 100;
+    }
+    y += 44;
+
+    caption ("Two-value slider (range 200 Hz to 4 kHz), bar slider from the middle, line sliders");
+    {
+        auto range = std::make_shared<TwoValueSlider> (false, 0, 10);
+        range->setRange (0.0, 100.0);
+        range->setMinAndMaxValues (20.0, 70.0, juce::dontSendNotification);
+        grid.addShared (range, { 24, y }).setSize (300, 30);
+
+        auto bar = std::make_unique<HorizontalBarSlider>();
+        bar->setRange (-1.0, 1.0);
+        bar->setOrigin (0.5);
+        bar->setValue (-0.4);
+        grid.add (std::move (bar), { 360, y, 300, 30 });
+    }
+    y += 46;
+    {
+        auto line = HorizontalLineSlider::create (0, true);
+        line->label = "Width";
+        line->setValue (0.6);
+        grid.addShared (line, { 24, y }).setSize (300, 44);
+        auto valued = HorizontalLineSlider::create (1, true);
+        valued->label = "Amount";
+        valued->setShowValue (true);
+        valued->setValue (0.35);
+        valued->setLabelOnLeft (false);
+        grid.addShared (valued, { 360, y }).setSize (300, 44);
+    }
+    y += 66;
+
+    caption ("Text editors: with outline, without, with a placeholder");
+    {
+        auto editor = TextEditor::create();
+        editor->setText ("-12.5 dB");
+        grid.add (std::move (editor), { 24, y, 140, 30 });
+        auto bare = TextEditor::createWithoutOutline();
+        bare->setText ("no outline");
+        grid.add (std::move (bare), { 180, y, 140, 30 });
+        auto empty = TextEditor::create();
+        empty->setPlaceholder ("Preset name");
+        grid.add (std::move (empty), { 336, y, 140, 30 });
+    }
+    y += 50;
+
+    caption ("Envelope analyser (fed decaying bursts), gain meters at +6 and -9 dB");
+    {
+        auto envelope = std::make_unique<EnvelopeAnalyzerComponent>();
+        envelope->setSampleRate (48000.0);
+        auto& env = grid.add (std::move (envelope), { 24, y, 480, 100 });
+        juce::Random random (7);
+        std::vector<float> block (512);
+        for (int b = 0; b < 600; ++b)
+        {
+            const float level = 0.9f * std::exp (-(float) (b % 150) / 30.0f);
+            for (auto& v : block)
+                v = level * (random.nextFloat() * 2.0f - 1.0f);
+            const float* channels[] = { block.data() };
+            env.pushBlock (channels, 1, 0, 512);
+        }
+
+        static float boost = 6.0f, cut = -9.0f;
+        grid.add (std::make_unique<GainMultiMeter> (&boost), { 540, y - 10, 60, 130 });
+        grid.add (std::make_unique<GainMultiMeter> (&cut), { 620, y - 10, 60, 130 });
+        y += 140;
+        caption ("Frequency analyser: noise and a 1 kHz tone, with its dB grid and frequency axis");
+        auto spectrum = std::make_unique<FrequencyAnalyzerComponent>();
+        auto& fa = grid.add (std::move (spectrum), { 24, y, 660, 170 });
+        fa.stopAnalysis();
+        fa.setGrid (true, true, { -80.0f, -20.0f, 10.0f, 1.0f });
+        fa.setAppearance (true, true, 12.0f);
+        for (int i = 0; i <= FrequencyAnalyzerComponent::fftSize; ++i)
+            fa.pushSample (0.02f * (random.nextFloat() * 2.0f - 1.0f)
+                           + 0.3f * std::sin (juce::MathConstants<float>::twoPi * 1000.0f * (float) i / 40000.0f));
+        fa.computeBands();
+        fa.resized();
+        for (int frame = 0; frame < 12; ++frame) // let the shown levels settle
+        {
+            juce::Image scratch (juce::Image::ARGB, 660, 170, true);
+            juce::Graphics g (scratch);
+            fa.paintEntireComponent (g, false);
+        }
+        auto axis = std::make_unique<FrequencyAnalyzerComponent::AnalyserNumberComponent>();
+        grid.add (std::move (axis), { 24, y + 174, 660, 20 });
+    }
+
+    qv_test::GuiTestWindow window (grid, grid.getWidth(), grid.getHeight());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200); // meters pick their values up
+    const auto file = folder.getChildFile ("sliders_and_analysers.png");
+    window.snapshot (file);
+    std::cout << file.getFullPathName() << "\n";
+}
+
+struct LoopingHandler : TimelineBarComponent::RequestHandler
+{
+    bool usesMusicalGrid() override { return false; }
+};
+
+void renderBarsAndViews (const juce::File& folder)
+{
+    Grid grid;
+    grid.setSize (720, 810);
+    int y = 20;
+    auto caption = [&grid, &y] (const char* text)
+    {
+        grid.add (std::make_unique<Caption> (text), { 24, y, 660, 18 });
+        y += 22;
+    };
+
+    qv_test::NullAudioProcessor host;
+    juce::AudioProcessorValueTreeState mainState (host, nullptr, "Main",
+        { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain", 0.0f, 1.0f, 0.5f),
+          std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "fast", 1 }, "Fast", 0.0f, 100.0f, 35.0f),
+          std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "slow", 1 }, "Slow", 0.0f, 100.0f, 80.0f),
+          std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "which", 1 }, "Which",
+                                                        juce::StringArray { "Fast", "Slow" }, 0) });
+    juce::AudioProcessorValueTreeState secondState (host, nullptr, "Second", {});
+    const auto presetFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("qv_gui_gallery_presets");
+    presetFolder.deleteRecursively();
+    juce::UndoManager undo;
+    qv_plugin::DualTreePresetManager presets (mainState, secondState, &undo, presetFolder, nullptr);
+    presets.trackEvent = nullptr;
+    presetFolder.getChildFile ("Vocals").createDirectory();
+    presets.savePresetAs (presetFolder.getChildFile ("Vocals/Warm Voice"));
+
+    caption ("Preset and settings bar (one row, with undo and redo) and the brand");
+    auto& bar = grid.add (std::make_unique<PresetAndSettingsComponent> (&undo, &presets, PresetAndSettingsComponent::Arrangement::oneRow),
+                          { 24, y, 420, 40 });
+    bar.updatePresetName();
+    auto brand = std::make_unique<BrandComponent> ("Brisquel");
+    brand->setFonts (getPresetFont (3), getPresetFont (4));
+    brand->setLogoSize (40, 26);
+    grid.add (std::move (brand), { 460, y - 6, 240, 52 });
+    y += 60;
+
+    caption ("Timeline bar over 0 to 100 s with an enabled loop from 20 s to 45 s");
+    auto& timeline = grid.add (std::make_unique<TimelineBarComponent>(), { 24, y, 660, 24 });
+    static LoopingHandler handler;
+    timeline.setRequestHandler (&handler);
+    timeline.setVisibleRange (0.0, 100.0);
+    timeline.setShowHours (false);
+    timeline.setLoopRegion ({ true, true, 20.0, 45.0 });
+    y += 44;
+
+    caption ("Toggle-edit row, text combo box with prefix, multi-text slider panel");
+    grid.add (std::make_unique<ToggleEditComponent> (getColour (accent1)), { 24, y, 200, 36 }).getToggle().setButtonText ("De-ess");
+    auto combo = TextComboBox::create (1, getPresetFont (2));
+    combo->addItemList ({ "Soft", "Medium", "Hard" }, 1);
+    combo->setSelectedItemIndex (1, juce::dontSendNotification);
+    combo->prefix = "Mode: ";
+    combo->setJustificationType (juce::Justification::centred);
+    combo->setBackgroundVisible (true);
+    grid.add (std::move (combo), { 250, y, 150, 36 });
+    auto& panel = grid.add (std::make_unique<MultiTextSliderComponent> ("Attack / Release", getPresetFont (2), 2), { 430, y - 10, 250, 60 });
+    for (double v : { 12.0, 80.0 })
+    {
+        auto slider = TextSlider::create (1);
+        slider->setRange (0.0, 500.0, 1.0);
+        slider->setValue (v, juce::dontSendNotification);
+        slider->suffix = " ms";
+        slider->suffixStyle = slider->prefixStyle;
+        panel.addSlider (slider);
+    }
+    y += 70;
+
+    caption ("Combo sliders: rotary on one parameter, rotary with a choice (dropdown arrow), text combo slider with a choice");
+    {
+        auto& single = grid.add (std::make_unique<RotaryComboSlider>(), { 24, y, 90, 90 });
+        single.setAttachment (mainState, "gain", "Gain");
+        auto& choice = grid.add (std::make_unique<RotaryComboSlider>(), { 130, y, 90, 90 });
+        const juce::StringArray texts { "Fast\nAttack", "Slow\nAttack" };
+        choice.setAttachments ("which", &texts, &texts, { "fast", "slow" }, mainState);
+        auto& text = grid.add (std::make_unique<TextComboSlider>(), { 250, y + 20, 160, 50 });
+        text.setColour (juce::Slider::textBoxTextColourId, getColour (grey1));
+        const juce::StringArray names { "Time Constant", "Release" };
+        text.setAttachments ("which", &names, &names, { "fast", "slow" }, mainState);
+        text.setFontHeights (18.0f, 13.0f, 2.0f);
+    }
+    y += 110;
+
+    caption ("Spinner, progress bar at 62 % with its status");
+    auto& spinner = grid.add (std::make_unique<LoadingComponent>(), { 24, y, 36, 36 });
+    spinner.colour = getColour (grey2);
+    auto& progress = grid.add (std::make_unique<ProgressBarComponent>(), { 80, y - 6, 400, 48 });
+    progress.progressSource = [] (double& p, juce::String& status)
+    {
+        p = 0.62;
+        status = "Analysing chunk 5 of 8";
+    };
+    progress.refresh();
+    y += 60;
+
+    caption ("Agreement view in a 660 x 330 area");
+    auto& eula = grid.add (std::make_unique<EulaComponent> (juce::String ("By using this software you agree to the terms below.\n\n")
+                                                             + "1. The software is provided as is.\n2. You may use it on any number of "
+                                                               "machines you own.\n3. Analyses stay on your machine."),
+                           { 24, y, 660, 330 });
+    juce::ignoreUnused (eula);
+
+    qv_test::GuiTestWindow window (grid, grid.getWidth(), grid.getHeight());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    const auto file = folder.getChildFile ("bars_and_views.png");
+    window.snapshot (file);
+    std::cout << file.getFullPathName() << "\n";
+    presetFolder.deleteRecursively();
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -417,6 +660,8 @@ int main (int argc, char** argv)
     renderSearchAndFiles (folder);
     renderLookAndFeel (folder);
     renderIcons (folder);
+    renderSliders (folder);
+    renderBarsAndViews (folder);
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     return 0;

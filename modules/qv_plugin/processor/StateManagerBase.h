@@ -24,6 +24,9 @@ public:
     /** The parameter's current plain value; 0 when there is no such parameter. */
     float getRawParameterValue (const juce::String& id, bool inMainState = true) const;
 
+    /** The main or the second parameter state; may be null. */
+    juce::AudioProcessorValueTreeState* getState (bool main = true) const noexcept { return stateFor (main); }
+
     juce::PropertiesFile* getSettings();
 
     /** Sets the key and saves if needed; true when saving succeeded. */

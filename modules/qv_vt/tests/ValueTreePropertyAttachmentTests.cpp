@@ -139,3 +139,27 @@ TEST (ValueTreePropertyAttachment, writesDuringAnUndoAreNotRecorded)
     EXPECT_EQ (static_cast<double> (tree["Other"]), 0.7); // never part of the history
     EXPECT_FALSE (undo.canUndo());
 }
+
+TEST (ValueTreePropertyAttachment, aGestureGathersItsWritesIntoOneUndoStep)
+{
+    juce::UndoManager undo;
+    juce::ValueTree tree ("T");
+    qv_vt::ValueTreePropertyAttachment attachment (tree, level, &undo);
+    undo.clearUndoHistory();
+
+    attachment.beginGesture();
+    EXPECT_TRUE (attachment.isInGesture());
+    for (auto v : { 0.1, 0.2, 0.3 })
+        attachment.setValue (v, false);
+    attachment.endGesture();
+    EXPECT_FALSE (attachment.isInGesture());
+
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (static_cast<double> (tree[levelId]), 0.5);
+    EXPECT_FALSE (undo.canUndo());
+
+    // Without an undo manager there is no gesture to be in.
+    qv_vt::ValueTreePropertyAttachment plain (tree, level, nullptr);
+    plain.beginGesture();
+    EXPECT_FALSE (plain.isInGesture());
+}

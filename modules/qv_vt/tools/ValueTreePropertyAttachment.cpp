@@ -50,6 +50,21 @@ void ValueTreePropertyAttachment::setValue (const juce::var& value, bool newTran
         inTransaction = false;
 }
 
+void ValueTreePropertyAttachment::beginGesture()
+{
+    if (undoManager == nullptr)
+        return;
+
+    inTransaction = true;
+    undoManager->beginNewTransaction (transactionName);
+}
+
+void ValueTreePropertyAttachment::endGesture()
+{
+    if (undoManager != nullptr)
+        inTransaction = false;
+}
+
 void ValueTreePropertyAttachment::setText (const juce::String& text, bool newTransaction)
 {
     setValue (definition.convertFromText (text), newTransaction);

@@ -29,6 +29,12 @@ public:
     void setValue (const juce::var& value, bool newTransaction);
     void setText (const juce::String& text, bool newTransaction);
 
+    /** A user gesture (a drag, a click) as one undo step: with an undo manager, sets
+        inTransaction and begins a transaction that the writes until endGesture join. */
+    void beginGesture();
+    void endGesture();
+    [[nodiscard]] bool isInGesture() const noexcept { return inTransaction; }
+
     std::function<void()> onChange;
     const juce::String transactionName;
     bool inTransaction = false;

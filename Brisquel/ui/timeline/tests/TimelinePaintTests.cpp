@@ -1,7 +1,6 @@
 #include "SpectrumFixtures.h"
+#include "SpokenRecording.h"
 #include "TimelineComposition.h"
-
-#include <support/TestAudio.h>
 
 using namespace bq_ui;
 using namespace bq_ui::timeline;
@@ -9,26 +8,6 @@ using namespace bq_ui_timeline_test;
 
 namespace
 {
-/** A spoken recording, made once per run. */
-const Recording& speech()
-{
-    static const Recording recording = []
-    {
-        Recording r;
-        const auto wav = juce::File::createTempFile (".wav");
-        if (qv_test::audio::speak ("Well, here we are. Seven silly swans sang softly. Then the quick brown fox jumped over the lazy dog, "
-                                   "and nobody minded at all.",
-                                   wav))
-        {
-            const auto buffer = qv_test::audio::readFile (wav, &r.sampleRate);
-            r.samples.assign (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
-        }
-        wav.deleteFile();
-        return r;
-    }();
-    return recording;
-}
-
 struct Painted : ::testing::Test
 {
     void SetUp() override

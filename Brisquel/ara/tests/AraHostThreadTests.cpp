@@ -1,0 +1,78 @@
+// A host that edits its document on a thread of its own while JUCE's message loop runs on
+// another one, as the VST3 on Linux sees every host that lends it no run loop: the model's
+// deferred work must not run beside the host's edits and destructions.
+#include "AraInProcessFixture.h"
+
+#include <Brisquel/analysis/model/Analysable.h>
+
+#include <support/ara/HostThread.h>
+
+using namespace bq_ara_test;
+using qv_test::ara::letTheMessageThreadCatchUp;
+using qv_test::ara::runOnHostThread;
+
+namespace
+{
+struct HostDocument
+{
+    HostDocument()
+    {
+        const auto guard = doc.host->edit();
+        auto& context = doc.host->addMusicalContext();
+        sequence = &doc.host->addRegionSequence (context, "track");
+        source = &doc.host->addAudioSource (HostAudio::fromBuffer (qv_test::audio::sine (48000.0, 0.25, 440.0), 48000.0), "a");
+        auto& modification = doc.host->addAudioModification (*source, "a-modification");
+        region = &doc.host->addPlaybackRegion (modification, *sequence, { 0.0, 0.25, 0.0, 0.25 });
+    }
+
+    InProcessDocument doc;
+    AraTestHost::RegionSequence* sequence = nullptr;
+    AraTestHost::Source* source = nullptr;
+    AraTestHost::Region* region = nullptr;
+};
+} // namespace
+
+TEST (AraHostOnItsOwnThread, getsTheAnalysisMadeOnItsThreadAtItsNextCallNotOnJucesThread)
+{
+    runOnHostThread ([] {
+        HostDocument d;
+        ASSERT_NE (d.doc.controller(), nullptr);
+        auto* modification = d.doc.pluginModification ("a-modification");
+        ASSERT_NE (modification, nullptr);
+
+        d.doc.host->enableSamplesAccess (*d.source, true);
+        letTheMessageThreadCatchUp();
+        EXPECT_EQ (modification->getAnalysable(), nullptr) << "made on JUCE's message thread, beside the host";
+
+        d.doc.host->notifyModelUpdates();
+        const auto analysable = modification->getAnalysable();
+        ASSERT_NE (analysable, nullptr);
+        EXPECT_EQ (analysable->getId(), "a-modification");
+
+        // and at the end of an edit cycle, for a modification added while access is on
+        {
+            const auto guard = d.doc.host->edit();
+            d.doc.host->addAudioModification (*d.source, "b-modification");
+        }
+        auto* second = d.doc.pluginModification ("b-modification");
+        ASSERT_NE (second, nullptr);
+        EXPECT_NE (second->getAnalysable(), nullptr);
+    });
+}
+
+TEST (AraHostOnItsOwnThread, destroysItsDocumentWhileWorkIsPendingWithoutACrash)
+{
+    // Each round leaves a deferred analysis pending and the renderer's and view's ticks
+    // running, then destroys everything at once while JUCE's message loop spins.
+    runOnHostThread ([] {
+        for (int round = 0; round < 20; ++round)
+        {
+            HostDocument d;
+            ASSERT_NE (d.doc.controller(), nullptr);
+            AraTestHost::notifySelection (*d.doc.instance, { d.region }, { d.sequence });
+            d.doc.host->enableSamplesAccess (*d.source, true);
+            if (round % 2 == 1)
+                d.doc.host->removePlaybackRegion (*d.region);
+        }
+    });
+}

@@ -1,0 +1,488 @@
+#include "TimelineRows.h"
+
+#include <Brisquel/ui/theme/Palette.h>
+#include <Brisquel/ui/theme/ThemeFonts.h>
+#include <Brisquel/ui/theme/icons/Icons.h>
+#include <Brisquel/ui/theme/text/Texts.h>
+#include <Brisquel/ui/timeline/layers/LevelReadout.h>
+#include <Brisquel/ui/timeline/painters/WaveformPainter.h>
+#include <Brisquel/ui/timeline/voice/VoiceViews.h>
+
+// The voice row with its marks layer, the lane headers and tracks, and the analysis overlay.
+
+namespace bq_ui::timeline
+{
+using bq2::text::TextId;
+using bq2::theme::Palette;
+
+namespace
+{
+    void drawSnapshot (juce::Graphics& g, const juce::Image& image, float scale, float opacity)
+    {
+        if (! image.isValid() || opacity <= 0.0f)
+            return;
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.setOpacity (opacity);
+        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
+    }
+} // namespace
+
+// ---- voice ----
+
+TimelineView::Voice::Voice (TimelineView& v) : view (v)
+{
+    setOpaque (true);
+    setTitle (bq2::text::get (TextId::movePlayhead));
+}
+
+TimelineView::Voice::~Voice()
+{
+    animation.reset();
+}
+
+float TimelineView::Voice::progress() const
+{
+    return transition != none && animation != nullptr ? animation->getValue() : 1.0f;
+}
+
+void TimelineView::Voice::setAnimator (bq2::motion::Animator* animator)
+{
+    transition = none;
+    snapshot = {};
+    picture.dirty = true;
+    repaint();
+    animation.reset();
+    if (animator == nullptr)
+        return;
+    animation = std::make_unique<bq2::motion::AnimatedValue> (*animator, 1.0f,
+                                                              [this] (float v)
+                                                              {
+                                                                  if (transition == morph)
+                                                                      picture.dirty = true;
+                                                                  // the last value arrives while the value still counts as running
+                                                                  if (animation != nullptr && (! animation->isAnimating() || v >= 1.0f))
+                                                                  {
+                                                                      if (transition == morph)
+                                                                          picture.dirty = true;
+                                                                      transition = none;
+                                                                      snapshot = {};
+                                                                  }
+                                                                  repaint();
+                                                              });
+}
+
+void TimelineView::Voice::startTransition (int kind, int fromView)
+{
+    cancelTransition();
+    if (kind == none || animation == nullptr || view.animator == nullptr || view.animator->isReducedMotion())
+        return;
+    if (kind == crossFade && ! picture.image.isValid())
+        return;
+    animation->jumpTo (0.0f);
+    transition = kind;
+    fromOutput = fromView == outputWaveformView;
+    snapshot = kind == crossFade ? picture.image.createCopy() : juce::Image();
+    snapshotScale = picture.scale > 0.0f ? picture.scale : 1.0f;
+    picture.dirty = true;
+    animation->animateTo (1.0f, 0.3, bq2::motion::Easing::inOut());
+    if (! animation->isAnimating())
+        cancelTransition();
+}
+
+void TimelineView::Voice::cancelTransition()
+{
+    const auto was = transition;
+    transition = none;
+    snapshot = {};
+    if (animation != nullptr && animation->isAnimating())
+        animation->jumpTo (1.0f);
+    if (was == morph)
+        picture.dirty = true;
+    if (was != none)
+        repaint();
+}
+
+void TimelineView::Voice::paint (juce::Graphics& g)
+{
+    ++paints;
+    const auto p = progress();
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    picture.paint (
+        g, getLocalBounds(),
+        [this, p, scale] (juce::Graphics& pg)
+        {
+            spectra.powerOfTwoWidths = view.zoomSettling();
+            const auto shown = voiceViewOf (view.viewState, view.model);
+            const auto area = getLocalBounds();
+            if (shown >= gainChangeView)
+            {
+                drawVoiceView (pg, view.model, view.visibleMapping(), area, view.viewState, spectra, scale);
+                return;
+            }
+            spectra.leaveSpectrumViews();
+            ViewSwitch morphing;
+            if (transition == morph)
+                morphing = { fromOutput, p, true };
+            paintWaveform (pg, view.model, view.visibleMapping(), area, view.viewState, morphing);
+        },
+        1.0f);
+    if (transition == crossFade)
+        drawSnapshot (g, snapshot, snapshotScale, 1.0f - p);
+
+    // a morph redraws the waveform every frame; one that paints too slowly jumps to its end
+    if (transition == morph && animation != nullptr && juce::Time::getMillisecondCounterHiRes() - started > 8.0)
+    {
+        juce::WeakReference<Voice> weak (this);
+        juce::MessageManager::callAsync (
+            [weak]
+            {
+                if (auto* v = weak.get())
+                    v->cancelTransition();
+            });
+    }
+}
+
+void TimelineView::Voice::mouseMove (const juce::MouseEvent& e)
+{
+    view.pointerOverVoiceAt (e.position);
+    if (view.brushTargetAt (e.position).has_value())
+    {
+        view.setHover ({});
+        setMouseCursor (cursorFor (PointerKind::resizeValue));
+    }
+    else
+    {
+        int clip = 0;
+        const auto hit = view.voiceSpotAt (e.position, clip);
+        view.setHover (hit.present ? HoverState { std::nullopt, hit.ref, clip, hit.part, true } : HoverState {});
+        setMouseCursor (cursorFor (pointerKindForVoiceHit (hit, hit.present && view.viewState.isSpotSelected (hit.ref))));
+    }
+    updateMouseCursor();
+}
+
+void TimelineView::Voice::mouseExit (const juce::MouseEvent&)
+{
+    view.setHover ({});
+    if (view.pointerOverVoice.has_value())
+        view.pointerOverVoiceAt (std::nullopt);
+}
+
+void TimelineView::Voice::mouseDown (const juce::MouseEvent& e)
+{
+    view.pressOnVoice (e.position, e.getNumberOfClicks(), e.mods.isAltDown());
+}
+
+void TimelineView::Voice::mouseDrag (const juce::MouseEvent& e)
+{
+    view.pointerMoved (e.position);
+}
+
+void TimelineView::Voice::mouseUp (const juce::MouseEvent& e)
+{
+    const auto [released, handled] = view.pointerReleased (e.position);
+    const auto click = handled ? released : e.getDistanceFromDragStart() < 3;
+    if (click)
+        view.clickVoice (e.position, e.mods.isShiftDown());
+    updateMouseCursor();
+}
+
+// ---- marks over the voice ----
+
+TimelineView::VoiceMarks::VoiceMarks (TimelineView& v) : view (v)
+{
+    setInterceptsMouseClicks (false, false);
+    setAccessible (false);
+}
+
+void TimelineView::VoiceMarks::paint (juce::Graphics& g)
+{
+    ++paints;
+    picture.paint (
+        g, getLocalBounds(),
+        [this] (juce::Graphics& pg)
+        {
+            const auto* stroke = view.brush.has_value() && view.brush->getShape() ? &*view.brush->getShape() : nullptr;
+            paintVoiceMarks (pg, view.model, view.visibleMapping(), getLocalBounds(), view.viewState, marksState, view.modelToken.get(),
+                             stroke);
+            paintLevelBadge (pg, view.model, getLocalBounds(), view.viewState);
+        },
+        1.0f);
+}
+
+// ---- lane headers ----
+
+TimelineView::LaneHeader::LaneHeader (TimelineView& v, int id) : view (v), laneId (id)
+{
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+    setComponentID ("laneHeader");
+    setTitle (bq2::text::format (TextId::laneShow, { { "name", laneNameText (id) } }));
+}
+
+const LaneModel* TimelineView::LaneHeader::lane() const
+{
+    const auto* vm = currentViewModel (view.model);
+    return vm != nullptr ? vm->findLane (laneId) : nullptr;
+}
+
+bool TimelineView::LaneHeader::hearable() const
+{
+    return getLaneListenName ((LaneId) laneId).isNotEmpty();
+}
+
+bool TimelineView::LaneHeader::overSwitch (juce::Point<int> p) const
+{
+    const auto w = getWidth(), top = (getHeight() - 16) / 2;
+    return p.x >= w - 34 && p.x < w - 8 && p.y >= top && p.y < top + 16;
+}
+
+bool TimelineView::LaneHeader::overHear (juce::Point<int> p) const
+{
+    const auto w = getWidth(), top = (getHeight() - 26) / 2;
+    return p.x >= w - 66 && p.x < w - 40 && p.y >= top && p.y < top + 26;
+}
+
+void TimelineView::LaneHeader::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.getDistanceFromDragStart() > 2 || ! isEnabled())
+        return;
+    const auto p = e.getPosition();
+    if (overSwitch (p))
+    {
+        if (lane() != nullptr)
+            view.intents.toggleLaneSwitch (laneId);
+    }
+    else if (overHear (p))
+    {
+        if (hearable() && lane() != nullptr)
+            view.intents.hearLane (laneId);
+    }
+    else
+        view.clickLaneHeader (laneId);
+}
+
+bool TimelineView::LaneHeader::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() != juce::KeyPress::returnKey || key.getModifiers().isAnyModifierKeyDown())
+        return false;
+    view.clickLaneHeader (laneId);
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> TimelineView::LaneHeader::createAccessibilityHandler()
+{
+    struct Handler : juce::AccessibilityHandler
+    {
+        explicit Handler (LaneHeader& h)
+            : juce::AccessibilityHandler (
+                h, juce::AccessibilityRole::button,
+                juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [&h] { h.view.clickLaneHeader (h.laneId); })),
+              header (h)
+        {
+        }
+        juce::AccessibleState getCurrentState() const override
+        {
+            auto s = juce::AccessibilityHandler::getCurrentState();
+            return header.view.viewState.getSelectedLane() == std::optional<LaneId> ((LaneId) header.laneId) ? s.withSelected() : s;
+        }
+        LaneHeader& header;
+    };
+    return std::make_unique<Handler> (*this);
+}
+
+juce::String TimelineView::LaneHeader::getTooltip()
+{
+    if (lane() == nullptr)
+        return {};
+    const auto p = getMouseXYRelative();
+    const auto name = laneNameText (laneId);
+    if (overSwitch (p))
+        return bq2::text::format (TextId::laneSwitchHelp, { { "name", name } });
+    if (overHear (p))
+        return hearable()
+                   ? bq2::text::format (laneId == (int) LaneId::spots ? TextId::spotsHearHelp : TextId::laneHearHelp, { { "name", name } })
+                   : juce::String();
+    return {};
+}
+
+void TimelineView::LaneHeader::paint (juce::Graphics& g)
+{
+    ++paints;
+    const auto* model = lane();
+    if (model == nullptr)
+        return;
+    const auto w = getWidth(), h = getHeight();
+    const auto open = view.viewState.getSelectedLane() == std::optional<LaneId> ((LaneId) laneId);
+    const auto colour = laneColour (laneId);
+    const auto* vm = currentViewModel (view.model);
+    g.fillAll (open ? juce::Colour (0xff1c1c1a) : juce::Colour (0xff141413));
+    g.setColour (juce::Colour (0x0affffff));
+    g.fillRect (0, 0, w, 1);
+
+    // the fix switch
+    const auto on = model->on;
+    const auto sw = juce::Rectangle<float> ((float) w - 34.0f, (float) (h - 16) / 2.0f, 26.0f, 16.0f);
+    g.setColour (on ? Palette::popover : Palette::well);
+    g.fillRoundedRectangle (sw, 8.0f);
+    g.setColour (Palette::lineStrong);
+    g.drawRoundedRectangle (sw.reduced (0.5f), 7.5f, 1.0f);
+    g.setColour (on ? colour : Palette::textMuted.interpolatedWith (colour, 0.4f));
+    g.fillEllipse (sw.getX() + 4.0f + (on ? 10.0f : 0.0f), sw.getY() + 4.0f, 8.0f, 8.0f);
+
+    if (hearable())
+    {
+        const auto heard = view.viewState.getHearOnly().has_value() && (int) view.viewState.getHearOnly()->lane == laneId;
+        const auto button = juce::Rectangle<float> ((float) w - 66.0f, (float) (h - 26) / 2.0f, 26.0f, 26.0f);
+        if (heard)
+        {
+            g.setColour (Palette::popover);
+            g.fillRoundedRectangle (button, 5.0f);
+        }
+        bq2::icons::draw (g, bq2::icons::Id::hear, button.reduced (5.5f), heard ? colour : Palette::textMuted);
+    }
+
+    const auto opacity = (vm != nullptr && vm->bypassed) || ! on ? 0.4f : 1.0f;
+    const auto hoveredOrOpen = open || isMouseOver();
+    const auto controls = hearable() ? 64 : 40;
+    const auto room = std::max (0, w - controls - 16);
+    const auto badgeFont = bq2::theme::font (10.0f, 400);
+    const auto badge = model->valueText.isEmpty() ? 0 : (int) std::ceil (textWidthSimple (badgeFont, model->valueText)) + 8;
+    const auto dot = model->edited ? 13 : 0;
+    const auto title = std::max (0, room - badge - dot);
+    g.setFont (bq2::theme::font (12.0f, open ? 600 : 400, 0.06f));
+    g.setColour ((hoveredOrOpen ? Palette::text : Palette::textMuted).withMultipliedAlpha (opacity));
+    const auto nameWidth = std::min (title, (int) std::ceil (textWidthSimple (g.getCurrentFont(), laneNameText (laneId))) + 1);
+    g.drawText (laneNameText (laneId), 16, 0, nameWidth, h, juce::Justification::centredLeft, true);
+    if (badge > 0)
+    {
+        g.setFont (badgeFont);
+        g.setColour (Palette::textMuted.withMultipliedAlpha (opacity));
+        g.drawText (model->valueText, nameWidth + 24, 0, std::max (0, std::min (room - nameWidth, badge) - 8), h,
+                    juce::Justification::centredLeft, false);
+    }
+    if (dot > 0)
+    {
+        g.setColour (Palette::text.withMultipliedAlpha (opacity));
+        g.fillEllipse ((float) (nameWidth + 16 + badge + 8), (float) h / 2.0f - 2.5f, 5.0f, 5.0f);
+    }
+    if (hasKeyboardFocus (false))
+    {
+        g.setColour (juce::Colour (0xb3f2f1ec));
+        g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (1.0f), 5.0f, 2.0f);
+    }
+}
+
+// ---- lane tracks ----
+
+namespace
+{
+    TextId laneHint (int laneId)
+    {
+        switch (laneId)
+        {
+            case 0: return TextId::hintLaneNoiseRoom;
+            case 1: return TextId::hintLaneTone;
+            case 2: return TextId::hintLanePauses;
+            case 3: return TextId::hintLaneLevel;
+            case 4: return TextId::hintLaneSpots;
+            default: return TextId::hintLaneMouthClicks;
+        }
+    }
+} // namespace
+
+TimelineView::LaneTrack::LaneTrack (TimelineView& v, int id) : view (v), laneId (id)
+{
+    setOpaque (true);
+    setComponentID ("laneTrack");
+    setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
+    setHelpText (bq2::text::get (laneHint (id)));
+    setTitle (laneNameText (id));
+}
+
+void TimelineView::LaneTrack::mouseMove (const juce::MouseEvent& e)
+{
+    int clip = 0;
+    const auto hit = view.laneSpotAt (laneId, e.position, clip);
+    setMouseCursor (cursorFor (pointerKindForLaneHit (hit)));
+    view.setHover (hit.present ? HoverState { laneId, hit.ref, clip, hit.part, true } : HoverState {});
+    updateMouseCursor();
+}
+
+void TimelineView::LaneTrack::mouseEnter (const juce::MouseEvent&)
+{
+    pointerOver = true;
+    picture.dirty = true;
+    repaint();
+}
+
+void TimelineView::LaneTrack::mouseExit (const juce::MouseEvent&)
+{
+    pointerOver = false;
+    picture.dirty = true;
+    repaint();
+    view.setHover ({});
+}
+
+void TimelineView::LaneTrack::mouseDown (const juce::MouseEvent& e)
+{
+    view.pressOnLane (laneId, e.position, e.getNumberOfClicks());
+}
+
+void TimelineView::LaneTrack::mouseDrag (const juce::MouseEvent& e)
+{
+    view.pointerMoved (e.position);
+}
+
+void TimelineView::LaneTrack::mouseUp (const juce::MouseEvent& e)
+{
+    const auto [released, handled] = view.pointerReleased (e.position);
+    const auto click = handled ? released : e.getDistanceFromDragStart() < 3;
+    if (click)
+        view.clickLane (laneId, e.position, e.mods.isShiftDown());
+    updateMouseCursor();
+}
+
+void TimelineView::LaneTrack::paint (juce::Graphics& g)
+{
+    ++paints;
+    picture.paint (
+        g, getLocalBounds(),
+        [this] (juce::Graphics& pg)
+        {
+            paintLaneTrack (pg, view.model, view.visibleMapping(), getLocalBounds(), laneId, view.viewState, pointerOver, laneState,
+                            view.modelToken.get());
+        },
+        1.0f);
+    if (previous.isValid())
+        drawSnapshot (g, previous, picture.scale > 0.0f ? picture.scale : 1.0f, view.fade != nullptr ? 1.0f - view.fade->getValue() : 0.0f);
+
+    if (view.spotGesture.has_value() && view.gestureLane == laneId && ! view.gestureOnVoice)
+    {
+        const auto [x0, x1, shows] = view.spotGesture->band();
+        if (shows)
+        {
+            const auto band = juce::Rectangle<float> (std::min (x0, x1), 3.0f, std::abs (x1 - x0), (float) getHeight() - 6.0f);
+            g.setColour (Palette::text.withAlpha (0.07f));
+            g.fillRoundedRectangle (band, 3.0f);
+            g.setColour (Palette::text.withAlpha (0.55f));
+            g.drawRoundedRectangle (band.reduced (0.5f), 3.0f, 1.0f);
+        }
+    }
+}
+
+// ---- overlay ----
+
+TimelineView::Overlay::Overlay (TimelineView& v) : view (v)
+{
+    setInterceptsMouseClicks (false, false);
+    setAccessible (false);
+}
+
+void TimelineView::Overlay::paint (juce::Graphics& g)
+{
+    ++paints;
+    paintAnalysisOverlay (g, view.model, view.visibleMapping(), getLocalBounds());
+}
+} // namespace bq_ui::timeline

@@ -1,0 +1,220 @@
+#include "HostThreadQueue.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace qv_ara
+{
+/** What deliveries on JUCE's message thread may hold: the calls and their bookkeeping, never
+    the queue's owners themselves. */
+struct HostThreadQueue::Shared
+{
+    struct Pending
+    {
+        const void* owner;
+        Call call;
+    };
+
+    struct Periodic
+    {
+        const void* owner;
+        double periodMs;
+        double nextDueMs;
+        std::shared_ptr<Call> call;
+    };
+
+    bool isHostThread() const noexcept { return std::this_thread::get_id() == hostThread; }
+
+    void runDue()
+    {
+        if (! isHostThread())
+            return;
+
+        size_t pendingNow = 0;
+        {
+            const std::lock_guard lock (mutex);
+            if (closed || running)
+                return;
+            running = true;
+            deliveryPosted = false;
+            pendingNow = pending.size();
+        }
+
+        // One call at a time and without the lock: a call may post or cancel. Calls posted
+        // while these run wait for the next turn.
+        for (size_t i = 0; i < pendingNow; ++i)
+        {
+            Call call;
+            {
+                const std::lock_guard lock (mutex);
+                if (closed || pending.empty())
+                    break;
+                call = std::move (pending.front().call);
+                pending.pop_front();
+            }
+            call();
+        }
+
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        std::vector<const void*> dueOwners;
+        {
+            const std::lock_guard lock (mutex);
+            for (const auto& p : periodic)
+                if (p.nextDueMs <= now)
+                    dueOwners.push_back (p.owner);
+        }
+        for (const auto* owner : dueOwners)
+        {
+            std::shared_ptr<Call> call;
+            {
+                const std::lock_guard lock (mutex);
+                const auto it = std::find_if (periodic.begin(), periodic.end(), [owner] (const Periodic& p) { return p.owner == owner; });
+                if (closed || it == periodic.end())
+                    continue; // cancelled by an earlier call
+                // Late ticks are not caught up: a host that calls rarely gets one tick per call.
+                it->nextDueMs = std::max (it->nextDueMs + it->periodMs, now);
+                call = it->call;
+            }
+            (*call)();
+        }
+
+        const std::lock_guard lock (mutex);
+        running = false;
+    }
+
+    const std::thread::id hostThread = std::this_thread::get_id();
+    std::mutex mutex;
+    std::deque<Pending> pending;
+    std::vector<Periodic> periodic;
+    bool deliveryPosted = false;
+    bool running = false;
+    bool closed = false;
+};
+
+/** Ticks the periodic calls through JUCE's message loop. It only ever holds the shared part
+    weakly, and it deletes itself on its first tick after the queue has gone, so no tick can
+    run on a destroyed timer whichever thread destroyed the queue. */
+class HostThreadQueue::Pump : private juce::Timer
+{
+public:
+    explicit Pump (std::weak_ptr<Shared> s) : shared (std::move (s)) {}
+
+    /** [host thread] */
+    void setPeriod (int newPeriodMs)
+    {
+        if (periodMs == 0 || newPeriodMs < periodMs)
+        {
+            periodMs = newPeriodMs;
+            startTimer (periodMs);
+        }
+    }
+
+    void stop() { stopTimer(); }
+
+private:
+    void timerCallback() override
+    {
+        if (auto s = shared.lock())
+        {
+            s->runDue();
+            return;
+        }
+        stopTimer();
+        delete this;
+    }
+
+    std::weak_ptr<Shared> shared;
+    int periodMs = 0; // the shortest period asked for
+};
+
+//==============================================================================
+HostThreadQueue::HostThreadQueue() : shared (std::make_shared<Shared>())
+{
+}
+
+HostThreadQueue::~HostThreadQueue()
+{
+    {
+        const std::lock_guard lock (shared->mutex);
+        shared->closed = true;
+        shared->pending.clear();
+        shared->periodic.clear();
+    }
+
+    if (pump != nullptr && juce::MessageManager::existsAndIsCurrentThread())
+    {
+        // No other thread runs JUCE's messages while this one is the message thread.
+        pump->stop();
+        delete pump;
+    }
+    // Otherwise the pump may be ticking on JUCE's own thread right now: it sees the shared
+    // part gone on a later tick and deletes itself there.
+    pump = nullptr;
+}
+
+bool HostThreadQueue::isHostThread() const noexcept
+{
+    return shared->isHostThread();
+}
+
+void HostThreadQueue::post (const void* owner, Call call)
+{
+    {
+        const std::lock_guard lock (shared->mutex);
+        if (shared->closed)
+            return;
+        const auto& pending = shared->pending;
+        if (std::any_of (pending.begin(), pending.end(), [owner] (const Shared::Pending& p) { return p.owner == owner; }))
+            return;
+        shared->pending.push_back ({ owner, std::move (call) });
+        if (shared->deliveryPosted)
+            return;
+        shared->deliveryPosted = true;
+    }
+
+    // The message only holds the shared part weakly; on a thread other than the host's it
+    // runs nothing, and the host's next call runs the work instead.
+    juce::MessageManager::callAsync ([weak = std::weak_ptr<Shared> (shared)]
+                                     {
+                                         if (auto s = weak.lock())
+                                             s->runDue();
+                                     });
+}
+
+void HostThreadQueue::startPeriodic (const void* owner, int hz, Call call)
+{
+    const auto periodMs = 1000 / std::max (1, hz);
+    {
+        const std::lock_guard lock (shared->mutex);
+        auto& periodic = shared->periodic;
+        periodic.erase (std::remove_if (periodic.begin(), periodic.end(), [owner] (const Shared::Periodic& p) { return p.owner == owner; }),
+                        periodic.end());
+        periodic.push_back ({ owner, (double) periodMs, juce::Time::getMillisecondCounterHiRes() + periodMs,
+                              std::make_shared<Call> (std::move (call)) });
+    }
+
+    if (pump == nullptr)
+        pump = new Pump (shared);
+    pump->setPeriod (periodMs);
+}
+
+void HostThreadQueue::cancel (const void* owner)
+{
+    const std::lock_guard lock (shared->mutex);
+    auto& pending = shared->pending;
+    pending.erase (std::remove_if (pending.begin(), pending.end(), [owner] (const Shared::Pending& p) { return p.owner == owner; }),
+                   pending.end());
+    auto& periodic = shared->periodic;
+    periodic.erase (std::remove_if (periodic.begin(), periodic.end(), [owner] (const Shared::Periodic& p) { return p.owner == owner; }),
+                    periodic.end());
+}
+
+void HostThreadQueue::runDue()
+{
+    shared->runDue();
+}
+} // namespace qv_ara
