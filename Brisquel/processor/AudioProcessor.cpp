@@ -1,5 +1,7 @@
 #include "AudioProcessor.h"
 
+#include <atomic>
+
 #include <proto/StateFraming.h>
 #include <qv_dsp/playback/PlayHeadState.h>
 #include <qv_util/qv_util.h>
@@ -274,16 +276,25 @@ bool AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
            || (input == juce::AudioChannelSet::stereo() && output == juce::AudioChannelSet::stereo());
 }
 
+namespace
+{
+std::atomic<AudioProcessor::EditorFactory> editorFactory { nullptr };
+}
+
+void AudioProcessor::setEditorFactory (EditorFactory factory) noexcept
+{
+    editorFactory.store (factory);
+}
+
 bool AudioProcessor::hasEditor() const
 {
-    return true;
+    return editorFactory.load() != nullptr;
 }
 
 juce::AudioProcessorEditor* AudioProcessor::createEditor()
 {
-    // The product editor hangs here once it exists; until then the host gets JUCE's plain
-    // parameter editor rather than no window at all.
-    return new juce::GenericAudioProcessorEditor (*this);
+    const auto factory = editorFactory.load();
+    return factory != nullptr ? factory (*this) : nullptr;
 }
 
 //==============================================================================

@@ -79,6 +79,11 @@ public:
 
     HostWrapper getHostWrapper() const noexcept { return hostWrapper; }
 
+    /** Makes the product's editor for a processor. The user interface is built above the
+        processor, so the wrappers' entry point installs it before the first processor. */
+    using EditorFactory = juce::AudioProcessorEditor* (*) (AudioProcessor&);
+    static void setEditorFactory (EditorFactory factory) noexcept;
+
     /** Installs (or, with null, drops) the controller of a mode other than ARA; its node
         becomes this node's parent when given. A controller is prepared at once when this
         processor is already prepared; a transfer controller is announced with

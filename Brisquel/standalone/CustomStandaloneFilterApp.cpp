@@ -74,15 +74,15 @@ void CustomStandaloneFilterApp::initialise (const juce::String& commandLine)
     pluginHolder = createPluginHolder();
 }
 
-juce::StandaloneFilterWindow* CustomStandaloneFilterApp::createWindow()
+StandaloneFilterWindow* CustomStandaloneFilterApp::createWindow()
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return nullptr;
 
-    return new juce::StandaloneFilterWindow (
+    return new StandaloneFilterWindow (
         getApplicationName(),
         juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-        appProperties.getUserSettings(), false, {}, nullptr, {}, false);
+        createPluginHolder());
 }
 
 std::unique_ptr<juce::StandalonePluginHolder> CustomStandaloneFilterApp::createPluginHolder()
@@ -98,7 +98,7 @@ void CustomStandaloneFilterApp::systemRequestedQuit()
         pluginHolder->savePluginState();
 
     if (mainWindow != nullptr)
-        mainWindow->pluginHolder->savePluginState();
+        mainWindow->getPluginHolder()->savePluginState();
 
     if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
     {

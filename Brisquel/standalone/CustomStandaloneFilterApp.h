@@ -8,6 +8,8 @@
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <Brisquel/standalone/window/StandaloneFilterWindow.h>
+
 #include <memory>
 
 class CliController;
@@ -24,7 +26,7 @@ class MixpanelTracker;
 
 /** The application object of the standalone program. With a command line it runs headless:
     a console sink joins the logger and a CliController runs the batch and ends the program
-    with its exit code; no window opens. Without one it opens JUCE's standalone window (or,
+    with its exit code; no window opens. Without one it opens the product's window (or,
     without a display, keeps a plug-in holder so the processor still plays).
     [message thread] */
 class CustomStandaloneFilterApp : public juce::JUCEApplication
@@ -43,13 +45,13 @@ public:
     void shutdown() override;
 
 private:
-    juce::StandaloneFilterWindow* createWindow();
+    StandaloneFilterWindow* createWindow();
     std::unique_ptr<juce::StandalonePluginHolder> createPluginHolder();
 
     std::shared_ptr<qv_util::Logger> logger;
     std::shared_ptr<qv_instrumentation::MixpanelTracker> tracker;
     juce::ApplicationProperties appProperties;
-    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<StandaloneFilterWindow> mainWindow;
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
     std::unique_ptr<CliController> cliController;
     double startTime = 0.0;

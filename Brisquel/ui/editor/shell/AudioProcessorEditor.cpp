@@ -1,0 +1,561 @@
+#include "AudioProcessorEditor.h"
+
+#include "UiOpenEvents.h"
+
+#include <Brisquel/analysis/scheduler/AnalysisManager.h>
+#include <Brisquel/processor/AudioProcessor.h>
+#include <Brisquel/processor/instance/InstanceController.h>
+#include <Brisquel/settings/ApplicationSettings.h>
+#include <Brisquel/standalone/controller/StandaloneController.h>
+#include <Brisquel/ui/editor/focus/KeyFocusKeeper.h>
+#include <Brisquel/ui/inspector/model/ModelIntents.h>
+#include <Brisquel/ui/inspector/panes/InspectorPanel.h>
+#include <Brisquel/ui/theme/CustomLookAndFeel.h>
+#include <Brisquel/ui/theme/ThemeFonts.h>
+#include <Brisquel/ui/top_bar/TopBarBinding.h>
+#include <Brisquel/ui/top_bar/TopBarFill.h>
+
+#include <qv_dsp/playback/PlayHeadState.h>
+#include <qv_gui/accessibility/ScreenReader.h>
+#include <qv_gui/timeline/TimelineBarRequestHandler.h>
+#include <qv_instrumentation/qv_instrumentation.h>
+
+#include <map>
+
+namespace
+{
+using bq2::shortcuts::Action;
+
+void sendEvent (const juce::String& name)
+{
+    qv_instrumentation::trackEvent (name, {});
+}
+
+/** The selection, zoom and hear choices of an instance outlive its editor windows: each
+    instance controller has one view state for as long as it lives. */
+std::shared_ptr<bq_ui::ViewState> viewStateOf (const std::shared_ptr<InstanceController>& instance)
+{
+    static std::map<const InstanceController*, std::pair<std::weak_ptr<InstanceController>, std::shared_ptr<bq_ui::ViewState>>> states;
+    for (auto it = states.begin(); it != states.end();)
+        it = it->second.first.expired() ? states.erase (it) : std::next (it);
+    if (instance == nullptr)
+        return std::make_shared<bq_ui::ViewState>();
+    auto& entry = states[instance.get()];
+    if (entry.second == nullptr)
+        entry = { instance, std::make_shared<bq_ui::ViewState>() };
+    return entry.second;
+}
+
+juce::AudioProcessor& processorOf (const std::shared_ptr<InstanceController>& instance)
+{
+    jassert (instance != nullptr && instance->processor != nullptr);
+    return *instance->processor;
+}
+
+StandaloneController* findStandaloneController (PluginModelObject& node)
+{
+    for (auto* n = node.getParent(); n != nullptr; n = n->getParent())
+        if (auto* controller = dynamic_cast<StandaloneController*> (n))
+            return controller;
+    return nullptr;
+}
+
+/** Every fix and lane on offer, before the timeline's model says more about the clip. */
+bq_ui::inspector::ClipView baseClipView()
+{
+    bq_ui::inspector::ClipView view;
+    for (const auto& info : bq_ui::getFixKindInfos())
+        view.availableFixes.push_back (info.kind);
+    for (const auto& lane : bq_ui::getLaneInfos())
+        view.lanes.push_back ({ lane.id });
+    return view;
+}
+
+bool isPopupAction (Action a)
+{
+    return a == Action::hearOnlyFix || a == Action::switchFix || a == Action::nextKind;
+}
+} // namespace
+
+namespace bq2::editor
+{
+namespace
+{
+    EditorDialogs::Factory& dialogsFactory()
+    {
+        static EditorDialogs::Factory factory;
+        return factory;
+    }
+} // namespace
+
+void EditorDialogs::setFactory (Factory factory)
+{
+    dialogsFactory() = std::move (factory);
+}
+
+std::unique_ptr<EditorDialogs> EditorDialogs::create (AudioProcessorEditor& editor)
+{
+    return dialogsFactory() != nullptr ? dialogsFactory() (editor) : nullptr;
+}
+} // namespace bq2::editor
+
+//==============================================================================
+AudioProcessorEditor::AudioProcessorEditor (std::shared_ptr<InstanceController> instanceController)
+    : juce::AudioProcessorEditorARAExtension (&processorOf (instanceController)),
+      juce::AudioProcessorEditor (processorOf (instanceController)),
+      PluginModelObject (instanceController->processor),
+      instance (std::move (instanceController)),
+      settings (ApplicationSettings::getInstance()),
+      viewState (viewStateOf (instance))
+{
+    setComponentID ("PluginEditorComponent");
+    CustomLookAndFeel::setAsDefault();
+    setLookAndFeel (&lookAndFeel);
+    setOpaque (true);
+    setWantsKeyboardFocus (true);
+
+    if (auto* editorView = instance->processor->getAraEditorViewNode())
+        setParent (editorView);
+
+    initWorkspace();
+    applyWindowConstraints();
+    applyInitialSize();
+
+    bq2::editor::recordUiOpened (bq2::editor::firstUiOpenFlagFile(), sendEvent);
+
+    dialogs = bq2::editor::EditorDialogs::create (*this);
+    if (dialogs != nullptr)
+        dialogs->startPopups();
+
+    updateTimelineModel();
+    keyFocusKeeper = std::make_unique<bq2::editor::KeyFocusKeeper> (*this);
+    startTimerHz (30);
+}
+
+AudioProcessorEditor::~AudioProcessorEditor()
+{
+    detachHolds();
+    stopTimer();
+    keyFocusKeeper.reset();
+    onBatchProgress = nullptr;
+    dialogs.reset();
+    topBarBinding.reset();
+    topBarFill.reset();
+    if (shell != nullptr)
+        shell->setInspectorContent (nullptr);
+    inspectorPanel.reset();
+    shell.reset();
+    inspectorIntents.reset();
+    if (settings != nullptr)
+        settings->getPropertiesFile().saveIfNeeded();
+    setLookAndFeel (nullptr);
+    sendEvent ("gui_close");
+    setParent (nullptr);
+}
+
+void AudioProcessorEditor::initWorkspace()
+{
+    if (settings != nullptr)
+        viewSettings = bq_ui::loadViewSettings (*settings);
+
+    inspectorIntents = std::make_unique<bq_ui::inspector::ModelIntents> (this);
+    inspectorIntents->onFixDescriptionPinned = [this] (bool pinned)
+    {
+        viewSettings.fixDescriptionPinned = pinned;
+        storeViewSettings();
+    };
+
+    shell = std::make_unique<bq2::editor::Shell> (viewSettings);
+    shell->onSettingsChanged = [this] (const bq_ui::ViewSettings& changed) { takeShellSettings (changed); };
+    addAndMakeVisible (*shell);
+
+    inspectorPanel = std::make_unique<bq_ui::inspector::InspectorPanel> (*viewState, *inspectorIntents);
+    inspectorPanel->setOptionFlag (viewSettings.fixDescriptionPinned);
+    // The timeline view comes with its own part; until then the panel shows its title. The
+    // inspector moves in once there is a recording to inspect.
+    shell->setTimelineContent (nullptr);
+    shell->getHelpBar().setHintsEnabled (false);
+
+    topBarFill = std::make_unique<bq2::editor::TopBarFill> (shell->getTopBar());
+
+    bq2::top_bar::TopBarBinding::Hooks hooks;
+    hooks.openSettings = [this] { showSettings(); };
+    hooks.isHostTransportAvailable = [this]
+    {
+        auto* handler = getPlaybackRequestHandler();
+        return handler != nullptr && handler->canRequestPlaybackPosition();
+    };
+    hooks.playheadSeconds = [this] { return playheadState().time; };
+    hooks.isLooping = [this] { return shownLoop.enabled; };
+    hooks.showError = [] (const juce::String& message)
+    { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, {}, message); };
+    topBarBinding = std::make_unique<bq2::top_bar::TopBarBinding> (this, topBarFill->getRow(), std::move (hooks));
+    topBarFill->getRow().transport.onLoop = [this] { toggleLoop(); };
+    topBarFill->update();
+}
+
+void AudioProcessorEditor::applyWindowConstraints()
+{
+    const juce::PluginHostType host;
+    const bool standalone = getPluginMode() == pluginModeStandalone;
+    const bool ownLimits = ! standalone && (host.isStudioOne() || host.isProTools());
+    if (! ownLimits)
+        setResizeLimits (1040, 600, 4160, 2400);
+    const bool hostFrameResizes = ! standalone
+                                  && (host.isProTools() || host.isCubase() || host.isCubaseBridged() || host.isNuendo()
+                                      || host.isStudioOne() || host.isFruityLoops());
+    setResizable (true, ! hostFrameResizes);
+}
+
+void AudioProcessorEditor::applyInitialSize()
+{
+    juce::Rectangle<int> area;
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        area = display->userArea;
+    const auto size = bq_ui::initialEditorSize (viewSettings, area);
+    setSize (size.x, size.y);
+    sized = true;
+}
+
+//==============================================================================
+void AudioProcessorEditor::storeViewSettings()
+{
+    if (settings != nullptr)
+        bq_ui::saveViewSettings (viewSettings, settings->getPropertiesFile());
+}
+
+void AudioProcessorEditor::takeShellSettings (const bq_ui::ViewSettings& changed)
+{
+    viewSettings.inspectorWidth = changed.inspectorWidth;
+    viewSettings.laneHeight = changed.laneHeight;
+    viewSettings.helpBarVisible = changed.helpBarVisible;
+    viewSettings.waveformViewBottomDb = changed.waveformViewBottomDb;
+    viewSettings.waveformViewTopDb = changed.waveformViewTopDb;
+    viewSettings.tipsSeen = changed.tipsSeen;
+    viewSettings.timelineUnit = changed.timelineUnit;
+    storeViewSettings();
+}
+
+void AudioProcessorEditor::setViewSettings (const bq_ui::ViewSettings& changed)
+{
+    const int width = viewSettings.windowWidth, height = viewSettings.windowHeight;
+    viewSettings = changed;
+    viewSettings.windowWidth = width;
+    viewSettings.windowHeight = height;
+    if (shell != nullptr)
+        shell->applySettings (viewSettings);
+    storeViewSettings();
+}
+
+void AudioProcessorEditor::showSettings()
+{
+    if (shell == nullptr || dialogs == nullptr)
+        return;
+    if (dialogs->showSettings() && topBarBinding != nullptr)
+        topBarBinding->setSettingsOpen (true);
+}
+
+void AudioProcessorEditor::showBatchDialog (const juce::StringArray& files)
+{
+    if (shell != nullptr && dialogs != nullptr)
+        dialogs->showBatchDialog (files);
+}
+
+void AudioProcessorEditor::setBetaBadgeVisible (bool visible)
+{
+    betaBadgeVisible = visible;
+    repaint();
+}
+
+//==============================================================================
+AudioProcessorEditor::PlayheadState AudioProcessorEditor::playheadState()
+{
+    auto* state = getPlayHeadState();
+    const double rate = getSampleRate();
+    if (state == nullptr || ! (rate > 0.0))
+        return {};
+    const auto samples = state->getTimeInSamples();
+    return { samples.has_value() ? (double) *samples / rate : 0.0, state->isPlaying.load() };
+}
+
+void AudioProcessorEditor::seekTo (double seconds)
+{
+    if (auto* handler = getPlaybackRequestHandler(); handler != nullptr && handler->canRequestPlaybackPosition())
+        handler->requestPlaybackPosition (seconds);
+}
+
+std::optional<bq2::editor::Tempo> AudioProcessorEditor::tempo()
+{
+    auto* state = getPlayHeadState();
+    if (state == nullptr)
+        return std::nullopt;
+    const double bpm = state->bpm.load();
+    const auto signature = state->timeSignature.load();
+    if (! (bpm > 0.0) || signature.numerator <= 0 || signature.denominator <= 0)
+        return std::nullopt;
+    return bq2::editor::Tempo { bpm, signature.numerator, signature.denominator };
+}
+
+//==============================================================================
+void AudioProcessorEditor::timerCallback()
+{
+    syncLoopState();
+    if (topBarBinding != nullptr)
+        topBarBinding->refreshTransport();
+
+    // A hold whose release never came (the button is already up) must not keep the analysis
+    // queue stopped.
+    if (isHeld() && ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
+        && juce::Time::getMillisecondCounterHiRes() - getHeldSinceMs() > 500.0)
+        cancelHolds();
+
+    if (++tickCount >= 3)
+    {
+        tickCount = 0;
+        updateTimelineModel();
+    }
+}
+
+void AudioProcessorEditor::updateTimelineModel()
+{
+    if (shell == nullptr)
+        return;
+    const bool nowHasClips = ! getActiveAnalysables().isEmpty();
+    if (nowHasClips != hasClips)
+    {
+        hasClips = nowHasClips;
+        if (hasClips)
+            inspectorPanel->setBaseViewModel (baseClipView());
+        shell->setInspectorContent (hasClips ? inspectorPanel.get() : nullptr);
+        shell->getHelpBar().setHintsEnabled (hasClips);
+    }
+
+    auto* manager = getAnalysisManager();
+    if (manager == nullptr)
+        return;
+    const auto update = analysisBox.update (manager->getStatus(), juce::Time::getMillisecondCounterHiRes());
+    shell->getAnalysisBox().setState (update.state);
+
+    auto help = bq2::editor::makeHelpState (*viewState);
+    help.analysing = update.state.running;
+    help.analysisFailed = update.state.failed;
+    help.quiet = dialogs != nullptr && dialogs->isOpen();
+    shell->getHelpBar().setHelpState (help);
+
+    if (update.announcement.isNotEmpty())
+        qv_gui::announceForScreenReader (update.announcement, 0);
+}
+
+bq2::editor::TransportLoop AudioProcessorEditor::readTransportLoop()
+{
+    bq2::editor::TransportLoop loop;
+    if (auto* controller = findStandaloneController (*this))
+    {
+        loop.valid = true;
+        loop.enabled = controller->isLoopEnabled();
+        loop.start = controller->getLoopStart();
+        loop.end = juce::jmax (loop.start, controller->getLoopEnd());
+        return loop;
+    }
+    if (auto* state = getPlayHeadState())
+    {
+        loop.hostEnabled = state->isLooping.load();
+        loop.hostHasLoop = state->hasLoopPoints.load();
+        loop.hostStartQuarters = state->loopStartPpq.load();
+        loop.hostEndQuarters = state->loopEndPpq.load();
+        // A constant tempo is a map of two points; a host without one gives no range.
+        if (const double bpm = state->bpm.load(); bpm > 0.0)
+            loop.tempoMap = { { 0.0, 0.0 }, { 60.0 / bpm, 1.0 } };
+    }
+    return loop;
+}
+
+void AudioProcessorEditor::syncLoopState()
+{
+    if (shell == nullptr)
+        return;
+    shownLoop = bq2::editor::reconcileLoop (readTransportLoop(), pendingLoop, juce::Time::getMillisecondCounterHiRes(), 1000.0);
+}
+
+void AudioProcessorEditor::requestLoopRange (juce::Range<double> range)
+{
+    seekTo (range.getStart());
+    auto* handler = getPlaybackRequestHandler();
+    if (handler != nullptr && handler->canRequestLoopRegion())
+    {
+        qv_gui::TimelineBarLoopRegion region;
+        region.active = true;
+        region.enabled = true;
+        region.start = range.getStart();
+        region.end = range.getEnd();
+        handler->requestLoopRegion (region, false);
+        pendingLoop = bq2::editor::LoopRequest { true, range.getStart(), range.getEnd(), true, juce::Time::getMillisecondCounterHiRes() };
+    }
+    syncLoopState();
+}
+
+void AudioProcessorEditor::toggleLoop()
+{
+    const bool wanted = ! shownLoop.enabled;
+    auto* controller = findStandaloneController (*this);
+    if (controller == nullptr)
+        return; // hosts own their loop switch; the request cannot be made from here
+    if (controller->isLoopEnabled() != wanted)
+        controller->toggleLoop();
+
+    bq2::editor::LoopRequest request;
+    request.enabled = wanted;
+    if (pendingLoop && pendingLoop->hasRange)
+    {
+        request.start = pendingLoop->start;
+        request.end = pendingLoop->end;
+        request.hasRange = true;
+    }
+    request.requestedAt = juce::Time::getMillisecondCounterHiRes();
+    pendingLoop = request;
+    syncLoopState();
+}
+
+//==============================================================================
+void AudioProcessorEditor::interactionHoldChanged (bool held)
+{
+    if (held)
+    {
+        heldAnalysisManager = getAnalysisManager();
+        if (auto* manager = heldAnalysisManager.get())
+            manager->suspendQueueing();
+        return;
+    }
+    if (auto* manager = heldAnalysisManager.get())
+        manager->resumeQueueing();
+    heldAnalysisManager = nullptr;
+}
+
+void AudioProcessorEditor::setScaleFactor (float newScale)
+{
+    // JUCE's own handling scales this editor only; a global desktop scale would resize
+    // every other instance's window in the same host too.
+    juce::AudioProcessorEditor::setScaleFactor (newScale);
+}
+
+//==============================================================================
+bq2::shortcuts::KeyContext AudioProcessorEditor::makeKeyContext()
+{
+    bq2::shortcuts::KeyContext context;
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    context.textEditing = dynamic_cast<juce::TextEditor*> (focused) != nullptr;
+    context.sliderFocused = dynamic_cast<juce::Slider*> (focused) != nullptr;
+    context.standalone = getPluginMode() == pluginModeStandalone;
+    context.proToolsHost = juce::PluginHostType().isProTools();
+    context.popupOpen = dialogs != nullptr && dialogs->isOpen();
+    return context;
+}
+
+bool AudioProcessorEditor::keyPressed (const juce::KeyPress& press)
+{
+    const auto key = bq2::shortcuts::keyFromKeyPress (press);
+    return key.has_value() && handleKey (*key);
+}
+
+bool AudioProcessorEditor::handleKey (const bq2::shortcuts::Key& key)
+{
+    const auto context = makeKeyContext();
+    const auto command = bq2::shortcuts::findCommand (key, *viewState, context);
+    if (command.action == Action::none || ! isCommandAvailable ((int) command.action))
+        return false;
+    if (command.action == Action::escape && context.popupOpen)
+        return escape();
+    if (command.execute (*viewState, context))
+        return true;
+    if (isPopupAction (command.action))
+        return inspectorPanel != nullptr && inspectorPanel->runPaneAction (command.action);
+    return performCommand (command);
+}
+
+bool AudioProcessorEditor::escape()
+{
+    return dialogs != nullptr && dialogs->closeTopmost();
+}
+
+bool AudioProcessorEditor::performCommand (const bq2::shortcuts::Command& command)
+{
+    if (topBarFill == nullptr)
+        return false;
+    auto& row = topBarFill->getRow();
+    const auto call = [] (const std::function<void()>& callback)
+    {
+        if (callback == nullptr)
+            return false;
+        callback();
+        return true;
+    };
+
+    switch (command.action)
+    {
+        case Action::playPause: return call (row.transport.onPlay);
+        case Action::undo: return call (row.utilityButtons.onUndo);
+        case Action::redo: return call (row.utilityButtons.onRedo);
+        case Action::toggleLoop: return call (row.transport.onLoop);
+        case Action::backToStart: return call (row.transport.onBackToStart);
+        case Action::openSettings: return call (row.utilityButtons.onSettings);
+        case Action::exportAudio:
+            if (row.exportControl.onExport == nullptr)
+                return false;
+            row.exportControl.onExport (bq_ui::ExportAction::processedVoice);
+            return true;
+        case Action::toggleBypass:
+        {
+            if (! row.bypass.isShowing())
+                return false;
+            const bool on = ! row.bypass.isBypassed();
+            row.bypass.setBypassed (on);
+            if (row.bypass.onBypassChanged != nullptr)
+                row.bypass.onBypassChanged (on);
+            return true;
+        }
+        case Action::processSeveralFiles: showBatchDialog ({}); return true;
+        default: return false;
+    }
+}
+
+//==============================================================================
+void AudioProcessorEditor::paint (juce::Graphics& g)
+{
+    bq2::theme::paintEditorBackground (g, *this);
+}
+
+void AudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    if (! betaBadgeVisible)
+        return;
+    g.setColour (juce::Colours::white.withAlpha (0.05f));
+    g.setFont (bq2::theme::font (160.0f, 400));
+    g.drawText ("BETA", getLocalBounds(), juce::Justification::centred, false);
+}
+
+void AudioProcessorEditor::resized()
+{
+    // The editor takes the keys, but never from a field that is being typed into.
+    if (isShowing() && ! hasKeyboardFocus (true))
+        grabKeyboardFocus();
+    if (getLocalBounds().isEmpty() || shell == nullptr)
+        return;
+    shell->setBounds (getLocalBounds());
+    if (sized && (getWidth() != viewSettings.windowWidth || getHeight() != viewSettings.windowHeight))
+    {
+        viewSettings.windowWidth = getWidth();
+        viewSettings.windowHeight = getHeight();
+        storeViewSettings();
+    }
+}
+
+void AudioProcessorEditor::parentHierarchyChanged()
+{
+    if (auto* peer = getPeer())
+        peer->setCurrentRenderingEngine (peer->getAvailableRenderingEngines().indexOf ("Software Renderer"));
+}
+
+std::unique_ptr<juce::AccessibilityHandler> AudioProcessorEditor::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
+}
