@@ -32,7 +32,7 @@ endif()
 set(QV_SANITIZER_TEST_ENVIRONMENT "")
 if(QV_SANITIZE STREQUAL "address")
     set(QV_SANITIZER_TEST_ENVIRONMENT
-        "ASAN_OPTIONS=detect_leaks=1"
+        "ASAN_OPTIONS=detect_leaks=1:suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/asan.supp"
         "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 elseif(QV_SANITIZE STREQUAL "thread")

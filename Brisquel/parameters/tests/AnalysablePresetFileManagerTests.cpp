@@ -261,7 +261,7 @@ TEST_F (AnalysablePresetFileManagerTest, presetsWithoutUsableTextAreHandledWitho
         { "text that is not XML", bytes ("this is no preset", 17), true, true },
         { "XML cut short", bytes ("<?xml version=\"1.0\"?>\r\n<Analysable GateMode=\"1\" Ride", 52), true, true },
         { "XML of something else", bytes ("<PROPERTIES><VALUE name=\"a\" val=\"1\"/></PROPERTIES>", 50), true, true },
-        { "broken UTF-8", bytes ("<Analysable RideSpeed=\"\xf3\"/>", 29), true, true },
+        { "broken UTF-8", bytes ("<Analysable RideSpeed=\"\xf3\"/>", 27), true, true },
         { "nested 100000 deep", [] {
               juce::MemoryOutputStream deep;
               deep << "<Analysable>";

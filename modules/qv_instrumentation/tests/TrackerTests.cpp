@@ -154,13 +154,21 @@ TEST_F (Tracker, unsentEventsSurviveTheEndOfTheClientAndGoWithTheNextOne)
     ASSERT_TRUE (spoolFile.existsAsFile());
     EXPECT_TRUE (spoolFile.loadFileAsString().contains ("\"kept\""));
 
+    const auto sendsOfKept = [this] {
+        int sent = 0;
+        for (const auto& e : trackedEvents())
+            sent += e["event"].toString() == "kept" ? 1 : 0;
+        return sent;
+    };
+    // The first client may have tried twice: when its first step already took the event, the
+    // wake-up that tracking it gave ends the retry wait after that step. All were refused.
+    const auto refused = sendsOfKept();
+    EXPECT_GE (refused, 1);
+
     stub.setDefaultResponse ({ 200, "1" });
     const auto tracker = MixpanelTracker::acquire();
     ASSERT_TRUE (tracker->getClient().waitForTicks (2, 10000));   // restored, then sent
 
-    int sent = 0;
-    for (const auto& e : trackedEvents())
-        sent += e["event"].toString() == "kept" ? 1 : 0;
-    EXPECT_EQ (sent, 2);   // refused with 503 by the first client, accepted from the second
+    EXPECT_EQ (sendsOfKept() - refused, 1);   // accepted from the second client, once
     EXPECT_FALSE (spoolFile.exists());
 }
