@@ -529,15 +529,7 @@ struct LoopingHandler : TimelineBarComponent::RequestHandler
 
 void renderBarsAndViews (const juce::File& folder)
 {
-    Grid grid;
-    grid.setSize (720, 810);
-    int y = 20;
-    auto caption = [&grid, &y] (const char* text)
-    {
-        grid.add (std::make_unique<Caption> (text), { 24, y, 660, 18 });
-        y += 22;
-    };
-
+    // The parameters, presets and undo history outlive the grid: its widgets hold attachments to them.
     qv_test::NullAudioProcessor host;
     juce::AudioProcessorValueTreeState mainState (host, nullptr, "Main",
         { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain", 0.0f, 1.0f, 0.5f),
@@ -553,6 +545,15 @@ void renderBarsAndViews (const juce::File& folder)
     presets.trackEvent = nullptr;
     presetFolder.getChildFile ("Vocals").createDirectory();
     presets.savePresetAs (presetFolder.getChildFile ("Vocals/Warm Voice"));
+
+    Grid grid;
+    grid.setSize (720, 810);
+    int y = 20;
+    auto caption = [&grid, &y] (const char* text)
+    {
+        grid.add (std::make_unique<Caption> (text), { 24, y, 660, 18 });
+        y += 22;
+    };
 
     caption ("Preset and settings bar (one row, with undo and redo) and the brand");
     auto& bar = grid.add (std::make_unique<PresetAndSettingsComponent> (&undo, &presets, PresetAndSettingsComponent::Arrangement::oneRow),
