@@ -256,6 +256,10 @@ TEST (SpectrumCacheTest, aBlockThatNeverRendersIsRetriedWithBackOffThenGivenUp)
     waitForRenders (cache);
     EXPECT_TRUE (cache.get (fresh, 50, 32, inputOnly()).isValid());
     EXPECT_FALSE (cache.hasFailed (fresh, 50, 32, inputOnly()));
+
+    // The retries' delayed repaints (up to 2 s) run before the program ends, so that none is
+    // left pending at exit.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (2100);
 }
 
 TEST (SpectrumCacheTest, anOldCancelledRecordLeavesTheNewerRenderPending)
