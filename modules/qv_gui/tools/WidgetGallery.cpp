@@ -148,19 +148,21 @@ struct Caption : juce::Component
     juce::String text;
 };
 
+/** A section's caption at y, which then moves below it. */
+void addCaption (Grid& grid, int& y, const char* text, int width = 660)
+{
+    grid.add (std::make_unique<Caption> (text), { 24, y, width, 18 });
+    y += 22;
+}
+
 void renderButtons (const juce::File& folder)
 {
     Grid grid;
     grid.setSize (720, 470);
     const auto font = getPresetFont (3);
     int y = 20;
-    auto caption = [&grid, &y] (const char* text)
-    {
-        grid.add (std::make_unique<Caption> (text), { 24, y, 600, 18 });
-        y += 22;
-    };
 
-    caption ("Text buttons: dim, accent, red (plain and outlined), accent box");
+    addCaption (grid, y, "Text buttons: dim, accent, red (plain and outlined), accent box", 600);
     int x = 24;
     for (int type : { 0, 1, 3 })
         for (bool outlined : { false, true })
@@ -175,7 +177,7 @@ void renderButtons (const juce::File& folder)
     grid.add (std::move (box), { x, y, 100, 32 });
     y += 56;
 
-    caption ("Box toggles and switches (off, on; switch style 0 and 1)");
+    addCaption (grid, y, "Box toggles and switches (off, on; switch style 0 and 1)", 600);
     x = 24;
     for (bool on : { false, true })
     {
@@ -199,7 +201,7 @@ void renderButtons (const juce::File& folder)
         }
     y += 60;
 
-    caption ("Round buttons, icon buttons (themed 0, 1, 2 with backdrops), dropdown");
+    addCaption (grid, y, "Round buttons, icon buttons (themed 0, 1, 2 with backdrops), dropdown", 600);
     x = 24;
     for (bool on : { false, true })
     {
@@ -224,7 +226,7 @@ void renderButtons (const juce::File& folder)
     grid.add (std::move (dropdownOn), { x, y, 48, 36 });
     y += 60;
 
-    caption ("Smooth-outline undo and redo (resting, fully hovered)");
+    addCaption (grid, y, "Smooth-outline undo and redo (resting, fully hovered)", 600);
     auto undo = std::make_unique<UndoButton>();
     auto redo = std::make_unique<RedoButton>();
     auto& redoRef = *redo;
@@ -238,7 +240,7 @@ void renderButtons (const juce::File& folder)
     }
     y += 60;
 
-    caption ("Backdrop (shadow level 17) behind a 100 x 30 target, outline style 1");
+    addCaption (grid, y, "Backdrop (shadow level 17) behind a 100 x 30 target, outline style 1", 600);
     auto target = std::make_unique<Caption> ("  Target");
     auto& targetRef = grid.add (std::move (target), { 44, y + 17, 100, 30 });
     auto backdrop = std::make_unique<BackgroundComponent> (17);
@@ -399,13 +401,8 @@ void renderSliders (const juce::File& folder)
     Grid grid;
     grid.setSize (720, 640);
     int y = 20;
-    auto caption = [&grid, &y] (const char* text)
-    {
-        grid.add (std::make_unique<Caption> (text), { 24, y, 660, 18 });
-        y += 22;
-    };
 
-    caption ("Text sliders: white, accent, green, red; with a dropdown arrow (left and centred)");
+    addCaption (grid, y, "Text sliders: white, accent, green, red; with a dropdown arrow (left and centred)");
     int x = 24;
     for (int kind : { 0, 1, 2, 3 })
     {
@@ -432,7 +429,7 @@ void renderSliders (const juce::File& folder)
     }
     y += 44;
 
-    caption ("Two-value slider (range 200 Hz to 4 kHz), bar slider from the middle, line sliders");
+    addCaption (grid, y, "Two-value slider (range 200 Hz to 4 kHz), bar slider from the middle, line sliders");
     {
         auto range = std::make_shared<TwoValueSlider> (false, 0, 10);
         range->setRange (0.0, 100.0);
@@ -460,7 +457,7 @@ void renderSliders (const juce::File& folder)
     }
     y += 66;
 
-    caption ("Text editors: with outline, without, with a placeholder");
+    addCaption (grid, y, "Text editors: with outline, without, with a placeholder");
     {
         auto editor = TextEditor::create();
         editor->setText ("-12.5 dB");
@@ -474,7 +471,7 @@ void renderSliders (const juce::File& folder)
     }
     y += 50;
 
-    caption ("Envelope analyser (fed decaying bursts), gain meters at +6 and -9 dB");
+    addCaption (grid, y, "Envelope analyser (fed decaying bursts), gain meters at +6 and -9 dB");
     {
         auto envelope = std::make_unique<EnvelopeAnalyzerComponent>();
         envelope->setSampleRate (48000.0);
@@ -494,7 +491,7 @@ void renderSliders (const juce::File& folder)
         grid.add (std::make_unique<GainMultiMeter> (&boost), { 540, y - 10, 60, 130 });
         grid.add (std::make_unique<GainMultiMeter> (&cut), { 620, y - 10, 60, 130 });
         y += 140;
-        caption ("Frequency analyser: noise and a 1 kHz tone, with its dB grid and frequency axis");
+        addCaption (grid, y, "Frequency analyser: noise and a 1 kHz tone, with its dB grid and frequency axis");
         auto spectrum = std::make_unique<FrequencyAnalyzerComponent>();
         auto& fa = grid.add (std::move (spectrum), { 24, y, 660, 170 });
         fa.stopAnalysis();
@@ -549,13 +546,8 @@ void renderBarsAndViews (const juce::File& folder)
     Grid grid;
     grid.setSize (720, 810);
     int y = 20;
-    auto caption = [&grid, &y] (const char* text)
-    {
-        grid.add (std::make_unique<Caption> (text), { 24, y, 660, 18 });
-        y += 22;
-    };
 
-    caption ("Preset and settings bar (one row, with undo and redo) and the brand");
+    addCaption (grid, y, "Preset and settings bar (one row, with undo and redo) and the brand");
     auto& bar = grid.add (std::make_unique<PresetAndSettingsComponent> (&undo, &presets, PresetAndSettingsComponent::Arrangement::oneRow),
                           { 24, y, 420, 40 });
     bar.updatePresetName();
@@ -565,7 +557,7 @@ void renderBarsAndViews (const juce::File& folder)
     grid.add (std::move (brand), { 460, y - 6, 240, 52 });
     y += 60;
 
-    caption ("Timeline bar over 0 to 100 s with an enabled loop from 20 s to 45 s");
+    addCaption (grid, y, "Timeline bar over 0 to 100 s with an enabled loop from 20 s to 45 s");
     auto& timeline = grid.add (std::make_unique<TimelineBarComponent>(), { 24, y, 660, 24 });
     static LoopingHandler handler;
     timeline.setRequestHandler (&handler);
@@ -574,7 +566,7 @@ void renderBarsAndViews (const juce::File& folder)
     timeline.setLoopRegion ({ true, true, 20.0, 45.0 });
     y += 44;
 
-    caption ("Toggle-edit row, text combo box with prefix, multi-text slider panel");
+    addCaption (grid, y, "Toggle-edit row, text combo box with prefix, multi-text slider panel");
     grid.add (std::make_unique<ToggleEditComponent> (getColour (accent1)), { 24, y, 200, 36 }).getToggle().setButtonText ("De-ess");
     auto combo = TextComboBox::create (1, getPresetFont (2));
     combo->addItemList ({ "Soft", "Medium", "Hard" }, 1);
@@ -595,7 +587,7 @@ void renderBarsAndViews (const juce::File& folder)
     }
     y += 70;
 
-    caption ("Combo sliders: rotary on one parameter, rotary with a choice (dropdown arrow), text combo slider with a choice");
+    addCaption (grid, y, "Combo sliders: rotary on one parameter, rotary with a choice (dropdown arrow), text combo slider with a choice");
     {
         auto& single = grid.add (std::make_unique<RotaryComboSlider>(), { 24, y, 90, 90 });
         single.setAttachment (mainState, "gain", "Gain");
@@ -610,7 +602,7 @@ void renderBarsAndViews (const juce::File& folder)
     }
     y += 110;
 
-    caption ("Spinner, progress bar at 62 % with its status");
+    addCaption (grid, y, "Spinner, progress bar at 62 % with its status");
     auto& spinner = grid.add (std::make_unique<LoadingComponent>(), { 24, y, 36, 36 });
     spinner.colour = getColour (grey2);
     auto& progress = grid.add (std::make_unique<ProgressBarComponent>(), { 80, y - 6, 400, 48 });
@@ -622,7 +614,7 @@ void renderBarsAndViews (const juce::File& folder)
     progress.refresh();
     y += 60;
 
-    caption ("Agreement view in a 660 x 330 area");
+    addCaption (grid, y, "Agreement view in a 660 x 330 area");
     auto& eula = grid.add (std::make_unique<EulaComponent> (juce::String ("By using this software you agree to the terms below.\n\n")
                                                              + "1. The software is provided as is.\n2. You may use it on any number of "
                                                                "machines you own.\n3. Analyses stay on your machine."),

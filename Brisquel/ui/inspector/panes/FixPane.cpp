@@ -19,11 +19,6 @@ using P = bq2::theme::Palette;
 using bq2::text::TextId;
 using bq2::shortcuts::Action;
 
-juce::String withKey (const juce::String& line, Action action)
-{
-    return bq2::shortcuts::withKeyHint (line, action, {});
-}
-
 bq2::text::Plural countPlural (FixKind kind)
 {
     switch (kind)
@@ -81,7 +76,7 @@ std::unique_ptr<bq2::widgets::IconButton> makeCloseButton()
 
 void setCloseTarget (bq2::widgets::IconButton& button, const juce::String& name)
 {
-    const auto tip = withKey (bq2::text::format (TextId::closeFixTooltip, { { "name", name } }), Action::escape);
+    const auto tip = bq2::shortcuts::withKeyHint (bq2::text::format (TextId::closeFixTooltip, { { "name", name } }), Action::escape);
     button.setTooltip (tip);
     button.setTitle (bq2::text::get (TextId::closeFix));
     button.setDescription (tip);
@@ -91,8 +86,8 @@ void setCloseTarget (bq2::widgets::IconButton& button, const juce::String& name)
 SelectionBox::SelectionBox() : deselect (bq2::text::get (TextId::deselect), deselectStyle()), remove (bq2::text::get (TextId::remove))
 {
     deselect.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    deselect.setTooltip (withKey (bq2::text::get (TextId::deselect), Action::escape));
-    remove.setTooltip (withKey (bq2::text::get (TextId::remove), Action::removeSpots));
+    deselect.setTooltip (bq2::shortcuts::withKeyHint (bq2::text::get (TextId::deselect), Action::escape));
+    remove.setTooltip (bq2::shortcuts::withKeyHint (bq2::text::get (TextId::remove), Action::removeSpots));
     deselect.onClick = [this]
     {
         if (onDeselect)
@@ -457,7 +452,7 @@ void FixPane::updateHeader()
     fixSwitch.setAccentColour (laneAccentColour (*openLane));
     fixSwitch.setTitle (bq2::text::format (TextId::laneSwitch, { { "name", name } }));
     const auto tip = bq2::text::format (TextId::fixSwitchTooltip, { { "name", name } });
-    fixSwitch.setTooltip (kinds.size() < 2 ? withKey (tip, Action::switchFix) : tip);
+    fixSwitch.setTooltip (kinds.size() < 2 ? bq2::shortcuts::withKeyHint (tip, Action::switchFix) : tip);
 }
 
 void FixPane::layoutDescription (int width)

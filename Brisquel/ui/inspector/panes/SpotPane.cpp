@@ -21,11 +21,6 @@ using P = bq2::theme::Palette;
 using bq2::text::TextId;
 using bq2::shortcuts::Action;
 
-juce::String withKey (const juce::String& line, Action action)
-{
-    return bq2::shortcuts::withKeyHint (line, action, {});
-}
-
 TextId byKind (SpotKind kind, TextId pause, TextId breath, TextId sibilant, TextId pop)
 {
     switch (kind)
@@ -80,11 +75,11 @@ SpotPane::SpotPane (ViewState& state)
 {
     previousButton.setLeadingIcon (bq2::icons::Id::chevronLeft);
     nextButton.setLeadingIcon (bq2::icons::Id::chevronRight);
-    previousButton.setTooltip (withKey (bq2::text::get (TextId::previous), Action::previousSpot));
-    nextButton.setTooltip (withKey (bq2::text::get (TextId::next), Action::nextSpot));
+    previousButton.setTooltip (bq2::shortcuts::withKeyHint (bq2::text::get (TextId::previous), Action::previousSpot));
+    nextButton.setTooltip (bq2::shortcuts::withKeyHint (bq2::text::get (TextId::next), Action::nextSpot));
     useSuggestedButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    useSuggestedButton.setTooltip (withKey (bq2::text::get (TextId::useSuggested), Action::useSuggestedValue));
-    playAroundButton.setTooltip (withKey (bq2::text::get (TextId::playAroundHelp), Action::playAround));
+    useSuggestedButton.setTooltip (bq2::shortcuts::withKeyHint (bq2::text::get (TextId::useSuggested), Action::useSuggestedValue));
+    playAroundButton.setTooltip (bq2::shortcuts::withKeyHint (bq2::text::get (TextId::playAroundHelp), Action::playAround));
     for (auto* b : { &leaveButton, &removeButton, &playAroundButton })
         bigIcon (*b);
 
@@ -143,7 +138,7 @@ void SpotPane::setSpot (const ClipView* vm, LaneId laneId, const SpotRef& ref)
     const auto available = vm != nullptr ? vm->availableFixes : std::vector<FixKind>();
     const auto laneName = textForKey (laneNameKey (lane, available));
     backButton.setText (laneName);
-    backButton.setTooltip (withKey (bq2::text::format (TextId::backToFix, { { "name", laneName } }), Action::escape));
+    backButton.setTooltip (bq2::shortcuts::withKeyHint (bq2::text::format (TextId::backToFix, { { "name", laneName } }), Action::escape));
     setCloseTarget (*closeButton, laneName);
 
     titleText = kindNoun = rangeText = valueLabel = valueText = suggestionText = note = {};
@@ -159,10 +154,10 @@ void SpotPane::setSpot (const ClipView* vm, LaneId laneId, const SpotRef& ref)
     const auto removeText = bq2::text::get (byKind (ref.kind, TextId::removePause, TextId::removeBreath, TextId::removeSibilant,
                                                     TextId::removePop));
     leaveButton.setTitle (leaveText);
-    leaveButton.setTooltip (withKey (leaveText, Action::leaveSpotUntouched));
+    leaveButton.setTooltip (bq2::shortcuts::withKeyHint (leaveText, Action::leaveSpotUntouched));
     leaveButton.setAccentColour (accent);
     removeButton.setTitle (removeText);
-    removeButton.setTooltip (withKey (removeText, Action::removeSpots));
+    removeButton.setTooltip (bq2::shortcuts::withKeyHint (removeText, Action::removeSpots));
 
     bq2::widgets::ValueRange range;
     range.start = ref.kind == SpotKind::Sibilant ? -24.0 : ref.kind == SpotKind::Pop ? -36.0 : -60.0;

@@ -121,8 +121,9 @@ Command findCommand (const Key& key, const bq_ui::ViewState& state, const KeyCon
 juce::String describeKey (const Binding& binding, bool mac);
 /** The key of the action's first binding that is shown in this context, or empty. */
 juce::String hintFor (Action action, const KeyContext& context);
-/** "{line} ({key})", or the bare line when the action has no key here. */
-juce::String withKeyHint (const juce::String& line, Action action, const KeyContext& context);
+/** "{line} ({key})", or the bare line when the action has no key here (by default: no
+    popup, no text editing, nothing selected). */
+juce::String withKeyHint (const juce::String& line, Action action, const KeyContext& context = {});
 /** The text with {alt} and {command} set to the platform's modifier names. */
 juce::String modifierNames (bq2::text::TextId id, bool mac);
 /** 0 the alt name, 1 the command name, anything else empty. */
