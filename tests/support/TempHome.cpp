@@ -18,12 +18,24 @@ ScopedTempHome::ScopedTempHome()
     if (const auto* old = std::getenv ("HOME"))
         previousHome = old;
     setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+
+    // The system's temporary folder is shared with every other program: temporary files the
+    // code under test makes go to this home's own, so a test sees only its own.
+    if (const auto* old = std::getenv ("TMPDIR"))
+        previousTemp = old;
+    const auto temp = folder.getChildFile ("tmp");
+    temp.createDirectory();
+    setenv ("TMPDIR", temp.getFullPathName().toRawUTF8(), 1);
 }
 
 ScopedTempHome::~ScopedTempHome()
 {
     if (previousHome.isNotEmpty())
         setenv ("HOME", previousHome.toRawUTF8(), 1);
+    if (previousTemp.has_value())
+        setenv ("TMPDIR", previousTemp->toRawUTF8(), 1);
+    else
+        unsetenv ("TMPDIR");
     folder.deleteRecursively();
 }
 

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 namespace qv_test
 {
-/** Points HOME (and so every product folder) at a fresh temporary folder for its lifetime,
-    and puts the previous value back afterwards. No test touches the real user folders. */
+/** Points HOME (and so every product folder) and TMPDIR at a fresh temporary folder for its
+    lifetime, and puts the previous values back afterwards. No test touches the real user
+    folders or sees other programs' temporary files. */
 class ScopedTempHome
 {
 public:
@@ -18,6 +21,7 @@ public:
 private:
     juce::File folder;
     juce::String previousHome;
+    std::optional<juce::String> previousTemp;
 };
 
 /** A GoogleTest fixture with a fresh HOME per test. */

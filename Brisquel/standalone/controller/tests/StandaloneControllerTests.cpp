@@ -10,9 +10,6 @@
 #include <Brisquel/processor/tests/AllocationCounter.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <optional>
-#include <string>
 #include <thread>
 
 using namespace standalone_test;
@@ -22,27 +19,6 @@ namespace
 class StandaloneControllerTest : public qv_test::TempHomeTest
 {
 protected:
-    // The temporary WAVs go to the system's temporary folder, which other test programs
-    // share: each test gets its own, so that counting them sees only this test's files.
-    void SetUp() override
-    {
-        qv_test::TempHomeTest::SetUp();
-        const auto* previous = std::getenv ("TMPDIR");
-        previousTemp = previous != nullptr ? std::optional<std::string> (previous) : std::nullopt;
-        const auto temp = home().getChildFile ("tmp");
-        ASSERT_TRUE (temp.createDirectory());
-        ::setenv ("TMPDIR", temp.getFullPathName().toRawUTF8(), 1);
-    }
-
-    void TearDown() override
-    {
-        if (previousTemp.has_value())
-            ::setenv ("TMPDIR", previousTemp->c_str(), 1);
-        else
-            ::unsetenv ("TMPDIR");
-        qv_test::TempHomeTest::TearDown();
-    }
-
     juce::File writeRamp (const juce::String& name, double rate, double seconds)
     {
         auto file = home().getChildFile (name);
@@ -59,9 +35,6 @@ protected:
     }
 
     static juce::int64 firstIndex (const juce::AudioBuffer<float>& b) { return sampleIndexOf (b.getSample (0, 0)); }
-
-private:
-    std::optional<std::string> previousTemp;
 };
 
 juce::Array<juce::File> tempWavs()
