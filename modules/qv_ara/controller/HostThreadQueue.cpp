@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace qv_ara
@@ -96,8 +97,9 @@ struct HostThreadQueue::Shared
 };
 
 /** Ticks the periodic calls through JUCE's message loop. It only ever holds the shared part
-    weakly, and it deletes itself on its first tick after the queue has gone, so no tick can
-    run on a destroyed timer whichever thread destroyed the queue. */
+    weakly, so a tick after the queue has gone runs nothing; it is deleted on JUCE's message
+    thread (see retire), so no tick can run on a destroyed timer whichever thread destroyed the
+    queue. */
 class HostThreadQueue::Pump : private juce::Timer
 {
 public:
@@ -115,16 +117,35 @@ public:
 
     void stop() { stopTimer(); }
 
+    /** Deletes a pump whose queue has gone on another thread than JUCE's message thread, where
+        a tick of it may be running right now. A message that owns the pump deletes it on the
+        message thread; when the message loop has stopped before that message ran, JUCE deletes
+        the message, and with it the pump, when it shuts its message queue down. A loop that is
+        stopping takes no more messages: JUCE's shutdown, which comes after the loop's end,
+        deletes the pump then. Without a message manager nothing ticks, and it goes at once. */
+    static void retire (std::unique_ptr<Pump> pump)
+    {
+        pump->stop();
+        auto owned = std::make_shared<std::unique_ptr<Pump>> (std::move (pump));
+        if (juce::MessageManager::callAsync ([owned] { owned->reset(); }))
+            return;
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            new DeletedAtShutdownPump (std::move (*owned));
+    }
+
 private:
+    struct DeletedAtShutdownPump : private juce::DeletedAtShutdown
+    {
+        explicit DeletedAtShutdownPump (std::unique_ptr<Pump> p) : pump (std::move (p)) {}
+        std::unique_ptr<Pump> pump;
+    };
+
     void timerCallback() override
     {
         if (auto s = shared.lock())
-        {
             s->runDue();
-            return;
-        }
-        stopTimer();
-        delete this;
+        else
+            stopTimer();
     }
 
     std::weak_ptr<Shared> shared;
@@ -145,15 +166,13 @@ HostThreadQueue::~HostThreadQueue()
         shared->periodic.clear();
     }
 
-    if (pump != nullptr && juce::MessageManager::existsAndIsCurrentThread())
-    {
-        // No other thread runs JUCE's messages while this one is the message thread.
-        pump->stop();
-        delete pump;
-    }
-    // Otherwise the pump may be ticking on JUCE's own thread right now: it sees the shared
-    // part gone on a later tick and deletes itself there.
-    pump = nullptr;
+    std::unique_ptr<Pump> ownPump (std::exchange (pump, nullptr));
+    if (ownPump == nullptr)
+        return;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        ownPump.reset(); // no other thread runs JUCE's messages while this one is the message thread
+    else
+        Pump::retire (std::move (ownPump));
 }
 
 bool HostThreadQueue::isHostThread() const noexcept

@@ -50,6 +50,6 @@ private:
     class Pump;
 
     std::shared_ptr<Shared> shared;
-    Pump* pump = nullptr; // deletes itself on JUCE's message thread once the queue is gone
+    Pump* pump = nullptr; // deleted on JUCE's message thread, also when the queue goes elsewhere
 };
 } // namespace qv_ara

@@ -4,8 +4,11 @@
 #include <support/ara/HostThread.h>
 
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <memory>
 #include <thread>
 
 using qv_ara::HostThreadQueue;
@@ -101,7 +104,7 @@ TEST (HostThreadQueue, ticksThroughTheMessageLoopAndOutlivesAQueueDestroyedElsew
     }
 
     // A queue made and destroyed on a host thread ticks nothing on JUCE's thread, and its
-    // pump, still registered with JUCE's timers when the queue goes, removes itself there.
+    // pump, still registered with JUCE's timers when the queue goes, is deleted there.
     runOnHostThread ([&] {
         for (int round = 0; round < 50; ++round)
         {
@@ -113,4 +116,47 @@ TEST (HostThreadQueue, ticksThroughTheMessageLoopAndOutlivesAQueueDestroyedElsew
         }
     });
     qv_test::waitFor ([] { return false; }, 50);
+}
+
+namespace
+{
+/** Makes a queue with a ticking pump on a host thread of its own, as a document controller. */
+std::unique_ptr<HostThreadQueue> makeTickingQueueOnAHostThread()
+{
+    static int owner = 0;
+    std::unique_ptr<HostThreadQueue> queue;
+    std::thread ([&] {
+        queue = std::make_unique<HostThreadQueue>();
+        queue->startPeriodic (&owner, 1000, [] {});
+    }).join();
+    return queue;
+}
+
+void destroyOnAHostThread (std::unique_ptr<HostThreadQueue> queue)
+{
+    std::thread ([&] { queue.reset(); }).join();
+}
+} // namespace
+
+// A plug-in may be unloaded while its pump waits for its next tick, and JUCE's message thread
+// may be stopped and JUCE shut down before or after the queue goes. Each pump must still be
+// deleted: the leak check of the address build fails the child at its exit if one is left.
+TEST (HostThreadQueue, deletesItsPumpWhenJuceShutsDownBeforeItTicks)
+{
+    const auto previousStyle = GTEST_FLAG_GET (death_test_style);
+    GTEST_FLAG_SET (death_test_style, "threadsafe"); // a fresh child, not a fork of a threaded program
+    EXPECT_EXIT (
+        {
+            // This thread is JUCE's message thread; from here on it dispatches nothing.
+            destroyOnAHostThread (makeTickingQueueOnAHostThread()); // the loop is merely idle
+            auto outlivesJuce = makeTickingQueueOnAHostThread();
+            auto goesWhileTheLoopStops = makeTickingQueueOnAHostThread();
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+            destroyOnAHostThread (std::move (goesWhileTheLoopStops));
+            juce::shutdownJuce_GUI();
+            destroyOnAHostThread (std::move (outlivesJuce)); // no message manager any more
+            std::exit (0);
+        },
+        ::testing::ExitedWithCode (0), "");
+    GTEST_FLAG_SET (death_test_style, previousStyle);
 }
