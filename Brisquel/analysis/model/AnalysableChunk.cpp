@@ -21,33 +21,109 @@
 /** The pool that refreshes the chunks' display data, shared by every chunk of the process and
     alive while any of them is. Its threads start with its first job rather than with the
     first chunk, so that creating an analysable (all of its chunks at once, on the message
-    thread) does not wait for a thread per core to be started. */
+    thread) does not wait for a thread per core to be started.
+
+    Its threads end at the latest when JUCE shuts down (before the message queue goes, with
+    the last references that queued messages hold): a chunk may outlive the program's or the
+    plug-in's end in such a message, and its pool's threads must not run on after that, into
+    static destruction or an unloaded library. Jobs still waiting then are dropped; a later
+    job starts the threads again. */
 class AnalysableChunk::LoadingPool
 {
 public:
     static std::shared_ptr<LoadingPool> getShared()
     {
-        static juce::SpinLock lock;
-        static std::weak_ptr<LoadingPool> shared;
-
-        const juce::SpinLock::ScopedLockType guard (lock);
-        auto pool = shared.lock();
+        const juce::SpinLock::ScopedLockType guard (current().lock);
+        auto pool = current().pool.lock();
         if (pool == nullptr)
         {
             pool = std::make_shared<LoadingPool>();
-            shared = pool;
+            current().pool = pool;
         }
         return pool;
     }
 
     void addJob (std::function<void()> job)
     {
-        std::call_once (started, [this] { threads = std::make_unique<juce::ThreadPool>(); });
+        const std::lock_guard guard (mutex);
+        if (threads == nullptr)
+        {
+            threads = std::make_unique<juce::ThreadPool>();
+            ShutdownHook::ensureRegistered();
+        }
         threads->addJob (std::move (job));
     }
 
 private:
-    std::once_flag started;
+    struct Current
+    {
+        juce::SpinLock lock;
+        std::weak_ptr<LoadingPool> pool;
+    };
+
+    static Current& current()
+    {
+        static Current c;
+        return c;
+    }
+
+    /** Stops the threads of the current pool when JUCE shuts down. */
+    class ShutdownHook : private juce::DeletedAtShutdown
+    {
+    public:
+        static void ensureRegistered()
+        {
+            const std::lock_guard guard (registration());
+            if (! registered())
+            {
+                registered() = true;
+                new ShutdownHook();
+            }
+        }
+
+        ~ShutdownHook() override
+        {
+            {
+                const std::lock_guard guard (registration());
+                registered() = false;
+            }
+            std::shared_ptr<LoadingPool> pool;
+            {
+                const juce::SpinLock::ScopedLockType guard (current().lock);
+                pool = current().pool.lock();
+            }
+            if (pool != nullptr)
+                pool->stopThreads();
+        }
+
+    private:
+        static std::mutex& registration()
+        {
+            static std::mutex m;
+            return m;
+        }
+
+        static bool& registered()
+        {
+            static bool r = false;
+            return r;
+        }
+    };
+
+    /** Drops the waiting jobs and returns once the running ones have ended. */
+    void stopThreads()
+    {
+        std::unique_ptr<juce::ThreadPool> ending;
+        {
+            const std::lock_guard guard (mutex);
+            ending = std::move (threads);
+        }
+        // Outside the lock: a running job may still hand work to the pool.
+        if (ending != nullptr)
+            ending->removeAllJobs (true, -1);
+    }
+
+    std::mutex mutex;
     std::unique_ptr<juce::ThreadPool> threads;
 };
 

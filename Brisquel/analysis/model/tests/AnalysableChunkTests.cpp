@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <thread>
 
@@ -135,6 +136,45 @@ TEST_F (AnalysableChunkTest, displayRefreshesOnThePoolReachTheTreeOnTheMessageTh
 
         EXPECT_TRUE (waitFor ([&] { return controller.refreshed.size() == static_cast<size_t> (chunks.size()); }));
     }
+}
+
+namespace
+{
+/** Threads of this process with the name JUCE gives its thread pools' threads. */
+int countPoolThreads()
+{
+    int count = 0;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == "Pool")
+            ++count;
+    return count;
+}
+} // namespace
+
+// A chunk can outlive the end of JUCE (the program's end, a plug-in's unloading) in a message
+// that was never delivered; the display pool's threads must not run on past that end.
+TEST_F (AnalysableChunkTest, theDisplayPoolsThreadsEndWithJuceWhileAChunkIsLeft)
+{
+    const auto previousStyle = GTEST_FLAG_GET (death_test_style);
+    GTEST_FLAG_SET (death_test_style, "threadsafe"); // a fresh child that can end JUCE early
+    EXPECT_EXIT (
+        {
+            struct Controller : TestController
+            {
+                void chunkGuiContentChanged (std::shared_ptr<AnalysableChunk>) override { ++refreshed; }
+                int refreshed = 0;
+            } controller;
+            auto analysable = make (controller, 48000.0, 48000 * 100);
+            for (auto& chunk : analysable->getChunks())
+                chunk->updateGuiDataFromCache (true);
+            const bool refreshed = waitFor ([&] { return controller.refreshed == analysable->getChunks().size(); });
+            const auto poolThreads = countPoolThreads();
+
+            juce::shutdownJuce_GUI();
+            std::exit (refreshed && poolThreads > 0 && countPoolThreads() == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode (0), "");
+    GTEST_FLAG_SET (death_test_style, previousStyle);
 }
 
 TEST_F (AnalysableChunkTest, aChunkWhoseAnalysableIsGoneGivesNeutralResults)

@@ -273,9 +273,14 @@ TEST_F (SchedulerTest, AFailedInferenceStopsOnlyItsOwnAnalysable)
     manager.notifyStateChange (false);
     EXPECT_EQ (juce::JSON::parse (AnalysisStateLogger::getStateFile())["analysis_error"], juce::var (state.errorText));
 
-    // Once the analysable is gone it no longer counts.
+    // Once the analysable is gone it no longer counts, and nothing keeps its chunks.
+    std::vector<std::weak_ptr<AnalysableChunk>> chunks;
+    for (const auto& chunk : failing->getChunks())
+        chunks.push_back (chunk);
     failing.reset();
     EXPECT_EQ (manager.getStatus().failedAnalysableCount, 0);
+    EXPECT_TRUE (waitFor ([&] { return std::all_of (chunks.begin(), chunks.end(), [] (const auto& c) { return c.expired(); }); }, 2000))
+        << "a chunk of the analysable is still referenced";
 }
 
 TEST_F (SchedulerTest, RequiredInferenceStepsFollowTheParametersAndTheCache)
