@@ -19,8 +19,18 @@ LyrAudioSource::~LyrAudioSource()
     lowResSource.reset();
 }
 
+void LyrAudioSource::cacheFileWillBeReplaced()
+{
+    if (lowResSource != nullptr)
+        lowResSource->waitForUpdate();
+}
+
 void LyrAudioSource::cacheFileUpdated()
 {
+    // A host that allows sample access only after describing the source has the outline
+    // made before there was a file to measure.
+    if (lowResSource != nullptr && ! lowResSource->hasLowResBuffer())
+        lowResSource->refresh();
     for (auto* modification : getAudioModifications<LyrAudioModification>())
         modification->updateAnalysable (nullptr, nullptr);
 }

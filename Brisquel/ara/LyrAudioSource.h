@@ -25,6 +25,9 @@ public:
     void didUpdateAudioSourceProperties (juce::ARAAudioSource* source) override;
 
 protected:
+    /** The outline's measurement reads the cache file's readers: it ends before they switch. */
+    void cacheFileWillBeReplaced() override;
+    /** Measures the outline once the first cache file is there. */
     void cacheFileUpdated() override;
 
 private:

@@ -223,3 +223,26 @@ TEST (LowResAraAudioSource, isCompleteAtOnceInCubaseAndLaterElsewhere)
     }
     qv_ara::setHostKindOverride ({});
 }
+
+// Hosts commonly describe a source before they allow sample access. The outline then starts
+// measuring when access comes, while the source is still writing its first cache file, and
+// that file's readers switch under the running measurement: the outline must wait for the
+// file and measure it whole.
+TEST (LowResAraAudioSource, measuresTheFirstCacheFileWhenAccessComesAfterTheProperties)
+{
+    InProcessDocument doc;
+    ASSERT_NE (doc.controller(), nullptr);
+    auto& source = doc.addSource (qv_test::audio::sine (48000.0, 2.0, 440.0), 48000.0, "tone");
+    {
+        const auto guard = doc.host->edit();
+        doc.host->updateAudioSourceProperties (source);
+    }
+    auto lowRes = pluginSourceOf (doc, "tone")->getLowResSource();
+    ASSERT_NE (lowRes, nullptr);
+    EXPECT_FALSE (lowRes->hasLowResBuffer());
+
+    doc.host->enableSamplesAccess (source, true);
+    ASSERT_TRUE (qv_test::waitFor ([&] { return lowRes->hasLowResBuffer(); }));
+    EXPECT_EQ (lowRes->getLowResBuffer()->getNumSamples(), 200);
+    EXPECT_GT (lowRes->getLowResBuffer()->getMagnitude (0, 200), 0.1f);
+}

@@ -33,8 +33,10 @@ std::shared_ptr<LowResAraAudioSource> LowResAraAudioSource::create (juce::ARAAud
 
 void LowResAraAudioSource::refresh()
 {
+    // Without a cache file there is nothing to measure yet: the source's first copy may still
+    // be on its way.
     auto* followed = dynamic_cast<AraAudioSource*> (audioSource);
-    if (followed == nullptr || ! followed->hasUsableProperties())
+    if (followed == nullptr || ! followed->hasUsableProperties() || ! followed->hasCacheFile())
         return;
 
     const bool runHere = isCubaseOrNuendo();

@@ -22,7 +22,8 @@ public:
     [[nodiscard]] static std::shared_ptr<LowResAraAudioSource> create (juce::ARAAudioSource& source,
                                                                        int millisecondsPerValue, int levelMeasure);
 
-    /** Measures the source's cache file again; nothing once the source is gone. */
+    /** Measures the source's cache file again; nothing once the source is gone or while it has
+        no cache file. */
     void refresh();
 
     [[nodiscard]] bool isAttached() const noexcept { return audioSource != nullptr; }

@@ -164,6 +164,7 @@ void AraAudioSource::updateCacheFile()
         return; // the old cache file (or none) stays, and so do the readers
 
     const juce::ScopedLock guard (lock);
+    cacheFileWillBeReplaced();
     setDependentReadersAttached (false);
     const bool replaced = replaceFile (newFile, cacheFile);
     setDependentReadersAttached (true);

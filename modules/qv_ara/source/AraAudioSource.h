@@ -59,6 +59,10 @@ public:
     void willEnableAudioSourceSamplesAccess (juce::ARAAudioSource* source, bool enable) override;
 
 protected:
+    /** Called before a rewritten copy replaces the cache file, with the lock held and the
+        dependent readers still open: whatever reads them on a thread of its own stops or
+        finishes here, as the readers' reported format changes next. */
+    virtual void cacheFileWillBeReplaced() {}
     /** Called after every successful rewrite, with the lock held. */
     virtual void cacheFileUpdated() {}
 
