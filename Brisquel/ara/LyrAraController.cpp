@@ -217,6 +217,15 @@ qv_gui::TimelineBarRequestHandler* LyrAraController::getPlaybackRequestHandler()
     return playbackRequestHandler.get();
 }
 
+PluginModelObject::LaterDelivery LyrAraController::getLaterDelivery()
+{
+    return [queue = std::weak_ptr<qv_ara::HostThreadQueue> (getHostThreadQueue())] (std::function<void()> call)
+    {
+        if (auto q = queue.lock())
+            q->postEach (std::move (call));
+    };
+}
+
 bool LyrAraController::togglePlayback()
 {
     auto* host = getHostPlaybackController();

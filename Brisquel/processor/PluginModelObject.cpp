@@ -128,6 +128,11 @@ std::shared_ptr<SerialisationManager> PluginModelObject::getSerialisationManager
     return parent != nullptr ? parent->getSerialisationManager() : nullptr;
 }
 
+PluginModelObject::LaterDelivery PluginModelObject::getLaterDelivery()
+{
+    return parent != nullptr ? parent->getLaterDelivery() : LaterDelivery {};
+}
+
 //==============================================================================
 void PluginModelObject::setParent (PluginModelObject* newParent)
 {

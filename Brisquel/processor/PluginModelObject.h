@@ -86,6 +86,13 @@ public:
     virtual int getPluginMode();
     virtual std::shared_ptr<SerialisationManager> getSerialisationManager();
 
+    /** Hands work from another thread to the thread on which the tree is edited and notified. */
+    using LaterDelivery = std::function<void (std::function<void()>)>;
+    /** The tree's later delivery: empty for JUCE's message thread (the default); an ARA
+        controller's goes to its host's thread. Asked once, on the tree's thread, by nodes that
+        announce results from other threads. */
+    virtual LaterDelivery getLaterDelivery();
+
     /** The section named by the "SelectedSectionName" parameter of the first active analysis;
         null without an active analysis or a section of that name. Defined with the analysis
         model (Brisquel/analysis), which callers of it link. */

@@ -31,7 +31,8 @@ Analysable::Analysable (const juce::String& newId, PluginModelObject* parentNode
       parameterState (createDefaultParameterState()),
       cacheFolder (folder != juce::File() ? folder
                                           : qv_util::folders::getAnalysableCacheFolder().getChildFile (qv_util::randomLetters (16))),
-      id (newId)
+      id (newId),
+      laterDelivery (parentNode != nullptr ? parentNode->getLaterDelivery() : LaterDelivery {})
 {
     registerCacheFolder();
     if (makeFolderNow)
@@ -356,27 +357,32 @@ bool isOnMessageThread()
     return manager != nullptr && (manager->isThisTheMessageThread() || manager->currentThreadHasLockedMessageManager());
 }
 
-/** The tree hears only the message thread: a chunk result announced from a worker thread is
-    passed there instead of being dropped, which would leave the views stale. */
-template <typename Announce>
-bool deliveredLater (const std::weak_ptr<Analysable>& owner, Announce announce)
+} // namespace
+
+/** The tree hears only its own thread: a chunk result announced from a worker thread is passed
+    there instead of being dropped, which would leave the views stale. In an ARA host that is
+    the host's thread, not JUCE's message thread, which may run beside the host's edits. */
+void Analysable::announceFromAnyThread (std::function<void (PluginModelObject*)> announce)
 {
     if (isOnMessageThread())
-        return false;
-    juce::MessageManager::callAsync ([owner, announce]
+    {
+        broadcast (announce);
+        return;
+    }
+    auto deliver = [owner = weak_from_this(), announce]
     {
         if (auto analysable = owner.lock())
-            announce (*analysable);
-    });
-    return true;
+            analysable->broadcast (announce);
+    };
+    if (laterDelivery)
+        laterDelivery (std::move (deliver));
+    else
+        juce::MessageManager::callAsync (std::move (deliver));
 }
-} // namespace
 
 void Analysable::notifyChunkAudioContentChanged (const std::shared_ptr<AnalysableChunk>& chunk)
 {
-    if (deliveredLater (weak_from_this(), [chunk] (Analysable& a) { a.notifyChunkAudioContentChanged (chunk); }))
-        return;
-    broadcast ([chunk] (PluginModelObject* node) { node->chunkAudioContentChanged (chunk); });
+    announceFromAnyThread ([chunk] (PluginModelObject* node) { node->chunkAudioContentChanged (chunk); });
 }
 
 void Analysable::notifyAllChunksAudioContentChanged()
@@ -387,9 +393,7 @@ void Analysable::notifyAllChunksAudioContentChanged()
 
 void Analysable::notifyChunkGuiContentChanged (const std::shared_ptr<AnalysableChunk>& chunk)
 {
-    if (deliveredLater (weak_from_this(), [chunk] (Analysable& a) { a.notifyChunkGuiContentChanged (chunk); }))
-        return;
-    broadcast ([chunk] (PluginModelObject* node) { node->chunkGuiContentChanged (chunk); });
+    announceFromAnyThread ([chunk] (PluginModelObject* node) { node->chunkGuiContentChanged (chunk); });
 }
 
 void Analysable::notifySectionRegionsChanged (juce::Range<double> range)

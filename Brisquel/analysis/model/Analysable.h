@@ -130,7 +130,8 @@ public:
     //==============================================================================
     // Notifications to the whole tree [message thread]
     /** The two chunk notifications may be sent from any thread: from another one they are
-        delivered on the message thread later (nothing, once this analysis is gone). */
+        delivered later, on the tree's thread (see getLaterDelivery; nothing, once this
+        analysis is gone). */
     void notifyChunkAudioContentChanged (const std::shared_ptr<AnalysableChunk>& chunk);
     void notifyAllChunksAudioContentChanged();
     void notifyChunkGuiContentChanged (const std::shared_ptr<AnalysableChunk>& chunk);
@@ -270,6 +271,8 @@ private:
     void makePendingAnalysisFolder();
 
     void timerCallback() override;
+    /** Broadcasts now on the message thread, else later through the tree's delivery. */
+    void announceFromAnyThread (std::function<void (PluginModelObject*)> announce);
     /** Takes the cache location a stored state names; returns it when it was used (so the
         caller can tell whether it still names a file), else an empty file. */
     juce::File takeStoredCacheLocation (const juce::String& storedPath, bool fromOtherAnalysable, const char* origin);
@@ -316,6 +319,8 @@ private:
     std::optional<qv_dsp::LufsInfo> lufsInfo;
     std::unique_ptr<ProcessedFileCopier> processedFileCopier;
     juce::File registeredCacheFolder;
+    /** Asked of the tree when this analysis joins it, so other threads never walk the tree. */
+    const LaterDelivery laterDelivery;
 
     JUCE_DECLARE_NON_COPYABLE (Analysable)
 };

@@ -4,8 +4,13 @@
 #include "AraInProcessFixture.h"
 
 #include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/analysis/model/AnalysableChunk.h>
 
+#include <support/TestEnvironment.h>
 #include <support/ara/HostThread.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace bq_ara_test;
 using qv_test::ara::letTheMessageThreadCatchUp;
@@ -74,5 +79,65 @@ TEST (AraHostOnItsOwnThread, destroysItsDocumentWhileWorkIsPendingWithoutACrash)
             if (round % 2 == 1)
                 d.doc.host->removePlaybackRegion (*d.region);
         }
+    });
+}
+
+namespace
+{
+/** A node under an analysis that counts where one chunk's audio-change notifications arrive. */
+struct ChunkNoticeRecorder : PluginModelObject
+{
+    ChunkNoticeRecorder (PluginModelObject* parentNode, const AnalysableChunk* watched)
+        : PluginModelObject (parentNode), chunk (watched) {}
+
+    void chunkAudioContentChanged (std::shared_ptr<AnalysableChunk> changed) override
+    {
+        if (changed.get() != chunk)
+            return;
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            ++onJucesThread;
+        else
+            ++elsewhere;
+    }
+
+    const AnalysableChunk* chunk;
+    std::atomic<int> onJucesThread { 0 }, elsewhere { 0 };
+};
+
+/** Announces a chunk result from a worker thread, as the analysis does. */
+void announceFromAWorker (Analysable& analysable, const std::shared_ptr<AnalysableChunk>& chunk)
+{
+    std::thread ([&] { analysable.notifyChunkAudioContentChanged (chunk); }).join();
+}
+} // namespace
+
+// A chunk result reaches the tree on the host's thread: through JUCE's message loop when the
+// host edits there, and never on JUCE's thread while the host edits on its own.
+TEST (AraHostOnItsOwnThread, hearsChunkResultsFromWorkersOnlyOnItsThread)
+{
+    {
+        HostDocument d;
+        d.doc.host->enableSamplesAccess (*d.source, true);
+        d.doc.host->notifyModelUpdates();
+        const auto analysable = d.doc.pluginModification ("a-modification")->getAnalysable();
+        ASSERT_NE (analysable, nullptr);
+        const auto chunk = AnalysableChunk::create (analysable, 0, 100);
+        ChunkNoticeRecorder recorder (analysable.get(), chunk.get());
+        announceFromAWorker (*analysable, chunk);
+        EXPECT_TRUE (qv_test::waitFor ([&] { return recorder.onJucesThread.load() == 1; }));
+    }
+
+    runOnHostThread ([] {
+        HostDocument d;
+        d.doc.host->enableSamplesAccess (*d.source, true);
+        d.doc.host->notifyModelUpdates();
+        const auto analysable = d.doc.pluginModification ("a-modification")->getAnalysable();
+        ASSERT_NE (analysable, nullptr);
+        const auto chunk = AnalysableChunk::create (analysable, 0, 100);
+        ChunkNoticeRecorder recorder (analysable.get(), chunk.get());
+        announceFromAWorker (*analysable, chunk);
+        letTheMessageThreadCatchUp();
+        d.doc.host->notifyModelUpdates();
+        EXPECT_EQ (recorder.onJucesThread.load(), 0);
     });
 }

@@ -187,7 +187,8 @@ void HostThreadQueue::post (const void* owner, Call call)
         if (shared->closed)
             return;
         const auto& pending = shared->pending;
-        if (std::any_of (pending.begin(), pending.end(), [owner] (const Shared::Pending& p) { return p.owner == owner; }))
+        if (owner != nullptr
+            && std::any_of (pending.begin(), pending.end(), [owner] (const Shared::Pending& p) { return p.owner == owner; }))
             return;
         shared->pending.push_back ({ owner, std::move (call) });
         if (shared->deliveryPosted)
@@ -202,6 +203,11 @@ void HostThreadQueue::post (const void* owner, Call call)
                                          if (auto s = weak.lock())
                                              s->runDue();
                                      });
+}
+
+void HostThreadQueue::postEach (Call call)
+{
+    post (nullptr, std::move (call)); // no owner: nothing collapses into it
 }
 
 void HostThreadQueue::startPeriodic (const void* owner, int hz, Call call)

@@ -32,6 +32,10 @@ public:
         delivery collapse into the first. [any thread] */
     void post (const void* owner, Call call);
 
+    /** Asks for call to run once, later, on the host's thread, collapsing with no other post;
+        no owner can cancel it, so it holds what it touches weakly. [any thread] */
+    void postEach (Call call);
+
     /** Runs call about hz times a second on the host's thread, until cancelled. [host thread] */
     void startPeriodic (const void* owner, int hz, Call call);
 
