@@ -1,7 +1,22 @@
 #include "TimelineData.h"
 
+#include <cmath>
+
 namespace bq_ui::timeline
 {
+std::optional<float> curveValueAt (const CurveSegments& segments, double time)
+{
+    for (const auto& segment : segments)
+    {
+        if (segment.step <= 0.0 || segment.values.empty())
+            continue;
+        const auto k = std::floor ((time - segment.start) / segment.step);
+        if (k >= 0.0 && k < (double) segment.values.size())
+            return segment.values[(size_t) k];
+    }
+    return std::nullopt;
+}
+
 const LaneFix* LaneModel::findFix (int kind) const
 {
     for (auto& fix : fixes)
@@ -23,6 +38,14 @@ const LaneModel* ViewModel::findLane (int laneId) const
     for (auto& lane : lanes)
         if (lane.laneId == laneId)
             return &lane;
+    return nullptr;
+}
+
+const FixCurve* ViewModel::findFixCurve (FixKind kind) const
+{
+    for (auto& curve : fixCurves)
+        if (curve.kind == kind)
+            return &curve;
     return nullptr;
 }
 

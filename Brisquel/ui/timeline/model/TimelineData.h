@@ -28,6 +28,9 @@ struct CurveSegment
 
 using CurveSegments = std::vector<CurveSegment>;
 
+/** The value a curve holds at a time: the sample whose step contains it; none outside every segment. */
+std::optional<float> curveValueAt (const CurveSegments& segments, double time);
+
 /** One spot of a lane, in source seconds. Only state 0 offers a value handle. */
 struct SpotModel
 {
@@ -86,6 +89,32 @@ struct AnalysisRegion
     int state = 0;
 };
 
+/** A stretch of gain a fix applies, with the gain in dB. */
+struct FixBand
+{
+    double start = 0.0;
+    double end = 0.0;
+    float gainDb = 0.0f;
+};
+
+/** What one fix does over time: a drawn gain curve (style 1), gain bands (2) or a detection
+    curve whose mean counts from half a decibel on (3). */
+struct FixCurve
+{
+    FixKind kind = FixKind::noiseRoom;
+    int style = 0;
+    CurveSegments segments;
+    std::vector<FixBand> bands;
+};
+
+/** An analysed stretch and the level offset the analysis applied to its output. */
+struct ChunkSpan
+{
+    double start = 0.0;
+    double end = 0.0;
+    float levelOffsetDb = 0.0f;
+};
+
 /** What a clip's analysis looks like to the timeline. Immutable once shared. */
 struct ViewModel
 {
@@ -100,8 +129,11 @@ struct ViewModel
     std::vector<double> mouthClicks;
     std::array<FixSeries, fixKindCount> fixSeries;
     std::vector<AnalysisRegion> analysisRegions;
+    std::vector<FixCurve> fixCurves;
+    std::vector<ChunkSpan> chunkSpans;
 
     const LaneModel* findLane (int laneId) const;
+    const FixCurve* findFixCurve (FixKind kind) const;
     const CurveSegments& curve (int index) const { return curves[(size_t) juce::jlimit (0, 3, index)]; }
 };
 
@@ -123,6 +155,8 @@ struct TimelineClip
     std::shared_ptr<const PeakSource> inputPeaks;
     std::shared_ptr<const PeakSource> outputPeaks;
     CurveSegments removedLevel;
+    /** Noise and room reduction in dB per frame, one segment per analysed stretch. */
+    CurveSegments noiseReduction;
     /** In time order, in source seconds. */
     std::vector<SpectrumBlock> spectrumBlocks;
     /** The level at the top of the spectrum colours (dB); the analysis' estimate. */
