@@ -612,6 +612,54 @@ TEST_F (TimelineWindow, hoveringAVoiceMarkEdgeShowsItsHandle)
     EXPECT_GT (changed, 3) << "the handle is drawn at the edge";
 }
 
+TEST_F (TimelineWindow, hoveringALaneShowsWhatItsFixesDoInTheGainChangeView)
+{
+    // tone lifts everything by 6 dB, so hovering its lane turns the speech green
+    auto vm = std::make_shared<ViewModel> (*model.clips[0].viewModel);
+    vm->fixCurves.push_back ({ FixKind::tone, 1, { { 0.0, 0.01, std::vector<float> ((size_t) (speech().seconds() * 100.0) + 1, 6.0f) } }, {} });
+    model.clips[0].viewModel = vm;
+    view().setModel (model);
+    state.showOutputView (1);
+    stage->clock.advanceClock (1.0);
+    const auto greenIn = [this] (const juce::Image& image)
+    {
+        int green = 0;
+        const auto area = voice().getBounds();
+        for (int x = area.getX(); x < area.getRight(); x += 3)
+            for (int y = area.getY(); y < area.getBottom(); y += 3)
+            {
+                const auto c = image.getPixelAt (x, y);
+                if (c.getGreen() > c.getRed() + 25)
+                    ++green;
+            }
+        return green;
+    };
+    const auto before = screenshot ("timeline-view-gain-change.png");
+    const auto pictures = view().paintCounts().voicePictures;
+
+    auto& toneTrack = *view().getLaneTrack ((int) LaneId::tone);
+    window->moveMouse (toneTrack, { toneTrack.getWidth() / 2, toneTrack.getHeight() / 2 });
+    ASSERT_TRUE (view().getHoverTarget().has_value());
+    EXPECT_EQ (view().getHoverTarget()->laneId, (int) LaneId::tone);
+    const auto hovered = screenshot ("timeline-view-gain-change-tone-hovered.png");
+    EXPECT_GT (view().paintCounts().voicePictures, pictures);
+    EXPECT_GT (greenIn (hovered), greenIn (before) + 50) << "the hovered lane's boost is shown";
+
+    // away from the lanes the view shows every fix again
+    window->moveMouse (voice(), { 10, 10 });
+    EXPECT_FALSE (view().getHoverTarget().has_value());
+    EXPECT_LT (greenIn (screenshot ("timeline-view-gain-change-after.png")), greenIn (hovered));
+
+    // in the waveform view a hovered lane changes nothing in the voice row
+    state.showOutputView (0);
+    stage->clock.advanceClock (1.0);
+    pump();
+    const auto waveformPictures = view().paintCounts().voicePictures;
+    window->moveMouse (toneTrack, { toneTrack.getWidth() / 2, toneTrack.getHeight() / 2 });
+    pump();
+    EXPECT_EQ (view().paintCounts().voicePictures, waveformPictures);
+}
+
 TEST_F (TimelineWindow, switchingToTheSpectralViewCrossFadesFromTheWaveform)
 {
     const auto before = screenshot ("timeline-view-waveform.png");

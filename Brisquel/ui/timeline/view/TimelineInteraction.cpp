@@ -275,6 +275,17 @@ std::optional<SpotPressContext> TimelineView::pressContext (bool onVoice, int la
     return std::nullopt;
 }
 
+void TimelineView::setHoverTarget (std::optional<HoverTarget> target)
+{
+    if (target == hoverTarget)
+        return;
+    hoverTarget = target;
+    // only the gain-change and spectral change views show the hovered lane alone
+    const auto shown = voiceViewOf (viewState, model);
+    if (shown == gainChangeView || shown == spectralChangeView)
+        markVoice();
+}
+
 void TimelineView::setHover (const HoverState& next)
 {
     if (next == hover)

@@ -240,6 +240,8 @@ void TimelineView::rebuildLanes()
     if (ids == laneIds)
         return;
     laneIds = ids;
+    if (hoverTarget.has_value() && std::find (ids.begin(), ids.end(), hoverTarget->laneId) == ids.end())
+        hoverTarget.reset();
     laneHeaders.clear();
     laneTracks.clear();
     for (auto id : laneIds)

@@ -6,6 +6,7 @@
 #include <Brisquel/ui/timeline/layers/BrushLayer.h>
 #include <Brisquel/ui/timeline/layers/LoopLayer.h>
 #include <Brisquel/ui/timeline/layout/TimelineLayout.h>
+#include <Brisquel/ui/timeline/voice/LaneSolo.h>
 #include <Brisquel/ui/widgets/shortcuts/Shortcuts.h>
 
 #include <Brisquel/ui/editor/hold/InteractionHold.h>
@@ -105,6 +106,8 @@ public:
     double getBandWidth() const { return bandWidth; }
     float getRideRange() const { return model.levelRangeDb; }
     const HoverState& getHover() const { return hover; }
+    /** The lane the pointer is over, whose fixes the gain-change and spectral views show alone. */
+    std::optional<HoverTarget> getHoverTarget() const { return hoverTarget; }
 
     /** How often each part painted or redrew its picture, for tests and benchmarks. */
     struct PaintCounts
@@ -181,6 +184,7 @@ private:
     std::optional<SpotPressContext> pressContext (bool voice, int laneId, float x) const;
     std::vector<SpotRef> selectedSpotsOf (size_t clipIndex) const;
     void setHover (const HoverState& h);
+    void setHoverTarget (std::optional<HoverTarget> target);
     void sendSpotIntents (const std::vector<LaneEdit>& edits);
     void endSpotGesture();
     /** Ends a running gesture whose clip, lane, spot or curve the new model no longer has. */
@@ -206,6 +210,7 @@ private:
     bool gestureOnVoice = false;
     InteractionHold hold;
     HoverState hover;
+    std::optional<HoverTarget> hoverTarget;
     std::optional<BrushStroke> brush;
     std::optional<juce::Point<float>> pointerOverVoice;
     double bandWidth = 80.0;

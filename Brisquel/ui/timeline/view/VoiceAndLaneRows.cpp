@@ -117,7 +117,7 @@ void TimelineView::Voice::paint (juce::Graphics& g)
             const auto area = getLocalBounds();
             if (shown >= gainChangeView)
             {
-                drawVoiceView (pg, view.model, view.visibleMapping(), area, view.viewState, spectra, scale);
+                drawVoiceView (pg, view.model, view.visibleMapping(), area, view.viewState, spectra, scale, view.hoverTarget);
                 return;
             }
             spectra.leaveSpectrumViews();
@@ -413,6 +413,7 @@ void TimelineView::LaneTrack::mouseMove (const juce::MouseEvent& e)
 void TimelineView::LaneTrack::mouseEnter (const juce::MouseEvent&)
 {
     pointerOver = true;
+    view.setHoverTarget (HoverTarget { laneId, std::nullopt });
     picture.dirty = true;
     repaint();
 }
@@ -420,6 +421,8 @@ void TimelineView::LaneTrack::mouseEnter (const juce::MouseEvent&)
 void TimelineView::LaneTrack::mouseExit (const juce::MouseEvent&)
 {
     pointerOver = false;
+    if (view.hoverTarget.has_value() && view.hoverTarget->laneId == laneId)
+        view.setHoverTarget (std::nullopt);
     picture.dirty = true;
     repaint();
     view.setHover ({});
