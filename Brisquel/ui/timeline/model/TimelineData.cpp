@@ -49,6 +49,14 @@ const FixCurve* ViewModel::findFixCurve (FixKind kind) const
     return nullptr;
 }
 
+const LaneTotals* TimelineModel::findLaneTotals (int laneId) const
+{
+    for (auto& totals : laneTotals)
+        if (totals.laneId == laneId)
+            return &totals;
+    return nullptr;
+}
+
 juce::Range<double> TimelineModel::timeRange() const
 {
     if (clips.empty())

@@ -176,6 +176,17 @@ struct Meter
     double secondsPerBeat() const { return 60.0 / bpm * 4.0 / denominator; }
 };
 
+/** One lane summed over the distinct sources of the timeline: what its header shows when
+    the timeline holds more than one recording. */
+struct LaneTotals
+{
+    int laneId = 0;
+    bool edited = false;
+    /** The sum of the sources' item counts; none when no source counts its items. */
+    std::optional<int> count;
+    bool valueTextDiffers = false;
+};
+
 struct TimelineModel
 {
     std::vector<TimelineClip> clips;
@@ -196,6 +207,10 @@ struct TimelineModel
     };
     std::vector<Progress> progress;
     std::optional<float> defaultProgress;
+    /** One entry per lane while the timeline shows more than one distinct source, else empty. */
+    std::vector<LaneTotals> laneTotals;
+
+    const LaneTotals* findLaneTotals (int laneId) const;
 
     /** The progress of exactly that region of that view model, else the default. */
     std::optional<float> regionProgress (const ViewModel* viewModel, double start, double end) const;

@@ -26,6 +26,27 @@ namespace
         return bq2::shortcuts::withKeyHint (bq2::text::get (text), action, {});
     }
 
+    /** A loudspeaker with two sound waves, on a 16 px grid; marks the side that is heard. */
+    const juce::Path& speakerGlyph()
+    {
+        static const juce::Path path = []
+        {
+            juce::Path p;
+            p.startNewSubPath (2.5f, 6.0f);
+            p.lineTo (5.0f, 6.0f);
+            p.lineTo (8.5f, 3.0f);
+            p.lineTo (8.5f, 13.0f);
+            p.lineTo (5.0f, 10.0f);
+            p.lineTo (2.5f, 10.0f);
+            p.closeSubPath();
+            const auto pi = juce::MathConstants<float>::pi;
+            p.addCentredArc (8.5f, 8.0f, 2.8f, 2.8f, 0.0f, 0.3f * pi, 0.7f * pi, true);
+            p.addCentredArc (8.5f, 8.0f, 5.2f, 5.2f, 0.0f, 0.25f * pi, 0.75f * pi, true);
+            return p;
+        }();
+        return path;
+    }
+
     RowButton::Painter iconPainter (bq2::icons::Id id)
     {
         return [id] (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour c) { bq2::icons::draw (g, id, r, c); };
@@ -460,7 +481,8 @@ void TimelineView::VoiceHeader::paint (juce::Graphics& g)
         if (selected)
         {
             g.setColour (Palette::text);
-            g.fillEllipse (box.reduced (1.5f));
+            g.strokePath (speakerGlyph(), juce::PathStrokeType (1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+                          juce::AffineTransform::scale (0.875f).translated (box.getX() - 2.5f, box.getY() - 2.5f));
         }
         else
         {
@@ -497,7 +519,7 @@ void TimelineView::VoiceHeader::paint (juce::Graphics& g)
     if (const auto chip = choiceBounds (6); ! chip.isEmpty())
     {
         const auto target = *view.viewState.getHearOnly();
-        const auto colour = laneColour ((int) target.lane);
+        const auto colour = hearTargetColour (target);
         bq2::icons::draw (g, bq2::icons::Id::close, juce::Rectangle<float> ((float) chip.getX(), (float) chip.getCentreY() - 4.5f, 9, 9),
                           colour);
         g.setColour (colour);

@@ -4,6 +4,7 @@
 // only through it. Private to the view's sources.
 
 #include "TimelineView.h"
+#include "LaneHeaderLayout.h"
 
 #include <Brisquel/ui/theme/motion/AnimatedValue.h>
 #include <Brisquel/ui/theme/motion/Animator.h>
@@ -174,10 +175,22 @@ public:
     bool overSwitch (juce::Point<int> p) const;
     bool overHear (juce::Point<int> p) const;
     bool hearable() const;
+    bool isOpen() const;
+    /** The summed lane while the timeline shows several sources, else null. */
+    const LaneTotals* totals() const;
+    LaneHeaderLayout layoutParts (const LaneModel& lane) const;
+    /** Takes the model's accessible title and description and repaints. */
+    void refresh();
+    /** Starts fading the texts from the opacity of the last paint to the new one. */
+    void beginFade();
+    void endFade();
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     TimelineView& view;
     int laneId;
+    std::optional<float> lastOpacity;
+    float fadeFrom = 1.0f;
+    bool fading = false;
     int paints = 0;
 };
 

@@ -225,6 +225,8 @@ void TimelineView::setModel (TimelineModel next)
             for (auto& track : laneTracks)
                 if (std::find (changed.begin(), changed.end(), track->laneId) != changed.end())
                     track->previous = track->picture.image;
+            for (auto& header : laneHeaders)
+                header->beginFade();
             fade->animateTo (1.0f, 0.3, bq2::motion::Easing::gentle());
         }
     }
@@ -267,6 +269,7 @@ void TimelineView::viewStateChanged (const ViewState&)
     if (rangeMoved)
     {
         snapshot.visible = next.visible;
+        clearPreviews();
         afterZoomSettled();
     }
 
@@ -323,8 +326,7 @@ void TimelineView::refreshLaneTexts (bool announceChanges)
     if (vm == nullptr)
         return;
     for (auto& h : laneHeaders)
-        if (const auto* lane = vm->findLane (h->laneId))
-            h->setDescription (laneAccessibleText (*lane));
+        h->refresh();
     for (auto& t : laneTracks)
     {
         const auto* lane = vm->findLane (t->laneId);
@@ -555,8 +557,7 @@ void TimelineView::parentHierarchyChanged()
     animator = found;
     voice->setAnimator (animator);
     glide.setAnimator (animator);
-    for (auto& t : laneTracks)
-        t->previous = {};
+    clearPreviews();
     fade.reset();
     if (animator != nullptr)
         fade = std::make_unique<bq2::motion::AnimatedValue> (*animator, 1.0f,
@@ -570,7 +571,24 @@ void TimelineView::parentHierarchyChanged()
                                                                              t->previous = {};
                                                                          t->repaint();
                                                                      }
+                                                                 for (auto& h : laneHeaders)
+                                                                     if (! running)
+                                                                         h->endFade();
+                                                                     else if (h->fading)
+                                                                         h->repaint();
                                                              });
+}
+
+void TimelineView::clearPreviews()
+{
+    for (auto& t : laneTracks)
+        if (t->previous.isValid())
+        {
+            t->previous = {};
+            t->repaint();
+        }
+    for (auto& h : laneHeaders)
+        h->endFade();
 }
 
 std::pair<int, float> TimelineView::voiceTransition() const

@@ -165,6 +165,8 @@ private:
     /** The lanes' accessible texts; changed selections are spoken when asked. */
     void refreshLaneTexts (bool announceChanges);
     void repaintLanes (bool redraw);
+    /** Ends the lanes' fade from the previous model at once. */
+    void clearPreviews();
     void markVoice();
     void markMarks();
 

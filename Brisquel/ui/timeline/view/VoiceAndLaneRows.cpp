@@ -3,7 +3,9 @@
 #include <Brisquel/ui/theme/Palette.h>
 #include <Brisquel/ui/theme/ThemeFonts.h>
 #include <Brisquel/ui/theme/icons/Icons.h>
+#include <Brisquel/ui/editor/texts/KeyedText.h>
 #include <Brisquel/ui/theme/text/Texts.h>
+#include <Brisquel/ui/timeline/layers/AccessibleTexts.h>
 #include <Brisquel/ui/timeline/layers/LevelReadout.h>
 #include <Brisquel/ui/timeline/painters/WaveformPainter.h>
 #include <Brisquel/ui/timeline/voice/VoiceViews.h>
@@ -227,11 +229,6 @@ const LaneModel* TimelineView::LaneHeader::lane() const
     return vm != nullptr ? vm->findLane (laneId) : nullptr;
 }
 
-bool TimelineView::LaneHeader::hearable() const
-{
-    return getLaneListenName ((LaneId) laneId).isNotEmpty();
-}
-
 bool TimelineView::LaneHeader::overSwitch (juce::Point<int> p) const
 {
     const auto w = getWidth(), top = (getHeight() - 16) / 2;
@@ -294,17 +291,93 @@ std::unique_ptr<juce::AccessibilityHandler> TimelineView::LaneHeader::createAcce
 
 juce::String TimelineView::LaneHeader::getTooltip()
 {
-    if (lane() == nullptr)
+    const auto* model = lane();
+    if (model == nullptr)
         return {};
     const auto p = getMouseXYRelative();
     const auto name = laneNameText (laneId);
+    // the open lane's switch and hear keys act on it: say which
+    const auto withKey = [this] (juce::String line, bq2::shortcuts::Action action)
+    {
+        if (! isOpen())
+            return line;
+        return bq2::shortcuts::withKeyHint (line.trimEnd().trimCharactersAtEnd ("."), action);
+    };
     if (overSwitch (p))
-        return bq2::text::format (TextId::laneSwitchHelp, { { "name", name } });
+        return withKey (bq2::text::format (TextId::laneSwitchHelp, { { "name", name } }), bq2::shortcuts::Action::switchFix);
     if (overHear (p))
-        return hearable()
-                   ? bq2::text::format (laneId == (int) LaneId::spots ? TextId::spotsHearHelp : TextId::laneHearHelp, { { "name", name } })
-                   : juce::String();
-    return {};
+        return hearable() ? withKey (bq2::text::format (laneId == (int) LaneId::spots ? TextId::spotsHearHelp : TextId::laneHearHelp,
+                                                        { { "name", name } }),
+                                     bq2::shortcuts::Action::hearOnlyFix)
+                          : juce::String();
+    const auto parts = layoutParts (*model);
+    if (parts.hasDot && parts.dot.contains (p))
+        return bq2::text::get (TextId::laneEditedByHand);
+    return bq2::text::format (TextId::laneOpenHelp,
+                              { { "description", bq2::text::getForKey (getLaneInfo ((LaneId) laneId).descriptionKey) } });
+}
+
+bool TimelineView::LaneHeader::hearable() const
+{
+    return getLaneListenName ((LaneId) laneId).isNotEmpty();
+}
+
+bool TimelineView::LaneHeader::isOpen() const
+{
+    return view.viewState.getSelectedLane() == std::optional<LaneId> ((LaneId) laneId);
+}
+
+const LaneTotals* TimelineView::LaneHeader::totals() const
+{
+    return view.model.findLaneTotals (laneId);
+}
+
+namespace
+{
+    juce::Font laneNameFont (bool open)
+    {
+        return bq2::theme::font (12.0f, open ? 600 : 400, 0.06f);
+    }
+
+    juce::Font badgeFont()
+    {
+        return bq2::theme::font (10.0f, 400);
+    }
+} // namespace
+
+LaneHeaderLayout TimelineView::LaneHeader::layoutParts (const LaneModel& model) const
+{
+    const auto value = laneHeaderValueText (model, totals());
+    const auto valueWidth = value.isEmpty() ? 0 : (int) std::ceil (textWidthSimple (badgeFont(), value));
+    const auto nameWidth = (int) std::ceil (textWidthSimple (laneNameFont (isOpen()), laneNameText (laneId)));
+    return layoutLaneHeader (getWidth(), getHeight(), hearable(), nameWidth, valueWidth, laneHeaderEdited (model, totals()));
+}
+
+void TimelineView::LaneHeader::refresh()
+{
+    if (const auto* model = lane())
+    {
+        setTitle (bq2::text::format (TextId::laneShow, { { "name", laneNameText (laneId) } }));
+        setDescription (laneAccessibleDescription (laneHeaderValueText (*model, totals()), laneHeaderEdited (*model, totals())));
+    }
+    repaint();
+}
+
+void TimelineView::LaneHeader::beginFade()
+{
+    if (! lastOpacity.has_value())
+        return;
+    fadeFrom = *lastOpacity;
+    fading = true;
+    repaint();
+}
+
+void TimelineView::LaneHeader::endFade()
+{
+    if (! fading)
+        return;
+    fading = false;
+    repaint();
 }
 
 void TimelineView::LaneHeader::paint (juce::Graphics& g)
@@ -314,7 +387,7 @@ void TimelineView::LaneHeader::paint (juce::Graphics& g)
     if (model == nullptr)
         return;
     const auto w = getWidth(), h = getHeight();
-    const auto open = view.viewState.getSelectedLane() == std::optional<LaneId> ((LaneId) laneId);
+    const auto open = isOpen();
     const auto colour = laneColour (laneId);
     const auto* vm = currentViewModel (view.model);
     g.fillAll (open ? juce::Colour (0xff1c1c1a) : juce::Colour (0xff141413));
@@ -333,39 +406,39 @@ void TimelineView::LaneHeader::paint (juce::Graphics& g)
 
     if (hearable())
     {
-        const auto heard = view.viewState.getHearOnly().has_value() && (int) view.viewState.getHearOnly()->lane == laneId;
+        const auto target = view.viewState.getHearOnly();
+        const auto heard = target.has_value() && (int) target->lane == laneId;
         const auto button = juce::Rectangle<float> ((float) w - 66.0f, (float) (h - 26) / 2.0f, 26.0f, 26.0f);
         if (heard)
         {
             g.setColour (Palette::popover);
             g.fillRoundedRectangle (button, 5.0f);
         }
-        bq2::icons::draw (g, bq2::icons::Id::hear, button.reduced (5.5f), heard ? colour : Palette::textMuted);
+        bq2::icons::draw (g, bq2::icons::Id::hear, button.reduced (5.5f), heard ? hearTargetColour (*target) : Palette::textMuted);
     }
 
-    const auto opacity = (vm != nullptr && vm->bypassed) || ! on ? 0.4f : 1.0f;
-    const auto hoveredOrOpen = open || isMouseOver();
-    const auto controls = hearable() ? 64 : 40;
-    const auto room = std::max (0, w - controls - 16);
-    const auto badgeFont = bq2::theme::font (10.0f, 400);
-    const auto badge = model->valueText.isEmpty() ? 0 : (int) std::ceil (textWidthSimple (badgeFont, model->valueText)) + 8;
-    const auto dot = model->edited ? 13 : 0;
-    const auto title = std::max (0, room - badge - dot);
-    g.setFont (bq2::theme::font (12.0f, open ? 600 : 400, 0.06f));
-    g.setColour ((hoveredOrOpen ? Palette::text : Palette::textMuted).withMultipliedAlpha (opacity));
-    const auto nameWidth = std::min (title, (int) std::ceil (textWidthSimple (g.getCurrentFont(), laneNameText (laneId))) + 1);
-    g.drawText (laneNameText (laneId), 16, 0, nameWidth, h, juce::Justification::centredLeft, true);
-    if (badge > 0)
+    auto opacity = (vm != nullptr && vm->bypassed) || ! on ? 0.4f : 1.0f;
+    if (fading)
     {
-        g.setFont (badgeFont);
-        g.setColour (Palette::textMuted.withMultipliedAlpha (opacity));
-        g.drawText (model->valueText, nameWidth + 24, 0, std::max (0, std::min (room - nameWidth, badge) - 8), h,
-                    juce::Justification::centredLeft, false);
+        const auto f = view.fade != nullptr ? view.fade->getValue() : 1.0f;
+        opacity = (opacity - fadeFrom) * f + fadeFrom;
     }
-    if (dot > 0)
+    lastOpacity = opacity;
+
+    const auto parts = layoutParts (*model);
+    g.setFont (laneNameFont (open));
+    g.setColour ((open || isMouseOver() ? Palette::text : Palette::textMuted).withMultipliedAlpha (opacity));
+    g.drawText (laneNameText (laneId), parts.title, juce::Justification::centredLeft, true);
+    if (parts.hasBadge)
+    {
+        g.setFont (badgeFont());
+        g.setColour (Palette::textMuted.withMultipliedAlpha (opacity));
+        g.drawText (laneHeaderValueText (*model, totals()), parts.badge, juce::Justification::centredLeft, false);
+    }
+    if (parts.hasDot)
     {
         g.setColour (Palette::text.withMultipliedAlpha (opacity));
-        g.fillEllipse ((float) (nameWidth + 16 + badge + 8), (float) h / 2.0f - 2.5f, 5.0f, 5.0f);
+        g.fillEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (parts.dot.toFloat().getCentre()));
     }
     if (hasKeyboardFocus (false))
     {
