@@ -576,7 +576,11 @@ TEST_F (TimelineWindow, aSelectedSpotIsSpokenAndDescribesItsTrack)
     const auto& pause = lane (2).spots[0];
     state.setSelectedSpots ({ pause.ref }, model.clips[0].sourceId);
     EXPECT_EQ (heard.back(), spotAccessibleName (pause));
-    EXPECT_TRUE (view().getLaneTrack (2)->getDescription().contains (spotAccessibleName (pause)));
+    auto* trackHandler = view().getLaneTrack (2)->getAccessibilityHandler();
+    ASSERT_NE (trackHandler, nullptr);
+    EXPECT_EQ (trackHandler->getRole(), juce::AccessibilityRole::list);
+    ASSERT_NE (trackHandler->getValueInterface(), nullptr);
+    EXPECT_TRUE (trackHandler->getValueInterface()->getCurrentValueAsString().contains (spotAccessibleName (pause)));
     EXPECT_EQ (view().getLaneHeader (2)->getDescription(), laneAccessibleText (lane (2)));
 
     // while a spot drag runs its selections are not spoken one by one
@@ -591,6 +595,129 @@ TEST_F (TimelineWindow, aSelectedSpotIsSpokenAndDescribesItsTrack)
     qv_gui::setAnnouncementSink (nullptr);
     qv_gui::setScreenReaderDetector (nullptr);
     qv_gui::resetScreenReaderDetection();
+}
+
+TEST_F (TimelineWindow, spotItemsListThePauseLaneForScreenReaders)
+{
+    auto& track = *view().getLaneTrack (2);
+    const auto& spots = lane (2).spots;
+    ASSERT_GE (spots.size(), 3u);
+    ASSERT_EQ (track.getNumChildComponents(), (int) spots.size());
+    std::vector<juce::String> titles;
+    for (auto* item : track.getChildren())
+    {
+        auto* handler = item->getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr);
+        EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::listItem);
+        EXPECT_TRUE (item->getBounds().isEmpty());
+        bool self = true, children = true;
+        item->getInterceptsMouseClicks (self, children);
+        EXPECT_FALSE (self);
+        titles.push_back (handler->getTitle());
+    }
+    EXPECT_EQ (titles[1], spotAccessibleName (spots[1]));
+
+    // pressing an item selects its spot; the selected one says so
+    auto* second = track.getChildComponent (1)->getAccessibilityHandler();
+    second->getActions().invoke (juce::AccessibilityActionType::press);
+    EXPECT_EQ (intents.calls.joinIntoString (","), "selectSpot 0");
+    EXPECT_EQ (intents.selectedSpots.back(), spots[1].ref);
+    state.selectLane (LaneId::pauses);
+    state.setSelectedSpots ({ spots[1].ref }, model.clips[0].sourceId);
+    EXPECT_TRUE (second->getCurrentState().isSelected());
+    EXPECT_FALSE (track.getChildComponent (0)->getAccessibilityHandler()->getCurrentState().isSelected());
+
+    // the items follow the model's spot count; one whose spot is gone has no title
+    auto fewer = model;
+    auto vm = std::make_shared<ViewModel> (*model.clips[0].viewModel);
+    for (auto& l : vm->lanes)
+        if (l.laneId == 2)
+            l.spots.resize (1);
+    fewer.clips[0].viewModel = vm;
+    view().setModel (fewer);
+    EXPECT_EQ (view().getLaneTrack (2)->getNumChildComponents(), 1);
+    view().setModel (model);
+    EXPECT_EQ (view().getLaneTrack (2)->getNumChildComponents(), (int) spots.size());
+}
+
+TEST_F (TimelineWindow, laneHeaderTooltipsNameTheOpenLanesKeys)
+{
+    auto& header = *view().getLaneHeader (5);
+    auto& tips = dynamic_cast<juce::TooltipClient&> (header);
+    const auto w = header.getWidth(), h = header.getHeight();
+    const auto name = bq2::text::get (bq2::text::TextId::fixMouthClicks);
+    const auto plainSwitch = bq2::text::format (bq2::text::TextId::laneSwitchHelp, { { "name", name } });
+    const auto tipAt = [&] (int x)
+    {
+        window->moveMouse (header, { x, h / 2 });
+        return tips.getTooltip();
+    };
+
+    state.selectLane (LaneId::pauses);
+    EXPECT_EQ (tipAt (w - 20), plainSwitch);
+    state.selectLane (LaneId::mouthClicks);
+    const auto open = tipAt (w - 20);
+    EXPECT_FALSE (open.containsChar ('.'));
+    EXPECT_EQ (open, bq2::shortcuts::withKeyHint (plainSwitch.dropLastCharacters (1), bq2::shortcuts::Action::switchFix));
+    EXPECT_TRUE (open.endsWith (")"));
+    EXPECT_TRUE (tipAt (w - 55).endsWith (")")) << "the hear button's key";
+    EXPECT_TRUE (tipAt (30).endsWith ("Click to open it."));
+    EXPECT_TRUE (tipAt (30).length() > juce::String ("Click to open it.").length() + 5) << "with the lane's description";
+
+    // the edited dot explains itself
+    auto edited = model;
+    auto vm = std::make_shared<ViewModel> (*model.clips[0].viewModel);
+    for (auto& l : vm->lanes)
+        if (l.laneId == 5)
+            l.edited = true;
+    edited.clips[0].viewModel = vm;
+    view().setModel (edited);
+    int dotX = -1;
+    for (int x = 16; x < w - 66 && dotX < 0; ++x)
+        if (tipAt (x) == bq2::text::get (bq2::text::TextId::laneEditedByHand))
+            dotX = x;
+    EXPECT_GT (dotX, 16) << "somewhere after the name";
+}
+
+TEST_F (TimelineWindow, laneHeadersShowTheSummedLanesOfSeveralRecordings)
+{
+    auto summed = model;
+    summed.laneTotals = { { 2, true, 42, false } };
+    view().setModel (summed);
+    auto& header = *view().getLaneHeader (2);
+    EXPECT_EQ (header.getDescription(), laneAccessibleDescription ("42", true));
+    EXPECT_EQ (view().getLaneHeader (4)->getDescription(), laneAccessibleText (lane (4))) << "a lane without totals keeps its own";
+    screenshot ("timeline-view-summed-lanes.png");
+}
+
+TEST_F (TimelineWindow, laneHeaderTextsFadeWhenAFixIsSwitchedOff)
+{
+    auto& header = *view().getLaneHeader (1);
+    const auto brightestName = [&] (const juce::Image& image)
+    {
+        float best = 0.0f;
+        const auto r = header.getBounds().withWidth (60).withTrimmedLeft (16);
+        for (int x = r.getX(); x < r.getRight(); ++x)
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+                best = std::max (best, brightness (image.getPixelAt (x, y)));
+        return best;
+    };
+    const auto on = brightestName (screenshot ("timeline-view-tone-on.png"));
+
+    auto off = model;
+    auto vm = std::make_shared<ViewModel> (*model.clips[0].viewModel);
+    for (auto& l : vm->lanes)
+        if (l.laneId == 1)
+            l.on = false;
+    off.clips[0].viewModel = vm;
+    view().setModel (off);
+    stage->clock.advanceClock (0.1);
+    const auto during = brightestName (screenshot ("timeline-view-tone-fading.png"));
+    stage->clock.advanceClock (1.0);
+    const auto after = brightestName (screenshot ("timeline-view-tone-off.png"));
+    EXPECT_LT (after, on - 40.0f);
+    EXPECT_GT (during, after + 5.0f);
+    EXPECT_LT (during, on - 5.0f);
 }
 
 TEST_F (TimelineWindow, hoveringAVoiceMarkEdgeShowsItsHandle)

@@ -197,6 +197,19 @@ public:
 class TimelineView::LaneTrack : public juce::Component
 {
 public:
+    /** An invisible child per spot, so that screen readers can list and pick the spots. */
+    class SpotItem : public juce::Component
+    {
+    public:
+        SpotItem (LaneTrack& track, int index);
+        /** The item's spot in the current clip's lane, or null when it is gone. */
+        const SpotModel* spot() const;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+        LaneTrack& track;
+        int index;
+    };
+
     LaneTrack (TimelineView& view, int laneId);
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseEnter (const juce::MouseEvent& e) override;
@@ -205,12 +218,20 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    const LaneModel* lane() const;
+    /** One spot item per spot of the current clip's lane. */
+    void syncSpotItems();
+    /** The lane's value and selection as a screen reader reads them. */
+    juce::String accessibleText() const;
 
     TimelineView& view;
     int laneId;
     LaneDrawCache laneState;
     CachedImage picture;
     juce::Image previous;
+    std::vector<std::unique_ptr<SpotItem>> spotItems;
+    juce::String accessibleValue;
     bool pointerOver = false;
     int paints = 0;
 };

@@ -119,11 +119,17 @@ VisibleSpan TimelineView::visibleRange() const
 
 namespace
 {
+    bool sameCurve (const CurveSegments& a, const CurveSegments& b)
+    {
+        return std::equal (a.begin(), a.end(), b.begin(), b.end(),
+                           [] (const CurveSegment& x, const CurveSegment& y) { return x.start == y.start && x.step == y.step && x.values == y.values; });
+    }
+
     bool sameClip (const TimelineClip& a, const TimelineClip& b)
     {
         return a.start == b.start && a.end == b.end && a.sourceStart == b.sourceStart && a.viewModel == b.viewModel
                && a.audioIdentity == b.audioIdentity && a.sourceId == b.sourceId && a.inputPeaks == b.inputPeaks
-               && a.outputPeaks == b.outputPeaks && a.spectrumBlocks.size() == b.spectrumBlocks.size();
+               && a.outputPeaks == b.outputPeaks && a.spectrumBlocks.size() == b.spectrumBlocks.size() && sameCurve (a.noiseReduction, b.noiseReduction);
     }
 
     bool sameClips (const TimelineModel& a, const TimelineModel& b)
@@ -158,6 +164,13 @@ namespace
                || (a.meter->bpm == b.meter->bpm && a.meter->numerator == b.meter->numerator && a.meter->denominator == b.meter->denominator);
     }
 
+    bool sameTotals (const TimelineModel& a, const TimelineModel& b)
+    {
+        return std::equal (a.laneTotals.begin(), a.laneTotals.end(), b.laneTotals.begin(), b.laneTotals.end(),
+                           [] (const LaneTotals& x, const LaneTotals& y)
+                           { return x.laneId == y.laneId && x.edited == y.edited && x.count == y.count && x.valueTextDiffers == y.valueTextDiffers; });
+    }
+
     int modeOf (int voiceView)
     {
         return std::min (voiceView, 2);
@@ -171,6 +184,7 @@ void TimelineView::setModel (TimelineModel next)
     const auto heightSame = model.laneHeight == next.laneHeight;
     const auto overlaySame = sameProgress (model, next);
     const auto rulerSame = sameRuler (model, next);
+    const auto totalsSame = sameTotals (model, next);
     const auto changed = clipsSame ? std::vector<int> {} : changedLanes (model, next);
     const auto oldSnapshot = snapshot;
     const auto oldView = voiceViewOf (viewState, model);
@@ -197,6 +211,8 @@ void TimelineView::setModel (TimelineModel next)
             overlay->repaint();
         if (! rulerSame)
             ruler->repaint();
+        if (! totalsSame)
+            refreshLaneTexts (false);
         return;
     }
 
@@ -329,15 +345,14 @@ void TimelineView::refreshLaneTexts (bool announceChanges)
         h->refresh();
     for (auto& t : laneTracks)
     {
+        t->syncSpotItems();
         const auto* lane = vm->findLane (t->laneId);
         if (lane == nullptr)
             continue;
-        juce::StringArray parts { laneAccessibleText (*lane), selectionSummaryText (*lane, viewState) };
-        parts.removeEmptyStrings();
-        const auto text = parts.joinIntoString (", ");
-        if (text == t->getDescription())
+        const auto text = t->accessibleText();
+        if (text == t->accessibleValue)
             continue;
-        t->setDescription (text);
+        t->accessibleValue = text;
         notifyValueChanged (*t);
         if (announceChanges)
             announce (selectionSummaryText (*lane, viewState));
@@ -372,6 +387,7 @@ void TimelineView::repaintLanes (bool redraw)
 {
     for (auto& t : laneTracks)
     {
+        t->syncSpotItems();
         if (redraw)
             t->picture.dirty = true;
         t->repaint();

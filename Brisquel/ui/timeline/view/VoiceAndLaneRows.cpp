@@ -474,6 +474,94 @@ TimelineView::LaneTrack::LaneTrack (TimelineView& v, int id) : view (v), laneId 
     setTitle (laneNameText (id));
 }
 
+const LaneModel* TimelineView::LaneTrack::lane() const
+{
+    const auto* vm = currentViewModel (view.model);
+    return vm != nullptr ? vm->findLane (laneId) : nullptr;
+}
+
+void TimelineView::LaneTrack::syncSpotItems()
+{
+    const auto* model = lane();
+    const auto n = model != nullptr ? model->spots.size() : 0;
+    while (spotItems.size() > n)
+        spotItems.pop_back();
+    while (spotItems.size() < n)
+    {
+        spotItems.push_back (std::make_unique<SpotItem> (*this, (int) spotItems.size()));
+        addAndMakeVisible (*spotItems.back());
+    }
+}
+
+juce::String TimelineView::LaneTrack::accessibleText() const
+{
+    const auto* model = lane();
+    if (model == nullptr)
+        return {};
+    juce::StringArray parts { laneAccessibleText (*model), selectionSummaryText (*model, view.viewState) };
+    parts.removeEmptyStrings();
+    return parts.joinIntoString (", ");
+}
+
+std::unique_ptr<juce::AccessibilityHandler> TimelineView::LaneTrack::createAccessibilityHandler()
+{
+    struct Value : juce::AccessibilityTextValueInterface
+    {
+        explicit Value (LaneTrack& t) : track (t) {}
+        bool isReadOnly() const override { return true; }
+        juce::String getCurrentValueAsString() const override { return track.accessibleText(); }
+        void setValueAsString (const juce::String&) override {}
+        LaneTrack& track;
+    };
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::list, juce::AccessibilityActions(),
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<Value> (*this) });
+}
+
+TimelineView::LaneTrack::SpotItem::SpotItem (LaneTrack& t, int i) : track (t), index (i)
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+const SpotModel* TimelineView::LaneTrack::SpotItem::spot() const
+{
+    const auto* model = track.lane();
+    return model != nullptr && index < (int) model->spots.size() ? &model->spots[(size_t) index] : nullptr;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> TimelineView::LaneTrack::SpotItem::createAccessibilityHandler()
+{
+    struct Handler : juce::AccessibilityHandler
+    {
+        explicit Handler (SpotItem& i)
+            : juce::AccessibilityHandler (i, juce::AccessibilityRole::listItem,
+                                          juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                                                  [&i]
+                                                                                  {
+                                                                                      auto& view = i.track.view;
+                                                                                      if (const auto* s = i.spot())
+                                                                                          view.intents.selectSpot ((int) view.model.currentIndex,
+                                                                                                                   s->ref, false);
+                                                                                  })),
+              item (i)
+        {
+        }
+        juce::String getTitle() const override
+        {
+            const auto* s = item.spot();
+            return s != nullptr ? spotAccessibleName (*s) : juce::String();
+        }
+        juce::AccessibleState getCurrentState() const override
+        {
+            auto state = juce::AccessibilityHandler::getCurrentState().withSelectable().withAccessibleOffscreen();
+            const auto* s = item.spot();
+            const auto* model = item.track.lane();
+            return s != nullptr && model != nullptr && isItemSelected (*model, *s, item.track.view.viewState) ? state.withSelected() : state;
+        }
+        SpotItem& item;
+    };
+    return std::make_unique<Handler> (*this);
+}
+
 void TimelineView::LaneTrack::mouseMove (const juce::MouseEvent& e)
 {
     int clip = 0;
@@ -486,6 +574,7 @@ void TimelineView::LaneTrack::mouseMove (const juce::MouseEvent& e)
 void TimelineView::LaneTrack::mouseEnter (const juce::MouseEvent&)
 {
     pointerOver = true;
+    syncSpotItems();
     view.setHoverTarget (HoverTarget { laneId, std::nullopt });
     picture.dirty = true;
     repaint();
@@ -494,6 +583,7 @@ void TimelineView::LaneTrack::mouseEnter (const juce::MouseEvent&)
 void TimelineView::LaneTrack::mouseExit (const juce::MouseEvent&)
 {
     pointerOver = false;
+    syncSpotItems();
     if (view.hoverTarget.has_value() && view.hoverTarget->laneId == laneId)
         view.setHoverTarget (std::nullopt);
     picture.dirty = true;
