@@ -720,6 +720,36 @@ TEST_F (TimelineWindow, laneHeaderTextsFadeWhenAFixIsSwitchedOff)
     EXPECT_LT (during, on - 5.0f);
 }
 
+TEST_F (TimelineWindow, theVoiceRowExplainsWhatItShows)
+{
+    using bq2::text::TextId;
+    auto& tips = dynamic_cast<juce::TooltipClient&> (voice());
+    const auto tipAt = [&] (double t)
+    {
+        window->moveMouse (voice(), { xOf (t), voice().getHeight() / 2 });
+        return tips.getTooltip();
+    };
+    const auto seconds = speech().seconds();
+    EXPECT_EQ (tipAt (seconds * 0.2), "") << "the waveform needs no explanation";
+    EXPECT_EQ (tipAt (seconds * 0.75), bq2::text::get (TextId::hintAnalysing));
+    EXPECT_EQ (tipAt (seconds * 0.9), bq2::text::get (TextId::hintAnalysing)) << "queued counts as well";
+
+    state.showOutputView (1);
+    EXPECT_EQ (tipAt (seconds * 0.2), bq2::text::get (TextId::hintGainChange)) << "the long combined text gives way to the hint";
+    state.selectLane (LaneId::pauses);
+    EXPECT_EQ (tipAt (seconds * 0.2), "");
+    state.clearSelection();
+
+    state.showOutputView (2);
+    stage->clock.advanceClock (1.0);
+    pump();
+    EXPECT_EQ (tipAt (seconds * 0.2), bq2::text::get (TextId::hintSpectralChange));
+    // the legend in the top right corner says what the teal is
+    const auto legend = voice().getBounds().getTopRight() + juce::Point<int> (-30, 20);
+    window->moveMouse (voice(), legend - voice().getPosition());
+    EXPECT_EQ (view().voiceTooltip (legend), bq2::text::get (TextId::spectralRemovedDescription));
+}
+
 TEST_F (TimelineWindow, hoveringAVoiceMarkEdgeShowsItsHandle)
 {
     state.selectLane (LaneId::pauses);

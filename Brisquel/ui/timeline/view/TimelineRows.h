@@ -133,7 +133,7 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
-    juce::String getTooltip() override { return {}; }
+    juce::String getTooltip() override { return view.voiceTooltip (getMouseXYRelative() + getPosition()); }
 
     TimelineView& view;
     CachedImage picture;

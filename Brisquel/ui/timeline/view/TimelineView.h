@@ -103,6 +103,8 @@ public:
     void releaseOnRuler (float x);
 
     std::optional<BrushTarget> brushTargetAt (juce::Point<float> voicePoint) const;
+    /** What the voice row explains at a point in the view's coordinates (empty for nothing). */
+    juce::String voiceTooltip (juce::Point<int> p) const;
     double getBandWidth() const { return bandWidth; }
     float getRideRange() const { return model.levelRangeDb; }
     const HoverState& getHover() const { return hover; }

@@ -145,6 +145,40 @@ void TimelineView::Voice::paint (juce::Graphics& g)
     }
 }
 
+juce::String TimelineView::voiceTooltip (juce::Point<int> p) const
+{
+    if (spectralLegend->isVisible() && spectralLegend->getBounds().contains (p))
+        return bq2::text::get (TextId::spectralRemovedDescription);
+    const auto local = p - voice->getPosition();
+    if (levelBadgeBounds (model, voice->getLocalBounds(), viewState).contains (local.toFloat()))
+        return bq2::text::get (TextId::levelOverallHelp);
+    for (const auto& slot : gatherClipSlots (model, visibleMapping()))
+        for (const auto& region : slot.clip->viewModel->analysisRegions)
+        {
+            if (region.state != 1 && region.state != 2)
+                continue;
+            const auto from = std::max (region.start, slot.sourceStart), to = std::min (region.end, slot.sourceEnd);
+            if (to < from)
+                continue;
+            auto [x0, x1] = slot.sourceMapping.pixelSpan (from, to);
+            if (local.x >= x0 && local.x < std::max (x1, x0 + 1))
+                return bq2::text::get (TextId::hintAnalysing);
+        }
+    if (viewState.getSelectedLane().has_value())
+        return {};
+
+    juce::String hint;
+    switch (voiceViewOf (viewState, model))
+    {
+        case gainChangeView: hint = bq2::text::get (TextId::hintGainChange); break;
+        case spectralChangeView: hint = bq2::text::get (TextId::hintSpectralChange); break;
+        case inputSpectrumView: hint = bq2::text::get (TextId::hintInputSpectrum); break;
+        default: return {};
+    }
+    const auto text = bq2::text::format (TextId::voiceViewHelp, { { "view", hint }, { "click", bq2::text::get (TextId::movePlayheadOrLoop) } });
+    return text.length() > 115 ? hint : text;
+}
+
 void TimelineView::Voice::mouseMove (const juce::MouseEvent& e)
 {
     view.pointerOverVoiceAt (e.position);
