@@ -773,7 +773,8 @@ TEST_F (TimelineWindow, hoveringALaneShowsWhatItsFixesDoInTheGainChangeView)
 {
     // tone lifts everything by 6 dB, so hovering its lane turns the speech green
     auto vm = std::make_shared<ViewModel> (*model.clips[0].viewModel);
-    vm->fixCurves.push_back ({ FixKind::tone, 1, { { 0.0, 0.01, std::vector<float> ((size_t) (speech().seconds() * 100.0) + 1, 6.0f) } }, {} });
+    vm->fixCurves.push_back (
+        { FixKind::tone, 1, { { 0.0, 0.01, std::vector<float> ((size_t) (speech().seconds() * 100.0) + 1, 6.0f) } }, {} });
     model.clips[0].viewModel = vm;
     view().setModel (model);
     state.showOutputView (1);

@@ -185,7 +185,7 @@ TEST (LaneSoloTest, gainOfEachFixAndOfWholeLanes)
         { laneTarget (LaneId::noiseRoom), 0.5, 0.6, -6.0f },
         { laneTarget (LaneId::tone), 0.5, 0.6, 2.0f },
         { laneTarget (LaneId::spots, FixKind::breaths), 1.0, 1.02, -10.0f },
-        { laneTarget (LaneId::spots, FixKind::breaths), 1.25, 1.27, 0.0f }, // after the band's end
+        { laneTarget (LaneId::spots, FixKind::breaths), 1.25, 1.27, 0.0f },   // after the band's end
         { laneTarget (LaneId::spots, FixKind::sibilants), 0.5, 0.6, -18.0f }, // detection clamped
         { laneTarget (LaneId::spots, FixKind::pops), 1.0, 1.02, -20.0f },
         { laneTarget (LaneId::spots, FixKind::pops), 1.1, 1.12, 0.0f },
@@ -292,7 +292,7 @@ TEST (GainChangeTest, linesWithHoverWithLevelOffsetsAndPlain)
     TimelineModel model;
     model.waveformBottomDb = -60.0f;
     auto clip = soloFixture();
-    clip.inputPeaks = std::make_shared<FlatPeaks> (0.5f);  // -6 dB in the first second, silence after
+    clip.inputPeaks = std::make_shared<FlatPeaks> (0.5f);   // -6 dB in the first second, silence after
     clip.outputPeaks = std::make_shared<FlatPeaks> (0.25f); // -12 dB
     auto vm = std::make_shared<ViewModel> (*clip.viewModel);
     clip.viewModel = vm;

@@ -122,14 +122,16 @@ namespace
     bool sameCurve (const CurveSegments& a, const CurveSegments& b)
     {
         return std::equal (a.begin(), a.end(), b.begin(), b.end(),
-                           [] (const CurveSegment& x, const CurveSegment& y) { return x.start == y.start && x.step == y.step && x.values == y.values; });
+                           [] (const CurveSegment& x, const CurveSegment& y)
+                           { return x.start == y.start && x.step == y.step && x.values == y.values; });
     }
 
     bool sameClip (const TimelineClip& a, const TimelineClip& b)
     {
         return a.start == b.start && a.end == b.end && a.sourceStart == b.sourceStart && a.viewModel == b.viewModel
                && a.audioIdentity == b.audioIdentity && a.sourceId == b.sourceId && a.inputPeaks == b.inputPeaks
-               && a.outputPeaks == b.outputPeaks && a.spectrumBlocks.size() == b.spectrumBlocks.size() && sameCurve (a.noiseReduction, b.noiseReduction);
+               && a.outputPeaks == b.outputPeaks && a.spectrumBlocks.size() == b.spectrumBlocks.size()
+               && sameCurve (a.noiseReduction, b.noiseReduction);
     }
 
     bool sameClips (const TimelineModel& a, const TimelineModel& b)
@@ -167,8 +169,10 @@ namespace
     bool sameTotals (const TimelineModel& a, const TimelineModel& b)
     {
         return std::equal (a.laneTotals.begin(), a.laneTotals.end(), b.laneTotals.begin(), b.laneTotals.end(),
-                           [] (const LaneTotals& x, const LaneTotals& y)
-                           { return x.laneId == y.laneId && x.edited == y.edited && x.count == y.count && x.valueTextDiffers == y.valueTextDiffers; });
+                           [] (const LaneTotals& x, const LaneTotals& y) {
+                               return x.laneId == y.laneId && x.edited == y.edited && x.count == y.count
+                                      && x.valueTextDiffers == y.valueTextDiffers;
+                           });
     }
 
     int modeOf (int voiceView)

@@ -188,6 +188,8 @@ private:
     std::optional<SpotPressContext> pressContext (bool voice, int laneId, float x) const;
     std::vector<SpotRef> selectedSpotsOf (size_t clipIndex) const;
     void setHover (const HoverState& h);
+    /** The hovered item's rectangle grown by a pixel, in the view's coordinates. */
+    std::optional<juce::Rectangle<int>> hoverArea (const HoverState& h) const;
     void setHoverTarget (std::optional<HoverTarget> target);
     void sendSpotIntents (const std::vector<LaneEdit>& edits);
     void endSpotGesture();

@@ -175,7 +175,8 @@ juce::String TimelineView::voiceTooltip (juce::Point<int> p) const
         case inputSpectrumView: hint = bq2::text::get (TextId::hintInputSpectrum); break;
         default: return {};
     }
-    const auto text = bq2::text::format (TextId::voiceViewHelp, { { "view", hint }, { "click", bq2::text::get (TextId::movePlayheadOrLoop) } });
+    const auto text = bq2::text::format (TextId::voiceViewHelp,
+                                         { { "view", hint }, { "click", bq2::text::get (TextId::movePlayheadOrLoop) } });
     return text.length() > 115 ? hint : text;
 }
 
@@ -340,9 +341,9 @@ juce::String TimelineView::LaneHeader::getTooltip()
     if (overSwitch (p))
         return withKey (bq2::text::format (TextId::laneSwitchHelp, { { "name", name } }), bq2::shortcuts::Action::switchFix);
     if (overHear (p))
-        return hearable() ? withKey (bq2::text::format (laneId == (int) LaneId::spots ? TextId::spotsHearHelp : TextId::laneHearHelp,
-                                                        { { "name", name } }),
-                                     bq2::shortcuts::Action::hearOnlyFix)
+        return hearable() ? withKey (
+                   bq2::text::format (laneId == (int) LaneId::spots ? TextId::spotsHearHelp : TextId::laneHearHelp, { { "name", name } }),
+                   bq2::shortcuts::Action::hearOnlyFix)
                           : juce::String();
     const auto parts = layoutParts (*model);
     if (parts.hasDot && parts.dot.contains (p))
@@ -573,8 +574,8 @@ std::unique_ptr<juce::AccessibilityHandler> TimelineView::LaneTrack::SpotItem::c
                                                                                   {
                                                                                       auto& view = i.track.view;
                                                                                       if (const auto* s = i.spot())
-                                                                                          view.intents.selectSpot ((int) view.model.currentIndex,
-                                                                                                                   s->ref, false);
+                                                                                          view.intents.selectSpot (
+                                                                                              (int) view.model.currentIndex, s->ref, false);
                                                                                   })),
               item (i)
         {
