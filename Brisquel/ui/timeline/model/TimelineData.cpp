@@ -1,5 +1,6 @@
 #include "TimelineData.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace bq_ui::timeline
@@ -77,6 +78,48 @@ std::optional<float> TimelineModel::regionProgress (const ViewModel* viewModel, 
         if (entry.viewModel == viewModel && entry.start == start && entry.end == end)
             return entry.fraction;
     return defaultProgress;
+}
+
+namespace
+{
+    bool sameCurve (const CurveSegments& a, const CurveSegments& b)
+    {
+        return std::equal (a.begin(), a.end(), b.begin(), b.end(),
+                           [] (const CurveSegment& x, const CurveSegment& y)
+                           { return x.start == y.start && x.step == y.step && x.values == y.values; });
+    }
+} // namespace
+
+bool isSameClip (const TimelineClip& a, const TimelineClip& b)
+{
+    return a.start == b.start && a.end == b.end && a.sourceStart == b.sourceStart && a.viewModel == b.viewModel
+           && a.audioIdentity == b.audioIdentity && a.sourceId == b.sourceId && a.inputPeaks == b.inputPeaks
+           && a.outputPeaks == b.outputPeaks && a.spectrumBlocks.size() == b.spectrumBlocks.size()
+           && sameCurve (a.noiseReduction, b.noiseReduction) && sameCurve (a.removedLevel, b.removedLevel);
+}
+
+void assignClipKeys (const TimelineModel& previous, TimelineModel& next, juce::int64& counter)
+{
+    std::vector<bool> lent (previous.clips.size(), false);
+    const auto lend = [&] (size_t j, TimelineClip& clip)
+    {
+        if (j >= previous.clips.size() || lent[j] || previous.clips[j].key == 0 || ! isSameClip (previous.clips[j], clip))
+            return false;
+        lent[j] = true;
+        clip.key = previous.clips[j].key;
+        return true;
+    };
+    for (size_t i = 0; i < next.clips.size(); ++i)
+    {
+        auto& clip = next.clips[i];
+        if (lend (i, clip))
+            continue;
+        auto found = false;
+        for (size_t j = 0; j < previous.clips.size() && ! found; ++j)
+            found = lend (j, clip);
+        if (! found)
+            clip.key = ++counter;
+    }
 }
 
 bool TimelineModel::isClipShowingSameSource (size_t index) const

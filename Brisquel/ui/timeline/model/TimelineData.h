@@ -164,7 +164,13 @@ struct TimelineClip
     float noiseRoomAmount = -100.0f;
     /** The 50th, 90th and 98th percentile levels (dB) of the input and of the output. */
     std::optional<std::array<float, 3>> inputPercentiles, outputPercentiles;
+    /** Given by the view that shows the model: the same clip keeps its key from one model to
+        the next, so that what was drawn for it can be reused. 0 for none. */
+    juce::int64 key = 0;
 };
+
+/** Whether two clips show the same thing: place, source, view model, peaks and curves. */
+bool isSameClip (const TimelineClip& a, const TimelineClip& b);
 
 struct Meter
 {
@@ -220,4 +226,8 @@ struct TimelineModel
     /** Whether clip `index` shows the audio of the current clip. */
     bool isClipShowingSameSource (size_t index) const;
 };
+
+/** Gives every clip of `next` a key: the key of the same clip in `previous` (preferably at the
+    same index; each old key lent once), else a new one counted on from `counter`. */
+void assignClipKeys (const TimelineModel& previous, TimelineModel& next, juce::int64& counter);
 } // namespace bq_ui::timeline

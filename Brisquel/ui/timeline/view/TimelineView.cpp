@@ -119,27 +119,12 @@ VisibleSpan TimelineView::visibleRange() const
 
 namespace
 {
-    bool sameCurve (const CurveSegments& a, const CurveSegments& b)
-    {
-        return std::equal (a.begin(), a.end(), b.begin(), b.end(),
-                           [] (const CurveSegment& x, const CurveSegment& y)
-                           { return x.start == y.start && x.step == y.step && x.values == y.values; });
-    }
-
-    bool sameClip (const TimelineClip& a, const TimelineClip& b)
-    {
-        return a.start == b.start && a.end == b.end && a.sourceStart == b.sourceStart && a.viewModel == b.viewModel
-               && a.audioIdentity == b.audioIdentity && a.sourceId == b.sourceId && a.inputPeaks == b.inputPeaks
-               && a.outputPeaks == b.outputPeaks && a.spectrumBlocks.size() == b.spectrumBlocks.size()
-               && sameCurve (a.noiseReduction, b.noiseReduction);
-    }
-
     bool sameClips (const TimelineModel& a, const TimelineModel& b)
     {
         if (a.clips.size() != b.clips.size() || a.currentIndex != b.currentIndex)
             return false;
         for (size_t i = 0; i < a.clips.size(); ++i)
-            if (! sameClip (a.clips[i], b.clips[i]))
+            if (! isSameClip (a.clips[i], b.clips[i]))
                 return false;
         return true;
     }
@@ -183,6 +168,7 @@ namespace
 
 void TimelineView::setModel (TimelineModel next)
 {
+    assignClipKeys (model, next, clipCounter);
     const auto clipsSame = sameClips (model, next);
     const auto rangeSame = model.waveformBottomDb == next.waveformBottomDb && model.waveformTopDb == next.waveformTopDb;
     const auto heightSame = model.laneHeight == next.laneHeight;
@@ -220,7 +206,6 @@ void TimelineView::setModel (TimelineModel next)
         return;
     }
 
-    modelToken = std::make_shared<int> (*modelToken + 1);
     endGesturesLostIn (model);
     rebuildLanes();
     resized();

@@ -241,8 +241,9 @@ private:
     std::unique_ptr<juce::VBlankAttachment> frameAttachment;
     bq2::motion::Animator* animator = nullptr;
     std::unique_ptr<bq2::motion::AnimatedValue> fade;
-    /** Replaced whenever the clips change, so that the lane caches rebuild. */
+    /** Names this view to the lane caches; the clips' keys tell them what to rebuild. */
     std::shared_ptr<int> modelToken = std::make_shared<int> (0);
+    juce::int64 clipCounter = 0;
     JUCE_DECLARE_WEAK_REFERENCEABLE (TimelineView)
 };
 } // namespace bq_ui::timeline
