@@ -808,6 +808,24 @@ TEST_F (TimelineWindow, hoveringALaneShowsWhatItsFixesDoInTheGainChangeView)
     EXPECT_FALSE (view().getHoverTarget().has_value());
     EXPECT_LT (greenIn (screenshot ("timeline-view-gain-change-after.png")), greenIn (hovered));
 
+    // the spectral change shows only what the hovered lane does: tone's lift, no teal of removals
+    state.showOutputView (2);
+    stage->clock.advanceClock (1.0);
+    pump (400);
+    const auto allFixes = screenshot ("timeline-view-spectral-all-fixes.png");
+    window->moveMouse (toneTrack, { toneTrack.getWidth() / 2, toneTrack.getHeight() / 2 });
+    stage->clock.advanceClock (1.0);
+    pump (400);
+    const auto toneAlone = screenshot ("timeline-view-spectral-tone-hovered.png");
+    int differing = 0;
+    const auto area = voice().getBounds();
+    for (int x = area.getX() + 5; x < area.getRight(); x += 7)
+        for (int y = area.getY() + 5; y < area.getBottom(); y += 7)
+            if (std::abs (brightness (allFixes.getPixelAt (x, y)) - brightness (toneAlone.getPixelAt (x, y))) > 10.0f)
+                ++differing;
+    EXPECT_GT (differing, 100);
+    window->moveMouse (voice(), { 10, 10 });
+
     // in the waveform view a hovered lane changes nothing in the voice row
     state.showOutputView (0);
     stage->clock.advanceClock (1.0);
