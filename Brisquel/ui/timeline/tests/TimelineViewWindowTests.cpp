@@ -563,6 +563,15 @@ TEST_F (TimelineWindow, laneHeadersOpenCloseSwitchAndHear)
     EXPECT_FALSE (view().getLaneHeader (1)->getAccessibilityHandler()->getCurrentState().isSelected());
     handler->getActions().invoke (juce::AccessibilityActionType::press);
     EXPECT_TRUE (intents.calls.joinIntoString (",").endsWith ("clearSelection"));
+
+    // the focus ring comes and goes with the keyboard focus
+    pump();
+    const auto paints = view().paintCounts().laneHeaders[1];
+    ASSERT_TRUE (window->focus (*view().getLaneHeader (1)));
+    ASSERT_TRUE (pumpUntil ([&] { return view().paintCounts().laneHeaders[1] > paints; }));
+    const auto focused = screenshot ("timeline-view-header-focus.png");
+    const auto ringAt = view().getLaneHeader (1)->getBounds().getCentre().withX (view().getLaneHeader (1)->getX() + 1);
+    EXPECT_GT (brightness (focused.getPixelAt (ringAt.x, ringAt.y)), 120.0f);
 }
 
 TEST_F (TimelineWindow, aSelectedSpotIsSpokenAndDescribesItsTrack)
