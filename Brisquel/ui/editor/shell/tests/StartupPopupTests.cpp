@@ -20,11 +20,14 @@ using bq2::editor::ProductDialogs;
 
 namespace
 {
-/** An update manager that has found a newer version. */
+/** An update manager that has found a newer version and records the answer it is given. */
 struct UpdateFound : qv_util::ProductUpdateManager
 {
     UpdateFound() : ProductUpdateManager (nullptr, "2.0.0", "brisquel") {}
     bool shouldShowPopup() override { return true; }
+    void setDontShowAgain() override { ++dontShowAgain; }
+    void storeLatestUpdateTimestamp() override { ++timestamps; }
+    int dontShowAgain = 0, timestamps = 0;
 };
 
 /** A marketing manager holding the message the stub served, offered to every caller. */
@@ -104,7 +107,8 @@ TEST (StartupPopups, comeOneAtATimeByPriorityAndNotBeforeTheirDelay)
 
         AudioProcessor processor { HostWrapper::standalone };
         auto instance = processor.getInstanceController();
-        instance->productUpdateManager = c.updateFound ? std::make_shared<UpdateFound>() : nullptr;
+        const auto update = c.updateFound ? std::make_shared<UpdateFound>() : nullptr;
+        instance->productUpdateManager = update;
         instance->marketingManager = nullptr;
         std::unique_ptr<qv_test::HttpStub> stub;
         if (c.marketingId != nullptr)
@@ -133,13 +137,35 @@ TEST (StartupPopups, comeOneAtATimeByPriorityAndNotBeforeTheirDelay)
 
         now += 1;
         std::vector<std::string> shown;
+        juce::StringArray opened;
         for (auto* popup = waitForPopup (dialogs); popup != nullptr && shown.size() < 6; popup = waitForPopup (dialogs))
         {
             shown.push_back (kindOf (popup));
             EXPECT_EQ (visiblePopups (editor), 1) << "one at a time, while " << shown.back() << " is open";
-            popup->dismiss();
+            if (auto* offer = dynamic_cast<qv_gui::ProductUpdatePopup*> (popup))
+            {
+                // "Later" with "Don't show again" ticked.
+                offer->openLink = [&opened] (const juce::URL& link)
+                {
+                    opened.add (link.toString (true));
+                    return true;
+                };
+                ASSERT_NE (offer->onButtonClicked, nullptr);
+                offer->onButtonClicked (0, true);
+                EXPECT_FALSE (offer->isVisible());
+            }
+            else
+            {
+                popup->dismiss();
+            }
         }
         EXPECT_EQ (shown, c.expected);
+        if (update != nullptr)
+        {
+            EXPECT_EQ (update->dontShowAgain, 1);
+            EXPECT_EQ (update->timestamps, 1) << "the answer is stored once, not again when the popup closes";
+            EXPECT_TRUE (opened.isEmpty()) << "Later opens nothing";
+        }
         EXPECT_FALSE (dialogs.getPopups().isShowing());
 
         EditorDialogs::setFactory (nullptr);
