@@ -1,6 +1,7 @@
 #include "Vst3BundleTest.h"
 
 #include <support/GuiTestWindow.h>
+#include <support/ara/AraTestHost.h>
 
 #include <malloc.h>
 
@@ -46,6 +47,19 @@ juce::Image grabWindow (juce::ComponentPeer& peer, int width, int height)
         }
     XCloseDisplay (display);
     return area.isEmpty() ? image : image.getClippedImage (area - juce::Point<int> (x, y));
+}
+
+/** The editor's window as the X server shows it, saved among the screenshots. */
+void saveScreenshot (qv_test::GuiTestWindow& window, juce::Component& editor, const juce::String& name)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
+    const auto image = grabWindow (window.getPeer(), editor.getWidth(), editor.getHeight());
+    ASSERT_TRUE (image.isValid());
+    const auto file = qv_test::getScreenshotFolder ("bq_vst3_editor_tests").getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
 /** Every window on the display, top-level or embedded. */
@@ -109,16 +123,7 @@ TEST_F (Vst3Editor, theHostShowsTheProductsEditorAndCanOpenItAgain)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
             EXPECT_TRUE (editor->isShowing());
             if (opening == 0)
-            {
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
-                const auto image = grabWindow (window.getPeer(), editor->getWidth(), editor->getHeight());
-                ASSERT_TRUE (image.isValid());
-                const auto file = qv_test::getScreenshotFolder ("bq_vst3_editor_tests").getChildFile ("vst3_editor_in_host.png");
-                file.deleteFile();
-                juce::FileOutputStream out (file);
-                ASSERT_TRUE (out.openedOk());
-                juce::PNGImageFormat().writeImageToStream (image, out);
-            }
+                saveScreenshot (window, *editor, "vst3_editor_in_host");
         }
         editor.reset();
         EXPECT_EQ (instance->getActiveEditor(), nullptr) << "closing lets go of the editor";
@@ -165,4 +170,35 @@ TEST_F (Vst3Editor, closingAndReopeningLeavesNoWindowAndNoMemoryBehind)
     // reopening; what the process keeps anyway (log lines, usage events) stays far below that.
     EXPECT_LT (grown, reopenings * oneEditor / 4) << "one editor takes " << oneEditor << " bytes; " << reopenings << " reopenings kept " << grown;
     instance->releaseResources();
+}
+
+TEST_F (Vst3Editor, anAraHostGetsTheSameEditorAndCanOpenItAgain)
+{
+    using qv_test::ara::AraTestHost;
+    auto host = AraTestHost::create (AraTestHost::getFactoryOf (*instance), "Editor document");
+    ASSERT_NE (host, nullptr);
+    // Roles are bound before the instance is prepared, as ARA asks.
+    const auto* extension = host->bind (*instance, AraTestHost::allRoles);
+    ASSERT_NE (extension, nullptr);
+    ASSERT_NE (extension->editorViewRef, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        SCOPED_TRACE (opening);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()), nullptr);
+        {
+            qv_test::GuiTestWindow window (*editor, editor->getWidth(), editor->getHeight());
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+            EXPECT_TRUE (editor->isShowing());
+            if (opening == 0)
+                saveScreenshot (window, *editor, "vst3_editor_in_ara_host");
+        }
+        editor.reset();
+        EXPECT_EQ (instance->getActiveEditor(), nullptr);
+    }
+    instance->releaseResources();
+    instance.reset(); // a plug-in instance goes before its document controller
 }
