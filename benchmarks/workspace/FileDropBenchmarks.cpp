@@ -72,7 +72,7 @@ juce::File folderOfManyFiles()
                         folder.getChildFile ("take " + juce::String (i) + ".wav").create();
                 }
             [[maybe_unused]] const auto linked = ::symlink (top.getFullPathName().toRawUTF8(),
-                                                             top.getChildFile ("day 0/back to the top").getFullPathName().toRawUTF8());
+                                                            top.getChildFile ("day 0/back to the top").getFullPathName().toRawUTF8());
         }
         return top;
     }();

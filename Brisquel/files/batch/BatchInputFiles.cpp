@@ -27,15 +27,17 @@ namespace
 
     bool isSameOrInside (const std::string& path, const std::string& folder)
     {
-        return path == folder || (path.size() > folder.size() && path.compare (0, folder.size(), folder) == 0
-                                  && (folder.back() == '/' || path[folder.size()] == '/'));
+        return path == folder
+               || (path.size() > folder.size() && path.compare (0, folder.size(), folder) == 0
+                   && (folder.back() == '/' || path[folder.size()] == '/'));
     }
 
     class Collector
     {
     public:
         Collector (const FilePredicate& acceptToUse, const juce::Array<juce::File>& listed, const CollectLimits& limitsToUse)
-            : accept (acceptToUse), limits (limitsToUse)
+            : accept (acceptToUse),
+              limits (limitsToUse)
         {
             for (const auto& file : listed)
                 seen.insert (file.getFullPathName());
@@ -73,8 +75,8 @@ namespace
                     return;
                 entries.emplace_back (entry.getFile(), entry.isDirectory());
             }
-            std::sort (entries.begin(), entries.end(), [] (const auto& a, const auto& b)
-                       { return a.first.getFileName().compareNatural (b.first.getFileName(), false) < 0; });
+            std::sort (entries.begin(), entries.end(),
+                       [] (const auto& a, const auto& b) { return a.first.getFileName().compareNatural (b.first.getFileName(), false) < 0; });
 
             for (const auto& [item, isFolder] : entries)
             {
@@ -117,10 +119,8 @@ namespace
     };
 } // namespace
 
-juce::Array<juce::File> collectInputFiles (const juce::StringArray& paths,
-                                           const FilePredicate& accept,
-                                           const juce::Array<juce::File>& alreadyListed,
-                                           const CollectLimits& limits)
+juce::Array<juce::File> collectInputFiles (const juce::StringArray& paths, const FilePredicate& accept,
+                                           const juce::Array<juce::File>& alreadyListed, const CollectLimits& limits)
 {
     Collector collector (accept, alreadyListed, limits);
 
@@ -143,11 +143,11 @@ juce::Array<juce::File> collectInputFiles (const juce::StringArray& paths,
     if ((int) collector.result.size() >= limits.maxFiles)
         qv_util::logWarning ("batch::collectInputFiles - stopped at " + juce::String (limits.maxFiles) + " files");
     if (collector.hitDepthLimit)
-        qv_util::logWarning ("batch::collectInputFiles - folders deeper than " + juce::String (limits.maxDepth)
-                             + " levels were not searched");
+        qv_util::logWarning ("batch::collectInputFiles - folders deeper than " + juce::String (limits.maxDepth) + " levels were not searched");
 
     auto& sorted = collector.result;
-    std::stable_sort (sorted.begin(), sorted.end(), [] (const juce::File& a, const juce::File& b)
+    std::stable_sort (sorted.begin(), sorted.end(),
+                      [] (const juce::File& a, const juce::File& b)
                       { return a.getFullPathName().compareNatural (b.getFullPathName(), false) < 0; });
 
     juce::Array<juce::File> result;

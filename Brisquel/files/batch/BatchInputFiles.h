@@ -33,8 +33,6 @@ struct CollectLimits
     The result is sorted by full path in natural order (numbers by value, letters without
     regard to case), equal paths keeping their order.
     [any thread; touches only the file system, so a large folder belongs off the message thread] */
-juce::Array<juce::File> collectInputFiles (const juce::StringArray& paths,
-                                           const FilePredicate& accept,
-                                           const juce::Array<juce::File>& alreadyListed,
-                                           const CollectLimits& limits = {});
+juce::Array<juce::File> collectInputFiles (const juce::StringArray& paths, const FilePredicate& accept,
+                                           const juce::Array<juce::File>& alreadyListed, const CollectLimits& limits = {});
 } // namespace batch

@@ -19,6 +19,11 @@ namespace
         return collected.size() > 1 || (anyFolder && ! collected.isEmpty());
     }
 
+    juce::String severalFilesHint (int count)
+    {
+        return bq2::text::formatCount ({ bq2::text::TextId::dropProcessSeveral_one, bq2::text::TextId::dropProcessSeveral_other }, count);
+    }
+
     bool canRead (const juce::File& file)
     {
         if (! file.existsAsFile() || file.getSize() <= 0)
@@ -64,8 +69,7 @@ bool FileDropTarget::isSearching() const noexcept
 bool FileDropTarget::isInterestedInFileDrag (const juce::StringArray& paths)
 {
     const auto batch = batchFiles (paths);
-    return batch.searching || ! batch.files.isEmpty() || singleAudioFile (paths).has_value()
-           || singleOtherFile (paths).has_value();
+    return batch.searching || ! batch.files.isEmpty() || singleAudioFile (paths).has_value() || singleOtherFile (paths).has_value();
 }
 
 void FileDropTarget::fileDragEnter (const juce::StringArray& paths, int, int)
@@ -75,7 +79,7 @@ void FileDropTarget::fileDragEnter (const juce::StringArray& paths, int, int)
     if (const auto batch = batchFiles (paths); batch.searching)
         setHint (bq2::text::get (bq2::text::TextId::emptySearchingFolder));
     else if (! batch.files.isEmpty())
-        setHint (bq2::text::formatCount ({ bq2::text::TextId::dropProcessSeveral_one, bq2::text::TextId::dropProcessSeveral_other }, batch.files.size()));
+        setHint (severalFilesHint (batch.files.size()));
     else if (const auto file = singleAudioFile (paths))
         setHint (file->getFileName());
     else if (const auto other = singleOtherFile (paths))
@@ -153,19 +157,21 @@ void FileDropTarget::startSearch (const juce::StringArray& paths)
     if (searchThread == nullptr)
         searchThread = std::make_unique<juce::ThreadPool> (1);
 
-    searchThread->addJob ([job = search, collect = hooks.collectAudioFiles, target = juce::WeakReference<FileDropTarget> (this)]
-                          {
-                              if (job->cancelled)
-                                  return;
-                              job->files = collect (job->paths, job->cancelled);
-                              if (job->cancelled)
-                                  return;
-                              juce::MessageManager::callAsync ([job, target]
-                                                               {
-                                                                   if (auto* t = target.get())
-                                                                       t->searchFinished (job);
-                                                               });
-                          });
+    searchThread->addJob (
+        [job = search, collect = hooks.collectAudioFiles, target = juce::WeakReference<FileDropTarget> (this)]
+        {
+            if (job->cancelled)
+                return;
+            job->files = collect (job->paths, job->cancelled);
+            if (job->cancelled)
+                return;
+            juce::MessageManager::callAsync (
+                [job, target]
+                {
+                    if (auto* t = target.get())
+                        t->searchFinished (job);
+                });
+        });
 }
 
 void FileDropTarget::searchFinished (const std::shared_ptr<Search>& finished)
@@ -189,7 +195,7 @@ void FileDropTarget::searchFinished (const std::shared_ptr<Search>& finished)
     if (hovering)
     {
         if (isBatch (lastCollected, true))
-            setHint (bq2::text::formatCount ({ bq2::text::TextId::dropProcessSeveral_one, bq2::text::TextId::dropProcessSeveral_other }, lastCollected.size()));
+            setHint (severalFilesHint (lastCollected.size()));
         else if (const auto file = singleAudioFile (lastDropped))
             setHint (file->getFileName());
         else

@@ -100,8 +100,8 @@ struct DropCase
     const char* name;
     std::vector<std::string> files; // names under the root
     bool accepted;
-    const char* hint;    // once any folder search has ended
-    const char* opens;   // file opened alone, or ""
+    const char* hint;  // once any folder search has ended
+    const char* opens; // file opened alone, or ""
     bool batch;
     const char* problem; // start of the message a drop gives, or ""
 };
