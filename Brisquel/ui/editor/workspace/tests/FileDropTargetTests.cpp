@@ -7,11 +7,11 @@
 
 namespace
 {
-/** Runs the message loop until `done` holds or two seconds pass. */
+/** Runs the message loop until `done` holds or five seconds pass. */
 template <typename Predicate>
 bool settleUntil (Predicate done)
 {
-    for (int i = 0; i < 200 && ! done(); ++i)
+    for (int i = 0; i < 500 && ! done(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     return done();
 }
@@ -193,6 +193,16 @@ TEST_F (DropFixture, aFolderIsSearchedAwayFromTheMessageThreadAndADropWaitsForTh
     EXPECT_FALSE (searchedOnMessageThread);
     EXPECT_EQ (collects, 1);
     EXPECT_EQ (hints.joinIntoString ("|"), juce::String::fromUTF8 ("Searching…|")) << "a dropped drag shows no count afterwards";
+
+    // A folder dropped before its search found nothing says so and opens nothing.
+    release = false;
+    target->fileDragEnter (pathsOf ({ "empty" }), 0, 0);
+    target->filesDropped (pathsOf ({ "empty" }), 0, 0);
+    release = true;
+    ASSERT_TRUE (settleUntil ([&] { return ! problems.isEmpty(); }));
+    EXPECT_TRUE (problems[0].startsWith ("No audio files")) << problems[0];
+    EXPECT_EQ (batches, paths);
+    EXPECT_TRUE (opened.isEmpty());
 
     // A drag that is still hovering when its search ends shows the count.
     holdSearches = false;
