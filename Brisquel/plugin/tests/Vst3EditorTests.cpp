@@ -52,6 +52,10 @@ juce::Image grabWindow (juce::ComponentPeer& peer, int width, int height)
 /** The editor's window as the X server shows it, saved among the screenshots. */
 void saveScreenshot (qv_test::GuiTestWindow& window, juce::Component& editor, const juce::String& name)
 {
+    // The test window opens a little in from the corner; a 1280-pixel editor on the
+    // 1280-pixel test screen would lose its right edge.
+    auto& peer = window.getPeer();
+    peer.setBounds (peer.getBounds().withPosition (0, 0), false);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
     const auto image = grabWindow (window.getPeer(), editor.getWidth(), editor.getHeight());
     ASSERT_TRUE (image.isValid());
