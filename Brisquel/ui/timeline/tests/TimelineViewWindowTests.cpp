@@ -759,6 +759,30 @@ TEST_F (TimelineWindow, theVoiceRowExplainsWhatItShows)
     EXPECT_EQ (view().voiceTooltip (legend), bq2::text::get (TextId::spectralRemovedDescription));
 }
 
+TEST_F (TimelineWindow, theOpenLanesMarksFadeWithItsTrack)
+{
+    state.selectLane (LaneId::pauses);
+    const auto& gone = lane (2).spots[1];
+    const juce::Point<int> at { voice().getX() + xOf ((gone.start + gone.end) / 2.0), voice().getY() + 8 };
+    const auto before = screenshot ("timeline-view-marks-before.png").getPixelAt (at.x, at.y);
+
+    auto fewer = model;
+    auto vm = std::make_shared<ViewModel> (*model.clips[0].viewModel);
+    for (auto& l : vm->lanes)
+        if (l.laneId == 2)
+            l.spots.erase (l.spots.begin() + 1);
+    fewer.clips[0].viewModel = vm;
+    view().setModel (fewer);
+    stage->clock.advanceClock (0.1);
+    const auto during = screenshot ("timeline-view-marks-fading.png").getPixelAt (at.x, at.y);
+    stage->clock.advanceClock (1.0);
+    const auto after = screenshot ("timeline-view-marks-after.png").getPixelAt (at.x, at.y);
+
+    ASSERT_GT (std::abs (before.getRed() - after.getRed()), 20) << "the removed pause's mark is gone";
+    EXPECT_GT (std::abs (during.getRed() - after.getRed()), 5) << "and fades out rather than vanishing";
+    EXPECT_GT (std::abs (during.getRed() - before.getRed()), 5);
+}
+
 TEST_F (TimelineWindow, hoveringAVoiceMarkEdgeShowsItsHandle)
 {
     state.selectLane (LaneId::pauses);

@@ -232,6 +232,9 @@ void TimelineView::setModel (TimelineModel next)
                     track->previous = track->picture.image;
             for (auto& header : laneHeaders)
                 header->beginFade();
+            if (const auto open = viewState.getSelectedLane();
+                open.has_value() && std::find (changed.begin(), changed.end(), (int) *open) != changed.end())
+                voiceMarks->previous = voiceMarks->picture.image;
             fade->animateTo (1.0f, 0.3, bq2::motion::Easing::gentle());
         }
     }
@@ -576,6 +579,12 @@ void TimelineView::parentHierarchyChanged()
                                                                              t->previous = {};
                                                                          t->repaint();
                                                                      }
+                                                                 if (voiceMarks->previous.isValid())
+                                                                 {
+                                                                     if (! running)
+                                                                         voiceMarks->previous = {};
+                                                                     voiceMarks->repaint();
+                                                                 }
                                                                  for (auto& h : laneHeaders)
                                                                      if (! running)
                                                                          h->endFade();
@@ -586,6 +595,11 @@ void TimelineView::parentHierarchyChanged()
 
 void TimelineView::clearPreviews()
 {
+    if (voiceMarks->previous.isValid())
+    {
+        voiceMarks->previous = {};
+        voiceMarks->repaint();
+    }
     for (auto& t : laneTracks)
         if (t->previous.isValid())
         {

@@ -235,6 +235,8 @@ TimelineView::VoiceMarks::VoiceMarks (TimelineView& v) : view (v)
 void TimelineView::VoiceMarks::paint (juce::Graphics& g)
 {
     ++paints;
+    // the open lane's marks fade with its track when a new model changes it
+    const auto fading = previous.isValid() && view.fade != nullptr ? view.fade->getValue() : 1.0f;
     picture.paint (
         g, getLocalBounds(),
         [this] (juce::Graphics& pg)
@@ -244,7 +246,8 @@ void TimelineView::VoiceMarks::paint (juce::Graphics& g)
                              stroke);
             paintLevelBadge (pg, view.model, getLocalBounds(), view.viewState);
         },
-        1.0f);
+        fading);
+    drawSnapshot (g, previous, picture.scale > 0.0f ? picture.scale : 1.0f, 1.0f - fading);
 }
 
 // ---- lane headers ----
