@@ -541,6 +541,18 @@ TEST_F (TimelineWindow, voiceHeaderChoicesTakeClicksKeysAndStepping)
 
     view().setControlsEnabled (false);
     EXPECT_FALSE (view().handleIntent (command (bq2::shortcuts::Action::nextVoiceView)));
+    view().setControlsEnabled (true);
+
+    // the chip names what is heard alone: one fix of a lane by the fix's own name
+    stage->setSize (1280, 640);
+    view().setBounds (stage->getLocalBounds());
+    const auto breaths = bq2::text::get (bq2::text::TextId::kindBreaths);
+    state.setHearOnly (HearTarget { LaneId::spots, FixKind::breaths });
+    EXPECT_NE (choice (bq2::text::format (bq2::text::TextId::hearOnlyStop, { { "name", breaths } })), nullptr);
+    state.setHearOnly (HearTarget { LaneId::tone, std::nullopt });
+    EXPECT_NE (choice (bq2::text::format (bq2::text::TextId::hearOnlyStop, { { "name", bq2::text::get (bq2::text::TextId::fixTone) } })),
+               nullptr);
+    screenshot ("timeline-view-hear-only-chip.png");
 }
 
 TEST_F (TimelineWindow, laneHeadersOpenCloseSwitchAndHear)

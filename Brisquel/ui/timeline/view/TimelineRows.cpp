@@ -1,5 +1,6 @@
 #include "TimelineRows.h"
 
+#include <Brisquel/ui/editor/texts/KeyedText.h>
 #include <Brisquel/ui/theme/Palette.h>
 #include <Brisquel/ui/theme/ThemeFonts.h>
 #include <Brisquel/ui/theme/icons/Icons.h>
@@ -97,6 +98,11 @@ juce::String laneNameText (int laneId)
         case 4: return bq2::text::get (TextId::fixSpots);
         default: return bq2::text::get (TextId::fixMouthClicks);
     }
+}
+
+juce::String hearTargetName (const HearTarget& target)
+{
+    return target.kind.has_value() ? bq2::text::getForKey (getFixKindInfo (*target.kind).nameKey) : laneNameText ((int) target.lane);
 }
 
 RowButton::RowButton (const juce::String& name, float size, Painter p) : juce::Button (name), iconSize (size), painter (std::move (p))
@@ -425,7 +431,7 @@ void TimelineView::VoiceHeader::resized()
         c->setBounds (r);
         c->setVisible (! r.isEmpty());
         if (c->id == 6 && view.viewState.getHearOnly().has_value())
-            c->setTitle (bq2::text::format (TextId::hearOnlyStop, { { "name", laneNameText ((int) view.viewState.getHearOnly()->lane) } }));
+            c->setTitle (bq2::text::format (TextId::hearOnlyStop, { { "name", hearTargetName (*view.viewState.getHearOnly()) } }));
     }
 }
 
@@ -524,8 +530,8 @@ void TimelineView::VoiceHeader::paint (juce::Graphics& g)
                           colour);
         g.setColour (colour);
         g.setFont (bq2::theme::font (12.0f, 400, 0.1f));
-        g.drawText (bq2::text::format (TextId::hearOnlyChip, { { "name", laneNameText ((int) target.lane) } }), chip.getX() + 19,
-                    chip.getY(), chip.getWidth() - 19, chip.getHeight(), juce::Justification::centredLeft, true);
+        g.drawText (bq2::text::format (TextId::hearOnlyChip, { { "name", hearTargetName (target) } }), chip.getX() + 19, chip.getY(),
+                    chip.getWidth() - 19, chip.getHeight(), juce::Justification::centredLeft, true);
     }
 
     // the scale along the right edge

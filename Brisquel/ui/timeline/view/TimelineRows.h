@@ -265,4 +265,6 @@ public:
 };
 
 juce::String laneNameText (int laneId);
+/** The name of what is heard alone: the fix when one is named, else the lane. */
+juce::String hearTargetName (const HearTarget& target);
 } // namespace bq_ui::timeline
