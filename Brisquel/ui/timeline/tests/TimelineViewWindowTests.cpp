@@ -793,6 +793,18 @@ TEST_F (TimelineWindow, theOpenLanesMarksFadeWithItsTrack)
     ASSERT_GT (std::abs (before.getRed() - after.getRed()), 20) << "the removed pause's mark is gone";
     EXPECT_GT (std::abs (during.getRed() - after.getRed()), 5) << "and fades out rather than vanishing";
     EXPECT_GT (std::abs (during.getRed() - before.getRed()), 5);
+
+    // a resize during a fade drops the old pictures rather than showing them out of place
+    view().setModel (model);
+    stage->clock.advanceClock (1.0);
+    pump();
+    view().setModel (fewer);
+    stage->clock.advanceClock (0.1);
+    auto& track = *view().getLaneTrack (2);
+    const juce::Point<int> inTrack { track.getX() + xOf ((gone.start + gone.end) / 2.0), track.getBounds().getCentreY() };
+    view().setBounds (stage->getLocalBounds().withTrimmedRight (200));
+    const auto resized = screenshot ("timeline-view-fade-resized.png").getPixelAt (inTrack.x, inTrack.y);
+    EXPECT_LT (resized.getRed(), 60) << "the pause drawn for the old width";
 }
 
 TEST_F (TimelineWindow, hoveringAVoiceMarkEdgeShowsItsHandle)

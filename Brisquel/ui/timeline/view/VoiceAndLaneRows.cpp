@@ -19,9 +19,15 @@ using bq2::theme::Palette;
 
 namespace
 {
-    void drawSnapshot (juce::Graphics& g, const juce::Image& image, float scale, float opacity)
+    /** The previous picture of a row over its live one; nothing once the row has another size
+        (a resize during the fade), which would show the old picture misplaced. */
+    void drawSnapshot (juce::Graphics& g, const juce::Image& image, float scale, float opacity, const CachedImage& live)
     {
-        if (! image.isValid() || opacity <= 0.0f)
+        if (! image.isValid() || opacity <= 0.0f || ! live.image.isValid())
+            return;
+        const auto logical = [] (const juce::Image& i, float s)
+        { return juce::Point<int> (juce::roundToInt ((float) i.getWidth() / s), juce::roundToInt ((float) i.getHeight() / s)); };
+        if (logical (image, scale) != logical (live.image, live.scale > 0.0f ? live.scale : 1.0f))
             return;
         const juce::Graphics::ScopedSaveState saved (g);
         g.setOpacity (opacity);
@@ -130,7 +136,7 @@ void TimelineView::Voice::paint (juce::Graphics& g)
         },
         1.0f);
     if (transition == crossFade)
-        drawSnapshot (g, snapshot, snapshotScale, 1.0f - p);
+        drawSnapshot (g, snapshot, snapshotScale, 1.0f - p, picture);
 
     // a morph redraws the waveform every frame; one that paints too slowly jumps to its end
     if (transition == morph && animation != nullptr && juce::Time::getMillisecondCounterHiRes() - started > 8.0)
@@ -247,7 +253,7 @@ void TimelineView::VoiceMarks::paint (juce::Graphics& g)
             paintLevelBadge (pg, view.model, getLocalBounds(), view.viewState);
         },
         fading);
-    drawSnapshot (g, previous, picture.scale > 0.0f ? picture.scale : 1.0f, 1.0f - fading);
+    drawSnapshot (g, previous, picture.scale > 0.0f ? picture.scale : 1.0f, 1.0f - fading, picture);
 }
 
 // ---- lane headers ----
@@ -660,7 +666,8 @@ void TimelineView::LaneTrack::paint (juce::Graphics& g)
         },
         1.0f);
     if (previous.isValid())
-        drawSnapshot (g, previous, picture.scale > 0.0f ? picture.scale : 1.0f, view.fade != nullptr ? 1.0f - view.fade->getValue() : 0.0f);
+        drawSnapshot (g, previous, picture.scale > 0.0f ? picture.scale : 1.0f, view.fade != nullptr ? 1.0f - view.fade->getValue() : 0.0f,
+                      picture);
 
     if (view.spotGesture.has_value() && view.gestureLane == laneId && ! view.gestureOnVoice)
     {
