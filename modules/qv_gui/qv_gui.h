@@ -69,3 +69,5 @@
 #include "combos/ComboBoxBase.h"
 #include "combos/ComboSlider.h"
 #include "text/MultiTextSliderComponent.h"
+#include "splitting/FrequencySplitComponent.h"
+#include "splitting/TransientSplitComponent.h"
