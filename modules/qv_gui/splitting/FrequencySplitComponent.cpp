@@ -289,8 +289,8 @@ void FrequencySplitComponent::rebuild (bool layoutOnly)
     for (int i = 0; i < regions.size(); ++i)
     {
         auto& band = processor.getBand (regions[i]->getBandIndex());
-        int left = (int) frequencyToX (band.getHighPassFrequency(), width);
-        int right = (int) frequencyToX (band.getLowPassFrequency(), width);
+        int left = juce::roundToInt (frequencyToX (band.getHighPassFrequency(), width));
+        int right = juce::roundToInt (frequencyToX (band.getLowPassFrequency(), width));
         if (i > 0)
             left += gap / 2;
         if (i + 1 < regions.size())
