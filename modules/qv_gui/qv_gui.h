@@ -58,6 +58,8 @@
 #include "attachments/ValueTreeTwoValueSliderAttachment.h"
 #include "analysers/EnvelopeFollower.h"
 #include "analysers/EnvelopeAnalyzerComponent.h"
+#include "analysers/EnvelopeAnalyzerProcessor.h"
+#include "analysers/EnvelopeAnalyzerComponentBase.h"
 #include "analysers/FrequencyScale.h"
 #include "analysers/FrequencyAnalyzerComponent.h"
 #include "presets/PresetAndSettingsComponent.h"

@@ -631,7 +631,7 @@ void renderBarsAndViews (const juce::File& folder)
 void renderSplitEditors (const juce::File& folder)
 {
     Grid grid;
-    grid.setSize (900, 620);
+    grid.setSize (900, 800);
     int y = 20;
 
     addCaption (grid, y, "Frequency split editor: three bands over pink-ish noise, the middle one selected and hovered, the top one soloed", 860);
@@ -666,6 +666,35 @@ void renderSplitEditors (const juce::File& folder)
     transients.setMuted (1, true);
     auto& transient = grid.add (std::make_unique<TransientSplitComponent> (state, "sensitivity", "release", transients),
                                 { 24, y, 852, 240 });
+
+    y += 260;
+
+    addCaption (grid, y, "Level histories from audio-side processors: input over output (dual), and as two lines (neutral)", 860);
+    DualEnvelopeAnalyzerProcessor levels;
+    auto& dual = grid.add (std::make_unique<DualEnvelopeAnalyzerComponent>(), { 24, y, 414, 130 });
+    auto& neutral = grid.add (std::make_unique<DEACNeutral>(), { 462, y, 414, 130 });
+    dual.setProcessor (&levels);
+    neutral.setProcessor (&levels);
+    levels.prepare ({ 48000.0, 512, 1 });
+    levels.setScale (24.0f); // 20 s across
+    {
+        std::vector<float> in (512), out (512);
+        for (int b = 0; b < 1800; ++b)
+        {
+            const float phrase = (b / 120) % 3 == 2 ? 0.01f : 0.5f + 0.4f * std::sin ((float) b / 9.0f);
+            for (size_t i = 0; i < in.size(); ++i)
+            {
+                in[i] = phrase * (random.nextFloat() * 2.0f - 1.0f);
+                out[i] = 0.6f * in[i] / (0.2f + std::abs (in[i]));
+            }
+            const float* inChannels[] = { in.data() };
+            const float* outChannels[] = { out.data() };
+            levels.pushBlocks (juce::dsp::AudioBlock<const float> (inChannels, 1, in.size()),
+                               juce::dsp::AudioBlock<const float> (outChannels, 1, out.size()));
+        }
+    }
+    dual.drawNewValues();
+    neutral.drawNewValues();
 
     qv_test::GuiTestWindow window (grid, grid.getWidth(), grid.getHeight());
     transient.visibilityChanged();
