@@ -70,6 +70,7 @@
 #include "views/TextViews.h"
 #include "combos/ComboBoxBase.h"
 #include "combos/ComboSlider.h"
+#include "combos/ValueTreeParamMultiComponent.h"
 #include "text/MultiTextSliderComponent.h"
 #include "splitting/FrequencySplitComponent.h"
 #include "splitting/TransientSplitComponent.h"
