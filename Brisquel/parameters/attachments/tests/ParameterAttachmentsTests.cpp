@@ -233,6 +233,8 @@ TEST_F (ParameterAttachmentsTest, choiceControlsWriteTheirSelectionAndIgnoreValu
     EXPECT_EQ (controller->changes, juce::StringArray ({ "a:GateMode:1", "b:GateMode:1" }));
     EXPECT_EQ ((int) clip (1).getParameterValue (bq_params::gateMode), 1);
     EXPECT_EQ (undoSteps().size(), 2) << "one step per analysis";
+    gate->setSelectedIndex (1, true);
+    EXPECT_EQ (controller->changes.size(), 2) << "choosing the chosen item again writes nothing";
 
     gateAttachment->updateControl (7);
     EXPECT_EQ (gate->getSelectedIndex(), 1) << "no such choice";
