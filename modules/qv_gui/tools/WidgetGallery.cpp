@@ -634,7 +634,7 @@ void renderSplitEditors (const juce::File& folder)
     grid.setSize (900, 800);
     int y = 20;
 
-    addCaption (grid, y, "Frequency split editor: three bands over pink-ish noise, the middle one selected and hovered, the top one soloed", 860);
+    addCaption (grid, y, "Frequency split editor: three bands over pink-ish noise, the lowest selected with the split marker, the top one soloed", 860);
     qv_dsp::FrequencySplitProcessor bands (10);
     bands.splitBand (0, 250.0f);
     bands.splitBand (1, 2500.0f);
@@ -713,9 +713,8 @@ void renderSplitEditors (const juce::File& folder)
         transient.pushBlocks (juce::dsp::AudioBlock<const float> (hitChannels, 1, hits.size()),
                               juce::dsp::AudioBlock<const float> (restChannels, 1, rest.size()), 48000.0);
     }
-    auto& middle = *frequency.getRegion (1);
-    window.click (frequency, middle.getBounds().getCentre().withY (200)); // selects the middle band
-    window.moveMouse (frequency, middle.getBounds().getCentre().withY (150));
+    auto& lowest = *frequency.getRegion (0);
+    window.moveMouse (frequency, lowest.getBounds().getCentre().withY (150)); // selected from the start
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400); // fills fade in, curves settle
     const auto file = folder.getChildFile ("split_editors.png");
     window.snapshot (file);
