@@ -380,6 +380,18 @@ void Analysable::announceFromAnyThread (std::function<void (PluginModelObject*)>
         juce::MessageManager::callAsync (std::move (deliver));
 }
 
+void Analysable::release (std::shared_ptr<Analysable> hold)
+{
+    if (hold == nullptr || isOnMessageThread())
+        return;
+    const auto delivery = hold->laterDelivery;
+    auto last = [hold = std::move (hold)] {};
+    if (delivery)
+        delivery (std::move (last));
+    else
+        juce::MessageManager::callAsync (std::move (last));
+}
+
 void Analysable::notifyChunkAudioContentChanged (const std::shared_ptr<AnalysableChunk>& chunk)
 {
     announceFromAnyThread ([chunk] (PluginModelObject* node) { node->chunkAudioContentChanged (chunk); });

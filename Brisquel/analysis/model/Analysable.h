@@ -139,6 +139,11 @@ public:
     void notifyParameterChanged (const AnalysableParameter& parameter, ParameterChangeSource source);
     void notifyFormatChanged();
 
+    /** Lets go of a hold on an analysis. Off the tree's thread the hold is passed to that
+        thread, in case it is the last one: an analysis leaves the tree when it ends, which
+        must not happen on a worker thread. [any thread] */
+    static void release (std::shared_ptr<Analysable> hold);
+
     //==============================================================================
     // Playheads and timeline mapping
     void setPlayheads (const juce::Array<Playhead>& list);

@@ -101,7 +101,12 @@ void LowResAudioSource::setSource (bool runOnThread, std::unique_ptr<juce::Posit
 void LowResAudioSource::cancel()
 {
     cancelRequested = true;
-    const juce::ScopedLock sl (lock);
+    {
+        const juce::ScopedLock sl (lock);
+    }
+    // Also a thread that was started but has not begun measuring yet: a derived class that
+    // cancels in its destructor must not be torn down under it.
+    waitForThreadToExit (-1);
 }
 
 void LowResAudioSource::waitForUpdate()

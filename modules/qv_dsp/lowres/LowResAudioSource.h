@@ -40,7 +40,7 @@ public:
     /** Drops the envelope and measures the new source, on the thread or right here. Waits for
         a running computation first. */
     void setSource (bool runOnThread, std::unique_ptr<juce::PositionableAudioSource> newSource, int numChannels);
-    /** Stops a running computation and returns once it has stopped. */
+    /** Stops a running computation and returns once it and its thread have stopped. */
     void cancel();
     /** Returns once no computation is running. */
     void waitForUpdate();
