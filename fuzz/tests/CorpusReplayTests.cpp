@@ -5,12 +5,15 @@
 
 #include <qv_util/diagnostics/ProcessMemory.h>
 
+#include <support/TimingFactor.h>
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
 namespace
 {
-// Far above what a refusal takes, far below what a hang or a false size costs.
+// Far above what a refusal takes, far below what a hang or a false size costs. A sanitizer
+// build stretches both: it runs slower, and its shadow memory grows with what the program uses.
 constexpr double maxSecondsPerInput = 20.0;
 constexpr double maxGrowthMB = 256.0;
 
@@ -42,8 +45,8 @@ TEST_P (CorpusReplay, everyKeptInputIsReadOrRefusedInBoundedTimeAndMemory)
         reader->read (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
         const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
 
-        EXPECT_LT (seconds, maxSecondsPerInput);
-        EXPECT_LT (qv_util::getProcessMemoryUsageMB() - memoryBefore, maxGrowthMB);
+        EXPECT_LT (seconds, maxSecondsPerInput * qv_test::timingFactor());
+        EXPECT_LT (qv_util::getProcessMemoryUsageMB() - memoryBefore, maxGrowthMB * qv_test::timingFactor());
     }
 }
 
