@@ -105,6 +105,8 @@ public:
     double getBandWidth() const { return bandWidth; }
     float getRideRange() const { return model.levelRangeDb; }
     const HoverState& getHover() const { return hover; }
+    /** A press-drag-release over spots is under way. */
+    bool isSpotGestureRunning() const { return spotGesture.has_value(); }
 
     /** How often each part painted or redrew its picture, for tests and benchmarks. */
     struct PaintCounts

@@ -90,8 +90,8 @@ TEST (EditorWindow, opensAsTheProductsFrameAndRemembersItsSize)
     qv_test::GuiTestWindow window (editor, 1280, 780);
     auto& shell = editor.getShell();
     EXPECT_EQ (shell.getBounds(), editor.getLocalBounds());
-    EXPECT_EQ (shell.getInspectorPanel().getContent(), nullptr) << "nothing to inspect before a file is open";
-    EXPECT_EQ (shell.getTimelinePanel().getContent(), nullptr) << "the timeline panel shows its title for now";
+    EXPECT_FALSE (editor.getWorkspace().isInspectorWanted()) << "nothing to inspect before a file is open";
+    EXPECT_EQ (shell.getTimelinePanel().getContent(), (juce::Component*) &editor.getWorkspace().getTimeline());
     EXPECT_TRUE (editor.getTopBarFill().getRow().transport.isVisible()) << "standalone has a transport";
     EXPECT_EQ (shell.getAnalysisBox().getState().title, "No analysis running");
     EXPECT_TRUE (shell.getHelpBar().isVisible());
@@ -282,6 +282,8 @@ TEST (EditorWindow, anOpenFileBringsTheInspectorAndTheAnalysisState)
     EXPECT_NE (editor.getInspectorPanel().currentPane(), nullptr);
     for (int i = 0; i < 3; ++i)
         editor.timerCallback();
+    window.moveMouseAway(); // the pointer's own hover text would come first
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     EXPECT_EQ (editor.getShell().getHelpBar().getKind(), bq2::editor::HelpText::lane);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
     window.snapshot (screenshot ("standalone_with_file_lane_open_1280x780"));
