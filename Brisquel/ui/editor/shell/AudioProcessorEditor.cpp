@@ -8,6 +8,7 @@
 #include <Brisquel/files/import/StandaloneFileImporter.h>
 #include <Brisquel/processor/AudioProcessor.h>
 #include <Brisquel/processor/instance/InstanceController.h>
+#include <Brisquel/processor/transfer/TransferController.h>
 #include <Brisquel/settings/ApplicationSettings.h>
 #include <Brisquel/standalone/controller/StandaloneController.h>
 #include <Brisquel/ui/editor/curves/ModelCurveIntents.h>
@@ -234,6 +235,19 @@ bq2::editor::Workspace::Hooks AudioProcessorEditor::makeWorkspaceHooks()
     hooks.isDialogShowing = [this] { return dialogs != nullptr && dialogs->isOpen(); };
     hooks.setLoopRange = [this] (juce::Range<double> range) { requestLoopRange (range); };
     hooks.refreshModel = [this] { updateWorkspaceModel(); };
+    hooks.getRecordingProgress = [this]
+    {
+        bq2::editor::RecordingProgress progress;
+        if (const auto transfer = getTransferController())
+        {
+            progress.recording = transfer->isRecording();
+            const auto start = transfer->getRecordingStartSeconds();
+            progress.startKnown = start.has_value();
+            progress.start = start.value_or (0.0);
+            progress.length = transfer->getRecordedSeconds();
+        }
+        return progress;
+    };
     return hooks;
 }
 

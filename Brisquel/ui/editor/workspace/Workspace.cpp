@@ -8,6 +8,7 @@
 #include <Brisquel/ui/inspector/controls/ControlBinding.h>
 #include <Brisquel/ui/inspector/model/Intents.h>
 #include <Brisquel/ui/inspector/panes/InspectorPanel.h>
+#include <Brisquel/ui/theme/text/Texts.h>
 #include <Brisquel/ui/timeline/view/TimelineView.h>
 #include <Brisquel/ui/top_bar/TopBarFill.h>
 #include <Brisquel/ui/widgets/overlay/Overlay.h>
@@ -27,6 +28,19 @@ namespace
             if (auto* overlay = dynamic_cast<widgets::Overlay*> (child);
                 overlay != nullptr && overlay->isOpen() && dynamic_cast<widgets::Tooltip*> (child) == nullptr)
                 return true;
+        return false;
+    }
+
+    /** Closes the front-most open panel or dialog over the frame; false when none is open. */
+    bool closeTopmostOverlay (juce::Component& root)
+    {
+        for (int i = root.getNumChildComponents(); --i >= 0;)
+            if (auto* overlay = dynamic_cast<widgets::Overlay*> (root.getChildComponent (i));
+                overlay != nullptr && overlay->isOpen() && dynamic_cast<widgets::Tooltip*> (overlay) == nullptr)
+            {
+                overlay->close();
+                return true;
+            }
         return false;
     }
 
@@ -113,6 +127,8 @@ Workspace::Workspace (bq_ui::ViewState& state, bq_ui::inspector::Intents& intent
       inspectorIntents (intents),
       hooks (std::move (h)),
       settings (initial.sanitised()),
+      viewSettingsPopover (text::get (text::TextId::viewSettings)),
+      spotsHearPopover (text::get (text::TextId::spotsHearPopover)),
       intentHandler (state),
       viewGlide (state)
 {
@@ -156,6 +172,17 @@ Workspace::Workspace (bq_ui::ViewState& state, bq_ui::inspector::Intents& intent
     timeline->addComponentListener (this);
     recordingBanner.setAnimator (&shell->animator());
     recordingBanner.getStatus = [this] { return hooks.getRecordingProgress != nullptr ? hooks.getRecordingProgress() : RecordingProgress {}; };
+    recordingBanner.onStop = [this]
+    {
+        if (auto& transfer = topBarFill->getRow().transferSelect; transfer.onTransferAction != nullptr)
+            transfer.onTransferAction (bq_ui::TransferAction::stopRecording);
+    };
+    row.transferSelect.onRecordingChanged = [this] (bool recording)
+    {
+        recordingBanner.setShown (recording);
+        layoutRecordingBanner();
+        updateTipCard();
+    };
 
     shell->onSettingsChanged = [this] (const bq_ui::ViewSettings& changed)
     {
@@ -166,6 +193,35 @@ Workspace::Workspace (bq_ui::ViewState& state, bq_ui::inspector::Intents& intent
             hooks.saveViewSettings (settings);
     };
     shell->onLayout = [this] (const bq_ui::ShellLayout&) { syncTimelineDisplay(); };
+
+    viewSettingsPopover.setContent (&viewSettingsPanel);
+    spotsHearPopover.setContent (&spotsHearPanel);
+    spotsHearPanel.onKindChosen = [this] (std::optional<bq_ui::FixKind> kind) { setHearKind (kind); };
+
+    viewSettingsPanel.setWaveformRange ({ settings.waveformViewBottomDb, settings.waveformViewTopDb });
+    viewSettingsPanel.setFollowPlayhead (viewState.getFollowPlayhead());
+    viewSettingsPanel.onWaveformRangeChanged = [this] (bq_ui::timeline::ViewRange range)
+    {
+        settings.waveformViewBottomDb = range.bottomDb;
+        settings.waveformViewTopDb = range.topDb;
+        syncTimelineDisplay();
+        if (hooks.saveViewSettings != nullptr)
+            hooks.saveViewSettings (settings);
+    };
+    viewSettingsPanel.onFollowPlayheadChanged = [this] (bool follow)
+    {
+        viewState.setFollowPlayhead (follow);
+        setFollowPlayhead (follow);
+    };
+    viewSettingsPanel.setTimeFormatShown (barsAvailable);
+    viewSettingsPanel.setTimeFormat (settings.timelineUnit);
+    viewSettingsPanel.onTimeFormatChanged = [this] (bq_ui::TimelineUnit unit)
+    {
+        settings.timelineUnit = unit;
+        syncTimelineDisplay();
+        if (hooks.saveViewSettings != nullptr)
+            hooks.saveViewSettings (settings);
+    };
 
     inspector->getSpotPane().onPlayAround = [this] { playAroundSelection(); };
     viewGlide.setAnimator (&shell->animator());
@@ -186,10 +242,15 @@ Workspace::~Workspace()
     viewState.removeListener (this);
     auto& row = topBarFill->getRow();
     row.bypass.onStateChanged = nullptr;
+    row.transferSelect.onRecordingChanged = nullptr;
+    recordingBanner.onStop = nullptr;
     timeline->removeComponentListener (this);
     timeline->removeChildComponent (&recordingBanner);
     shell->onSettingsChanged = nullptr;
     shell->onLayout = nullptr;
+    viewSettingsPopover.onClose = nullptr;
+    spotsHearPopover.onClose = nullptr;
+    spotsHearPanel.onKindChosen = nullptr;
     timeline->setOverlayChild (nullptr);
     timeline->setTipCard (nullptr);
     shell->setTimelineContent (nullptr);
@@ -214,6 +275,7 @@ void Workspace::setSpotIntents (bq_ui::SpotIntents* intents)
 void Workspace::setBarsAvailable (bool available)
 {
     barsAvailable = available;
+    viewSettingsPanel.setTimeFormatShown (available);
     syncTimelineDisplay();
 }
 
@@ -281,6 +343,8 @@ void Workspace::applyViewSettings (const bq_ui::ViewSettings& newSettings)
     settings = newSettings.sanitised();
     shell->applySettings (settings);
     inspector->setOptionFlag (settings.fixDescriptionPinned);
+    viewSettingsPanel.setWaveformRange ({ settings.waveformViewBottomDb, settings.waveformViewTopDb });
+    viewSettingsPanel.setTimeFormat (settings.timelineUnit);
     syncTimelineDisplay();
     updateTipCard();
 }
@@ -533,9 +597,24 @@ void Workspace::seek (double seconds)
         hooks.seek (seconds);
 }
 
-void Workspace::toggleViewSettings (juce::Component&)
+void Workspace::toggleViewSettings (juce::Component& anchor)
 {
-    // The view settings live on the settings dialog's Help page for now.
+    if (viewSettingsPopover.isOpen())
+    {
+        viewSettingsPopover.close();
+        return;
+    }
+    viewSettingsPanel.setWaveformRange ({ settings.waveformViewBottomDb, settings.waveformViewTopDb });
+    viewSettingsPanel.setFollowPlayhead (viewState.getFollowPlayhead());
+    viewSettingsPanel.setTimeFormat (settings.timelineUnit);
+    timeline->setViewSettingsOpen (true);
+    viewSettingsPopover.onClose = [this]
+    {
+        timeline->setViewSettingsOpen (false);
+        updateInteractionState();
+    };
+    viewSettingsPopover.showAt (anchor, false, 4);
+    updateInteractionState();
 }
 
 void Workspace::applySpotIntents (const std::vector<bq_ui::timeline::LaneEdit>& edits)
@@ -591,9 +670,20 @@ void Workspace::hearSpots()
 {
     const auto current = inspectorIntents.getValue (bq_params::listenModeActiveSection).toString();
     if (current.isNotEmpty() && bq_ui::inspector::laneHasHearKey (bq_ui::LaneId::spots, current))
+    {
+        spotsHearPopover.close();
         stopHearing();
-    else
-        setHearKind (viewState.getSpotsHearKind());
+        return;
+    }
+    setHearKind (viewState.getSpotsHearKind());
+    const auto [header, button] = timeline->laneButtonBounds ((int) bq_ui::LaneId::spots);
+    if (header == nullptr)
+        return;
+    spotsHearPanel.setKinds (bq_ui::getKindsOfLane (bq_ui::LaneId::spots));
+    spotsHearPanel.setSelection (viewState.getSpotsHearKind());
+    spotsHearPopover.onClose = [this] { updateInteractionState(); };
+    spotsHearPopover.placeNextTo (*header, button, false, 4);
+    updateInteractionState();
 }
 
 void Workspace::hearLane (int laneId)
@@ -665,6 +755,7 @@ bool Workspace::toggleLooping()
 void Workspace::viewStateChanged (const bq_ui::ViewState&)
 {
     showInspectorModel();
+    viewSettingsPanel.setFollowPlayhead (viewState.getFollowPlayhead());
 
     // Bypass mirrors the hear flag both ways; a side that already matches is not told again.
     if (viewState.getShowOutput() != lastHearFixes)
@@ -710,7 +801,7 @@ bool Workspace::dispatchKeyAction (const bq2::shortcuts::Key& key, const bq2::sh
     if (command.action == Action::none)
         return false;
     if (command.action == Action::escape && anyOverlayOpenIn (*shell))
-        return widgets::Overlay::closeTopmost (*shell);
+        return closeTopmostOverlay (*shell);
     if (blocked() && isNavigationAction (command.action) && ! context.popupOpen)
         return false;
     if (isInspectorAction (command.action))

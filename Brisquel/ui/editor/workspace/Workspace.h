@@ -14,8 +14,11 @@
 #include <Brisquel/ui/editor/shell/AnalysisBox.h>
 #include <Brisquel/ui/editor/shell/LoopSync.h>
 #include <Brisquel/ui/editor/view/ViewSettings.h>
+#include <Brisquel/ui/inspector/panels/SpotsHearPanel.h>
+#include <Brisquel/ui/inspector/panels/ViewSettingsPanel.h>
 #include <Brisquel/ui/timeline/layers/TipCard.h>
 #include <Brisquel/ui/timeline/view/TimelineIntents.h>
+#include <Brisquel/ui/widgets/overlay/Overlay.h>
 #include <Brisquel/ui/widgets/shortcuts/Shortcuts.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -117,6 +120,9 @@ public:
     bq_ui::timeline::TipCard& getTipCard() noexcept { return tipCard; }
     RecordingBanner& getRecordingBanner() noexcept { return recordingBanner; }
     ViewGlide& getViewGlide() noexcept { return viewGlide; }
+    widgets::Popover& getViewSettingsPopover() noexcept { return viewSettingsPopover; }
+    bq_ui::timeline::ViewSettingsPanel& getViewSettingsPanel() noexcept { return viewSettingsPanel; }
+    widgets::Popover& getSpotsHearPopover() noexcept { return spotsHearPopover; }
     const bq_ui::ViewSettings& getSettings() const noexcept { return settings; }
     const bq_ui::TimelineModel& getTimelineModel() const noexcept { return timelineModel; }
     const ModeModel& getModeModel() const noexcept { return modeModel; }
@@ -209,6 +215,10 @@ private:
     std::unique_ptr<bq_ui::inspector::InspectorPanel> inspector;
     std::unique_ptr<TopBarFill> topBarFill;
     RecordingBanner recordingBanner;
+    bq_ui::timeline::ViewSettingsPanel viewSettingsPanel;
+    widgets::Popover viewSettingsPopover;
+    bq_ui::timeline::SpotsHearPanel spotsHearPanel;
+    widgets::Popover spotsHearPopover;
     SpotIntentHandler intentHandler;
     std::unique_ptr<InspectorSpotEdits> inspectorSpotEdits;
     SelectionReveal selectionReveal;

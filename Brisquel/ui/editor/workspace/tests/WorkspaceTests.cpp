@@ -301,3 +301,67 @@ TEST_F (WorkspaceTest, bypassAndTheHearFlagStayMirroredWithoutALoop)
     EXPECT_EQ (viewState.getShowOutput(), 1) << "the switch moves the hear flag";
     EXPECT_EQ (sent, std::vector<bool> ({ true, false })) << "the click's own change, not sent again by the mirror";
 }
+
+TEST_F (WorkspaceTest, hearingALaneAgainTurnsListeningOffAndAnotherLaneSwitchesInOneStep)
+{
+    open();
+    workspace.hearLane ((int) bq_ui::LaneId::pauses);
+    EXPECT_EQ (intents.listenTargets, juce::StringArray ("Gate"));
+    ASSERT_TRUE (viewState.getHearOnly().has_value());
+    EXPECT_EQ (viewState.getHearOnly()->lane, bq_ui::LaneId::pauses);
+
+    workspace.hearLane ((int) bq_ui::LaneId::level);
+    EXPECT_EQ (intents.listenTargets, juce::StringArray ("Gate", "Level"));
+    EXPECT_EQ (intents.transactions, juce::StringArray ("Hear Only", "Hear Only")) << "one undoable step per switch";
+
+    workspace.hearLane ((int) bq_ui::LaneId::level);
+    EXPECT_EQ (intents.listenTargets[2], "");
+    EXPECT_FALSE (viewState.getHearOnly().has_value());
+}
+
+TEST_F (WorkspaceTest, escapeClosesThePanelThenTheSpotsThenTheLane)
+{
+    open();
+    workspace.setBounds (0, 0, 1280, 780);
+    workspace.selectLane ((int) bq_ui::LaneId::spots);
+    workspace.selectSpot (0, { bq_ui::SpotKind::Breath, 6.0 }, false);
+    workspace.toggleViewSettings (*workspace.getTimeline().getZoomRow());
+    ASSERT_TRUE (workspace.getViewSettingsPopover().isOpen());
+    EXPECT_TRUE (workspace.isBusy()) << "the timeline waits while a panel is open";
+
+    const Key escape { KeyKind::escape };
+    EXPECT_TRUE (press (escape));
+    EXPECT_FALSE (workspace.getViewSettingsPopover().isOpen());
+    EXPECT_EQ (viewState.getSelectedSpots().size(), 1u);
+    EXPECT_TRUE (press (escape));
+    EXPECT_TRUE (viewState.getSelectedSpots().empty());
+    EXPECT_TRUE (viewState.getSelectedLane().has_value());
+    EXPECT_TRUE (press (escape));
+    EXPECT_FALSE (viewState.getSelectedLane().has_value());
+}
+
+TEST_F (WorkspaceTest, theEditorsKeysReachTheirTargets)
+{
+    std::vector<bool> follows;
+    int toggles = 0;
+    Workspace::Hooks h;
+    h.saveFollowPlayhead = [&] (bool f) { follows.push_back (f); };
+    Workspace own (viewState, intents, bq_ui::ViewSettings {}, std::move (h));
+    own.playAround.togglePlayback = [&]
+    {
+        ++toggles;
+        return true;
+    };
+    own.setModeModel (modeWith (0));
+    own.setTimelineModel (oneClip());
+
+    const bool before = viewState.getFollowPlayhead();
+    EXPECT_TRUE (own.handleKey (Key { KeyKind::character, 'f' }, {}, keyTarget));
+    EXPECT_EQ (viewState.getFollowPlayhead(), ! before);
+    EXPECT_EQ (follows, std::vector<bool> ({ ! before })) << "the flip is saved";
+
+    EXPECT_TRUE (own.handleKey (Key { KeyKind::space }, {}, keyTarget));
+    EXPECT_TRUE (own.handleKey (Key { KeyKind::space, 0, false, true }, {}, keyTarget)) << "Shift+Space without spots";
+    EXPECT_EQ (toggles, 2);
+    EXPECT_TRUE (keyTarget.commands.empty());
+}
