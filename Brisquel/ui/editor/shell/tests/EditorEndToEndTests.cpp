@@ -2,6 +2,7 @@
 #include <Brisquel/processor/AudioProcessor.h>
 #include <Brisquel/ui/editor/shell/AudioProcessorEditor.h>
 #include <Brisquel/ui/editor/shell/Shell.h>
+#include <Brisquel/ui/theme/text/Texts.h>
 #include <Brisquel/ui/timeline/view/TimelineView.h>
 
 #include <gtest/gtest.h>
@@ -127,6 +128,20 @@ TEST_F (EditorEndToEnd, aDroppedRecordingIsAnalysedShownAndItsSpotsEditedWithKey
     window.moveMouseAway();
     runFor (300);
     window.snapshot (screenshot ("4_analysed"));
+
+    // The view settings open from the zoom row and close with Escape.
+    juce::Component* viewButton = nullptr;
+    for (auto* child : timeline.getZoomRow()->getChildren())
+        if (child->getTitle() == bq2::text::get (bq2::text::TextId::viewSettings))
+            viewButton = child;
+    ASSERT_NE (viewButton, nullptr);
+    window.click (*viewButton);
+    runFor (400);
+    ASSERT_TRUE (workspace.getViewSettingsPopover().isOpen());
+    window.snapshot (screenshot ("4b_view_settings"));
+    EXPECT_TRUE (window.pressKey (juce::KeyPress (juce::KeyPress::escapeKey)));
+    runFor (300);
+    EXPECT_FALSE (workspace.getViewSettingsPopover().isOpen());
 
     // Open the pauses lane from its header, then click the second pause on its track.
     auto* header = timeline.getLaneHeader ((int) bq_ui::LaneId::pauses);
