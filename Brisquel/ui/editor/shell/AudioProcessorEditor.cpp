@@ -69,6 +69,11 @@ StandaloneController* findStandaloneController (PluginModelObject& node)
     return nullptr;
 }
 
+void showWarning (const juce::String& message)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, {}, message);
+}
+
 /** Hands the importer's file to the standalone controller above the editor. */
 class ControllerFileTarget : public StandaloneAudioFileTarget
 {
@@ -208,8 +213,7 @@ void AudioProcessorEditor::initWorkspace()
     };
     hooks.playheadSeconds = [this] { return playheadState().time; };
     hooks.isLooping = [this] { return shownLoop.enabled; };
-    hooks.showError = [] (const juce::String& message)
-    { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, {}, message); };
+    hooks.showError = showWarning;
     auto& topBarFill = workspace->getTopBarFill();
     topBarBinding = std::make_unique<bq2::top_bar::TopBarBinding> (this, topBarFill.getRow(), std::move (hooks));
     connectPlayAround();
@@ -276,12 +280,17 @@ void AudioProcessorEditor::connectFileDrop()
         dropHint = text;
         updateModeModel();
     };
-    hooks.collectAudioFiles = [] (const juce::StringArray& paths)
+    // Runs on the drop target's search thread: it touches only the file system.
+    hooks.collectAudioFiles = [] (const juce::StringArray& paths, const std::atomic<bool>& cancelled)
     {
+        batch::CollectLimits limits;
+        limits.cancelled = &cancelled;
         return batch::collectInputFiles (
-            paths, [] (const juce::File& f) { return StandaloneFileImporter::isSupportedAudioFile (f.getFullPathName()); }, {});
+            paths, [] (const juce::File& f) { return StandaloneFileImporter::isSupportedAudioFile (f.getFullPathName()); }, {},
+            limits);
     };
     hooks.openBatch = [this] (const juce::StringArray& paths) { showBatchDialog (paths); };
+    hooks.showProblem = showWarning;
     workspace->fileDropTarget.setHooks (hooks);
 }
 
