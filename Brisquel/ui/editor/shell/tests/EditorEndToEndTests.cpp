@@ -183,4 +183,23 @@ TEST_F (EditorEndToEnd, aDroppedRecordingIsAnalysedShownAndItsSpotsEditedWithKey
     ASSERT_TRUE (waitUntil ([&] { return laneSpots (*editor, bq_ui::LaneId::pauses) == pauses; }, 5000)) << "undo brought it back";
     runFor (300);
     window.snapshot (screenshot ("7_undone"));
+
+    // A drag on the ruler sets the loop, through the standalone player.
+    auto* ruler = timeline.getRuler();
+    ASSERT_NE (ruler, nullptr);
+    const int from = ruler->getWidth() / 4, to = ruler->getWidth() * 3 / 5, y = ruler->getHeight() / 2;
+    const auto expectedStart = timeline.timeAtX ((float) from), expectedEnd = timeline.timeAtX ((float) to);
+    window.pressMouse (*ruler, { from, y });
+    for (int x = from; x <= to; x += 20)
+        window.dragMouse (*ruler, { x, y });
+    window.dragMouse (*ruler, { to, y });
+    window.releaseMouse (*ruler, { to, y });
+    ASSERT_TRUE (waitUntil ([&] { return editor->getShownLoop().hasRange && editor->getShownLoop().enabled; }, 3000)) << "the loop is on";
+    EXPECT_NEAR (editor->getShownLoop().start, expectedStart, 0.05);
+    EXPECT_NEAR (editor->getShownLoop().end, expectedEnd, 0.05);
+    ASSERT_TRUE (timeline.getLoop().has_value()) << "and the timeline shows it";
+    EXPECT_NEAR (timeline.getLoop()->start, expectedStart, 0.05);
+    window.moveMouseAway();
+    runFor (300);
+    window.snapshot (screenshot ("8_loop"));
 }
