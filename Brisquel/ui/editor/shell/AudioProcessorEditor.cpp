@@ -595,9 +595,11 @@ bool AudioProcessorEditor::handleKey (const bq2::shortcuts::Key& key)
     const auto context = makeKeyContext();
     if (context.popupOpen)
     {
-        // A dialog is up: Escape is its own, and the other keys stop here or at the swallow rule.
+        // A dialog is up: Escape is its own; the other keys do nothing, and a spot-editing
+        // key is still kept from the host.
         if (key.kind == bq2::shortcuts::KeyKind::escape && ! key.alt && ! key.shift && ! key.command)
             return escape();
+        return workspace->swallowsKey (key, context);
     }
     return workspace->handleKey (key, context, *this);
 }

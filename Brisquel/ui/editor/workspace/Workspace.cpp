@@ -791,7 +791,7 @@ void Workspace::fillKeyContext (bq2::shortcuts::KeyContext& context) const
 bool Workspace::handleKey (const bq2::shortcuts::Key& key, bq2::shortcuts::KeyContext context, bq_ui::EditorKeyTarget& target)
 {
     fillKeyContext (context);
-    return dispatchKeyAction (key, context, target) || swallows (key, context);
+    return dispatchKeyAction (key, context, target) || swallowsKey (key, context);
 }
 
 bool Workspace::dispatchKeyAction (const bq2::shortcuts::Key& key, const bq2::shortcuts::KeyContext& context,
@@ -837,7 +837,7 @@ bool Workspace::dispatchKeyAction (const bq2::shortcuts::Key& key, const bq2::sh
     return target.performCommand (command);
 }
 
-bool Workspace::swallows (const bq2::shortcuts::Key& key, const bq2::shortcuts::KeyContext& context) const
+bool Workspace::swallowsKey (const bq2::shortcuts::Key& key, const bq2::shortcuts::KeyContext& context) const
 {
     if (viewState.getSelectedSpots().empty() || context.textEditing || key.command)
         return false;

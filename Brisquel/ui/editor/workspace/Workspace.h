@@ -104,6 +104,9 @@ public:
         editor. A spot-editing key nobody takes while spots are selected is still taken. */
     bool handleKey (const bq2::shortcuts::Key& key, bq2::shortcuts::KeyContext context, bq_ui::EditorKeyTarget& target);
     void fillKeyContext (bq2::shortcuts::KeyContext& context) const;
+    /** Whether the key is taken without any action: a spot-editing key while spots are
+        selected and no text is being typed, so that it never reaches the host. */
+    bool swallowsKey (const bq2::shortcuts::Key& key, const bq2::shortcuts::KeyContext& context) const;
     bool performSpotCommand (const bq2::shortcuts::Command& command);
     bool playAroundSelection();
     bool togglePlayback();
@@ -194,7 +197,6 @@ private:
     void hearSpots();
     void listenTo (const juce::String& key);
     bool dispatchKeyAction (const bq2::shortcuts::Key& key, const bq2::shortcuts::KeyContext& context, bq_ui::EditorKeyTarget& target);
-    bool swallows (const bq2::shortcuts::Key& key, const bq2::shortcuts::KeyContext& context) const;
 
     bq_ui::ViewState& viewState;
     bq_ui::inspector::Intents& inspectorIntents;

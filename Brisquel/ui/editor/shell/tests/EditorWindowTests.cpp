@@ -190,6 +190,8 @@ TEST (EditorWindow, keysReachTheirTargets)
     EXPECT_TRUE (window.pressKey (ctrl (',')));
     EXPECT_EQ (s.log.settingsShown, 1);
     EXPECT_TRUE (editor.getTopBarBinding()->getState().settingsOpen);
+    EXPECT_FALSE (window.pressKey (ctrl ('z'))) << "under a dialog the editor's keys do nothing";
+    EXPECT_EQ (undos, 1);
     EXPECT_TRUE (window.pressKey (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (s.log.closed, 1) << "Escape closes the open dialog first";
 
