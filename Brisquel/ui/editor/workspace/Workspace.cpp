@@ -355,6 +355,7 @@ void Workspace::updateInteractionState()
     if (busy == lastBusy)
         return;
     lastBusy = busy;
+    timeline->refreshVoiceTexts();
     updateHelpBar();
     updateTipCard();
 }

@@ -105,6 +105,8 @@ public:
     double getBandWidth() const { return bandWidth; }
     float getRideRange() const { return model.levelRangeDb; }
     const HoverState& getHover() const { return hover; }
+    /** Re-reads what depends on the owner being busy: the drawable curve and the voice texts. */
+    void refreshVoiceTexts();
     /** A press-drag-release over spots is under way. */
     bool isSpotGestureRunning() const { return spotGesture.has_value(); }
 
@@ -160,7 +162,6 @@ private:
     void placePlayhead();
     void placeLegend();
     void updateLoopLayer();
-    void refreshVoiceTexts();
     /** The lanes' accessible texts; changed selections are spoken when asked. */
     void refreshLaneTexts (bool announceChanges);
     void repaintLanes (bool redraw);

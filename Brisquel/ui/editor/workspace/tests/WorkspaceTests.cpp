@@ -364,4 +364,16 @@ TEST_F (WorkspaceTest, theEditorsKeysReachTheirTargets)
     EXPECT_TRUE (own.handleKey (Key { KeyKind::space, 0, false, true }, {}, keyTarget)) << "Shift+Space without spots";
     EXPECT_EQ (toggles, 2);
     EXPECT_TRUE (keyTarget.commands.empty());
+
+    // With a spot selected, Shift+Space plays its surroundings and then stops again.
+    std::vector<double> seeks;
+    own.playAround.setPosition = [&] (double t) { seeks.push_back (t); };
+    own.selectLane ((int) bq_ui::LaneId::spots);
+    own.selectSpot (0, { bq_ui::SpotKind::Breath, 6.0 }, false);
+    EXPECT_TRUE (own.handleKey (Key { KeyKind::space, 0, false, true }, {}, keyTarget));
+    EXPECT_TRUE (own.playAround.isActive());
+    ASSERT_FALSE (seeks.empty());
+    EXPECT_NEAR (seeks.front(), 6.0 - 0.4, 1e-9) << "from 0.4 s before the spot";
+    EXPECT_TRUE (own.handleKey (Key { KeyKind::space, 0, false, true }, {}, keyTarget));
+    EXPECT_FALSE (own.playAround.isActive()) << "pressed again it stops";
 }
