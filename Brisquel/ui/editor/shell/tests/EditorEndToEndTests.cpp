@@ -82,6 +82,8 @@ TEST_F (EditorEndToEnd, aDroppedRecordingIsAnalysedShownAndItsSpotsEditedWithKey
     EXPECT_EQ (workspace.getModeModel().kind, bq2::editor::EmptyKind::dropFile);
     EXPECT_TRUE (workspace.getVoiceMessage().isVisible());
     EXPECT_FALSE (workspace.isInspectorWanted());
+    ASSERT_NE (timeline.getLaneHeader ((int) bq_ui::LaneId::pauses), nullptr);
+    EXPECT_FALSE (timeline.getLaneHeader ((int) bq_ui::LaneId::pauses)->isEnabled()) << "nothing to switch or hear yet";
     window.snapshot (screenshot ("1_empty"));
 
     // The drop, as the window delivers it.
@@ -93,6 +95,7 @@ TEST_F (EditorEndToEnd, aDroppedRecordingIsAnalysedShownAndItsSpotsEditedWithKey
     workspace.filesDropped (dropped, 600, 300);
     ASSERT_TRUE (waitUntil ([&] { return ! workspace.getTimelineModel().clips.empty(); }, 10000)) << "the file opened";
     EXPECT_EQ (workspace.getModeModel().kind, bq2::editor::EmptyKind::none);
+    EXPECT_TRUE (timeline.getLaneHeader ((int) bq_ui::LaneId::pauses)->isEnabled());
 
     const auto& box = editor->getShell().getAnalysisBox();
     bool sawProgress = false;
