@@ -322,6 +322,7 @@ void Workspace::setModeModel (const ModeModel& model)
     const bool structural = model.showsContent != modeModel.showsContent || model.emptyLevel != modeModel.emptyLevel;
     modeModel = model;
     voiceMessage.setModel (modeModel);
+    inspector->setSuspended (blocked());
     timeline->setControlsEnabled (modeModel.emptyLevel == 0);
     if (structural)
         rebuildViews();
