@@ -317,6 +317,15 @@ TEST_F (WorkspaceTest, hearingALaneAgainTurnsListeningOffAndAnotherLaneSwitchesI
     workspace.hearLane ((int) bq_ui::LaneId::level);
     EXPECT_EQ (intents.listenTargets[2], "");
     EXPECT_FALSE (viewState.getHearOnly().has_value());
+
+    // The spots lane hears its kinds and offers the choice next to its hear button.
+    workspace.setBounds (0, 0, 1280, 780);
+    workspace.hearLane ((int) bq_ui::LaneId::spots);
+    EXPECT_EQ (intents.listenTargets[3], "BreathsSibilantsPops");
+    EXPECT_TRUE (workspace.getSpotsHearPopover().isOpen());
+    workspace.hearLane ((int) bq_ui::LaneId::spots);
+    EXPECT_EQ (intents.listenTargets[4], "");
+    EXPECT_FALSE (workspace.getSpotsHearPopover().isOpen()) << "hearing them again stops and closes the choice";
 }
 
 TEST_F (WorkspaceTest, escapeClosesThePanelThenTheSpotsThenTheLane)
