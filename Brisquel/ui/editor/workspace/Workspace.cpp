@@ -518,6 +518,8 @@ void Workspace::updateTipCard()
     if (kind != tipCard.getTipKind())
     {
         tipCard.setTipKind (kind);
+        // The timeline places the card; its height follows the text.
+        tipCard.setSize (bq_ui::timeline::TipCard::preferredWidth(), kind.has_value() ? tipCard.preferredHeight() : 0);
         timeline->resized();
     }
 }

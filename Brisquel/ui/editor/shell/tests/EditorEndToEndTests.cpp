@@ -205,4 +205,20 @@ TEST_F (EditorEndToEnd, aDroppedRecordingIsAnalysedShownAndItsSpotsEditedWithKey
     window.moveMouseAway();
     runFor (300);
     window.snapshot (screenshot ("8_loop"));
+
+    // Opening the breaths lane shows its tip once; "Got it" puts it away for good.
+    auto* spotsHeader = timeline.getLaneHeader ((int) bq_ui::LaneId::spots);
+    ASSERT_NE (spotsHeader, nullptr);
+    window.click (*spotsHeader, { 40, spotsHeader->getHeight() / 2 });
+    runFor (300);
+    auto& tip = workspace.getTipCard();
+    ASSERT_EQ (tip.getTipKind(), std::optional<int> ((int) bq_ui::FixKind::breaths));
+    EXPECT_TRUE (tip.isShowing());
+    window.moveMouseAway();
+    runFor (300);
+    window.snapshot (screenshot ("9_tip"));
+    window.click (tip.getGotItButton());
+    runFor (300);
+    EXPECT_FALSE (tip.getTipKind().has_value());
+    EXPECT_TRUE (editor->getViewSettings().hasSeenTip (bq_ui::FixKind::breaths)) << "kept with the view settings";
 }
