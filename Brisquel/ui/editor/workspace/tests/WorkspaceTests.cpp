@@ -386,3 +386,25 @@ TEST_F (WorkspaceTest, theEditorsKeysReachTheirTargets)
     EXPECT_TRUE (own.handleKey (Key { KeyKind::space, 0, false, true }, {}, keyTarget));
     EXPECT_FALSE (own.playAround.isActive()) << "pressed again it stops";
 }
+
+TEST_F (WorkspaceTest, theRecordingBannerFollowsTheTransferRecordingAndStopsIt)
+{
+    open();
+    workspace.setBounds (0, 0, 1280, 780);
+    auto& transfer = workspace.getTopBarFill().getRow().transferSelect;
+    std::vector<bq_ui::TransferAction> actions;
+    transfer.onTransferAction = [&] (bq_ui::TransferAction a) { actions.push_back (a); };
+    auto& banner = workspace.getRecordingBanner();
+    EXPECT_FALSE (banner.isVisible());
+
+    transfer.setRecording (true);
+    EXPECT_TRUE (banner.isVisible());
+    const auto voice = workspace.getTimeline().getLayout().voiceTrack;
+    EXPECT_EQ (banner.getBounds().getTopLeft(), voice.getTopLeft()) << "over the voice row of the timeline";
+    EXPECT_EQ (banner.getWidth(), voice.getWidth());
+    EXPECT_LE (banner.getHeight(), 34);
+
+    ASSERT_NE (banner.onStop, nullptr);
+    banner.onStop();
+    EXPECT_EQ (actions, std::vector<bq_ui::TransferAction> ({ bq_ui::TransferAction::stopRecording }));
+}
