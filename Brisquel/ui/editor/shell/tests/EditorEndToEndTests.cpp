@@ -167,7 +167,7 @@ TEST_F (EditorEndToEnd, aDroppedRecordingIsAnalysedShownAndItsSpotsEditedWithKey
     runFor (300);
     window.snapshot (screenshot ("5_pause_selected"));
 
-    ASSERT_TRUE (window.focus (*editor));
+    // No explicit focus: the click on the lane left the keys with the editor, as for a user.
     EXPECT_TRUE (window.pressKey (juce::KeyPress (juce::KeyPress::deleteKey)));
     ASSERT_TRUE (waitUntil (
         [&]
