@@ -192,11 +192,12 @@ void AudioProcessorEditor::initWorkspace()
     workspace->curveIntents = curveIntents.get();
 
     auto& timeline = workspace->getTimeline();
-    timeline.setPlayheadSource ([this]
-    {
-        const auto state = playheadState();
-        return bq_ui::timeline::PlayheadState { state.time, state.playing };
-    });
+    timeline.setPlayheadSource (
+        [this]
+        {
+            const auto state = playheadState();
+            return bq_ui::timeline::PlayheadState { state.time, state.playing };
+        });
     timeline.renderSpectraInBackground();
     workspace->setBarsAvailable (getPluginMode() != pluginModeStandalone);
 
@@ -287,8 +288,7 @@ void AudioProcessorEditor::connectFileDrop()
         batch::CollectLimits limits;
         limits.cancelled = &cancelled;
         return batch::collectInputFiles (
-            paths, [] (const juce::File& f) { return StandaloneFileImporter::isSupportedAudioFile (f.getFullPathName()); }, {},
-            limits);
+            paths, [] (const juce::File& f) { return StandaloneFileImporter::isSupportedAudioFile (f.getFullPathName()); }, {}, limits);
     };
     hooks.openBatch = [this] (const juce::StringArray& paths) { showBatchDialog (paths); };
     hooks.showProblem = showWarning;

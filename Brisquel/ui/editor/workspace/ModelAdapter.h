@@ -34,9 +34,8 @@ private:
     };
 
     std::shared_ptr<const bq_ui::timeline::ViewModel> viewModelFor (const std::shared_ptr<const bq_ui::ViewModel>& viewModel,
-                                                                     std::map<const bq_ui::ViewModel*, Converted>& next);
-    std::shared_ptr<const bq_ui::timeline::PeakSource> peaksFor (const std::vector<bq_ui::WaveformSource>& sources,
-                                                                 std::vector<Peaks>& next);
+                                                                    std::map<const bq_ui::ViewModel*, Converted>& next);
+    std::shared_ptr<const bq_ui::timeline::PeakSource> peaksFor (const std::vector<bq_ui::WaveformSource>& sources, std::vector<Peaks>& next);
 
     std::map<const bq_ui::ViewModel*, Converted> viewModels;
     std::vector<Peaks> peaks;

@@ -46,8 +46,8 @@ namespace
 
     bool isSpotEditingAction (Action a)
     {
-        return a == Action::nudgeSpotValue || a == Action::nudgeSpotLength || a == Action::removeSpots
-               || a == Action::leaveSpotUntouched || a == Action::useSuggestedValue;
+        return a == Action::nudgeSpotValue || a == Action::nudgeSpotLength || a == Action::removeSpots || a == Action::leaveSpotUntouched
+               || a == Action::useSuggestedValue;
     }
 
     bool isInspectorAction (Action a)
@@ -112,10 +112,7 @@ public:
     {
         intents.setLeftAlone (clip, spots, leave);
     }
-    void removeSpots (const juce::String& clip, const std::vector<bq_ui::SpotRef>& spots) override
-    {
-        intents.removeSpots (clip, spots);
-    }
+    void removeSpots (const juce::String& clip, const std::vector<bq_ui::SpotRef>& spots) override { intents.removeSpots (clip, spots); }
 
 private:
     bq_ui::SpotIntents& intents;
@@ -171,7 +168,8 @@ Workspace::Workspace (bq_ui::ViewState& state, bq_ui::inspector::Intents& intent
     timeline->addChildComponent (recordingBanner);
     timeline->addComponentListener (this);
     recordingBanner.setAnimator (&shell->animator());
-    recordingBanner.getStatus = [this] { return hooks.getRecordingProgress != nullptr ? hooks.getRecordingProgress() : RecordingProgress {}; };
+    recordingBanner.getStatus = [this]
+    { return hooks.getRecordingProgress != nullptr ? hooks.getRecordingProgress() : RecordingProgress {}; };
     recordingBanner.onStop = [this]
     {
         if (auto& transfer = topBarFill->getRow().transferSelect; transfer.onTransferAction != nullptr)
@@ -653,8 +651,8 @@ void Workspace::listenTo (const juce::String& key)
 {
     inspectorIntents.setListenTarget (key);
     const auto fix = bq_ui::inspector::findFixByKey (key);
-    viewState.setHearOnly (fix.has_value() ? std::optional<bq_ui::HearTarget> (bq_ui::HearTarget {
-                                                 fix->lane, fix->isFixKind ? std::optional<bq_ui::FixKind> (fix->kind) : std::nullopt })
+    viewState.setHearOnly (fix.has_value() ? std::optional<bq_ui::HearTarget> (
+                               bq_ui::HearTarget { fix->lane, fix->isFixKind ? std::optional<bq_ui::FixKind> (fix->kind) : std::nullopt })
                                            : std::nullopt);
 }
 
@@ -798,8 +796,7 @@ bool Workspace::handleKey (const bq2::shortcuts::Key& key, bq2::shortcuts::KeyCo
     return dispatchKeyAction (key, context, target) || swallowsKey (key, context);
 }
 
-bool Workspace::dispatchKeyAction (const bq2::shortcuts::Key& key, const bq2::shortcuts::KeyContext& context,
-                                   bq_ui::EditorKeyTarget& target)
+bool Workspace::dispatchKeyAction (const bq2::shortcuts::Key& key, const bq2::shortcuts::KeyContext& context, bq_ui::EditorKeyTarget& target)
 {
     const auto command = bq2::shortcuts::findCommand (key, viewState, context);
     if (command.action == Action::none)

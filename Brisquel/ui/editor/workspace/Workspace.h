@@ -84,8 +84,7 @@ public:
         std::function<RecordingProgress()> getRecordingProgress;
     };
 
-    Workspace (bq_ui::ViewState& viewState, bq_ui::inspector::Intents& inspectorIntents, const bq_ui::ViewSettings& settings,
-               Hooks hooks);
+    Workspace (bq_ui::ViewState& viewState, bq_ui::inspector::Intents& inspectorIntents, const bq_ui::ViewSettings& settings, Hooks hooks);
     ~Workspace() override;
 
     void setSpotIntents (bq_ui::SpotIntents* intents);

@@ -92,10 +92,7 @@ protected:
     Workspace::Hooks hooks()
     {
         Workspace::Hooks h;
-        h.saveViewSettings = [this] (const bq_ui::ViewSettings& s)
-        {
-            saved.push_back (s);
-        };
+        h.saveViewSettings = [this] (const bq_ui::ViewSettings& s) { saved.push_back (s); };
         h.refreshModel = [this] { ++modelRefreshes; };
         return h;
     }
@@ -226,7 +223,9 @@ TEST_F (WorkspaceTest, aKeyboardSelectionGlidesToTheSpotAndATimelineSelectionDoe
     EXPECT_EQ (viewState.getZoom(), juce::Range<double> (0.0, 4.0));
 
     workspace.selectSpot (0, { bq_ui::SpotKind::Breath, 1.0 }, false);
-    ASSERT_EQ (bq2::shortcuts::findCommand (Key { KeyKind::right }, viewState, { workspace.getTimelineModel().clips[0].viewModel->spotRefsOfLane (4) }).action,
+    ASSERT_EQ (bq2::shortcuts::findCommand (Key { KeyKind::right }, viewState,
+                                            { workspace.getTimelineModel().clips[0].viewModel->spotRefsOfLane (4) })
+                   .action,
                bq2::shortcuts::Action::nextSpot);
     EXPECT_TRUE (press (Key { KeyKind::right }));
     ASSERT_EQ (viewState.getSelectedSpots(), std::vector<bq_ui::SpotRef> ({ { bq_ui::SpotKind::Breath, 6.0 } }));
