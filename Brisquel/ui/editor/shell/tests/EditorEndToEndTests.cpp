@@ -221,4 +221,28 @@ TEST_F (EditorEndToEnd, aDroppedRecordingIsAnalysedShownAndItsSpotsEditedWithKey
     runFor (300);
     EXPECT_FALSE (tip.getTipKind().has_value());
     EXPECT_TRUE (editor->getViewSettings().hasSeenTip (bq_ui::FixKind::breaths)) << "kept with the view settings";
+
+    // With the Level lane open, dragging up on the voice raises the ride there; undo lowers it.
+    auto* levelHeader = timeline.getLaneHeader ((int) bq_ui::LaneId::level);
+    ASSERT_NE (levelHeader, nullptr);
+    window.click (*levelHeader, { 40, levelHeader->getHeight() / 2 });
+    runFor (200);
+    auto* voice = timeline.getVoice();
+    ASSERT_NE (voice, nullptr);
+    const juce::Point<int> press { voice->getWidth() / 2, voice->getHeight() / 2 };
+    const auto t = timeline.timeAtX ((float) press.x);
+    const auto rideAt = [&]
+    { return bq_ui::timeline::curveValueAt (timeline.getModel().clips[0].viewModel->curve (0), t).value_or (0.0f); };
+    const auto rideBefore = rideAt();
+    window.moveMouse (*voice, press);
+    window.pressMouse (*voice, press);
+    for (int dy = 5; dy <= 40; dy += 5)
+        window.dragMouse (*voice, press.translated (0, -dy));
+    window.releaseMouse (*voice, press.translated (0, -40));
+    ASSERT_TRUE (waitUntil ([&] { return rideAt() > rideBefore + 1.0f; }, 5000)) << "the ride rose under the stroke";
+    window.moveMouseAway();
+    runFor (300);
+    window.snapshot (screenshot ("10_ride_stroke"));
+    EXPECT_TRUE (window.pressKey (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
+    ASSERT_TRUE (waitUntil ([&] { return std::abs (rideAt() - rideBefore) < 0.01f; }, 5000)) << "undo put it back";
 }
