@@ -238,7 +238,7 @@ bq2::editor::Workspace::Hooks AudioProcessorEditor::makeWorkspaceHooks()
         if (modeFeed != nullptr)
             modeFeed->refresh();
     };
-    hooks.isDialogShowing = [this] { return dialogs != nullptr && dialogs->isOpen(); };
+    hooks.isDialogShowing = [this] { return isDialogShowing(); };
     hooks.setLoopRange = [this] (juce::Range<double> range) { requestLoopRange (range); };
     hooks.refreshModel = [this] { updateWorkspaceModel(); };
     hooks.getRecordingProgress = [this]
@@ -574,7 +574,7 @@ bq2::shortcuts::KeyContext AudioProcessorEditor::makeKeyContext()
     context.sliderFocused = dynamic_cast<juce::Slider*> (focused) != nullptr;
     context.standalone = getPluginMode() == pluginModeStandalone;
     context.proToolsHost = juce::PluginHostType().isProTools();
-    context.popupOpen = dialogs != nullptr && dialogs->isOpen();
+    context.popupOpen = isDialogShowing();
     return context;
 }
 
@@ -600,8 +600,16 @@ bool AudioProcessorEditor::handleKey (const bq2::shortcuts::Key& key)
     return workspace->handleKey (key, context, *this);
 }
 
+bool AudioProcessorEditor::isDialogShowing()
+{
+    return (dialogs != nullptr && dialogs->isOpen()) || bq2::editor::hasOnTopChild (*this);
+}
+
 bool AudioProcessorEditor::escape()
 {
+    // A popup that stays on top of the editor handles its own Escape.
+    if (auto* child = bq2::editor::findOnTopChild (*this))
+        return child->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     return dialogs != nullptr && dialogs->closeTopmost();
 }
 

@@ -74,6 +74,8 @@ public:
     bool handleKey (const bq2::shortcuts::Key& key);
     bq2::shortcuts::KeyContext makeKeyContext();
 
+    /** A dialog of the editor's, or any popup that stays on top of it, is showing. */
+    bool isDialogShowing();
     bool isCommandAvailable (int command) override { return command != 0; }
     bool escape() override;
     bool performCommand (const bq2::shortcuts::Command& command) override;

@@ -95,6 +95,22 @@ namespace
     }
 } // namespace
 
+juce::Component* findOnTopChild (juce::Component& component)
+{
+    for (auto* level = &component; level != nullptr; level = level->getParentComponent())
+        for (int i = level->getNumChildComponents(); --i >= 0;)
+        {
+            auto* child = level->getChildComponent (i);
+            if (child == &component || child->isParentOf (&component) || ! child->isVisible() || ! child->isAlwaysOnTop())
+                continue;
+            if (dynamic_cast<juce::TooltipWindow*> (child) != nullptr || dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr
+                || dynamic_cast<juce::ResizableBorderComponent*> (child) != nullptr)
+                continue;
+            return child;
+        }
+    return nullptr;
+}
+
 /** The inspector's spot pane and fix pane edit spots through the same spot intents as the
     timeline. */
 class Workspace::InspectorSpotEdits : public bq_ui::inspector::SpotEdits

@@ -60,6 +60,15 @@ public:
 
 namespace bq2::editor
 {
+/** The front-most visible always-on-top child of the component or of one of its parents (a
+    dialog over the editor), leaving out the component itself, its parents, tooltips and
+    resize handles; null when there is none. */
+juce::Component* findOnTopChild (juce::Component& component);
+inline bool hasOnTopChild (juce::Component& component)
+{
+    return findOnTopChild (component) != nullptr;
+}
+
 /** The editor's working area. It builds the frame, places the timeline and the inspector in
     it, shows the editor's model in both, and is where the timeline's requests, the view
     state and the editor's callbacks meet: selections, spot edits, hearing, seeking, loops,

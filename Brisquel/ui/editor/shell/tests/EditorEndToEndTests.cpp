@@ -231,8 +231,7 @@ TEST_F (EditorEndToEnd, aDroppedRecordingIsAnalysedShownAndItsSpotsEditedWithKey
     ASSERT_NE (voice, nullptr);
     const juce::Point<int> press { voice->getWidth() / 2, voice->getHeight() / 2 };
     const auto t = timeline.timeAtX ((float) press.x);
-    const auto rideAt = [&]
-    { return bq_ui::timeline::curveValueAt (timeline.getModel().clips[0].viewModel->curve (0), t).value_or (0.0f); };
+    const auto rideAt = [&] { return bq_ui::timeline::curveValueAt (timeline.getModel().clips[0].viewModel->curve (0), t).value_or (0.0f); };
     const auto rideBefore = rideAt();
     window.moveMouse (*voice, press);
     window.pressMouse (*voice, press);

@@ -355,6 +355,7 @@ TEST (EditorWindow, theConsentQuestionComesFiveSecondsAfterOpeningAndNotAgainOnc
         auto* popup = dynamic_cast<CookiePopup*> (editor.getChildComponent (editor.getNumChildComponents() - 1));
         window.snapshot (screenshot ("standalone_consent_popup"));
         ASSERT_NE (popup, nullptr);
+        EXPECT_EQ (bq2::editor::findOnTopChild (editor.getWorkspace()), popup) << "the keys know a popup is up";
         ASSERT_NE (popup->onButtonClicked, nullptr);
         popup->onButtonClicked (1, false); // Decline
         EXPECT_FALSE (editor.getDialogs()->isOpen());

@@ -407,3 +407,28 @@ TEST_F (WorkspaceTest, theRecordingBannerFollowsTheTransferRecordingAndStopsIt)
     banner.onStop();
     EXPECT_EQ (actions, std::vector<bq_ui::TransferAction> ({ bq_ui::TransferAction::stopRecording }));
 }
+
+TEST (OnTopChild, findsADialogOverTheEditorButNotHandlesTooltipsOrItsOwnParents)
+{
+    juce::Component window, editor, inner, dialog, hidden;
+    juce::TooltipWindow tooltip;
+    juce::ComponentBoundsConstrainer constrainer;
+    juce::ResizableCornerComponent resizer (&window, &constrainer);
+    window.addAndMakeVisible (editor);
+    editor.addAndMakeVisible (inner);
+    for (auto* c : std::initializer_list<juce::Component*> { &tooltip, &resizer, &hidden })
+    {
+        c->setAlwaysOnTop (true);
+        window.addChildComponent (c);
+    }
+    tooltip.setVisible (true);
+    resizer.setVisible (true);
+    editor.setAlwaysOnTop (true); // the start's own parent never counts
+    EXPECT_EQ (bq2::editor::findOnTopChild (inner), nullptr) << "hidden, tooltip, resizer and parents do not count";
+
+    dialog.setAlwaysOnTop (true);
+    window.addAndMakeVisible (dialog);
+    EXPECT_EQ (bq2::editor::findOnTopChild (inner), &dialog);
+    dialog.setAlwaysOnTop (false);
+    EXPECT_FALSE (bq2::editor::hasOnTopChild (inner)) << "a child that is not on top is part of the window";
+}
