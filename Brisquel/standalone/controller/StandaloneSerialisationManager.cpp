@@ -25,7 +25,9 @@ juce::String sessionPattern()
 // file anyway: the bits themselves decide whether the user's file may be replaced.
 bool isWriteProtected (const juce::File& file)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
         return false;
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
@@ -62,8 +64,7 @@ bool StandaloneController::StandaloneSerialisationManager::saveState (std::optio
 
     if (! target.has_value())
     {
-        const auto proposed = qv_util::folders::getProjectsFolder()
-                                  .getChildFile (analysable->getId() + qv_util::names::sessionExtension);
+        const auto proposed = qv_util::folders::getProjectsFolder().getChildFile (analysable->getId() + qv_util::names::sessionExtension);
         juce::FileChooser chooser ("Please select the output destination..", proposed, sessionPattern());
         if (! hasDisplay() || ! chooser.browseForFileToSave (true))
         {
@@ -168,7 +169,11 @@ void StandaloneController::StandaloneSerialisationManager::loadState (std::optio
     {
         // Not made the current file: a later Save must not overwrite this session with
         // whatever analysis happens to be open.
-        reportMissingAudioFile (audioPath);
+        if (controller->getLastOpenError().isNotEmpty())
+            reportNotOpened (controller->getLastOpenError());
+        else
+            reportNotOpened ("Error: The audio file of this session was not found: "
+                             + (audioPath.isNotEmpty() ? audioPath : juce::String ("(no path stored)")));
         return;
     }
 
@@ -178,10 +183,9 @@ void StandaloneController::StandaloneSerialisationManager::loadState (std::optio
     qv_instrumentation::trackEvent ("session_loaded", {});
 }
 
-void StandaloneController::StandaloneSerialisationManager::reportMissingAudioFile (const juce::String& path)
+void StandaloneController::StandaloneSerialisationManager::reportNotOpened (const juce::String& message)
 {
-    lastLoadError = "Error: The audio file of this session was not found: "
-                    + (path.isNotEmpty() ? path : juce::String ("(no path stored)"));
+    lastLoadError = message;
     qv_util::logWarning ("StandaloneSerialisationManager::loadState - " + lastLoadError);
 
     if (hasDisplay())
