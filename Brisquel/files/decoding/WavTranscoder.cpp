@@ -52,7 +52,8 @@ bool WavTranscoder::needsTranscoding (const juce::File& file)
     return ! file.hasFileExtension ("wav;aiff;aif;flac");
 }
 
-FfmpegAudioDecoder::Decoded WavTranscoder::loadWholeFile (const juce::File& file, const FfmpegAudioDecoder::Limits& limits)
+FfmpegAudioDecoder::Decoded WavTranscoder::loadWholeFile (const juce::File& file,
+                                                          const FfmpegAudioDecoder::Limits& limits)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -134,7 +135,8 @@ juce::File WavTranscoder::transcodeToWavIfNeeded (const juce::File& file, const 
     if (destination == juce::File() || ! writeWav24 (destination, decoded.audio, decoded.sampleRate))
     {
         qv_util::logError ("StandaloneController::transcodeToWavIfNeeded - Failed to save WAV: "
-                           + (destination == juce::File() ? temporaryFolder.getFullPathName() : destination.getFullPathName()));
+                           + (destination == juce::File() ? temporaryFolder.getFullPathName()
+                                                          : destination.getFullPathName()));
         if (destination != juce::File())
             destination.deleteFile();
 

@@ -20,7 +20,9 @@ StandaloneFileImporter::StandaloneFileImporter (PluginModelObject* parent, Contr
       findController (std::move (lookup))
 {
     showWarning = [] (const juce::String& title, const juce::String& text)
-    { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text); };
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text);
+    };
 
     const auto stored = settings != nullptr ? settings->getValue (lastImportFolderKey, {}) : juce::String();
 
@@ -48,7 +50,8 @@ juce::String StandaloneFileImporter::getSupportedWildcard()
 
 void StandaloneFileImporter::browseForAudioFile()
 {
-    const auto start = lastImportFolder.exists() ? lastImportFolder : juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    const auto start = lastImportFolder.exists() ? lastImportFolder
+                                                 : juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
     juce::FileChooser chooser ("Please select the audio file to import..", start, getSupportedWildcard(), true);
 
     // Modal: the import runs inside this call, once the user has chosen.

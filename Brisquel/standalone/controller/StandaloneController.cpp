@@ -255,8 +255,8 @@ void StandaloneController::seekTo (juce::int64 position) noexcept
     nextReadPosition = juce::jmax ((juce::int64) 0, position);
 }
 
-void StandaloneController::renderFromTransport (juce::AudioBuffer<float>& buffer, StandalonePlaybackSource* source, int startSample,
-                                                int count) noexcept
+void StandaloneController::renderFromTransport (juce::AudioBuffer<float>& buffer, StandalonePlaybackSource* source,
+                                                int startSample, int count) noexcept
 {
     auto position = nextReadPosition.load();
     source->render (buffer, startSample, count, position);
@@ -282,8 +282,8 @@ void StandaloneController::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto rate = sampleRate.load();
     const auto position = nextReadPosition.load();
 
-    if (const auto requested = state->getTimeInSamples();
-        requested.has_value() && std::abs (*requested - position) > (juce::int64) (rate * 0.01))
+    if (const auto requested = state->getTimeInSamples(); requested.has_value()
+                                                            && std::abs (*requested - position) > (juce::int64) (rate * 0.01))
     {
         seekTo (*requested);
         playbackStartPosition = *requested;
@@ -448,8 +448,8 @@ void StandaloneController::chunkAudioContentChanged (std::shared_ptr<AnalysableC
         source->invalidate (chunk->getSampleRange (true));
 }
 
-void StandaloneController::parameterChanged (std::shared_ptr<Analysable> changed, const AnalysableParameter& parameter, const juce::var&,
-                                             ParameterChangeSource)
+void StandaloneController::parameterChanged (std::shared_ptr<Analysable> changed, const AnalysableParameter& parameter,
+                                             const juce::var&, ParameterChangeSource)
 {
     if (changed != nullptr && changed == analysable && &parameter == &bq_params::bypass)
         updatePlaybackSource();
@@ -477,14 +477,12 @@ void StandaloneController::analysisManagerStateChanged (AnalysisManager* manager
     auto otherFound = false;
     if (! involved && ! ownAnalysisActive)
     {
-        broadcast (
-            [this, &otherFound] (PluginModelObject* node)
-            {
-                if (otherFound)
-                    return;
-                if (auto* a = dynamic_cast<Analysable*> (node); a != nullptr && ! isBelow (a, this))
-                    otherFound = true;
-            });
+        broadcast ([this, &otherFound] (PluginModelObject* node) {
+            if (otherFound)
+                return;
+            if (auto* a = dynamic_cast<Analysable*> (node); a != nullptr && ! isBelow (a, this))
+                otherFound = true;
+        });
     }
 
     if (involved || ownAnalysisActive || ! otherFound)

@@ -143,8 +143,8 @@ public:
     qv_dsp::PlayHeadState* getPlayHeadState() override;
     qv_gui::TimelineBarRequestHandler* getPlaybackRequestHandler() override { return requestHandler.get(); }
     void chunkAudioContentChanged (std::shared_ptr<AnalysableChunk> chunk) override;
-    void parameterChanged (std::shared_ptr<Analysable> changed, const AnalysableParameter& parameter, const juce::var& newValue,
-                           ParameterChangeSource source) override;
+    void parameterChanged (std::shared_ptr<Analysable> changed, const AnalysableParameter& parameter,
+                           const juce::var& newValue, ParameterChangeSource source) override;
     void analysisManagerStateChanged (AnalysisManager* manager, bool newResultsStored) override;
     std::shared_ptr<SerialisationManager> getSerialisationManager() override;
 
@@ -152,7 +152,8 @@ private:
     juce::Result openAudioFile (const juce::File& file, const brisquel::AnalysableState* state, juce::InputStream* legacyStream);
     void updatePlaybackSource();
     void rebuildPlaybackSource (std::shared_ptr<juce::AudioFormatReader> reader);
-    void renderFromTransport (juce::AudioBuffer<float>& buffer, StandalonePlaybackSource* source, int startSample, int count) noexcept;
+    void renderFromTransport (juce::AudioBuffer<float>& buffer, StandalonePlaybackSource* source, int startSample,
+                              int count) noexcept;
     void reportTransportPosition() noexcept;
     void seekTo (juce::int64 position) noexcept;
     void setPlaying (bool shouldPlay);

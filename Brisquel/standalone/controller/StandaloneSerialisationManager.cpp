@@ -25,9 +25,7 @@ juce::String sessionPattern()
 // file anyway: the bits themselves decide whether the user's file may be replaced.
 bool isWriteProtected (const juce::File& file)
 {
-    struct stat info
-    {
-    };
+    struct stat info {};
     if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
         return false;
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
@@ -64,7 +62,8 @@ bool StandaloneController::StandaloneSerialisationManager::saveState (std::optio
 
     if (! target.has_value())
     {
-        const auto proposed = qv_util::folders::getProjectsFolder().getChildFile (analysable->getId() + qv_util::names::sessionExtension);
+        const auto proposed = qv_util::folders::getProjectsFolder()
+                                  .getChildFile (analysable->getId() + qv_util::names::sessionExtension);
         juce::FileChooser chooser ("Please select the output destination..", proposed, sessionPattern());
         if (! hasDisplay() || ! chooser.browseForFileToSave (true))
         {
