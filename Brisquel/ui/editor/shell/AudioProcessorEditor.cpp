@@ -80,7 +80,7 @@ class ControllerFileTarget : public StandaloneAudioFileTarget
 {
 public:
     explicit ControllerFileTarget (StandaloneController& c) : controller (c) {}
-    void initFromAudioFile (const juce::File& file) override { controller.initFromAudioFile (file); }
+    juce::Result initFromAudioFile (const juce::File& file) override { return controller.initFromAudioFile (file); }
 
 private:
     StandaloneController& controller;
