@@ -942,7 +942,15 @@ TEST_F (TimelineWindow, switchingToTheSpectralViewCrossFadesFromTheWaveform)
 TEST_F (TimelineWindow, repaintsOnlyWhatChanged)
 {
     ASSERT_TRUE (pumpUntil ([this] { return view().paintCounts().voicePictures > 0 && ! view().zoomSettling(); }));
-    pump();
+    // On a loaded machine a lane's first picture can come a little later: start counting once
+    // no row has drawn a picture for a while.
+    ASSERT_TRUE (pumpUntil ([this]
+    {
+        const auto before = view().paintCounts();
+        pump (150);
+        const auto after = view().paintCounts();
+        return after.voicePictures == before.voicePictures && after.lanePictures == before.lanePictures;
+    }));
     const auto settled = view().paintCounts();
 
     // the playhead moves: only its strip paints, no row picture is drawn again
