@@ -5,9 +5,9 @@
 #include <Brisquel/parameters/attachments/ParameterAttachments.h>
 #include <Brisquel/processor/controllers/LyrControllerBase.h>
 #include <Brisquel/ui/inspector/labels/ComponentLabel.h>
+#include <Brisquel/ui/inspector/tests/ClipsUnderOneController.h>
 
 #include <support/GuiTestWindow.h>
-#include <support/TempHome.h>
 
 #include <gtest/gtest.h>
 
@@ -28,37 +28,18 @@ public:
     juce::StringArray changes;
 };
 
-class ParameterAttachmentsTest : public qv_test::TempHomeTest
+class ParameterAttachmentsTest : public bq_test::ClipsUnderOneController<ClipsController>
 {
 protected:
     void SetUp() override
     {
-        qv_test::TempHomeTest::SetUp();
-        controller = std::make_unique<ClipsController>();
-        for (auto id : { "a", "b" })
-        {
-            auto analysable = Analysable::create (id, controller.get(), home().getChildFile (juce::String (id) + ".wav"), nullptr, {});
-            analysable->setFormat (48000 * 10, 48000.0, 1);
-            clips.add (analysable);
-        }
+        ClipsUnderOneController::SetUp();
         undo().clearUndoHistory();
         controller->changes.clear();
     }
 
-    void TearDown() override
-    {
-        clips.clear();
-        controller = nullptr;
-        qv_test::TempHomeTest::TearDown();
-    }
-
-    juce::UndoManager& undo() { return *controller->getUndoManager(); }
-    Analysable& clip (int i) { return *clips[i]; }
     float value (int i, const AnalysableParameter& p) { return (float) clip (i).getParameterValue (p); }
     juce::StringArray undoSteps() { return undo().getUndoDescriptions(); }
-
-    std::unique_ptr<ClipsController> controller;
-    juce::Array<std::shared_ptr<Analysable>> clips;
 };
 
 const juce::String amountStep = "User Set AnalysableParameter: SibilanceAmount";
