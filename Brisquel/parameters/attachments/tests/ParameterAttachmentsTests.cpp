@@ -42,6 +42,16 @@ protected:
     juce::StringArray undoSteps() { return undo().getUndoDescriptions(); }
 };
 
+/** A user's click on a button shown alone in a real window. */
+void clickInAWindow (juce::Button& button)
+{
+    juce::Component screen;
+    screen.addAndMakeVisible (button);
+    button.setBounds (10, 10, 40, 30);
+    qv_test::GuiTestWindow window (screen, 60, 50);
+    window.click (button);
+}
+
 const juce::String amountStep = "User Set AnalysableParameter: SibilanceAmount";
 
 TEST_F (ParameterAttachmentsTest, aSliderDragIsOneUndoStepWrittenAsIntermediateThenFinal)
@@ -167,11 +177,7 @@ TEST_F (ParameterAttachmentsTest, aSwitchWritesItsLinkedParametersInOneStepPerAn
     EXPECT_TRUE (button->getToggleState()) << "EnablePops is on by default";
     controller->changes.clear();
 
-    juce::Component screen;
-    screen.addAndMakeVisible (*button);
-    button->setBounds (10, 10, 120, 30);
-    qv_test::GuiTestWindow window (screen, 150, 50);
-    window.click (*button);
+    clickInAWindow (*button);
     EXPECT_FALSE (button->getToggleState());
     const juce::String pops = "EnablePops", other = linked.getId().toString();
     EXPECT_EQ (controller->changes, juce::StringArray ("a:" + pops + ":1", "a:" + other + ":1", "b:" + pops + ":1", "b:" + other + ":1"));
@@ -243,15 +249,11 @@ TEST_F (ParameterAttachmentsTest, aListenButtonPlaysEachAnalysisOwnSelectedSecti
     EXPECT_TRUE (button->getProperties().contains (bq_ui::inspector::TITLE_PROPERTY));
     controller->changes.clear();
 
-    juce::Component screen;
-    screen.addAndMakeVisible (*button);
-    button->setBounds (10, 10, 30, 30);
-    qv_test::GuiTestWindow window (screen, 50, 50);
-    window.click (*button);
+    clickInAWindow (*button);
     EXPECT_EQ (clip (0).getParameterValue (bq_params::listenModeActiveSection).toString(), bq_sections::dynamics.getName());
     EXPECT_EQ (clip (1).getParameterValue (bq_params::listenModeActiveSection).toString(), bq_sections::gate.getName());
     EXPECT_EQ (undo().getUndoDescription(), "User Set AnalysableParameter: ListenModeActiveSection");
-    window.click (*button);
+    clickInAWindow (*button);
     EXPECT_EQ (clip (0).getParameterValue (bq_params::listenModeActiveSection).toString(), "");
 
     // A selected section that does not exist leaves the button without a handler.
