@@ -132,7 +132,7 @@ void BatchDialog::close()
 
 void BatchDialog::addFiles (const juce::StringArray& paths)
 {
-    if (! model.collectFiles || ! model.addFiles || paths.isEmpty())
+    if (! model.collectFiles || ! model.readRows || ! model.addRows || paths.isEmpty())
         return;
 
     juce::Array<juce::File> listed;
@@ -144,11 +144,32 @@ void BatchDialog::addFiles (const juce::StringArray& paths)
                        { return collect (paths, listed, cancelled); },
                        [this] (const juce::Array<juce::File>& found)
                        {
+                           readInBatches (found);
                            --collecting;
-                           model.addFiles (found);
-                           refresh();
+                           if (! isCollecting())
+                               content->updateControls();
                        });
     content->updateControls();
+}
+
+void BatchDialog::readInBatches (const juce::Array<juce::File>& files)
+{
+    // The pieces run one after another on the one thread, so the rows arrive in the files'
+    // order, and after those of paths added earlier.
+    for (int first = 0; first < files.size(); first += filesReadPerBatch)
+    {
+        juce::Array<juce::File> piece;
+        piece.addArray (files, first, juce::jmin (filesReadPerBatch, files.size() - first));
+        ++collecting;
+        collections.start ([read = model.readRows, piece] (const std::atomic<bool>& cancelled)
+                           { return read (piece, cancelled); },
+                           [this] (const std::vector<batch::BatchFile>& read)
+                           {
+                               --collecting;
+                               model.addRows (read);
+                               refresh();
+                           });
+    }
 }
 
 void BatchDialog::refresh()
