@@ -6,6 +6,9 @@
 #include <Brisquel/ui/widgets/base/PixelGrid.h>
 #include <Brisquel/ui/widgets/base/WidgetPainting.h>
 
+#include <iterator>
+#include <utility>
+
 namespace bq2::dialogs
 {
 using text::TextId;
@@ -161,15 +164,33 @@ void BatchDialog::readInBatches (const juce::Array<juce::File>& files)
         juce::Array<juce::File> piece;
         piece.addArray (files, first, juce::jmin (filesReadPerBatch, files.size() - first));
         ++collecting;
-        collections.start ([read = model.readRows, piece] (const std::atomic<bool>& cancelled)
-                           { return read (piece, cancelled); },
-                           [this] (const std::vector<batch::BatchFile>& read)
+        collections.start ([read = model.readRows, piece] (const std::atomic<bool>& cancelled) { return read (piece, cancelled); },
+                           [this] (std::vector<batch::BatchFile> read)
                            {
                                --collecting;
-                               model.addRows (read);
-                               refresh();
+                               listArrivedRows (std::move (read));
                            });
     }
+}
+
+void BatchDialog::listArrivedRows (std::vector<batch::BatchFile> read)
+{
+    // Batches that reach a busy window together are listed together, with one refresh: a
+    // refresh costs as much as the whole list.
+    arrivedRows.insert (arrivedRows.end(), std::make_move_iterator (read.begin()), std::make_move_iterator (read.end()));
+    if (listingPending)
+        return;
+    listingPending = true;
+    juce::MessageManager::callAsync (
+        [this, living = std::weak_ptr<bool> (alive)]
+        {
+            if (living.expired())
+                return;
+            listingPending = false;
+            const auto rowsToAdd = std::exchange (arrivedRows, {});
+            model.addRows (rowsToAdd);
+            refresh();
+        });
 }
 
 void BatchDialog::refresh()

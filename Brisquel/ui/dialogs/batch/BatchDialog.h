@@ -46,7 +46,7 @@ public:
     /** How many files are read before their rows are added. */
     static constexpr int filesReadPerBatch = 100;
     /** True while paths given to `addFiles` are being searched or their files read. */
-    bool isCollecting() const noexcept { return collecting > 0; }
+    bool isCollecting() const noexcept { return collecting > 0 || listingPending; }
     /** Re-reads the runner's rows and state; the owner calls it on every change of the runner. */
     void refresh();
     void chooseFiles();
@@ -81,6 +81,7 @@ public:
 
 private:
     void readInBatches (const juce::Array<juce::File>& files);
+    void listArrivedRows (std::vector<batch::BatchFile> read);
     /** Whether the output settings keep originals safe and have somewhere to go. */
     bool outputSettingsPass() const;
 
@@ -100,6 +101,8 @@ private:
     std::unique_ptr<Panel> panel;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
     int collecting = 0;
+    std::vector<batch::BatchFile> arrivedRows;
+    bool listingPending = false;
     qv_util::BackgroundWork collections; // last: its end waits for a search or read before the rest goes
 
     friend class Content;

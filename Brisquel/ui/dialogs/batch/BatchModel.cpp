@@ -172,8 +172,7 @@ BatchModel makeBatchModel (batch::BatchRunner& runner, BatchLiveHooks hooksToUse
             paths, [] (const juce::File& f) { return StandaloneFileImporter::isSupportedAudioFile (f.getFullPathName()); },
             listed, limits);
     };
-    m.readRows = [provider = runner.getDurationProvider()] (const juce::Array<juce::File>& files,
-                                                            const std::atomic<bool>& cancelled)
+    m.readRows = [provider = runner.getDurationProvider()] (const juce::Array<juce::File>& files, const std::atomic<bool>& cancelled)
     { return batch::BatchRunner::readRows (files, provider, &cancelled); };
     m.addRows = [&runner] (const std::vector<batch::BatchFile>& rows) { return runner.addRows (rows); };
     m.chooseFiles = [] (std::function<void (const juce::StringArray&)> done) { chooseFiles (std::move (done)); };

@@ -52,8 +52,7 @@ struct BatchModel
         collectFiles;
     /** Reads what the rows show of collected files (their lengths), in their order. Runs on
         a background thread, like collectFiles, and should end early once `cancelled` is set. */
-    std::function<std::vector<batch::BatchFile> (const juce::Array<juce::File>& files, const std::atomic<bool>& cancelled)>
-        readRows;
+    std::function<std::vector<batch::BatchFile> (const juce::Array<juce::File>& files, const std::atomic<bool>& cancelled)> readRows;
     /** Appends read rows, skipping files already listed; the count of rows added. */
     std::function<int (const std::vector<batch::BatchFile>&)> addRows;
     std::function<void (std::function<void (const juce::StringArray&)> done)> chooseFiles;

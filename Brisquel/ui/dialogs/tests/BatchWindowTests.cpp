@@ -414,8 +414,7 @@ TEST_F (BatchWindow, addedPathsAreSearchedAwayFromTheWindowAndASearchEndsWithThe
         search->sawCancel = cancelled.load();
         return juce::Array<juce::File> { juce::File ("/recordings/new.wav") };
     };
-    model.readRows = [] (const juce::Array<juce::File>& files, const std::atomic<bool>&)
-    { return batch::BatchRunner::readRows (files, {}); };
+    model.readRows = [] (const juce::Array<juce::File>& files, const std::atomic<bool>&) { return batch::BatchRunner::readRows (files, {}); };
     model.addRows = [&added] (const std::vector<BatchFile>& rows)
     {
         added.emplace_back();
@@ -460,8 +459,7 @@ TEST_F (BatchWindow, theSummarySaysSoWhileTheFirstFilesAreSearched)
             juce::Thread::sleep (1);
         return juce::Array<juce::File>();
     };
-    model.readRows = [] (const juce::Array<juce::File>& files, const std::atomic<bool>&)
-    { return batch::BatchRunner::readRows (files, {}); };
+    model.readRows = [] (const juce::Array<juce::File>& files, const std::atomic<bool>&) { return batch::BatchRunner::readRows (files, {}); };
     model.addRows = [] (const std::vector<BatchFile>&) { return 0; };
     BatchDialog dialog (model);
     dialog.show (root);
@@ -548,8 +546,7 @@ TEST_F (BatchReading, foundFilesAreReadAwayFromTheWindowAndTheirRowsArriveInBatc
     bool inOrder = true;
     for (int i = 0; i < fileCount; ++i)
         inOrder = inOrder && rows[(size_t) i].input.getFileNameWithoutExtension().getIntValue() == i
-                  && std::equal_to<double>() (rows[(size_t) i].duration, (double) i)
-                  && rows[(size_t) i].state == BatchFile::pending;
+                  && std::equal_to<double>() (rows[(size_t) i].duration, (double) i) && rows[(size_t) i].state == BatchFile::pending;
     EXPECT_TRUE (inOrder);
     EXPECT_EQ (dialog.getShownRowCount(), fileCount);
     EXPECT_EQ (dialog.getRow (12)->getStatus(), "0:12") << "the length read is shown";
