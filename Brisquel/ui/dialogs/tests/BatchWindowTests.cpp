@@ -37,14 +37,24 @@ public:
             return;
         }
         const bool copied = input.copyFileTo (output);
-        // A little while per file, so that a run lasts long enough to drop files into it.
-        juce::Timer::callAfterDelay (
-            200, [callbacks, copied]
-            {
-                callbacks.progress (0.5, false);
-                callbacks.progress (1.0, true);
-                callbacks.done (copied ? batch::jobWritten : batch::jobOutputNotWritten);
-            });
+        // A little while per file, and no end while held, so that a test can drop files into a run.
+        finishLater (callbacks, copied);
+    }
+
+    static inline std::atomic<bool> held { false };
+
+private:
+    static void finishLater (Callbacks callbacks, bool copied)
+    {
+        juce::Timer::callAfterDelay (200,
+                                     [callbacks, copied]
+                                     {
+                                         if (held)
+                                             return finishLater (callbacks, copied);
+                                         callbacks.progress (0.5, false);
+                                         callbacks.progress (1.0, true);
+                                         callbacks.done (copied ? batch::jobWritten : batch::jobOutputNotWritten);
+                                     });
     }
 };
 
@@ -241,14 +251,21 @@ TEST_F (BatchWindow, rowsShowTheirStateAndOnlyTheButtonsThatApply)
         { row ("a.wav", S::outputFailed), false, "Could not write", false },
         { row ("a.wav", S::failed), false, "Analysis failed", false },
     };
+    // Each case on a new row, and all of them one after another on one row, as a refresh
+    // reuses rows: a row that differs from the last only in its length or the run must follow.
+    BatchRow reused;
+    reused.setSize (500, 38);
     for (const auto& c : cases)
     {
-        BatchRow r;
-        r.setSize (500, 38);
-        r.setRow (c.file, c.running, c.file.state != S::done && ! c.running);
-        EXPECT_EQ (r.getStatus(), c.status) << c.status;
-        EXPECT_EQ (r.getRevealButton().isVisible(), c.reveal) << c.status;
-        EXPECT_EQ (r.getRemoveButton().isVisible(), c.file.state != S::done && ! c.running) << c.status;
+        BatchRow fresh;
+        fresh.setSize (500, 38);
+        for (auto* r : { &fresh, &reused })
+        {
+            r->setRow (c.file, c.running, c.file.state != S::done && ! c.running);
+            EXPECT_EQ (r->getStatus(), c.status) << c.status;
+            EXPECT_EQ (r->getRevealButton().isVisible(), c.reveal) << c.status;
+            EXPECT_EQ (r->getRemoveButton().isVisible(), c.file.state != S::done && ! c.running) << c.status;
+        }
     }
     EXPECT_EQ (BatchRow::statusText (row ("a.wav", S::analysing, 0.42), true),
                bq2::text::format (bq2::text::TextId::batchStatusAnalysing, { { "percent", "42 %" } }));
@@ -350,6 +367,7 @@ TEST_F (BatchWindow, aRealRunProcessesThreeFilesOneBrokenAndTakesFilesDroppedMea
     EXPECT_FALSE (model.start ({ 0, {}, 0, {}, " Brisquel" })) << "editor settings without an editor file";
     EXPECT_FALSE (runner.isRunning());
 
+    CopyJob::held = true; // the run lasts until the late file is listed
     ASSERT_TRUE (dialog.start());
     EXPECT_TRUE (dialog.getContent().stopButton.isVisible());
     for (int i = 0; i < 3; ++i)
@@ -365,6 +383,7 @@ TEST_F (BatchWindow, aRealRunProcessesThreeFilesOneBrokenAndTakesFilesDroppedMea
     EXPECT_FALSE (dialog.getContent().dragOver);
     ASSERT_TRUE (qv_test::waitFor ([&dialog] { return ! dialog.isCollecting(); }, 10000));
     EXPECT_EQ (dialog.getShownRowCount(), 4) << "a drop during a run joins it";
+    CopyJob::held = false;
 
     ASSERT_TRUE (qv_test::waitFor ([&] { return ! runner.isRunning(); }, 20000));
     std::vector<int> states;
