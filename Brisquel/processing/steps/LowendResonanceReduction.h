@@ -4,6 +4,7 @@
 #include <qv_dsp/qv_dsp.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 /** What the step needs of the DSP library's spectral resonance reducer: an STFT processor
@@ -33,6 +34,10 @@ public:
     /** May change between blocks. */
     virtual void setRatio (float ratio) = 0;
     virtual void process (const juce::dsp::AudioBlock<float>& main, const juce::dsp::AudioBlock<const float>& side) = 0;
+    /** A fresh reducer of the same kind, for a reducer whose channels do not depend on one
+        another: the step then runs each channel on its own thread with its own reducer.
+        Null (the default) keeps all channels in this one. */
+    [[nodiscard]] virtual std::unique_ptr<SpectralResonanceReducer> createForAnotherChannel() const { return nullptr; }
 };
 
 /** Tames booming low-end resonances: the reducer's threshold is set from the chunk's own
