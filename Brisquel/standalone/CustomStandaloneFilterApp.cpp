@@ -74,11 +74,13 @@ void CustomStandaloneFilterApp::initialise (const juce::String& commandLine)
 
     if (mainWindow != nullptr)
     {
+        audioDevices = std::make_unique<StandaloneAudioDevices> (mainWindow->getPluginHolder()->deviceManager);
         mainWindow->setVisible (true);
         return;
     }
 
     pluginHolder = createPluginHolder();
+    audioDevices = std::make_unique<StandaloneAudioDevices> (pluginHolder->deviceManager);
 }
 
 StandaloneFilterWindow* CustomStandaloneFilterApp::createWindow()
@@ -128,6 +130,7 @@ void CustomStandaloneFilterApp::systemRequestedQuit()
 void CustomStandaloneFilterApp::shutdown()
 {
     cliController.reset();
+    audioDevices.reset();
     pluginHolder.reset();
     mainWindow.reset();
     appProperties.saveIfNeeded();

@@ -8,6 +8,7 @@
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <Brisquel/standalone/audio/StandaloneAudioDevices.h>
 #include <Brisquel/standalone/window/StandaloneFilterWindow.h>
 
 #include <memory>
@@ -53,6 +54,8 @@ private:
     juce::ApplicationProperties appProperties;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
+    // After the holders: it watches their device manager and goes first.
+    std::unique_ptr<StandaloneAudioDevices> audioDevices;
     std::unique_ptr<CliController> cliController;
     double startTime = 0.0;
 };

@@ -1,5 +1,6 @@
 // The audio-thread side of the analysers: the frequency analyser's pushSample and one FFT
-// frame (window, transform, 120 bands), and the envelope analyser's pushBlock.
+// frame (window, transform, 120 bands), and the envelope analysers' pushBlock (the component's
+// own and the audio-side processor's).
 //   build/benchmarks/qv_gui_benchmarks --benchmark_filter=Analy
 #include <qv_gui/qv_gui.h>
 
@@ -57,4 +58,22 @@ void BM_EnvelopeAnalyserPushBlock512 (benchmark::State& state)
     state.counters["x real-time"] = benchmark::Counter ((double) state.iterations() * 512.0 / 48000.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK (BM_EnvelopeAnalyserPushBlock512);
+
+// The processor of the history views: 1000 columns over 8 minutes, about 23 values a second.
+void BM_EnvelopeAnalyserProcessorPushBlock512 (benchmark::State& state)
+{
+    EnvelopeAnalyzerProcessor processor;
+    processor.prepare ({ 48000.0, 512, 2 });
+    processor.setNumValues (1000);
+    processor.setScale (1.0f);
+    std::vector<float> left (512), right (512);
+    for (int i = 0; i < 512; ++i)
+        left[(size_t) i] = right[(size_t) i] = testTone (i);
+    const float* channels[] = { left.data(), right.data() };
+    const juce::dsp::AudioBlock<const float> block (channels, 2, 512);
+    for (auto _ : state)
+        processor.pushBlock (block);
+    state.counters["x real-time"] = benchmark::Counter ((double) state.iterations() * 512.0 / 48000.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK (BM_EnvelopeAnalyserProcessorPushBlock512);
 } // namespace

@@ -98,3 +98,52 @@ TEST_F (BatchInputFilesTest, aLinkBackToItsOwnFolderEndsTheWalk)
     ASSERT_EQ (files.size(), 1);
     EXPECT_EQ (files[0], folder.child ("loop/a.wav"));
 }
+
+TEST_F (BatchInputFilesTest, linksUpwardsOrInCirclesAreWalkedOnceAndNeverAgain)
+{
+    // take/up leads to the folder above the dropped one; a/b and b/a lead to each other.
+    make ("take/one.wav");
+    make ("beside.wav");
+    make ("take/a/two.wav");
+    make ("take/b/three.wav");
+    const auto link = [this] (const juce::String& target, const juce::String& linkPath)
+    { ASSERT_EQ (::symlink (folder.child (target).getFullPathName().toRawUTF8(), folder.child (linkPath).getFullPathName().toRawUTF8()), 0); };
+    link ("", "take/up");
+    link ("take/b", "take/a/toB");
+    link ("take/a", "take/b/toA");
+
+    const auto files = batch::collectInputFiles ({ folder.child ("take").getFullPathName() }, isWav, {});
+
+    // Each folder once, by whichever path came first; nothing from above the dropped folder.
+    EXPECT_EQ (namesOf (files, folder.get()), juce::StringArray ({ "take/a/toB/three.wav", "take/a/two.wav", "take/one.wav" }));
+}
+
+TEST_F (BatchInputFilesTest, stopsAtTheDepthAndFileLimitsAndWhenCancelled)
+{
+    make ("top.wav");
+    make ("1/2/deep.wav");
+    make ("1/2/3/deeper.wav");
+    for (int i = 0; i < 5; ++i)
+        make ("many/" + juce::String (i) + ".wav");
+
+    struct Case
+    {
+        const char* name;
+        batch::CollectLimits limits;
+        int expected;
+    };
+    std::atomic<bool> cancelled { true };
+    const Case cases[] = {
+        { "no limit reached", {}, 8 },
+        { "two levels below", { 100, 2, nullptr }, 7 },
+        { "files only at the top", { 100, 0, nullptr }, 1 },
+        { "three files at most", { 3, 32, nullptr }, 3 },
+        { "cancelled before the start", { 100, 32, &cancelled }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (batch::collectInputFiles ({ folder.get().getFullPathName() }, isWav, {}, c.limits).size(), c.expected);
+    }
+}

@@ -43,6 +43,8 @@ public:
 
 protected:
     virtual void fillEnvelope (juce::Graphics& g, const juce::Path& path);
+    /** For owners that repaint the history themselves. */
+    void stopRepaintTimer() { stopTimer(); }
 
 private:
     void timerCallback() override { repaint(); }

@@ -628,6 +628,98 @@ void renderBarsAndViews (const juce::File& folder)
     std::cout << file.getFullPathName() << "\n";
     presetFolder.deleteRecursively();
 }
+void renderSplitEditors (const juce::File& folder)
+{
+    Grid grid;
+    grid.setSize (900, 800);
+    int y = 20;
+
+    addCaption (grid, y, "Frequency split editor: three bands over pink-ish noise, the lowest selected with the split marker, the top one soloed", 860);
+    qv_dsp::FrequencySplitProcessor bands (10);
+    bands.splitBand (0, 250.0f);
+    bands.splitBand (1, 2500.0f);
+    auto& frequency = grid.add (std::make_unique<FrequencySplitComponent> (bands), { 24, y, 852, 280 });
+    frequency.getRegion (2)->toggleSolo();
+    auto& spectrum = frequency.getAnalyser();
+    spectrum.stopAnalysis();
+    juce::Random random (3);
+    float lowPassed = 0.0f;
+    for (int i = 0; i <= FrequencyAnalyzerComponent::fftSize; ++i)
+    {
+        lowPassed += 0.05f * ((random.nextFloat() * 2.0f - 1.0f) - lowPassed);
+        spectrum.pushSample (0.6f * lowPassed + 0.01f * (random.nextFloat() * 2.0f - 1.0f));
+    }
+    spectrum.computeBands();
+    y += 300;
+
+    addCaption (grid, y, "Transient split editor: transient and sustain regions with their histories, sustain muted", 860);
+    qv_test::NullAudioProcessor host;
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "sensitivity", 1 }, "Sensitivity",
+                                                             juce::NormalisableRange<float> (0.0f, 100.0f, 1.0f), 60.0f,
+                                                             juce::AudioParameterFloatAttributes().withLabel ("%")));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "release", 1 }, "Release",
+                                                             juce::NormalisableRange<float> (5.0f, 500.0f, 1.0f), 80.0f,
+                                                             juce::AudioParameterFloatAttributes().withLabel ("ms")));
+    juce::AudioProcessorValueTreeState state (host, nullptr, "State", std::move (layout));
+    qv_dsp::TransientSplitProcessor transients;
+    transients.setMuted (1, true);
+    auto& transient = grid.add (std::make_unique<TransientSplitComponent> (state, "sensitivity", "release", transients),
+                                { 24, y, 852, 240 });
+
+    y += 260;
+
+    addCaption (grid, y, "Level histories from audio-side processors: input over output (dual), and as two lines (neutral)", 860);
+    DualEnvelopeAnalyzerProcessor levels;
+    auto& dual = grid.add (std::make_unique<DualEnvelopeAnalyzerComponent>(), { 24, y, 414, 130 });
+    auto& neutral = grid.add (std::make_unique<DEACNeutral>(), { 462, y, 414, 130 });
+    dual.setProcessor (&levels);
+    neutral.setProcessor (&levels);
+    levels.prepare ({ 48000.0, 512, 1 });
+    levels.setScale (24.0f); // 20 s across
+    {
+        std::vector<float> in (512), out (512);
+        for (int b = 0; b < 1800; ++b)
+        {
+            const float phrase = (b / 120) % 3 == 2 ? 0.01f : 0.5f + 0.4f * std::sin ((float) b / 9.0f);
+            for (size_t i = 0; i < in.size(); ++i)
+            {
+                in[i] = phrase * (random.nextFloat() * 2.0f - 1.0f);
+                out[i] = 0.6f * in[i] / (0.2f + std::abs (in[i]));
+            }
+            const float* inChannels[] = { in.data() };
+            const float* outChannels[] = { out.data() };
+            levels.pushBlocks (juce::dsp::AudioBlock<const float> (inChannels, 1, in.size()),
+                               juce::dsp::AudioBlock<const float> (outChannels, 1, out.size()));
+        }
+    }
+    dual.drawNewValues();
+    neutral.drawNewValues();
+
+    qv_test::GuiTestWindow window (grid, grid.getWidth(), grid.getHeight());
+    transient.visibilityChanged();
+    std::vector<float> hits (512), rest (512);
+    for (int b = 0; b < 400; ++b)
+    {
+        const float burst = (b % 40) < 3 ? 0.9f : 0.02f;
+        const float body = 0.35f + 0.25f * std::sin ((float) b / 25.0f);
+        for (size_t i = 0; i < hits.size(); ++i)
+        {
+            hits[i] = burst * (random.nextFloat() * 2.0f - 1.0f);
+            rest[i] = body * (random.nextFloat() * 2.0f - 1.0f);
+        }
+        const float* hitChannels[] = { hits.data() };
+        const float* restChannels[] = { rest.data() };
+        transient.pushBlocks (juce::dsp::AudioBlock<const float> (hitChannels, 1, hits.size()),
+                              juce::dsp::AudioBlock<const float> (restChannels, 1, rest.size()), 48000.0);
+    }
+    auto& lowest = *frequency.getRegion (0);
+    window.moveMouse (frequency, lowest.getBounds().getCentre().withY (150)); // selected from the start
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400); // fills fade in, curves settle
+    const auto file = folder.getChildFile ("split_editors.png");
+    window.snapshot (file);
+    std::cout << file.getFullPathName() << "\n";
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -655,6 +747,7 @@ int main (int argc, char** argv)
     renderIcons (folder);
     renderSliders (folder);
     renderBarsAndViews (folder);
+    renderSplitEditors (folder);
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     return 0;

@@ -8,6 +8,7 @@
 #include <Brisquel/settings/ApplicationSettings.h>
 #include <Brisquel/standalone/controller/StandaloneController.h>
 #include <Brisquel/ui/editor/focus/KeyFocusKeeper.h>
+#include <Brisquel/ui/editor/workspace/LoopBridge.h>
 #include <Brisquel/ui/inspector/model/ModelIntents.h>
 #include <Brisquel/ui/inspector/panes/InspectorPanel.h>
 #include <Brisquel/ui/theme/CustomLookAndFeel.h>
@@ -348,26 +349,17 @@ void AudioProcessorEditor::updateTimelineModel()
 
 bq2::editor::TransportLoop AudioProcessorEditor::readTransportLoop()
 {
-    bq2::editor::TransportLoop loop;
     if (auto* controller = findStandaloneController (*this))
     {
-        loop.valid = true;
+        bq2::editor::TransportLoop loop;
+        loop.hasRange = true;
         loop.enabled = controller->isLoopEnabled();
         loop.start = controller->getLoopStart();
         loop.end = juce::jmax (loop.start, controller->getLoopEnd());
         return loop;
     }
-    if (auto* state = getPlayHeadState())
-    {
-        loop.hostEnabled = state->isLooping.load();
-        loop.hostHasLoop = state->hasLoopPoints.load();
-        loop.hostStartQuarters = state->loopStartPpq.load();
-        loop.hostEndQuarters = state->loopEndPpq.load();
-        // A constant tempo is a map of two points; a host without one gives no range.
-        if (const double bpm = state->bpm.load(); bpm > 0.0)
-            loop.tempoMap = { { 0.0, 0.0 }, { 60.0 / bpm, 1.0 } };
-    }
-    return loop;
+    // The host's loop points in quarters with its tempo map; a host without one gives no range.
+    return bq2::editor::readLoop (*this);
 }
 
 void AudioProcessorEditor::syncLoopState()
@@ -397,11 +389,15 @@ void AudioProcessorEditor::requestLoopRange (juce::Range<double> range)
 void AudioProcessorEditor::toggleLoop()
 {
     const bool wanted = ! shownLoop.enabled;
-    auto* controller = findStandaloneController (*this);
-    if (controller == nullptr)
-        return; // hosts own their loop switch; the request cannot be made from here
-    if (controller->isLoopEnabled() != wanted)
-        controller->toggleLoop();
+    if (auto* controller = findStandaloneController (*this))
+    {
+        if (controller->isLoopEnabled() != wanted)
+            controller->toggleLoop();
+    }
+    else if (! bq2::editor::setLoopEnabled (*this, wanted))
+    {
+        return; // only an ARA host takes the request; the others keep their loop switch
+    }
 
     bq2::editor::LoopRequest request;
     request.enabled = wanted;

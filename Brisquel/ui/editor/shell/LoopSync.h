@@ -1,8 +1,8 @@
 #pragma once
 
+#include <Brisquel/ui/editor/workspace/LoopDisplay.h>
+
 #include <optional>
-#include <utility>
-#include <vector>
 
 namespace bq2::editor
 {
@@ -24,17 +24,9 @@ struct LoopRequest
     double requestedAt = 0.0; ///< milliseconds
 };
 
-/** The transport's loop as read at one tick: the standalone player's own (valid), or the
-    host's in quarter notes with the tempo map to turn them into seconds. */
-struct TransportLoop
-{
-    bool enabled = false;
-    double start = 0.0, end = 0.0;
-    bool valid = false;
-    bool hostHasLoop = false, hostEnabled = false;
-    double hostStartQuarters = 0.0, hostEndQuarters = 0.0;
-    std::vector<std::pair<double, double>> tempoMap; ///< {seconds, quarters}
-};
+/** The transport's loop as read at one tick: the standalone player's own in seconds, or the
+    host's in quarter notes with the host's tempo map (ARA) to turn them into seconds. */
+using TransportLoop = LoopInfo;
 
 struct Tempo
 {
@@ -42,9 +34,6 @@ struct Tempo
     int numerator = 0, denominator = 0;
     bool operator== (const Tempo&) const = default;
 };
-
-/** Seconds of a quarter-note position by the map; none when the map cannot say. */
-std::optional<double> quartersToSeconds (double quarters, const std::vector<std::pair<double, double>>& map);
 
 /** The loop to show: the pending request until the transport confirms it (within 0.01 s)
     or the timeout has passed, then the transport's. Clears the request when it is done. */

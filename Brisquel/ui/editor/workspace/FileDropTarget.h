@@ -2,7 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace bq2::editor
@@ -10,6 +12,12 @@ namespace bq2::editor
 /** Decides what a drag of files over the editor does: one audio file opens for editing,
     several audio files or a folder go to the batch dialog. The editor supplies the hooks
     that know about files; without them (inside a host) nothing is accepted.
+
+    A drag holding a folder is searched on a background thread, so a large or slow folder
+    never holds up the window: while the search runs the drag is accepted and the hint says
+    so, and a folder dropped before the search ends goes to the batch dialog when it does
+    (or nowhere, when this target is gone by then). A single file the program cannot open,
+    or cannot read, is accepted only to say so: dropping it changes nothing.
     [message thread] */
 class FileDropTarget : public juce::FileDragAndDropTarget
 {
@@ -19,13 +27,21 @@ public:
         std::function<bool (const juce::File&)> isAudioFile;
         std::function<void (const juce::File&)> openFile;
         std::function<void (const juce::String&)> showHint;
-        std::function<juce::Array<juce::File> (const juce::StringArray&)> collectAudioFiles;
+        /** Expands the dropped paths (folders at every depth) into the audio files a batch
+            would process. Runs on a background thread whenever a folder is among the paths,
+            so it may touch only the file system; it should end early once `cancelled` is
+            set (a newer drag, new hooks or the target's end). */
+        std::function<juce::Array<juce::File> (const juce::StringArray& paths, const std::atomic<bool>& cancelled)> collectAudioFiles;
         std::function<void (const juce::StringArray&)> openBatch;
+        /** Tells the user why a drop did nothing (a warning box, say). */
+        std::function<void (const juce::String&)> showProblem;
     };
 
-    ~FileDropTarget() override = default;
+    FileDropTarget();
+    ~FileDropTarget() override;
 
-    /** Takes the hooks over (the record is emptied) and forgets the last collected drag. */
+    /** Takes the hooks over (the record is emptied) and forgets the last collected drag,
+        cancelling its search. */
     void setHooks (Hooks& newHooks);
 
     bool isInterestedInFileDrag (const juce::StringArray& paths) override;
@@ -35,15 +51,38 @@ public:
     void filesDropped (const juce::StringArray& paths, int x, int y) override;
 
     const juce::String& getHint() const noexcept { return hint; }
+    /** True while a folder search runs for the drag that hovers or was dropped. */
+    bool isSearching() const noexcept;
 
 private:
-    juce::Array<juce::File> batchFiles (const juce::StringArray& paths);
+    struct Search;
+    struct BatchCheck
+    {
+        juce::Array<juce::File> files;
+        bool searching = false;
+    };
+
+    BatchCheck batchFiles (const juce::StringArray& paths);
     std::optional<juce::File> singleAudioFile (const juce::StringArray& paths) const;
+    std::optional<juce::File> singleOtherFile (const juce::StringArray& paths) const;
+    void startSearch (const juce::StringArray& paths);
+    void searchFinished (const std::shared_ptr<Search>& finished);
+    void openDropped (const juce::StringArray& paths, const juce::Array<juce::File>& collected);
+    void openSingle (const juce::File& file);
+    void cancelSearches();
     void setHint (const juce::String& text);
+    void tellProblem (const juce::String& text);
 
     Hooks hooks;
     juce::String hint;
     juce::StringArray lastDropped;
     juce::Array<juce::File> lastCollected;
+    std::shared_ptr<Search> search;        // the search for lastDropped, while it runs
+    std::shared_ptr<Search> droppedSearch; // a drop that waits for its search
+    bool hovering = false;
+    std::unique_ptr<juce::ThreadPool> searchThread;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (FileDropTarget)
+    JUCE_DECLARE_NON_COPYABLE (FileDropTarget)
 };
 } // namespace bq2::editor

@@ -2,6 +2,10 @@
 #include <Brisquel/standalone/controller/StandaloneController.h>
 #include <Brisquel/ui/editor/shell/AudioProcessorEditor.h>
 #include <Brisquel/ui/dialogs/popups/CookiePopup.h>
+#include <Brisquel/ui/dialogs/popups/ProductPopups.h>
+#include <Brisquel/ui/dialogs/settings/AudioDeviceSettings.h>
+#include <Brisquel/ui/dialogs/settings/SettingsDialog.h>
+#include <Brisquel/ui/dialogs/tests/FakeAudioDevice.h>
 #include <Brisquel/ui/editor/shell/ProductDialogs.h>
 #include <Brisquel/ui/editor/shell/UiOpenEvents.h>
 #include <Brisquel/ui/inspector/panes/InspectorPanel.h>
@@ -354,5 +358,71 @@ TEST (EditorWindow, theConsentQuestionComesFiveSecondsAfterOpeningAndNotAgainOnc
     AudioProcessorEditor reopened (processor.getInstanceController());
     juce::MessageManager::getInstance()->runDispatchLoopUntil (5500);
     EXPECT_FALSE (reopened.getDialogs()->isOpen()) << "an answered question is not asked again";
+    EditorDialogs::setFactory (nullptr);
+}
+
+TEST (EditorWindow, theStandaloneSettingsChooseTheAudioDeviceAndTellOfChangesFromOutside)
+{
+    using bq2::dialogs::SettingsDialog;
+    EditorDialogs::setFactory (&bq2::editor::makeProductDialogs);
+    juce::AudioDeviceManager devices;
+    bq2::dialogs::test::openFakeDevice (devices);
+    bq2::editor::setStandaloneDeviceManager (&devices);
+    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (100); };
+    {
+        AudioProcessor processor { HostWrapper::standalone };
+        AudioProcessorEditor editor (processor.getInstanceController());
+        qv_test::GuiTestWindow window (editor, 1280, 780);
+        auto* dialogs = dynamic_cast<bq2::editor::ProductDialogs*> (editor.getDialogs());
+        ASSERT_NE (dialogs, nullptr);
+        editor.showSettings();
+        auto* settings = dialogs->getSettingsDialog();
+        ASSERT_NE (settings, nullptr);
+        EXPECT_EQ (settings->getPages(), (std::vector<SettingsDialog::Page> { SettingsDialog::Page::cache, SettingsDialog::Page::help, SettingsDialog::Page::audio }));
+        settings->showPage (SettingsDialog::Page::audio);
+        settle();
+        auto* page = dynamic_cast<bq2::dialogs::AudioPage*> (settings->pageComponent (SettingsDialog::Page::audio));
+        ASSERT_NE (page, nullptr);
+        EXPECT_EQ (page->getOutputSelect().getSelectedText(), "Speakers");
+        window.snapshot (screenshot ("standalone_settings_audio"));
+
+        // The user's own choice reaches the device and tells nothing.
+        int refreshed = 0;
+        const auto onChange = dialogs->getAudioDeviceSettings()->onChange;
+        dialogs->getAudioDeviceSettings()->onChange = [&]
+        {
+            ++refreshed;
+            onChange();
+        };
+        bq2::dialogs::markAudioDeviceChangedExternally(); // whatever raised it, this change is ours
+        page->getOutputSelect().setSelectedIndex (1);
+        settle();
+        EXPECT_EQ (devices.getAudioDeviceSetup().outputDeviceName, "Headphones");
+        EXPECT_EQ (page->getOutputSelect().getSelectedText(), "Headphones");
+        EXPECT_GE (refreshed, 1);
+        EXPECT_EQ (dialogs->getVisiblePopup(), nullptr);
+
+        // A change from outside: the notice comes over the editor.
+        devices.sendChangeMessage();
+        settle();
+        auto* notice = dynamic_cast<bq2::dialogs::AudioDeviceChangedPopup*> (dialogs->getVisiblePopup());
+        ASSERT_NE (notice, nullptr);
+        EXPECT_EQ (notice->getParentComponent(), settings->getDialog().getParentComponent()) << "in front of the open settings";
+        window.snapshot (screenshot ("standalone_audio_device_changed"));
+        ASSERT_NE (notice->onButtonClicked, nullptr);
+        notice->onButtonClicked (0, false);
+        EXPECT_EQ (dialogs->getVisiblePopup(), nullptr);
+        EXPECT_TRUE (editor.escape());
+    }
+    {
+        AudioProcessor plugin { HostWrapper::vst3 };
+        AudioProcessorEditor editor (plugin.getInstanceController());
+        editor.showSettings();
+        auto* dialogs = dynamic_cast<bq2::editor::ProductDialogs*> (editor.getDialogs());
+        ASSERT_NE (dialogs->getSettingsDialog(), nullptr);
+        EXPECT_EQ (dialogs->getSettingsDialog()->getPages().size(), 2u) << "no Audio page inside a host";
+        EXPECT_EQ (dialogs->getAudioDeviceSettings(), nullptr);
+    }
+    bq2::editor::setStandaloneDeviceManager (nullptr);
     EditorDialogs::setFactory (nullptr);
 }
