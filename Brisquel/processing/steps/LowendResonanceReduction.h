@@ -62,7 +62,8 @@ struct LowendResonanceReduction
 
     /** The chain has checked that the Lowend section is heard. strength: per-sample strength
         curve of the user's edits (empty for none). checkCancel is called before every block
-        (it throws to cancel). Returns true when the buffer was processed. */
+        (it throws to cancel), from the channels' threads at once when the reducer runs one
+        per channel. Returns true when the buffer was processed. */
     static bool apply (juce::AudioBuffer<float>& buffer, double sampleRate, const Settings& settings,
                        SpectralResonanceReducer& reducer, const SliceLevels& sliceLevels, const std::vector<float>& strength,
                        const std::function<void()>& checkCancel, const RecordLevelChange& recordLevelChange);
