@@ -13,6 +13,7 @@
 
 namespace
 {
+using namespace bq_ui;
 using namespace bq_ui::timeline;
 
 std::vector<float> sweep (double rate, double seconds)
@@ -190,6 +191,43 @@ void levelPerColumn (benchmark::State& state)
     state.counters["minutes"] = minutes;
 }
 BENCHMARK (levelPerColumn)->Arg (15)->Arg (60)->Arg (240)->Unit (benchmark::kMicrosecond);
+
+void hoveredGainChangeOnALongFile (benchmark::State& state)
+{
+    // two hours zoomed out over 2000 columns with the spots lane hovered: a breath band every
+    // two seconds, a sibilant detection curve and a pop spot every ten seconds
+    const auto seconds = 7200.0;
+    const auto rate = 48000.0;
+    const auto bytes = std::make_shared<std::vector<uint8_t>> ((size_t) (seconds * rate / 32.0), (uint8_t) 180);
+    auto vm = std::make_shared<ViewModel>();
+    FixCurve breaths { FixKind::breaths, 2, {}, {} };
+    for (double t = 0.0; t < seconds; t += 2.0)
+        breaths.bands.push_back ({ t, t + 0.3, -8.0f });
+    vm->fixCurves.push_back (breaths);
+    vm->fixCurves.push_back ({ FixKind::sibilants, 3, { { 0.0, 0.01, std::vector<float> ((size_t) (seconds * 100.0), -4.0f) } }, {} });
+    LaneModel spots;
+    spots.laneId = (int) LaneId::spots;
+    for (double t = 5.0; t < seconds; t += 10.0)
+    {
+        SpotModel pop;
+        pop.ref = { SpotKind::Pop, t };
+        pop.start = t;
+        pop.end = t + 0.05;
+        pop.valueDb = -12.0f;
+        spots.spots.push_back (pop);
+    }
+    vm->lanes.push_back (spots);
+    TimelineModel model;
+    TimelineClip clip { 0.0, seconds, 0.0, vm };
+    clip.inputPeaks = std::make_shared<PeakBytesSource> (bytes, rate);
+    model.clips.push_back (clip);
+    const TimeMapping view { 0.0, seconds, 2000.0 };
+    const auto slot = gatherClipSlots (model, view).front();
+    const HoverTarget hover { (int) LaneId::spots, std::nullopt };
+    for (auto _ : state)
+        benchmark::DoNotOptimize (gainChangeLines (model, slot, 0, 2000, 300.0f, hover));
+}
+BENCHMARK (hoveredGainChangeOnALongFile)->Unit (benchmark::kMillisecond);
 
 std::shared_ptr<const precise::Audio> sharedAudio()
 {

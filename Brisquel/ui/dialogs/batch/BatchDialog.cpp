@@ -130,11 +130,25 @@ void BatchDialog::close()
     panel->close();
 }
 
-int BatchDialog::addFiles (const juce::StringArray& paths)
+void BatchDialog::addFiles (const juce::StringArray& paths)
 {
-    const int added = model.addFiles ? model.addFiles (paths) : 0;
-    refresh();
-    return added;
+    if (! model.collectFiles || ! model.addFiles || paths.isEmpty())
+        return;
+
+    juce::Array<juce::File> listed;
+    for (const auto& r : model.getFiles ? model.getFiles() : std::vector<batch::BatchFile> {})
+        listed.add (r.input);
+
+    ++collecting;
+    collections.start ([collect = model.collectFiles, paths, listed] (const std::atomic<bool>& cancelled)
+                       { return collect (paths, listed, cancelled); },
+                       [this] (const juce::Array<juce::File>& found)
+                       {
+                           --collecting;
+                           model.addFiles (found);
+                           refresh();
+                       });
+    content->updateControls();
 }
 
 void BatchDialog::refresh()
@@ -169,14 +183,12 @@ void BatchDialog::chooseFiles()
 {
     if (! model.chooseFiles)
         return;
-    model.chooseFiles ([this, living = std::weak_ptr<bool> (alive)] (const juce::StringArray& paths)
-                       {
-                           if (living.expired())
-                               return;
-                           if (model.addFiles)
-                               model.addFiles (paths);
-                           refresh();
-                       });
+    model.chooseFiles (
+        [this, living = std::weak_ptr<bool> (alive)] (const juce::StringArray& paths)
+        {
+            if (! living.expired())
+                addFiles (paths);
+        });
 }
 
 void BatchDialog::chooseFolder()
@@ -304,7 +316,7 @@ juce::String BatchDialog::summaryText() const
 {
     const auto c = BatchCounts::of (rows);
     if (c.total == 0)
-        return text::get (TextId::batchSummaryEmpty);
+        return text::get (isCollecting() ? TextId::emptySearchingFolder : TextId::batchSummaryEmpty);
     if (running)
         return text::format (TextId::batchSummaryRunning,
                              { { "number", juce::String (c.total - c.waiting) }, { "count", juce::String (c.total) } });
@@ -611,8 +623,6 @@ void BatchDialog::Panel::fileDragExit (const juce::StringArray&)
 void BatchDialog::Panel::filesDropped (const juce::StringArray& files, int, int)
 {
     setDragOver (false);
-    if (dialog.model.addFiles)
-        dialog.model.addFiles (files);
-    dialog.refresh();
+    dialog.addFiles (files);
 }
 } // namespace bq2::dialogs

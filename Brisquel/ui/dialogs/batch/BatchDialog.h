@@ -9,6 +9,8 @@
 #include <Brisquel/ui/widgets/select/Select.h>
 #include <Brisquel/ui/widgets/textfield/TextField.h>
 
+#include <qv_util/misc/BackgroundWork.h>
+
 namespace bq2::dialogs
 {
 /** The row counts the dialog's texts are made of. */
@@ -37,7 +39,11 @@ public:
     bool isOpen() const;
     void close();
 
-    int addFiles (const juce::StringArray& paths);
+    /** Searches the paths on a background thread, so that a large folder never holds up the
+        window, and adds the audio files found as rows when the search ends. */
+    void addFiles (const juce::StringArray& paths);
+    /** True while paths given to `addFiles` are being searched. */
+    bool isCollecting() const noexcept { return collecting > 0; }
     /** Re-reads the runner's rows and state; the owner calls it on every change of the runner. */
     void refresh();
     void chooseFiles();
@@ -89,6 +95,8 @@ private:
     std::unique_ptr<Content> content;
     std::unique_ptr<Panel> panel;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    int collecting = 0;
+    qv_util::BackgroundWork collections; // last: its end waits for a search before the rest goes
 
     friend class Content;
     friend class Panel;

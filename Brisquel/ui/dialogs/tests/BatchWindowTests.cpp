@@ -336,9 +336,15 @@ TEST_F (BatchWindow, aRealRunProcessesThreeFilesOneBrokenAndTakesFilesDroppedMea
     ASSERT_TRUE (broken.replaceWithText ("not audio"));
     dialog.show (root);
     save ("batch_empty.png");
-    EXPECT_EQ (dialog.addFiles ({ home().getChildFile ("in").getFullPathName() }), 3);
-    EXPECT_EQ (dialog.addFiles ({ home().getChildFile ("in").getFullPathName() }), 0) << "the same folder again";
+    const auto addAndWait = [&dialog] (const juce::StringArray& paths)
+    {
+        dialog.addFiles (paths);
+        ASSERT_TRUE (qv_test::waitFor ([&dialog] { return ! dialog.isCollecting(); }, 10000));
+    };
+    addAndWait ({ home().getChildFile ("in").getFullPathName() });
     EXPECT_EQ (dialog.getShownRowCount(), 3);
+    addAndWait ({ home().getChildFile ("in").getFullPathName() });
+    EXPECT_EQ (dialog.getShownRowCount(), 3) << "the same folder again";
     EXPECT_EQ (dialog.processLabel(), "Process 3 files");
     save ("batch_waiting.png");
     EXPECT_FALSE (model.start ({ 0, {}, 0, {}, " Brisquel" })) << "editor settings without an editor file";
@@ -357,6 +363,7 @@ TEST_F (BatchWindow, aRealRunProcessesThreeFilesOneBrokenAndTakesFilesDroppedMea
     ASSERT_TRUE (runner.isRunning());
     panel.filesDropped ({ late.getFullPathName() }, 10, 10);
     EXPECT_FALSE (dialog.getContent().dragOver);
+    ASSERT_TRUE (qv_test::waitFor ([&dialog] { return ! dialog.isCollecting(); }, 10000));
     EXPECT_EQ (dialog.getShownRowCount(), 4) << "a drop during a run joins it";
 
     ASSERT_TRUE (qv_test::waitFor ([&] { return ! runner.isRunning(); }, 20000));
@@ -378,4 +385,86 @@ TEST_F (BatchWindow, aRealRunProcessesThreeFilesOneBrokenAndTakesFilesDroppedMea
     dialog.close();
     EXPECT_FALSE (dialog.isOpen());
     runner.onChanged = nullptr;
+}
+
+TEST_F (BatchWindow, addedPathsAreSearchedAwayFromTheWindowAndASearchEndsWithTheDialog)
+{
+    struct Search
+    {
+        std::atomic<bool> onMessageThread { true }, release { false }, sawCancel { false };
+        std::atomic<int> calls { 0 };
+        juce::StringArray paths;
+        juce::Array<juce::File> listed;
+    };
+    const auto search = std::make_shared<Search>();
+    std::vector<juce::Array<juce::File>> added;
+
+    Scripted s;
+    s.rows = { row ("old.wav", BatchFile::pending) };
+    auto model = s.model();
+    model.collectFiles = [search] (const juce::StringArray& paths, const juce::Array<juce::File>& listed, const std::atomic<bool>& cancelled)
+    {
+        search->onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+        search->paths = paths;
+        search->listed = listed;
+        ++search->calls;
+        // Stands for a slow folder: held until the test lets it go or the search is cancelled.
+        while (! search->release && ! cancelled)
+            juce::Thread::sleep (1);
+        search->sawCancel = cancelled.load();
+        return juce::Array<juce::File> { juce::File ("/recordings/new.wav") };
+    };
+    model.addFiles = [&added] (const juce::Array<juce::File>& files)
+    {
+        added.push_back (files);
+        return files.size();
+    };
+
+    {
+        BatchDialog dialog (model);
+        dialog.addFiles ({ "/recordings" });
+        EXPECT_TRUE (dialog.isCollecting());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_TRUE (added.empty()) << "nothing is added before the search ends";
+
+        search->release = true;
+        ASSERT_TRUE (qv_test::waitFor ([&dialog] { return ! dialog.isCollecting(); }, 10000));
+        EXPECT_FALSE (search->onMessageThread.load());
+        EXPECT_EQ (search->paths, juce::StringArray ("/recordings"));
+        EXPECT_EQ (search->listed, juce::Array<juce::File> { juce::File ("/recordings/old.wav") }) << "rows already there";
+        ASSERT_EQ (added.size(), 1u);
+        EXPECT_EQ (added[0], juce::Array<juce::File> { juce::File ("/recordings/new.wav") });
+
+        search->release = false;
+        dialog.addFiles ({ "/elsewhere" });
+        ASSERT_TRUE (qv_test::waitFor ([&search] { return search->calls == 2; }, 10000));
+    } // the dialog goes while its search runs: the search is cancelled and waited for
+
+    EXPECT_TRUE (search->sawCancel.load());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (added.size(), 1u) << "a search that outlived its dialog adds nothing";
+}
+
+TEST_F (BatchWindow, theSummarySaysSoWhileTheFirstFilesAreSearched)
+{
+    Scripted s;
+    auto model = s.model();
+    std::atomic<bool> release { false };
+    model.collectFiles = [&release] (const juce::StringArray&, const juce::Array<juce::File>&, const std::atomic<bool>& cancelled)
+    {
+        while (! release && ! cancelled)
+            juce::Thread::sleep (1);
+        return juce::Array<juce::File>();
+    };
+    model.addFiles = [] (const juce::Array<juce::File>&) { return 0; };
+    BatchDialog dialog (model);
+    dialog.show (root);
+    dialog.addFiles ({ "/recordings" });
+    const auto searching = bq2::text::get (bq2::text::TextId::emptySearchingFolder);
+    EXPECT_EQ (dialog.summaryText(), searching);
+    EXPECT_EQ (dialog.getContent().summary, searching) << "shown at once";
+    save ("batch_searching.png");
+    release = true;
+    ASSERT_TRUE (qv_test::waitFor ([&dialog] { return ! dialog.isCollecting(); }, 10000));
+    EXPECT_EQ (dialog.summaryText(), "Add files to process them") << "nothing found";
 }

@@ -138,9 +138,20 @@ ActivityEnvelope bucketEnvelope (const CurveSegments& segments, double from, dou
 
 bool LaneDrawCache::covers (const ClipSlot& slot) const
 {
-    const auto* entry = entryFor (slot.clipIndex);
+    const auto* entry = entryFor (slot);
     return entry != nullptr && slot.clip != nullptr && entry->audioIdentity == slot.clip->audioIdentity
            && entry->rangeStart - 1e-9 <= slot.sourceStart && slot.sourceEnd <= entry->rangeEnd + 1e-9;
+}
+
+const LaneCacheEntry* LaneDrawCache::entryFor (const ClipSlot& slot) const
+{
+    const auto key = slot.clip != nullptr ? slot.clip->key : 0;
+    if (key == 0)
+        return entryFor (slot.clipIndex);
+    for (auto& entry : entries)
+        if (entry.clipKey == key)
+            return &entry;
+    return nullptr;
 }
 
 const LaneCacheEntry* LaneDrawCache::entryFor (size_t clipIndex) const
@@ -158,22 +169,36 @@ void LaneDrawCache::update (const std::vector<ClipSlot>& slots, const TimeMappin
     if (quantise)
         s = powerOfTwoAtMost (s);
 
-    const auto reusable = valid && modelIdentity == identity && laneId == lane && std::abs (secondsPerPixel - s) <= s * 1e-9;
-    if (reusable && std::all_of (slots.begin(), slots.end(), [this] (auto& slot) { return covers (slot); }))
+    // a keyed clip's entry stays good across models; an unkeyed one only within one model
+    const auto sameScale = valid && laneId == lane && std::abs (secondsPerPixel - s) <= s * 1e-9;
+    const auto sameModel = sameScale && modelIdentity == identity;
+    const auto reusable = [&] (const ClipSlot& slot)
+    {
+        const auto keyed = slot.clip != nullptr && slot.clip->key != 0;
+        return (keyed ? sameScale : sameModel) && covers (slot);
+    };
+    const auto unchanged = [&] (const ClipSlot& slot)
+    {
+        const auto* entry = entryFor (slot);
+        return reusable (slot) && (size_t) entry->clipIndex == slot.clipIndex;
+    };
+    if (sameModel && std::all_of (slots.begin(), slots.end(), unchanged))
         return;
 
     std::vector<LaneCacheEntry> built;
     built.reserve (slots.size());
     for (auto& slot : slots)
     {
-        if (reusable && covers (slot))
+        if (reusable (slot))
         {
-            built.push_back (*entryFor (slot.clipIndex));
+            built.push_back (*entryFor (slot));
+            built.back().clipIndex = (int) slot.clipIndex;
             continue;
         }
         const auto& clip = *slot.clip;
         LaneCacheEntry entry;
         entry.clipIndex = (int) slot.clipIndex;
+        entry.clipKey = clip.key;
         entry.audioIdentity = clip.audioIdentity;
         const auto block = 4.0 * s;
         const auto visible = slot.sourceMapping.end - slot.sourceMapping.start;

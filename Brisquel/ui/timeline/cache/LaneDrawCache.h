@@ -38,6 +38,7 @@ ActivityEnvelope bucketEnvelope (const CurveSegments& segments, double from, dou
 struct LaneCacheEntry
 {
     int clipIndex = 0;
+    juce::int64 clipKey = 0;
     const void* audioIdentity = nullptr;
     double rangeStart = 0.0;
     double rangeEnd = 0.0;
@@ -60,8 +61,11 @@ public:
     void updateForLane (const std::vector<ClipSlot>& slots, const TimeMapping& view, const void* modelIdentity, int laneId,
                         LaneContent content);
     void updateForMarks (const std::vector<ClipSlot>& slots, const TimeMapping& view, const void* modelIdentity, int laneId);
+    /** Whether the entry of the slot's clip holds the slot's range: found by the clip's key
+        when it has one, else by its index (then only for the same model identity). */
     bool covers (const ClipSlot& slot) const;
     const LaneCacheEntry* entryFor (size_t clipIndex) const;
+    const LaneCacheEntry* entryFor (const ClipSlot& slot) const;
     void invalidate() { valid = false; }
 
     double secondsPerPixel = 0.0;

@@ -30,10 +30,15 @@ namespace
 
 juce::String laneAccessibleText (const LaneModel& lane)
 {
+    return laneAccessibleDescription (lane.valueText, lane.edited);
+}
+
+juce::String laneAccessibleDescription (const juce::String& valueText, bool edited)
+{
     juce::StringArray parts;
-    if (lane.valueText.isNotEmpty())
-        parts.add (lane.valueText);
-    if (lane.edited)
+    if (valueText.isNotEmpty())
+        parts.add (valueText);
+    if (edited)
         parts.add (bq2::text::get (TextId::laneEditedByHand));
     return parts.joinIntoString (", ");
 }

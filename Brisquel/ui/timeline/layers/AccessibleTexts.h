@@ -10,6 +10,8 @@ namespace bq_ui::timeline
 {
 /** The lane's value text and "Edited by hand", as they apply. */
 juce::String laneAccessibleText (const LaneModel& lane);
+/** The same for a header, whose value and edited flag may be summed over several sources. */
+juce::String laneAccessibleDescription (const juce::String& valueText, bool edited);
 /** "Pause, 0:01.50 to 0:02.25, turned down to −20 dB" and the like. */
 juce::String spotAccessibleName (const SpotModel& item);
 /** The names of the lane's selected spots, in the selection's order. */

@@ -20,6 +20,14 @@ juce::Colour laneColour (int laneId)
     }
 }
 
+juce::Colour hearTargetColour (const HearTarget& target)
+{
+    if (target.kind.has_value())
+        if (const auto spot = getFixKindInfo (*target.kind).spotKind)
+            return spotKindColour ((int) *spot);
+    return laneColour ((int) target.lane);
+}
+
 juce::Colour spotKindColour (int kind)
 {
     switch (kind)

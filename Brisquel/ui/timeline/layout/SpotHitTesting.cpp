@@ -256,10 +256,13 @@ std::vector<int> changedLanes (const TimelineModel& before, const TimelineModel&
         for (auto& lane : newModel.lanes)
         {
             const auto* old = oldModel.findLane (lane.laneId);
-            auto differs = old == nullptr || oldModel.version != newModel.version || old->flags != lane.flags
-                           || old->fixes.size() != lane.fixes.size();
+            auto differs = old == nullptr || oldModel.version != newModel.version || oldModel.bypassed != newModel.bypassed
+                           || old->flags != lane.flags || old->on != lane.on || old->fixes.size() != lane.fixes.size()
+                           || old->spots.size() != lane.spots.size();
             for (size_t k = 0; ! differs && k < lane.fixes.size(); ++k)
                 differs = old->fixes[k].kind != lane.fixes[k].kind || old->fixes[k].on != lane.fixes[k].on;
+            for (size_t k = 0; ! differs && k < lane.spots.size(); ++k)
+                differs = old->spots[k].ref.kind != lane.spots[k].ref.kind || old->spots[k].state != lane.spots[k].state;
             if (differs)
                 add (lane.laneId);
         }

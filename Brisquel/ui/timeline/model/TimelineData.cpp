@@ -1,7 +1,23 @@
 #include "TimelineData.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace bq_ui::timeline
 {
+std::optional<float> curveValueAt (const CurveSegments& segments, double time)
+{
+    for (const auto& segment : segments)
+    {
+        if (segment.step <= 0.0 || segment.values.empty())
+            continue;
+        const auto k = std::floor ((time - segment.start) / segment.step);
+        if (k >= 0.0 && k < (double) segment.values.size())
+            return segment.values[(size_t) k];
+    }
+    return std::nullopt;
+}
+
 const LaneFix* LaneModel::findFix (int kind) const
 {
     for (auto& fix : fixes)
@@ -26,6 +42,22 @@ const LaneModel* ViewModel::findLane (int laneId) const
     return nullptr;
 }
 
+const FixCurve* ViewModel::findFixCurve (FixKind kind) const
+{
+    for (auto& curve : fixCurves)
+        if (curve.kind == kind)
+            return &curve;
+    return nullptr;
+}
+
+const LaneTotals* TimelineModel::findLaneTotals (int laneId) const
+{
+    for (auto& totals : laneTotals)
+        if (totals.laneId == laneId)
+            return &totals;
+    return nullptr;
+}
+
 juce::Range<double> TimelineModel::timeRange() const
 {
     if (clips.empty())
@@ -46,6 +78,48 @@ std::optional<float> TimelineModel::regionProgress (const ViewModel* viewModel, 
         if (entry.viewModel == viewModel && entry.start == start && entry.end == end)
             return entry.fraction;
     return defaultProgress;
+}
+
+namespace
+{
+    bool sameCurve (const CurveSegments& a, const CurveSegments& b)
+    {
+        return std::equal (a.begin(), a.end(), b.begin(), b.end(),
+                           [] (const CurveSegment& x, const CurveSegment& y)
+                           { return x.start == y.start && x.step == y.step && x.values == y.values; });
+    }
+} // namespace
+
+bool isSameClip (const TimelineClip& a, const TimelineClip& b)
+{
+    return a.start == b.start && a.end == b.end && a.sourceStart == b.sourceStart && a.viewModel == b.viewModel
+           && a.audioIdentity == b.audioIdentity && a.sourceId == b.sourceId && a.inputPeaks == b.inputPeaks
+           && a.outputPeaks == b.outputPeaks && a.spectrumBlocks.size() == b.spectrumBlocks.size()
+           && sameCurve (a.noiseReduction, b.noiseReduction) && sameCurve (a.removedLevel, b.removedLevel);
+}
+
+void assignClipKeys (const TimelineModel& previous, TimelineModel& next, juce::int64& counter)
+{
+    std::vector<bool> lent (previous.clips.size(), false);
+    const auto lend = [&] (size_t j, TimelineClip& clip)
+    {
+        if (j >= previous.clips.size() || lent[j] || previous.clips[j].key == 0 || ! isSameClip (previous.clips[j], clip))
+            return false;
+        lent[j] = true;
+        clip.key = previous.clips[j].key;
+        return true;
+    };
+    for (size_t i = 0; i < next.clips.size(); ++i)
+    {
+        auto& clip = next.clips[i];
+        if (lend (i, clip))
+            continue;
+        auto found = false;
+        for (size_t j = 0; j < previous.clips.size() && ! found; ++j)
+            found = lend (j, clip);
+        if (! found)
+            clip.key = ++counter;
+    }
 }
 
 bool TimelineModel::isClipShowingSameSource (size_t index) const

@@ -28,6 +28,9 @@ struct CurveSegment
 
 using CurveSegments = std::vector<CurveSegment>;
 
+/** The value a curve holds at a time: the sample whose step contains it; none outside every segment. */
+std::optional<float> curveValueAt (const CurveSegments& segments, double time);
+
 /** One spot of a lane, in source seconds. Only state 0 offers a value handle. */
 struct SpotModel
 {
@@ -86,6 +89,32 @@ struct AnalysisRegion
     int state = 0;
 };
 
+/** A stretch of gain a fix applies, with the gain in dB. */
+struct FixBand
+{
+    double start = 0.0;
+    double end = 0.0;
+    float gainDb = 0.0f;
+};
+
+/** What one fix does over time: a drawn gain curve (style 1), gain bands (2) or a detection
+    curve whose mean counts from half a decibel on (3). */
+struct FixCurve
+{
+    FixKind kind = FixKind::noiseRoom;
+    int style = 0;
+    CurveSegments segments;
+    std::vector<FixBand> bands;
+};
+
+/** An analysed stretch and the level offset the analysis applied to its output. */
+struct ChunkSpan
+{
+    double start = 0.0;
+    double end = 0.0;
+    float levelOffsetDb = 0.0f;
+};
+
 /** What a clip's analysis looks like to the timeline. Immutable once shared. */
 struct ViewModel
 {
@@ -100,8 +129,11 @@ struct ViewModel
     std::vector<double> mouthClicks;
     std::array<FixSeries, fixKindCount> fixSeries;
     std::vector<AnalysisRegion> analysisRegions;
+    std::vector<FixCurve> fixCurves;
+    std::vector<ChunkSpan> chunkSpans;
 
     const LaneModel* findLane (int laneId) const;
+    const FixCurve* findFixCurve (FixKind kind) const;
     const CurveSegments& curve (int index) const { return curves[(size_t) juce::jlimit (0, 3, index)]; }
 };
 
@@ -123,6 +155,8 @@ struct TimelineClip
     std::shared_ptr<const PeakSource> inputPeaks;
     std::shared_ptr<const PeakSource> outputPeaks;
     CurveSegments removedLevel;
+    /** Noise and room reduction in dB per frame, one segment per analysed stretch. */
+    CurveSegments noiseReduction;
     /** In time order, in source seconds. */
     std::vector<SpectrumBlock> spectrumBlocks;
     /** The level at the top of the spectrum colours (dB); the analysis' estimate. */
@@ -130,7 +164,13 @@ struct TimelineClip
     float noiseRoomAmount = -100.0f;
     /** The 50th, 90th and 98th percentile levels (dB) of the input and of the output. */
     std::optional<std::array<float, 3>> inputPercentiles, outputPercentiles;
+    /** Given by the view that shows the model: the same clip keeps its key from one model to
+        the next, so that what was drawn for it can be reused. 0 for none. */
+    juce::int64 key = 0;
 };
+
+/** Whether two clips show the same thing: place, source, view model, peaks and curves. */
+bool isSameClip (const TimelineClip& a, const TimelineClip& b);
 
 struct Meter
 {
@@ -140,6 +180,17 @@ struct Meter
 
     bool isValid() const { return bpm > 0.0 && numerator > 0 && denominator > 0; }
     double secondsPerBeat() const { return 60.0 / bpm * 4.0 / denominator; }
+};
+
+/** One lane summed over the distinct sources of the timeline: what its header shows when
+    the timeline holds more than one recording. */
+struct LaneTotals
+{
+    int laneId = 0;
+    bool edited = false;
+    /** The sum of the sources' item counts; none when no source counts its items. */
+    std::optional<int> count;
+    bool valueTextDiffers = false;
 };
 
 struct TimelineModel
@@ -162,6 +213,10 @@ struct TimelineModel
     };
     std::vector<Progress> progress;
     std::optional<float> defaultProgress;
+    /** One entry per lane while the timeline shows more than one distinct source, else empty. */
+    std::vector<LaneTotals> laneTotals;
+
+    const LaneTotals* findLaneTotals (int laneId) const;
 
     /** The progress of exactly that region of that view model, else the default. */
     std::optional<float> regionProgress (const ViewModel* viewModel, double start, double end) const;
@@ -171,4 +226,8 @@ struct TimelineModel
     /** Whether clip `index` shows the audio of the current clip. */
     bool isClipShowingSameSource (size_t index) const;
 };
+
+/** Gives every clip of `next` a key: the key of the same clip in `previous` (preferably at the
+    same index; each old key lent once), else a new one counted on from `counter`. */
+void assignClipKeys (const TimelineModel& previous, TimelineModel& next, juce::int64& counter);
 } // namespace bq_ui::timeline

@@ -171,11 +171,16 @@ std::vector<juce::uint8> pixelKindMask (const ClipSlot& slot, const LaneModel& l
 
 void paintSpotTint (juce::Graphics& g, const ClipSlot& slot, const ViewState& state, const std::vector<float>& ys, int first, float h)
 {
-    const auto laneId = state.getSelectedLane();
+    if (const auto laneId = state.getSelectedLane())
+        paintLaneSpotTint (g, slot, (int) *laneId, ys, first, h);
+}
+
+void paintLaneSpotTint (juce::Graphics& g, const ClipSlot& slot, int laneId, const std::vector<float>& ys, int first, float h)
+{
     const auto& vm = slot.clip->viewModel;
-    if (! laneId.has_value() || vm == nullptr || vm->bypassed)
+    if (vm == nullptr || vm->bypassed)
         return;
-    const auto* lane = vm->findLane ((int) *laneId);
+    const auto* lane = vm->findLane (laneId);
     if (lane == nullptr || lane->drawKind != 1)
         return;
     const auto mask = pixelKindMask (slot, *lane, ys.size(), first);

@@ -46,6 +46,8 @@ void paintWaveform (juce::Graphics& g, const TimelineModel& model, const TimeMap
                     const ViewState& state, const ViewSwitch& viewSwitch);
 void paintSpotTint (juce::Graphics& g, const ClipSlot& slot, const ViewState& state, const std::vector<float>& ys, int firstPixel,
                     float height);
+/** Tints the level contour over the spots of that lane in their kinds' colours (spot lanes only). */
+void paintLaneSpotTint (juce::Graphics& g, const ClipSlot& slot, int laneId, const std::vector<float>& ys, int firstPixel, float height);
 /** Per column, 1 + the kind of the spot over it (0 none). */
 std::vector<juce::uint8> pixelKindMask (const ClipSlot& slot, const LaneModel& lane, size_t columns, int firstPixel);
 

@@ -129,6 +129,88 @@ TEST (LaneDrawCacheTest, scrollingReusesZoomAndNewAudioRebuild)
     EXPECT_TRUE (marks.entries[0].points.empty());
 }
 
+TEST (ClipKeyTest, theSameClipKeepsItsKeyAcrossModels)
+{
+    auto a = std::make_shared<ViewModel>(), b = std::make_shared<ViewModel>(), c = std::make_shared<ViewModel>();
+    const auto clip = [] (std::shared_ptr<ViewModel> vm, double start)
+    {
+        TimelineClip t;
+        t.start = start;
+        t.end = start + 10.0;
+        t.viewModel = std::move (vm);
+        return t;
+    };
+    TimelineModel first;
+    first.clips = { clip (a, 0.0), clip (b, 10.0), clip (a, 0.0) }; // the same clip twice
+    juce::int64 counter = 0;
+    assignClipKeys ({}, first, counter);
+    EXPECT_EQ (first.clips[0].key, 1);
+    EXPECT_EQ (first.clips[1].key, 2);
+    EXPECT_EQ (first.clips[2].key, 3) << "each old key is lent once, so twins get their own";
+
+    struct Case
+    {
+        const char* what;
+        std::vector<TimelineClip> clips;
+        std::vector<juce::int64> keys;
+    };
+    const Case cases[] = {
+        { "unchanged", { clip (a, 0.0), clip (b, 10.0), clip (a, 0.0) }, { 1, 2, 3 } },
+        { "one view model replaced", { clip (a, 0.0), clip (c, 10.0), clip (a, 0.0) }, { 1, 4, 3 } },
+        { "a clip moved ahead keeps its key", { clip (b, 10.0), clip (a, 0.0) }, { 2, 1 } },
+        { "a clip shifted in time is new", { clip (a, 1.0), clip (b, 10.0) }, { 4, 2 } },
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.what);
+        TimelineModel next;
+        next.clips = k.clips;
+        auto count = counter;
+        assignClipKeys (first, next, count);
+        for (size_t i = 0; i < k.keys.size(); ++i)
+            EXPECT_EQ (next.clips[i].key, k.keys[i]) << i;
+    }
+}
+
+TEST (LaneDrawCacheTest, keyedClipsKeepTheirEntriesWhenAnotherClipChanges)
+{
+    std::vector<float> ride (1000, 3.0f);
+    auto a = std::make_shared<ViewModel>(), b = std::make_shared<ViewModel>();
+    a->curves[0] = b->curves[0] = constant (0.0, 0.01, ride);
+    TimelineModel model;
+    for (auto [vm, start] : { std::pair { a, 0.0 }, std::pair { b, 10.0 } })
+    {
+        TimelineClip clip;
+        clip.start = start;
+        clip.end = start + 10.0;
+        clip.viewModel = vm;
+        model.clips.push_back (clip);
+    }
+    juce::int64 counter = 0;
+    assignClipKeys ({}, model, counter);
+
+    LaneDrawCache cache;
+    const TimeMapping view { 0.0, 20.0, 1000.0 };
+    int token1 = 0, token2 = 0;
+    cache.updateForLane (gatherClipSlots (model, view), view, &token1, 3, { 2, 3 });
+    EXPECT_EQ (cache.entriesBuilt, 2);
+
+    // a new model in which only the second clip's view model changed: one entry rebuilt
+    auto next = model;
+    next.clips[1].viewModel = std::make_shared<ViewModel> (*b);
+    assignClipKeys (model, next, counter);
+    cache.updateForLane (gatherClipSlots (next, view), view, &token2, 3, { 2, 3 });
+    EXPECT_EQ (cache.entriesBuilt, 3);
+    ASSERT_NE (cache.entryFor (0), nullptr);
+    EXPECT_EQ (cache.entryFor (0)->clipKey, model.clips[0].key);
+
+    // unkeyed clips of another model rebuild, as before
+    for (auto& clip : next.clips)
+        clip.key = 0;
+    cache.updateForLane (gatherClipSlots (next, view), view, &token1, 3, { 2, 3 });
+    EXPECT_EQ (cache.entriesBuilt, 5);
+}
+
 TEST (LaneDrawCacheTest, stripLanesTakeOnlyTimeSeries)
 {
     auto vm = std::make_shared<ViewModel>();

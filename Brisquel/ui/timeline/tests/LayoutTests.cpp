@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace bq_ui;
 using namespace bq_ui::timeline;
 
@@ -178,6 +180,34 @@ TEST (ModelChangeTest, changedLanesAndHearTransitions)
     auto moved = makeModel (1, false);
     moved.clips[0].end = 11.0;
     EXPECT_TRUE (changedLanes (a, moved).empty()); // different clips: the caller rebuilds
+
+    // what else makes a lane look different: its switch, its spots, the bypass
+    struct Change
+    {
+        const char* what;
+        std::function<void (ViewModel&)> apply;
+        std::vector<int> lanes;
+    };
+    const Change changes[] = {
+        { "lane switched off", [] (ViewModel& vm) { vm.lanes[1].on = false; }, { 1 } },
+        { "a spot added", [] (ViewModel& vm) { vm.lanes[2].spots.push_back ({}); }, { 4 } },
+        { "bypassed", [] (ViewModel& vm) { vm.bypassed = true; }, { 0, 1, 4 } },
+        { "a spot left alone", [] (ViewModel& vm) { vm.lanes[2].spots[1].state = 1; }, { 4 } },
+        { "a spot's value alone: no fade", [] (ViewModel& vm) { vm.lanes[2].spots[1].valueDb = -3.0f; }, {} },
+    };
+    for (const auto& c : changes)
+    {
+        SCOPED_TRACE (c.what);
+        auto before = makeModel (1, true);
+        auto vm = std::make_shared<ViewModel> (*before.clips[0].viewModel);
+        vm->lanes[2].spots.resize (2);
+        before.clips[0].viewModel = vm;
+        auto after = before;
+        auto changed = std::make_shared<ViewModel> (*vm);
+        c.apply (*changed);
+        after.clips[0].viewModel = changed;
+        EXPECT_EQ (changedLanes (before, after), c.lanes);
+    }
 
     EXPECT_EQ (hearTransitionKind (1, 1, true), 0);
     EXPECT_EQ (hearTransitionKind (2, 2, true), 2);

@@ -541,6 +541,18 @@ TEST_F (TimelineWindow, voiceHeaderChoicesTakeClicksKeysAndStepping)
 
     view().setControlsEnabled (false);
     EXPECT_FALSE (view().handleIntent (command (bq2::shortcuts::Action::nextVoiceView)));
+    view().setControlsEnabled (true);
+
+    // the chip names what is heard alone: one fix of a lane by the fix's own name
+    stage->setSize (1280, 640);
+    view().setBounds (stage->getLocalBounds());
+    const auto breaths = bq2::text::get (bq2::text::TextId::kindBreaths);
+    state.setHearOnly (HearTarget { LaneId::spots, FixKind::breaths });
+    EXPECT_NE (choice (bq2::text::format (bq2::text::TextId::hearOnlyStop, { { "name", breaths } })), nullptr);
+    state.setHearOnly (HearTarget { LaneId::tone, std::nullopt });
+    EXPECT_NE (choice (bq2::text::format (bq2::text::TextId::hearOnlyStop, { { "name", bq2::text::get (bq2::text::TextId::fixTone) } })),
+               nullptr);
+    screenshot ("timeline-view-hear-only-chip.png");
 }
 
 TEST_F (TimelineWindow, laneHeadersOpenCloseSwitchAndHear)
@@ -563,6 +575,15 @@ TEST_F (TimelineWindow, laneHeadersOpenCloseSwitchAndHear)
     EXPECT_FALSE (view().getLaneHeader (1)->getAccessibilityHandler()->getCurrentState().isSelected());
     handler->getActions().invoke (juce::AccessibilityActionType::press);
     EXPECT_TRUE (intents.calls.joinIntoString (",").endsWith ("clearSelection"));
+
+    // the focus ring comes and goes with the keyboard focus
+    pump();
+    const auto paints = view().paintCounts().laneHeaders[1];
+    ASSERT_TRUE (window->focus (*view().getLaneHeader (1)));
+    ASSERT_TRUE (pumpUntil ([&] { return view().paintCounts().laneHeaders[1] > paints; }));
+    const auto focused = screenshot ("timeline-view-header-focus.png");
+    const auto ringAt = view().getLaneHeader (1)->getBounds().getCentre().withX (view().getLaneHeader (1)->getX() + 1);
+    EXPECT_GT (brightness (focused.getPixelAt (ringAt.x, ringAt.y)), 120.0f);
 }
 
 TEST_F (TimelineWindow, aSelectedSpotIsSpokenAndDescribesItsTrack)
@@ -576,7 +597,11 @@ TEST_F (TimelineWindow, aSelectedSpotIsSpokenAndDescribesItsTrack)
     const auto& pause = lane (2).spots[0];
     state.setSelectedSpots ({ pause.ref }, model.clips[0].sourceId);
     EXPECT_EQ (heard.back(), spotAccessibleName (pause));
-    EXPECT_TRUE (view().getLaneTrack (2)->getDescription().contains (spotAccessibleName (pause)));
+    auto* trackHandler = view().getLaneTrack (2)->getAccessibilityHandler();
+    ASSERT_NE (trackHandler, nullptr);
+    EXPECT_EQ (trackHandler->getRole(), juce::AccessibilityRole::list);
+    ASSERT_NE (trackHandler->getValueInterface(), nullptr);
+    EXPECT_TRUE (trackHandler->getValueInterface()->getCurrentValueAsString().contains (spotAccessibleName (pause)));
     EXPECT_EQ (view().getLaneHeader (2)->getDescription(), laneAccessibleText (lane (2)));
 
     // while a spot drag runs its selections are not spoken one by one
@@ -591,6 +616,195 @@ TEST_F (TimelineWindow, aSelectedSpotIsSpokenAndDescribesItsTrack)
     qv_gui::setAnnouncementSink (nullptr);
     qv_gui::setScreenReaderDetector (nullptr);
     qv_gui::resetScreenReaderDetection();
+}
+
+TEST_F (TimelineWindow, spotItemsListThePauseLaneForScreenReaders)
+{
+    auto& track = *view().getLaneTrack (2);
+    const auto& spots = lane (2).spots;
+    ASSERT_GE (spots.size(), 3u);
+    ASSERT_EQ (track.getNumChildComponents(), (int) spots.size());
+    std::vector<juce::String> titles;
+    for (auto* item : track.getChildren())
+    {
+        auto* handler = item->getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr);
+        EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::listItem);
+        EXPECT_TRUE (item->getBounds().isEmpty());
+        bool self = true, children = true;
+        item->getInterceptsMouseClicks (self, children);
+        EXPECT_FALSE (self);
+        titles.push_back (handler->getTitle());
+    }
+    EXPECT_EQ (titles[1], spotAccessibleName (spots[1]));
+
+    // pressing an item selects its spot; the selected one says so
+    auto* second = track.getChildComponent (1)->getAccessibilityHandler();
+    second->getActions().invoke (juce::AccessibilityActionType::press);
+    EXPECT_EQ (intents.calls.joinIntoString (","), "selectSpot 0");
+    EXPECT_EQ (intents.selectedSpots.back(), spots[1].ref);
+    state.selectLane (LaneId::pauses);
+    state.setSelectedSpots ({ spots[1].ref }, model.clips[0].sourceId);
+    EXPECT_TRUE (second->getCurrentState().isSelected());
+    EXPECT_FALSE (track.getChildComponent (0)->getAccessibilityHandler()->getCurrentState().isSelected());
+
+    // the items follow the model's spot count; one whose spot is gone has no title
+    auto fewer = model;
+    auto vm = std::make_shared<ViewModel> (*model.clips[0].viewModel);
+    for (auto& l : vm->lanes)
+        if (l.laneId == 2)
+            l.spots.resize (1);
+    fewer.clips[0].viewModel = vm;
+    view().setModel (fewer);
+    EXPECT_EQ (view().getLaneTrack (2)->getNumChildComponents(), 1);
+    view().setModel (model);
+    EXPECT_EQ (view().getLaneTrack (2)->getNumChildComponents(), (int) spots.size());
+}
+
+TEST_F (TimelineWindow, laneHeaderTooltipsNameTheOpenLanesKeys)
+{
+    auto& header = *view().getLaneHeader (5);
+    auto& tips = dynamic_cast<juce::TooltipClient&> (header);
+    const auto w = header.getWidth(), h = header.getHeight();
+    const auto name = bq2::text::get (bq2::text::TextId::fixMouthClicks);
+    const auto plainSwitch = bq2::text::format (bq2::text::TextId::laneSwitchHelp, { { "name", name } });
+    const auto tipAt = [&] (int x)
+    {
+        window->moveMouse (header, { x, h / 2 });
+        return tips.getTooltip();
+    };
+
+    state.selectLane (LaneId::pauses);
+    EXPECT_EQ (tipAt (w - 20), plainSwitch);
+    state.selectLane (LaneId::mouthClicks);
+    const auto open = tipAt (w - 20);
+    EXPECT_FALSE (open.containsChar ('.'));
+    EXPECT_EQ (open, bq2::shortcuts::withKeyHint (plainSwitch.dropLastCharacters (1), bq2::shortcuts::Action::switchFix));
+    EXPECT_TRUE (open.endsWith (")"));
+    EXPECT_TRUE (tipAt (w - 55).endsWith (")")) << "the hear button's key";
+    EXPECT_TRUE (tipAt (30).endsWith ("Click to open it."));
+    EXPECT_TRUE (tipAt (30).length() > juce::String ("Click to open it.").length() + 5) << "with the lane's description";
+
+    // the edited dot explains itself
+    auto edited = model;
+    auto vm = std::make_shared<ViewModel> (*model.clips[0].viewModel);
+    for (auto& l : vm->lanes)
+        if (l.laneId == 5)
+            l.edited = true;
+    edited.clips[0].viewModel = vm;
+    view().setModel (edited);
+    int dotX = -1;
+    for (int x = 16; x < w - 66 && dotX < 0; ++x)
+        if (tipAt (x) == bq2::text::get (bq2::text::TextId::laneEditedByHand))
+            dotX = x;
+    EXPECT_GT (dotX, 16) << "somewhere after the name";
+}
+
+TEST_F (TimelineWindow, laneHeadersShowTheSummedLanesOfSeveralRecordings)
+{
+    auto summed = model;
+    summed.laneTotals = { { 2, true, 42, false } };
+    view().setModel (summed);
+    auto& header = *view().getLaneHeader (2);
+    EXPECT_EQ (header.getDescription(), laneAccessibleDescription ("42", true));
+    EXPECT_EQ (view().getLaneHeader (4)->getDescription(), laneAccessibleText (lane (4))) << "a lane without totals keeps its own";
+    screenshot ("timeline-view-summed-lanes.png");
+}
+
+TEST_F (TimelineWindow, laneHeaderTextsFadeWhenAFixIsSwitchedOff)
+{
+    auto& header = *view().getLaneHeader (1);
+    const auto brightestName = [&] (const juce::Image& image)
+    {
+        float best = 0.0f;
+        const auto r = header.getBounds().withWidth (60).withTrimmedLeft (16);
+        for (int x = r.getX(); x < r.getRight(); ++x)
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+                best = std::max (best, brightness (image.getPixelAt (x, y)));
+        return best;
+    };
+    const auto on = brightestName (screenshot ("timeline-view-tone-on.png"));
+
+    auto off = model;
+    auto vm = std::make_shared<ViewModel> (*model.clips[0].viewModel);
+    for (auto& l : vm->lanes)
+        if (l.laneId == 1)
+            l.on = false;
+    off.clips[0].viewModel = vm;
+    view().setModel (off);
+    stage->clock.advanceClock (0.1);
+    const auto during = brightestName (screenshot ("timeline-view-tone-fading.png"));
+    stage->clock.advanceClock (1.0);
+    const auto after = brightestName (screenshot ("timeline-view-tone-off.png"));
+    EXPECT_LT (after, on - 40.0f);
+    EXPECT_GT (during, after + 5.0f);
+    EXPECT_LT (during, on - 5.0f);
+}
+
+TEST_F (TimelineWindow, theVoiceRowExplainsWhatItShows)
+{
+    using bq2::text::TextId;
+    auto& tips = dynamic_cast<juce::TooltipClient&> (voice());
+    const auto tipAt = [&] (double t)
+    {
+        window->moveMouse (voice(), { xOf (t), voice().getHeight() / 2 });
+        return tips.getTooltip();
+    };
+    const auto seconds = speech().seconds();
+    EXPECT_EQ (tipAt (seconds * 0.2), "") << "the waveform needs no explanation";
+    EXPECT_EQ (tipAt (seconds * 0.75), bq2::text::get (TextId::hintAnalysing));
+    EXPECT_EQ (tipAt (seconds * 0.9), bq2::text::get (TextId::hintAnalysing)) << "queued counts as well";
+
+    state.showOutputView (1);
+    EXPECT_EQ (tipAt (seconds * 0.2), bq2::text::get (TextId::hintGainChange)) << "the long combined text gives way to the hint";
+    state.selectLane (LaneId::pauses);
+    EXPECT_EQ (tipAt (seconds * 0.2), "");
+    state.clearSelection();
+
+    state.showOutputView (2);
+    stage->clock.advanceClock (1.0);
+    pump();
+    EXPECT_EQ (tipAt (seconds * 0.2), bq2::text::get (TextId::hintSpectralChange));
+    // the legend in the top right corner says what the teal is
+    const auto legend = voice().getBounds().getTopRight() + juce::Point<int> (-30, 20);
+    window->moveMouse (voice(), legend - voice().getPosition());
+    EXPECT_EQ (view().voiceTooltip (legend), bq2::text::get (TextId::spectralRemovedDescription));
+}
+
+TEST_F (TimelineWindow, theOpenLanesMarksFadeWithItsTrack)
+{
+    state.selectLane (LaneId::pauses);
+    const auto& gone = lane (2).spots[1];
+    const juce::Point<int> at { voice().getX() + xOf ((gone.start + gone.end) / 2.0), voice().getY() + 8 };
+    const auto before = screenshot ("timeline-view-marks-before.png").getPixelAt (at.x, at.y);
+
+    auto fewer = model;
+    auto vm = std::make_shared<ViewModel> (*model.clips[0].viewModel);
+    for (auto& l : vm->lanes)
+        if (l.laneId == 2)
+            l.spots.erase (l.spots.begin() + 1);
+    fewer.clips[0].viewModel = vm;
+    view().setModel (fewer);
+    stage->clock.advanceClock (0.1);
+    const auto during = screenshot ("timeline-view-marks-fading.png").getPixelAt (at.x, at.y);
+    stage->clock.advanceClock (1.0);
+    const auto after = screenshot ("timeline-view-marks-after.png").getPixelAt (at.x, at.y);
+
+    ASSERT_GT (std::abs (before.getRed() - after.getRed()), 20) << "the removed pause's mark is gone";
+    EXPECT_GT (std::abs (during.getRed() - after.getRed()), 5) << "and fades out rather than vanishing";
+    EXPECT_GT (std::abs (during.getRed() - before.getRed()), 5);
+
+    // a resize during a fade drops the old pictures rather than showing them out of place
+    view().setModel (model);
+    stage->clock.advanceClock (1.0);
+    pump();
+    view().setModel (fewer);
+    stage->clock.advanceClock (0.1);
+    auto& track = *view().getLaneTrack (2);
+    const juce::Point<int> inTrack { track.getX() + xOf ((gone.start + gone.end) / 2.0), track.getBounds().getCentreY() };
+    view().setBounds (stage->getLocalBounds().withTrimmedRight (200));
+    const auto resized = screenshot ("timeline-view-fade-resized.png").getPixelAt (inTrack.x, inTrack.y);
+    EXPECT_LT (resized.getRed(), 60) << "the pause drawn for the old width";
 }
 
 TEST_F (TimelineWindow, hoveringAVoiceMarkEdgeShowsItsHandle)
@@ -610,6 +824,73 @@ TEST_F (TimelineWindow, hoveringAVoiceMarkEdgeShowsItsHandle)
             if (before.getPixelAt (x + dx, y) != after.getPixelAt (x + dx, y))
                 ++changed;
     EXPECT_GT (changed, 3) << "the handle is drawn at the edge";
+}
+
+TEST_F (TimelineWindow, hoveringALaneShowsWhatItsFixesDoInTheGainChangeView)
+{
+    // tone lifts everything by 6 dB, so hovering its lane turns the speech green
+    auto vm = std::make_shared<ViewModel> (*model.clips[0].viewModel);
+    vm->fixCurves.push_back (
+        { FixKind::tone, 1, { { 0.0, 0.01, std::vector<float> ((size_t) (speech().seconds() * 100.0) + 1, 6.0f) } }, {} });
+    model.clips[0].viewModel = vm;
+    view().setModel (model);
+    state.showOutputView (1);
+    stage->clock.advanceClock (1.0);
+    const auto greenIn = [this] (const juce::Image& image)
+    {
+        int green = 0;
+        const auto area = voice().getBounds();
+        for (int x = area.getX(); x < area.getRight(); x += 3)
+            for (int y = area.getY(); y < area.getBottom(); y += 3)
+            {
+                const auto c = image.getPixelAt (x, y);
+                if (c.getGreen() > c.getRed() + 25)
+                    ++green;
+            }
+        return green;
+    };
+    const auto before = screenshot ("timeline-view-gain-change.png");
+    const auto pictures = view().paintCounts().voicePictures;
+
+    auto& toneTrack = *view().getLaneTrack ((int) LaneId::tone);
+    window->moveMouse (toneTrack, { toneTrack.getWidth() / 2, toneTrack.getHeight() / 2 });
+    ASSERT_TRUE (view().getHoverTarget().has_value());
+    EXPECT_EQ (view().getHoverTarget()->laneId, (int) LaneId::tone);
+    const auto hovered = screenshot ("timeline-view-gain-change-tone-hovered.png");
+    EXPECT_GT (view().paintCounts().voicePictures, pictures);
+    EXPECT_GT (greenIn (hovered), greenIn (before) + 50) << "the hovered lane's boost is shown";
+
+    // away from the lanes the view shows every fix again
+    window->moveMouse (voice(), { 10, 10 });
+    EXPECT_FALSE (view().getHoverTarget().has_value());
+    EXPECT_LT (greenIn (screenshot ("timeline-view-gain-change-after.png")), greenIn (hovered));
+
+    // the spectral change shows only what the hovered lane does: tone's lift, no teal of removals
+    state.showOutputView (2);
+    stage->clock.advanceClock (1.0);
+    pump (400);
+    const auto allFixes = screenshot ("timeline-view-spectral-all-fixes.png");
+    window->moveMouse (toneTrack, { toneTrack.getWidth() / 2, toneTrack.getHeight() / 2 });
+    stage->clock.advanceClock (1.0);
+    pump (400);
+    const auto toneAlone = screenshot ("timeline-view-spectral-tone-hovered.png");
+    int differing = 0;
+    const auto area = voice().getBounds();
+    for (int x = area.getX() + 5; x < area.getRight(); x += 7)
+        for (int y = area.getY() + 5; y < area.getBottom(); y += 7)
+            if (std::abs (brightness (allFixes.getPixelAt (x, y)) - brightness (toneAlone.getPixelAt (x, y))) > 10.0f)
+                ++differing;
+    EXPECT_GT (differing, 100);
+    window->moveMouse (voice(), { 10, 10 });
+
+    // in the waveform view a hovered lane changes nothing in the voice row
+    state.showOutputView (0);
+    stage->clock.advanceClock (1.0);
+    pump();
+    const auto waveformPictures = view().paintCounts().voicePictures;
+    window->moveMouse (toneTrack, { toneTrack.getWidth() / 2, toneTrack.getHeight() / 2 });
+    pump();
+    EXPECT_EQ (view().paintCounts().voicePictures, waveformPictures);
 }
 
 TEST_F (TimelineWindow, switchingToTheSpectralViewCrossFadesFromTheWaveform)
@@ -661,7 +942,15 @@ TEST_F (TimelineWindow, switchingToTheSpectralViewCrossFadesFromTheWaveform)
 TEST_F (TimelineWindow, repaintsOnlyWhatChanged)
 {
     ASSERT_TRUE (pumpUntil ([this] { return view().paintCounts().voicePictures > 0 && ! view().zoomSettling(); }));
-    pump();
+    // On a loaded machine a lane's first picture can come a little later: start counting once
+    // no row has drawn a picture for a while.
+    ASSERT_TRUE (pumpUntil ([this]
+    {
+        const auto before = view().paintCounts();
+        pump (150);
+        const auto after = view().paintCounts();
+        return after.voicePictures == before.voicePictures && after.lanePictures == before.lanePictures;
+    }));
     const auto settled = view().paintCounts();
 
     // the playhead moves: only its strip paints, no row picture is drawn again

@@ -134,3 +134,199 @@ TEST (VoiceViewTest, gainChangeAndSpectrumViewsOfAClip)
     saveRender (spectrum, "voice-input-spectrum.png");
     EXPECT_GT (brightness (spectrum.getPixelAt (100, (int) frequencyToY (150.0f * std::pow (5000.0f / 150.0f, 0.125f), 160.0f))), 100.0f);
 }
+
+namespace
+{
+/** A clip whose fixes each do something recognisable around 1 s: noise and room takes 6 dB
+    out, tone rides +2 dB, breaths have a -10 dB band over [0.9, 1.2), sibilants a detection
+    curve of -25 dB, and one pop spot at -20 dB over [0.95, 1.05). */
+TimelineClip soloFixture()
+{
+    auto vm = std::make_shared<ViewModel>();
+    LaneModel spots;
+    spots.laneId = (int) LaneId::spots;
+    SpotModel breath;
+    breath.ref = { SpotKind::Breath, 0.2 };
+    breath.start = 0.2;
+    breath.end = 0.3;
+    breath.valueDb = -12.0f;
+    SpotModel pop;
+    pop.ref = { SpotKind::Pop, 0.95 };
+    pop.start = 0.95;
+    pop.end = 1.05;
+    pop.valueDb = -20.0f;
+    spots.spots = { breath, pop };
+    vm->lanes.push_back (spots);
+    vm->fixCurves.push_back ({ FixKind::tone, 1, { { 0.0, 0.01, std::vector<float> (200, 2.0f) } }, {} });
+    vm->fixCurves.push_back ({ FixKind::breaths, 2, {}, { { 1.5, 1.6, -3.0f }, { 0.9, 1.2, -10.0f } } });
+    vm->fixCurves.push_back ({ FixKind::sibilants, 3, { { 0.0, 0.01, std::vector<float> (200, -25.0f) } }, {} });
+    TimelineClip clip { 0.0, 2.0, 0.0, vm };
+    clip.noiseReduction = { { 0.0, 0.01, std::vector<float> (200, 6.0f) } };
+    clip.sourceId = "take-1";
+    return clip;
+}
+
+HoverTarget laneTarget (LaneId lane, std::optional<FixKind> kind = std::nullopt)
+{
+    return { (int) lane, kind };
+}
+} // namespace
+
+TEST (LaneSoloTest, gainOfEachFixAndOfWholeLanes)
+{
+    const auto clip = soloFixture();
+    struct Case
+    {
+        HoverTarget target;
+        double start, end;
+        float gain;
+    };
+    const Case cases[] = {
+        { laneTarget (LaneId::noiseRoom), 0.5, 0.6, -6.0f },
+        { laneTarget (LaneId::tone), 0.5, 0.6, 2.0f },
+        { laneTarget (LaneId::spots, FixKind::breaths), 1.0, 1.02, -10.0f },
+        { laneTarget (LaneId::spots, FixKind::breaths), 1.25, 1.27, 0.0f },   // after the band's end
+        { laneTarget (LaneId::spots, FixKind::sibilants), 0.5, 0.6, -18.0f }, // detection clamped
+        { laneTarget (LaneId::spots, FixKind::pops), 1.0, 1.02, -20.0f },
+        { laneTarget (LaneId::spots, FixKind::pops), 1.1, 1.12, 0.0f },
+        // the whole spots lane: breaths band + sibilants + the pop
+        { laneTarget (LaneId::spots), 1.0, 1.02, -48.0f },
+        { laneTarget (LaneId::pauses), 1.0, 1.02, 0.0f }, // no curve for pauses: nothing
+        { laneTarget (LaneId::tone), 1.0, 1.0, 0.0f },    // empty range
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.target.laneId) + " " + juce::String (c.start));
+        EXPECT_NEAR (soloGain (clip, c.target, { c.start, c.end }), c.gain, 1e-4f);
+    }
+    TimelineClip bare;
+    EXPECT_EQ (soloGain (bare, laneTarget (LaneId::tone), { 0.0, 1.0 }), 0.0f);
+    EXPECT_EQ (soloHash (bare, laneTarget (LaneId::tone), { 0.0, 1.0 }), fnvOffsetBasis);
+}
+
+TEST (LaneSoloTest, curveMeanTakesTheFramesOfTheRangeElseTheCentre)
+{
+    const CurveSegments curve { { 0.0, 0.1, { 1.0f, 2.0f, 3.0f, 4.0f } }, { 1.0, 0.0, { 99.0f } } };
+    EXPECT_FLOAT_EQ (curveMean (curve, { 0.0, 0.4 }), 2.5f);
+    EXPECT_FLOAT_EQ (curveMean (curve, { 0.06, 0.26 }), 2.5f); // the frames whose centres (0.15, 0.25) lie inside
+    EXPECT_FLOAT_EQ (curveMean (curve, { 0.12, 0.13 }), 2.0f); // no frame inside: the value at the centre
+    EXPECT_FLOAT_EQ (curveMean (curve, { 2.0, 3.0 }), 0.0f);   // outside every segment; the zero step is ignored
+}
+
+TEST (LaneSoloTest, hashFollowsWhatTheGainReads)
+{
+    const auto clip = soloFixture();
+    const auto target = laneTarget (LaneId::spots);
+    const auto before = soloHash (clip, target, { 0.9, 1.1 });
+    EXPECT_EQ (before, soloHash (clip, target, { 0.9, 1.1 }));
+
+    auto changedPop = clip;
+    auto vm = std::make_shared<ViewModel> (*clip.viewModel);
+    vm->lanes[0].spots[1].valueDb = -14.0f;
+    changedPop.viewModel = vm;
+    EXPECT_NE (soloHash (changedPop, target, { 0.9, 1.1 }), before);
+    EXPECT_EQ (soloHash (changedPop, target, { 1.3, 1.4 }), soloHash (clip, target, { 1.3, 1.4 })); // the pop lies outside
+
+    auto changedNoise = clip;
+    changedNoise.noiseReduction[0].values[50] = 3.0f;
+    EXPECT_NE (soloHash (changedNoise, laneTarget (LaneId::noiseRoom), { 0.45, 0.55 }),
+               soloHash (clip, laneTarget (LaneId::noiseRoom), { 0.45, 0.55 }));
+    EXPECT_NE (soloHash (clip, laneTarget (LaneId::tone), { 0.9, 1.1 }), soloHash (clip, laneTarget (LaneId::spots), { 0.9, 1.1 }));
+}
+
+TEST (LaneSoloTest, spectralChangeOfAHoveredLane)
+{
+    auto clip = soloFixture();
+    clip.noiseRoomAmount = -30.0f;
+    ViewState state;
+
+    EXPECT_EQ (getSpectralChange (clip, state).kind, SpectralChange::allFixes);
+    EXPECT_EQ (getSpectralChange (clip, state).text, "");
+
+    const auto one = getSpectralChange (clip, state, laneTarget (LaneId::tone));
+    EXPECT_EQ (one.kind, SpectralChange::oneLane);
+    EXPECT_EQ (one.text, "solo 1  take-1");
+    ASSERT_TRUE (one.gainOver && one.hashOf);
+    EXPECT_FLOAT_EQ (one.gainOver ({ 0.5, 0.6 }), 2.0f);
+    EXPECT_EQ (getSpectralChange (clip, state, laneTarget (LaneId::spots, FixKind::pops)).text, "solo 4 6 take-1");
+
+    // noise and room alone: the keep level, and a drawn curve only once the lane is edited
+    auto vm = std::make_shared<ViewModel> (*clip.viewModel);
+    LaneModel noise;
+    noise.laneId = (int) LaneId::noiseRoom;
+    vm->lanes.push_back (noise);
+    vm->curves[2] = { { 1.0, 0.5, { -12.0f, -18.0f } } };
+    clip.viewModel = vm;
+    const auto plain = getSpectralChange (clip, state, laneTarget (LaneId::noiseRoom));
+    EXPECT_EQ (plain.kind, SpectralChange::noiseRoom);
+    EXPECT_EQ (plain.keepDb, -30.0f);
+    EXPECT_FALSE (plain.keepAt);
+    EXPECT_EQ (plain.text, "solo 0 ");
+
+    vm->lanes.back().edited = true;
+    const auto drawn = getSpectralChange (clip, state, laneTarget (LaneId::noiseRoom));
+    ASSERT_TRUE (drawn.keepAt);
+    EXPECT_TRUE (drawn.text.startsWith ("solo 0  drawn "));
+    EXPECT_EQ (drawn.keepAt (1.2), -12.0f);
+    EXPECT_EQ (drawn.keepAt (1.7), -18.0f);
+    EXPECT_EQ (drawn.keepAt (0.5), -30.0f);
+    vm->curves[2][0].values[1] = -17.0f;
+    EXPECT_NE (getSpectralChange (clip, state, laneTarget (LaneId::noiseRoom)).text, drawn.text);
+
+    state.showInputView (true);
+    EXPECT_EQ (getSpectralChange (clip, state, laneTarget (LaneId::tone)).kind, SpectralChange::inputOnly);
+}
+
+namespace
+{
+struct FlatPeaks : PeakSource
+{
+    float level;
+    explicit FlatPeaks (float l) : level (l) {}
+    float peak (double start, double end) const override { return end > start && start < 1.0 ? level : 0.0f; }
+};
+} // namespace
+
+TEST (GainChangeTest, linesWithHoverWithLevelOffsetsAndPlain)
+{
+    TimelineModel model;
+    model.waveformBottomDb = -60.0f;
+    auto clip = soloFixture();
+    clip.inputPeaks = std::make_shared<FlatPeaks> (0.5f);   // -6 dB in the first second, silence after
+    clip.outputPeaks = std::make_shared<FlatPeaks> (0.25f); // -12 dB
+    auto vm = std::make_shared<ViewModel> (*clip.viewModel);
+    clip.viewModel = vm;
+    model.clips.push_back (clip);
+    const TimeMapping view { 0.0, 2.0, 200.0 };
+    const auto slot = gatherClipSlots (model, view).front();
+    const auto y = [] (float db) { return decibelRangeY (db, -60.0f, 0.0f, 100.0f); };
+
+    // no offsets: the two measured levels as they are
+    auto lines = gainChangeLines (model, slot, 0, 200, 100.0f, std::nullopt);
+    EXPECT_NEAR (lines.input[50], y (-6.02f), 0.01f);
+    EXPECT_NEAR (lines.output[50], y (-12.04f), 0.01f);
+    EXPECT_FLOAT_EQ (lines.output[150], y (-200.0f)); // no audio: at the bottom, no difference
+    EXPECT_EQ (compareLevels (lines.input, lines.output).direction[150], 0);
+
+    // hovering tone: the input plus the lane's +2 dB, nothing where there is no audio
+    lines = gainChangeLines (model, slot, 0, 200, 100.0f, laneTarget (LaneId::tone));
+    EXPECT_NEAR (lines.output[50], y (-4.02f), 0.01f);
+    EXPECT_NEAR (lines.output[150], y (-200.0f), 0.01f);
+
+    // a level offset of +4 dB is taken out of the output, except inside a pause
+    vm->chunkSpans = { { 0.0, 1.0, 4.0f }, { 1.0, 2.0, 0.0f } };
+    LaneModel pauses;
+    pauses.laneId = (int) LaneId::pauses;
+    SpotModel pause;
+    pause.ref = { SpotKind::Pause, 0.2 };
+    pause.start = 0.2;
+    pause.end = 0.4;
+    pauses.spots = { pause };
+    vm->lanes.push_back (pauses);
+    lines = gainChangeLines (model, slot, 0, 200, 100.0f, std::nullopt);
+    EXPECT_NEAR (lines.output[70], y (-16.04f), 0.01f);
+    EXPECT_NEAR (lines.output[30], y (-12.04f), 0.01f);
+    // smoothed 1-2-1: the column next to the pause's edge is between the two
+    EXPECT_GT (lines.output[40], y (-12.04f) + 0.1f);
+    EXPECT_LT (lines.output[40], y (-16.04f) - 0.1f);
+}

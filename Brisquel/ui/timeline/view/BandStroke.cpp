@@ -7,19 +7,6 @@
 
 namespace bq_ui::timeline
 {
-std::optional<float> curveValueAt (const CurveSegments& segments, double time)
-{
-    for (const auto& segment : segments)
-    {
-        if (segment.step <= 0.0 || segment.values.empty())
-            continue;
-        const auto k = std::floor ((time - segment.start) / segment.step);
-        if (k >= 0.0 && k < (double) segment.values.size())
-            return segment.values[(size_t) k];
-    }
-    return std::nullopt;
-}
-
 double raisedCosine (double d, double w)
 {
     if (w / 2.0 <= 0.0)

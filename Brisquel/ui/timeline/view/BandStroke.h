@@ -15,9 +15,6 @@
 
 namespace bq_ui::timeline
 {
-/** The value a curve holds at a time: the sample whose step contains it; none outside every segment. */
-std::optional<float> curveValueAt (const CurveSegments& segments, double time);
-
 /** (cos (pi |d| / (w / 2)) + 1) / 2 inside the band, 0 outside it. */
 double raisedCosine (double distance, double width);
 /** The range a curve's values stay in; the ride (0) has none. */

@@ -1,5 +1,6 @@
 #include "TimelineRows.h"
 
+#include <Brisquel/ui/theme/icons/SpotEdgeMarker.h>
 #include <Brisquel/ui/timeline/cache/ClipSlots.h>
 #include <Brisquel/ui/timeline/voice/VoiceViews.h>
 
@@ -275,22 +276,58 @@ std::optional<SpotPressContext> TimelineView::pressContext (bool onVoice, int la
     return std::nullopt;
 }
 
+void TimelineView::setHoverTarget (std::optional<HoverTarget> target)
+{
+    if (target == hoverTarget)
+        return;
+    hoverTarget = target;
+    // only the gain-change and spectral change views show the hovered lane alone
+    const auto shown = voiceViewOf (viewState, model);
+    if (shown == gainChangeView || shown == spectralChangeView)
+        markVoice();
+}
+
+std::optional<juce::Rectangle<int>> TimelineView::hoverArea (const HoverState& h) const
+{
+    if (! h.active || ! h.spot.has_value())
+        return std::nullopt;
+    const auto laneId = h.laneId.has_value()
+                            ? h.laneId
+                            : (viewState.getSelectedLane() ? std::optional<int> ((int) *viewState.getSelectedLane()) : std::nullopt);
+    if (! laneId.has_value())
+        return std::nullopt;
+    juce::Component* row = h.laneId.has_value() ? getLaneTrack (*h.laneId) : voice.get();
+    if (row == nullptr)
+        return std::nullopt;
+    for (const auto& slot : gatherClipSlots (model, visibleMapping()))
+    {
+        if ((int) slot.clipIndex != h.clipIndex)
+            continue;
+        const auto* lane = slot.clip->viewModel->findLane (*laneId);
+        const auto* spot = lane != nullptr ? lane->findSpot (*h.spot) : nullptr;
+        if (spot == nullptr)
+            return std::nullopt;
+        auto area = h.laneId.has_value() ? spotBarRect (*spot, slot.sourceMapping, (float) row->getHeight())
+                                         : spotSpanRect (*spot, slot.sourceMapping, (float) row->getHeight());
+        // the edge handle drawn over the voice row reaches past the spot
+        if (! h.laneId.has_value() && (h.part == spotStartEdge || h.part == spotEndEdge))
+            area = area.getUnion (bq2::icons::edgeLineRect (area, h.part, false)).getUnion (bq2::icons::edgeHandleRect (area, h.part, false));
+        return (area + row->getPosition().toFloat()).getSmallestIntegerContainer().expanded (1);
+    }
+    return std::nullopt;
+}
+
 void TimelineView::setHover (const HoverState& next)
 {
     if (next == hover)
         return;
     const auto repaintOf = [this] (const HoverState& h)
     {
-        if (! h.active)
-            return;
-        // the item's row, grown by a pixel: cheap and covers the edge handles
-        if (h.laneId.has_value())
-        {
-            if (auto* t = getLaneTrack (*h.laneId))
-                t->repaint();
-        }
-        else
-            repaint (voice->getBounds()); // the edge handle is drawn over the children
+        if (const auto area = hoverArea (h))
+            repaint (*area);
+        else if (h.active) // an item that is gone: its whole row
+            repaint (h.laneId.has_value() && getLaneTrack (*h.laneId) != nullptr ? getLaneTrack (*h.laneId)->getBounds()
+                                                                                 : voice->getBounds());
     };
     const auto old = hover;
     hover = next;

@@ -1,5 +1,6 @@
 #include "TimelineRows.h"
 
+#include <Brisquel/ui/editor/texts/KeyedText.h>
 #include <Brisquel/ui/theme/Palette.h>
 #include <Brisquel/ui/theme/ThemeFonts.h>
 #include <Brisquel/ui/theme/icons/Icons.h>
@@ -24,6 +25,27 @@ namespace
     juce::String hint (TextId text, Action action)
     {
         return bq2::shortcuts::withKeyHint (bq2::text::get (text), action, {});
+    }
+
+    /** A loudspeaker with two sound waves, on a 16 px grid; marks the side that is heard. */
+    const juce::Path& speakerGlyph()
+    {
+        static const juce::Path path = []
+        {
+            juce::Path p;
+            p.startNewSubPath (2.5f, 6.0f);
+            p.lineTo (5.0f, 6.0f);
+            p.lineTo (8.5f, 3.0f);
+            p.lineTo (8.5f, 13.0f);
+            p.lineTo (5.0f, 10.0f);
+            p.lineTo (2.5f, 10.0f);
+            p.closeSubPath();
+            const auto pi = juce::MathConstants<float>::pi;
+            p.addCentredArc (8.5f, 8.0f, 2.8f, 2.8f, 0.0f, 0.3f * pi, 0.7f * pi, true);
+            p.addCentredArc (8.5f, 8.0f, 5.2f, 5.2f, 0.0f, 0.25f * pi, 0.75f * pi, true);
+            return p;
+        }();
+        return path;
     }
 
     RowButton::Painter iconPainter (bq2::icons::Id id)
@@ -76,6 +98,11 @@ juce::String laneNameText (int laneId)
         case 4: return bq2::text::get (TextId::fixSpots);
         default: return bq2::text::get (TextId::fixMouthClicks);
     }
+}
+
+juce::String hearTargetName (const HearTarget& target)
+{
+    return target.kind.has_value() ? bq2::text::getForKey (getFixKindInfo (*target.kind).nameKey) : laneNameText ((int) target.lane);
 }
 
 RowButton::RowButton (const juce::String& name, float size, Painter p) : juce::Button (name), iconSize (size), painter (std::move (p))
@@ -404,7 +431,7 @@ void TimelineView::VoiceHeader::resized()
         c->setBounds (r);
         c->setVisible (! r.isEmpty());
         if (c->id == 6 && view.viewState.getHearOnly().has_value())
-            c->setTitle (bq2::text::format (TextId::hearOnlyStop, { { "name", laneNameText ((int) view.viewState.getHearOnly()->lane) } }));
+            c->setTitle (bq2::text::format (TextId::hearOnlyStop, { { "name", hearTargetName (*view.viewState.getHearOnly()) } }));
     }
 }
 
@@ -460,7 +487,8 @@ void TimelineView::VoiceHeader::paint (juce::Graphics& g)
         if (selected)
         {
             g.setColour (Palette::text);
-            g.fillEllipse (box.reduced (1.5f));
+            g.strokePath (speakerGlyph(), juce::PathStrokeType (1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+                          juce::AffineTransform::scale (0.875f).translated (box.getX() - 2.5f, box.getY() - 2.5f));
         }
         else
         {
@@ -497,13 +525,13 @@ void TimelineView::VoiceHeader::paint (juce::Graphics& g)
     if (const auto chip = choiceBounds (6); ! chip.isEmpty())
     {
         const auto target = *view.viewState.getHearOnly();
-        const auto colour = laneColour ((int) target.lane);
+        const auto colour = hearTargetColour (target);
         bq2::icons::draw (g, bq2::icons::Id::close, juce::Rectangle<float> ((float) chip.getX(), (float) chip.getCentreY() - 4.5f, 9, 9),
                           colour);
         g.setColour (colour);
         g.setFont (bq2::theme::font (12.0f, 400, 0.1f));
-        g.drawText (bq2::text::format (TextId::hearOnlyChip, { { "name", laneNameText ((int) target.lane) } }), chip.getX() + 19,
-                    chip.getY(), chip.getWidth() - 19, chip.getHeight(), juce::Justification::centredLeft, true);
+        g.drawText (bq2::text::format (TextId::hearOnlyChip, { { "name", hearTargetName (target) } }), chip.getX() + 19, chip.getY(),
+                    chip.getWidth() - 19, chip.getHeight(), juce::Justification::centredLeft, true);
     }
 
     // the scale along the right edge

@@ -4,6 +4,7 @@
 // only through it. Private to the view's sources.
 
 #include "TimelineView.h"
+#include "LaneHeaderLayout.h"
 
 #include <Brisquel/ui/theme/motion/AnimatedValue.h>
 #include <Brisquel/ui/theme/motion/Animator.h>
@@ -132,7 +133,7 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
-    juce::String getTooltip() override { return {}; }
+    juce::String getTooltip() override { return view.voiceTooltip (getMouseXYRelative() + getPosition()); }
 
     TimelineView& view;
     CachedImage picture;
@@ -168,22 +169,49 @@ public:
     void mouseExit (const juce::MouseEvent&) override { repaint(); }
     void mouseUp (const juce::MouseEvent& e) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType) override { repaint(); }
+    void focusLost (FocusChangeType) override { repaint(); }
     void paint (juce::Graphics& g) override;
     juce::String getTooltip() override;
     const LaneModel* lane() const;
     bool overSwitch (juce::Point<int> p) const;
     bool overHear (juce::Point<int> p) const;
     bool hearable() const;
+    bool isOpen() const;
+    /** The summed lane while the timeline shows several sources, else null. */
+    const LaneTotals* totals() const;
+    LaneHeaderLayout layoutParts (const LaneModel& lane) const;
+    /** Takes the model's accessible title and description and repaints. */
+    void refresh();
+    /** Starts fading the texts from the opacity of the last paint to the new one. */
+    void beginFade();
+    void endFade();
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     TimelineView& view;
     int laneId;
+    std::optional<float> lastOpacity;
+    float fadeFrom = 1.0f;
+    bool fading = false;
     int paints = 0;
 };
 
 class TimelineView::LaneTrack : public juce::Component
 {
 public:
+    /** An invisible child per spot, so that screen readers can list and pick the spots. */
+    class SpotItem : public juce::Component
+    {
+    public:
+        SpotItem (LaneTrack& track, int index);
+        /** The item's spot in the current clip's lane, or null when it is gone. */
+        const SpotModel* spot() const;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+        LaneTrack& track;
+        int index;
+    };
+
     LaneTrack (TimelineView& view, int laneId);
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseEnter (const juce::MouseEvent& e) override;
@@ -192,12 +220,20 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    const LaneModel* lane() const;
+    /** One spot item per spot of the current clip's lane. */
+    void syncSpotItems();
+    /** The lane's value and selection as a screen reader reads them. */
+    juce::String accessibleText() const;
 
     TimelineView& view;
     int laneId;
     LaneDrawCache laneState;
     CachedImage picture;
     juce::Image previous;
+    std::vector<std::unique_ptr<SpotItem>> spotItems;
+    juce::String accessibleValue;
     bool pointerOver = false;
     int paints = 0;
 };
@@ -229,4 +265,6 @@ public:
 };
 
 juce::String laneNameText (int laneId);
+/** The name of what is heard alone: the fix when one is named, else the lane. */
+juce::String hearTargetName (const HearTarget& target);
 } // namespace bq_ui::timeline

@@ -119,19 +119,12 @@ VisibleSpan TimelineView::visibleRange() const
 
 namespace
 {
-    bool sameClip (const TimelineClip& a, const TimelineClip& b)
-    {
-        return a.start == b.start && a.end == b.end && a.sourceStart == b.sourceStart && a.viewModel == b.viewModel
-               && a.audioIdentity == b.audioIdentity && a.sourceId == b.sourceId && a.inputPeaks == b.inputPeaks
-               && a.outputPeaks == b.outputPeaks && a.spectrumBlocks.size() == b.spectrumBlocks.size();
-    }
-
     bool sameClips (const TimelineModel& a, const TimelineModel& b)
     {
         if (a.clips.size() != b.clips.size() || a.currentIndex != b.currentIndex)
             return false;
         for (size_t i = 0; i < a.clips.size(); ++i)
-            if (! sameClip (a.clips[i], b.clips[i]))
+            if (! isSameClip (a.clips[i], b.clips[i]))
                 return false;
         return true;
     }
@@ -158,6 +151,15 @@ namespace
                || (a.meter->bpm == b.meter->bpm && a.meter->numerator == b.meter->numerator && a.meter->denominator == b.meter->denominator);
     }
 
+    bool sameTotals (const TimelineModel& a, const TimelineModel& b)
+    {
+        return std::equal (a.laneTotals.begin(), a.laneTotals.end(), b.laneTotals.begin(), b.laneTotals.end(),
+                           [] (const LaneTotals& x, const LaneTotals& y) {
+                               return x.laneId == y.laneId && x.edited == y.edited && x.count == y.count
+                                      && x.valueTextDiffers == y.valueTextDiffers;
+                           });
+    }
+
     int modeOf (int voiceView)
     {
         return std::min (voiceView, 2);
@@ -166,11 +168,13 @@ namespace
 
 void TimelineView::setModel (TimelineModel next)
 {
+    assignClipKeys (model, next, clipCounter);
     const auto clipsSame = sameClips (model, next);
     const auto rangeSame = model.waveformBottomDb == next.waveformBottomDb && model.waveformTopDb == next.waveformTopDb;
     const auto heightSame = model.laneHeight == next.laneHeight;
     const auto overlaySame = sameProgress (model, next);
     const auto rulerSame = sameRuler (model, next);
+    const auto totalsSame = sameTotals (model, next);
     const auto changed = clipsSame ? std::vector<int> {} : changedLanes (model, next);
     const auto oldSnapshot = snapshot;
     const auto oldView = voiceViewOf (viewState, model);
@@ -197,10 +201,11 @@ void TimelineView::setModel (TimelineModel next)
             overlay->repaint();
         if (! rulerSame)
             ruler->repaint();
+        if (! totalsSame)
+            refreshLaneTexts (false);
         return;
     }
 
-    modelToken = std::make_shared<int> (*modelToken + 1);
     endGesturesLostIn (model);
     rebuildLanes();
     resized();
@@ -225,6 +230,11 @@ void TimelineView::setModel (TimelineModel next)
             for (auto& track : laneTracks)
                 if (std::find (changed.begin(), changed.end(), track->laneId) != changed.end())
                     track->previous = track->picture.image;
+            for (auto& header : laneHeaders)
+                header->beginFade();
+            if (const auto open = viewState.getSelectedLane();
+                open.has_value() && std::find (changed.begin(), changed.end(), (int) *open) != changed.end())
+                voiceMarks->previous = voiceMarks->picture.image;
             fade->animateTo (1.0f, 0.3, bq2::motion::Easing::gentle());
         }
     }
@@ -240,6 +250,8 @@ void TimelineView::rebuildLanes()
     if (ids == laneIds)
         return;
     laneIds = ids;
+    if (hoverTarget.has_value() && std::find (ids.begin(), ids.end(), hoverTarget->laneId) == ids.end())
+        hoverTarget.reset();
     laneHeaders.clear();
     laneTracks.clear();
     for (auto id : laneIds)
@@ -265,6 +277,7 @@ void TimelineView::viewStateChanged (const ViewState&)
     if (rangeMoved)
     {
         snapshot.visible = next.visible;
+        clearPreviews();
         afterZoomSettled();
     }
 
@@ -321,19 +334,17 @@ void TimelineView::refreshLaneTexts (bool announceChanges)
     if (vm == nullptr)
         return;
     for (auto& h : laneHeaders)
-        if (const auto* lane = vm->findLane (h->laneId))
-            h->setDescription (laneAccessibleText (*lane));
+        h->refresh();
     for (auto& t : laneTracks)
     {
+        t->syncSpotItems();
         const auto* lane = vm->findLane (t->laneId);
         if (lane == nullptr)
             continue;
-        juce::StringArray parts { laneAccessibleText (*lane), selectionSummaryText (*lane, viewState) };
-        parts.removeEmptyStrings();
-        const auto text = parts.joinIntoString (", ");
-        if (text == t->getDescription())
+        const auto text = t->accessibleText();
+        if (text == t->accessibleValue)
             continue;
-        t->setDescription (text);
+        t->accessibleValue = text;
         notifyValueChanged (*t);
         if (announceChanges)
             announce (selectionSummaryText (*lane, viewState));
@@ -368,6 +379,7 @@ void TimelineView::repaintLanes (bool redraw)
 {
     for (auto& t : laneTracks)
     {
+        t->syncSpotItems();
         if (redraw)
             t->picture.dirty = true;
         t->repaint();
@@ -553,8 +565,7 @@ void TimelineView::parentHierarchyChanged()
     animator = found;
     voice->setAnimator (animator);
     glide.setAnimator (animator);
-    for (auto& t : laneTracks)
-        t->previous = {};
+    clearPreviews();
     fade.reset();
     if (animator != nullptr)
         fade = std::make_unique<bq2::motion::AnimatedValue> (*animator, 1.0f,
@@ -568,7 +579,35 @@ void TimelineView::parentHierarchyChanged()
                                                                              t->previous = {};
                                                                          t->repaint();
                                                                      }
+                                                                 if (voiceMarks->previous.isValid())
+                                                                 {
+                                                                     if (! running)
+                                                                         voiceMarks->previous = {};
+                                                                     voiceMarks->repaint();
+                                                                 }
+                                                                 for (auto& h : laneHeaders)
+                                                                     if (! running)
+                                                                         h->endFade();
+                                                                     else if (h->fading)
+                                                                         h->repaint();
                                                              });
+}
+
+void TimelineView::clearPreviews()
+{
+    if (voiceMarks->previous.isValid())
+    {
+        voiceMarks->previous = {};
+        voiceMarks->repaint();
+    }
+    for (auto& t : laneTracks)
+        if (t->previous.isValid())
+        {
+            t->previous = {};
+            t->repaint();
+        }
+    for (auto& h : laneHeaders)
+        h->endFade();
 }
 
 std::pair<int, float> TimelineView::voiceTransition() const

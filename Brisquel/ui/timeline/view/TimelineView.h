@@ -6,6 +6,7 @@
 #include <Brisquel/ui/timeline/layers/BrushLayer.h>
 #include <Brisquel/ui/timeline/layers/LoopLayer.h>
 #include <Brisquel/ui/timeline/layout/TimelineLayout.h>
+#include <Brisquel/ui/timeline/voice/LaneSolo.h>
 #include <Brisquel/ui/widgets/shortcuts/Shortcuts.h>
 
 #include <Brisquel/ui/editor/hold/InteractionHold.h>
@@ -102,9 +103,17 @@ public:
     void releaseOnRuler (float x);
 
     std::optional<BrushTarget> brushTargetAt (juce::Point<float> voicePoint) const;
+    /** What the voice row explains at a point in the view's coordinates (empty for nothing). */
+    juce::String voiceTooltip (juce::Point<int> p) const;
     double getBandWidth() const { return bandWidth; }
     float getRideRange() const { return model.levelRangeDb; }
     const HoverState& getHover() const { return hover; }
+    /** Re-reads what depends on the owner being busy: the drawable curve and the voice texts. */
+    void refreshVoiceTexts();
+    /** A press-drag-release over spots is under way. */
+    bool isSpotGestureRunning() const { return spotGesture.has_value(); }
+    /** The lane the pointer is over, whose fixes the gain-change and spectral views show alone. */
+    std::optional<HoverTarget> getHoverTarget() const { return hoverTarget; }
 
     /** How often each part painted or redrew its picture, for tests and benchmarks. */
     struct PaintCounts
@@ -158,10 +167,11 @@ private:
     void placePlayhead();
     void placeLegend();
     void updateLoopLayer();
-    void refreshVoiceTexts();
     /** The lanes' accessible texts; changed selections are spoken when asked. */
     void refreshLaneTexts (bool announceChanges);
     void repaintLanes (bool redraw);
+    /** Ends the lanes' fade from the previous model at once. */
+    void clearPreviews();
     void markVoice();
     void markMarks();
 
@@ -181,6 +191,9 @@ private:
     std::optional<SpotPressContext> pressContext (bool voice, int laneId, float x) const;
     std::vector<SpotRef> selectedSpotsOf (size_t clipIndex) const;
     void setHover (const HoverState& h);
+    /** The hovered item's rectangle grown by a pixel, in the view's coordinates. */
+    std::optional<juce::Rectangle<int>> hoverArea (const HoverState& h) const;
+    void setHoverTarget (std::optional<HoverTarget> target);
     void sendSpotIntents (const std::vector<LaneEdit>& edits);
     void endSpotGesture();
     /** Ends a running gesture whose clip, lane, spot or curve the new model no longer has. */
@@ -206,6 +219,7 @@ private:
     bool gestureOnVoice = false;
     InteractionHold hold;
     HoverState hover;
+    std::optional<HoverTarget> hoverTarget;
     std::optional<BrushStroke> brush;
     std::optional<juce::Point<float>> pointerOverVoice;
     double bandWidth = 80.0;
@@ -230,8 +244,9 @@ private:
     std::unique_ptr<juce::VBlankAttachment> frameAttachment;
     bq2::motion::Animator* animator = nullptr;
     std::unique_ptr<bq2::motion::AnimatedValue> fade;
-    /** Replaced whenever the clips change, so that the lane caches rebuild. */
+    /** Names this view to the lane caches; the clips' keys tell them what to rebuild. */
     std::shared_ptr<int> modelToken = std::make_shared<int> (0);
+    juce::int64 clipCounter = 0;
     JUCE_DECLARE_WEAK_REFERENCEABLE (TimelineView)
 };
 } // namespace bq_ui::timeline

@@ -3,7 +3,9 @@
 #include <Brisquel/ui/theme/Palette.h>
 #include <Brisquel/ui/theme/ThemeFonts.h>
 #include <Brisquel/ui/theme/icons/Icons.h>
+#include <Brisquel/ui/editor/texts/KeyedText.h>
 #include <Brisquel/ui/theme/text/Texts.h>
+#include <Brisquel/ui/timeline/layers/AccessibleTexts.h>
 #include <Brisquel/ui/timeline/layers/LevelReadout.h>
 #include <Brisquel/ui/timeline/painters/WaveformPainter.h>
 #include <Brisquel/ui/timeline/voice/VoiceViews.h>
@@ -17,9 +19,15 @@ using bq2::theme::Palette;
 
 namespace
 {
-    void drawSnapshot (juce::Graphics& g, const juce::Image& image, float scale, float opacity)
+    /** The previous picture of a row over its live one; nothing once the row has another size
+        (a resize during the fade), which would show the old picture misplaced. */
+    void drawSnapshot (juce::Graphics& g, const juce::Image& image, float scale, float opacity, const CachedImage& live)
     {
-        if (! image.isValid() || opacity <= 0.0f)
+        if (! image.isValid() || opacity <= 0.0f || ! live.image.isValid())
+            return;
+        const auto logical = [] (const juce::Image& i, float s)
+        { return juce::Point<int> (juce::roundToInt ((float) i.getWidth() / s), juce::roundToInt ((float) i.getHeight() / s)); };
+        if (logical (image, scale) != logical (live.image, live.scale > 0.0f ? live.scale : 1.0f))
             return;
         const juce::Graphics::ScopedSaveState saved (g);
         g.setOpacity (opacity);
@@ -117,7 +125,7 @@ void TimelineView::Voice::paint (juce::Graphics& g)
             const auto area = getLocalBounds();
             if (shown >= gainChangeView)
             {
-                drawVoiceView (pg, view.model, view.visibleMapping(), area, view.viewState, spectra, scale);
+                drawVoiceView (pg, view.model, view.visibleMapping(), area, view.viewState, spectra, scale, view.hoverTarget);
                 return;
             }
             spectra.leaveSpectrumViews();
@@ -128,7 +136,7 @@ void TimelineView::Voice::paint (juce::Graphics& g)
         },
         1.0f);
     if (transition == crossFade)
-        drawSnapshot (g, snapshot, snapshotScale, 1.0f - p);
+        drawSnapshot (g, snapshot, snapshotScale, 1.0f - p, picture);
 
     // a morph redraws the waveform every frame; one that paints too slowly jumps to its end
     if (transition == morph && animation != nullptr && juce::Time::getMillisecondCounterHiRes() - started > 8.0)
@@ -141,6 +149,41 @@ void TimelineView::Voice::paint (juce::Graphics& g)
                     v->cancelTransition();
             });
     }
+}
+
+juce::String TimelineView::voiceTooltip (juce::Point<int> p) const
+{
+    if (spectralLegend->isVisible() && spectralLegend->getBounds().contains (p))
+        return bq2::text::get (TextId::spectralRemovedDescription);
+    const auto local = p - voice->getPosition();
+    if (levelBadgeBounds (model, voice->getLocalBounds(), viewState).contains (local.toFloat()))
+        return bq2::text::get (TextId::levelOverallHelp);
+    for (const auto& slot : gatherClipSlots (model, visibleMapping()))
+        for (const auto& region : slot.clip->viewModel->analysisRegions)
+        {
+            if (region.state != 1 && region.state != 2)
+                continue;
+            const auto from = std::max (region.start, slot.sourceStart), to = std::min (region.end, slot.sourceEnd);
+            if (to < from)
+                continue;
+            auto [x0, x1] = slot.sourceMapping.pixelSpan (from, to);
+            if (local.x >= x0 && local.x < std::max (x1, x0 + 1))
+                return bq2::text::get (TextId::hintAnalysing);
+        }
+    if (viewState.getSelectedLane().has_value())
+        return {};
+
+    juce::String hint;
+    switch (voiceViewOf (viewState, model))
+    {
+        case gainChangeView: hint = bq2::text::get (TextId::hintGainChange); break;
+        case spectralChangeView: hint = bq2::text::get (TextId::hintSpectralChange); break;
+        case inputSpectrumView: hint = bq2::text::get (TextId::hintInputSpectrum); break;
+        default: return {};
+    }
+    const auto text = bq2::text::format (TextId::voiceViewHelp,
+                                         { { "view", hint }, { "click", bq2::text::get (TextId::movePlayheadOrLoop) } });
+    return text.length() > 115 ? hint : text;
 }
 
 void TimelineView::Voice::mouseMove (const juce::MouseEvent& e)
@@ -198,6 +241,8 @@ TimelineView::VoiceMarks::VoiceMarks (TimelineView& v) : view (v)
 void TimelineView::VoiceMarks::paint (juce::Graphics& g)
 {
     ++paints;
+    // the open lane's marks fade with its track when a new model changes it
+    const auto fading = previous.isValid() && view.fade != nullptr ? view.fade->getValue() : 1.0f;
     picture.paint (
         g, getLocalBounds(),
         [this] (juce::Graphics& pg)
@@ -207,7 +252,8 @@ void TimelineView::VoiceMarks::paint (juce::Graphics& g)
                              stroke);
             paintLevelBadge (pg, view.model, getLocalBounds(), view.viewState);
         },
-        1.0f);
+        fading);
+    drawSnapshot (g, previous, picture.scale > 0.0f ? picture.scale : 1.0f, 1.0f - fading, picture);
 }
 
 // ---- lane headers ----
@@ -225,11 +271,6 @@ const LaneModel* TimelineView::LaneHeader::lane() const
 {
     const auto* vm = currentViewModel (view.model);
     return vm != nullptr ? vm->findLane (laneId) : nullptr;
-}
-
-bool TimelineView::LaneHeader::hearable() const
-{
-    return getLaneListenName ((LaneId) laneId).isNotEmpty();
 }
 
 bool TimelineView::LaneHeader::overSwitch (juce::Point<int> p) const
@@ -294,17 +335,93 @@ std::unique_ptr<juce::AccessibilityHandler> TimelineView::LaneHeader::createAcce
 
 juce::String TimelineView::LaneHeader::getTooltip()
 {
-    if (lane() == nullptr)
+    const auto* model = lane();
+    if (model == nullptr)
         return {};
     const auto p = getMouseXYRelative();
     const auto name = laneNameText (laneId);
+    // the open lane's switch and hear keys act on it: say which
+    const auto withKey = [this] (juce::String line, bq2::shortcuts::Action action)
+    {
+        if (! isOpen())
+            return line;
+        return bq2::shortcuts::withKeyHint (line.trimEnd().trimCharactersAtEnd ("."), action);
+    };
     if (overSwitch (p))
-        return bq2::text::format (TextId::laneSwitchHelp, { { "name", name } });
+        return withKey (bq2::text::format (TextId::laneSwitchHelp, { { "name", name } }), bq2::shortcuts::Action::switchFix);
     if (overHear (p))
-        return hearable()
-                   ? bq2::text::format (laneId == (int) LaneId::spots ? TextId::spotsHearHelp : TextId::laneHearHelp, { { "name", name } })
-                   : juce::String();
-    return {};
+        return hearable() ? withKey (
+                   bq2::text::format (laneId == (int) LaneId::spots ? TextId::spotsHearHelp : TextId::laneHearHelp, { { "name", name } }),
+                   bq2::shortcuts::Action::hearOnlyFix)
+                          : juce::String();
+    const auto parts = layoutParts (*model);
+    if (parts.hasDot && parts.dot.contains (p))
+        return bq2::text::get (TextId::laneEditedByHand);
+    return bq2::text::format (TextId::laneOpenHelp,
+                              { { "description", bq2::text::getForKey (getLaneInfo ((LaneId) laneId).descriptionKey) } });
+}
+
+bool TimelineView::LaneHeader::hearable() const
+{
+    return getLaneListenName ((LaneId) laneId).isNotEmpty();
+}
+
+bool TimelineView::LaneHeader::isOpen() const
+{
+    return view.viewState.getSelectedLane() == std::optional<LaneId> ((LaneId) laneId);
+}
+
+const LaneTotals* TimelineView::LaneHeader::totals() const
+{
+    return view.model.findLaneTotals (laneId);
+}
+
+namespace
+{
+    juce::Font laneNameFont (bool open)
+    {
+        return bq2::theme::font (12.0f, open ? 600 : 400, 0.06f);
+    }
+
+    juce::Font badgeFont()
+    {
+        return bq2::theme::font (10.0f, 400);
+    }
+} // namespace
+
+LaneHeaderLayout TimelineView::LaneHeader::layoutParts (const LaneModel& model) const
+{
+    const auto value = laneHeaderValueText (model, totals());
+    const auto valueWidth = value.isEmpty() ? 0 : (int) std::ceil (textWidthSimple (badgeFont(), value));
+    const auto nameWidth = (int) std::ceil (textWidthSimple (laneNameFont (isOpen()), laneNameText (laneId)));
+    return layoutLaneHeader (getWidth(), getHeight(), hearable(), nameWidth, valueWidth, laneHeaderEdited (model, totals()));
+}
+
+void TimelineView::LaneHeader::refresh()
+{
+    if (const auto* model = lane())
+    {
+        setTitle (bq2::text::format (TextId::laneShow, { { "name", laneNameText (laneId) } }));
+        setDescription (laneAccessibleDescription (laneHeaderValueText (*model, totals()), laneHeaderEdited (*model, totals())));
+    }
+    repaint();
+}
+
+void TimelineView::LaneHeader::beginFade()
+{
+    if (! lastOpacity.has_value())
+        return;
+    fadeFrom = *lastOpacity;
+    fading = true;
+    repaint();
+}
+
+void TimelineView::LaneHeader::endFade()
+{
+    if (! fading)
+        return;
+    fading = false;
+    repaint();
 }
 
 void TimelineView::LaneHeader::paint (juce::Graphics& g)
@@ -314,7 +431,7 @@ void TimelineView::LaneHeader::paint (juce::Graphics& g)
     if (model == nullptr)
         return;
     const auto w = getWidth(), h = getHeight();
-    const auto open = view.viewState.getSelectedLane() == std::optional<LaneId> ((LaneId) laneId);
+    const auto open = isOpen();
     const auto colour = laneColour (laneId);
     const auto* vm = currentViewModel (view.model);
     g.fillAll (open ? juce::Colour (0xff1c1c1a) : juce::Colour (0xff141413));
@@ -333,39 +450,39 @@ void TimelineView::LaneHeader::paint (juce::Graphics& g)
 
     if (hearable())
     {
-        const auto heard = view.viewState.getHearOnly().has_value() && (int) view.viewState.getHearOnly()->lane == laneId;
+        const auto target = view.viewState.getHearOnly();
+        const auto heard = target.has_value() && (int) target->lane == laneId;
         const auto button = juce::Rectangle<float> ((float) w - 66.0f, (float) (h - 26) / 2.0f, 26.0f, 26.0f);
         if (heard)
         {
             g.setColour (Palette::popover);
             g.fillRoundedRectangle (button, 5.0f);
         }
-        bq2::icons::draw (g, bq2::icons::Id::hear, button.reduced (5.5f), heard ? colour : Palette::textMuted);
+        bq2::icons::draw (g, bq2::icons::Id::hear, button.reduced (5.5f), heard ? hearTargetColour (*target) : Palette::textMuted);
     }
 
-    const auto opacity = (vm != nullptr && vm->bypassed) || ! on ? 0.4f : 1.0f;
-    const auto hoveredOrOpen = open || isMouseOver();
-    const auto controls = hearable() ? 64 : 40;
-    const auto room = std::max (0, w - controls - 16);
-    const auto badgeFont = bq2::theme::font (10.0f, 400);
-    const auto badge = model->valueText.isEmpty() ? 0 : (int) std::ceil (textWidthSimple (badgeFont, model->valueText)) + 8;
-    const auto dot = model->edited ? 13 : 0;
-    const auto title = std::max (0, room - badge - dot);
-    g.setFont (bq2::theme::font (12.0f, open ? 600 : 400, 0.06f));
-    g.setColour ((hoveredOrOpen ? Palette::text : Palette::textMuted).withMultipliedAlpha (opacity));
-    const auto nameWidth = std::min (title, (int) std::ceil (textWidthSimple (g.getCurrentFont(), laneNameText (laneId))) + 1);
-    g.drawText (laneNameText (laneId), 16, 0, nameWidth, h, juce::Justification::centredLeft, true);
-    if (badge > 0)
+    auto opacity = (vm != nullptr && vm->bypassed) || ! on ? 0.4f : 1.0f;
+    if (fading)
     {
-        g.setFont (badgeFont);
-        g.setColour (Palette::textMuted.withMultipliedAlpha (opacity));
-        g.drawText (model->valueText, nameWidth + 24, 0, std::max (0, std::min (room - nameWidth, badge) - 8), h,
-                    juce::Justification::centredLeft, false);
+        const auto f = view.fade != nullptr ? view.fade->getValue() : 1.0f;
+        opacity = (opacity - fadeFrom) * f + fadeFrom;
     }
-    if (dot > 0)
+    lastOpacity = opacity;
+
+    const auto parts = layoutParts (*model);
+    g.setFont (laneNameFont (open));
+    g.setColour ((open || isMouseOver() ? Palette::text : Palette::textMuted).withMultipliedAlpha (opacity));
+    g.drawText (laneNameText (laneId), parts.title, juce::Justification::centredLeft, true);
+    if (parts.hasBadge)
+    {
+        g.setFont (badgeFont());
+        g.setColour (Palette::textMuted.withMultipliedAlpha (opacity));
+        g.drawText (laneHeaderValueText (*model, totals()), parts.badge, juce::Justification::centredLeft, false);
+    }
+    if (parts.hasDot)
     {
         g.setColour (Palette::text.withMultipliedAlpha (opacity));
-        g.fillEllipse ((float) (nameWidth + 16 + badge + 8), (float) h / 2.0f - 2.5f, 5.0f, 5.0f);
+        g.fillEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (parts.dot.toFloat().getCentre()));
     }
     if (hasKeyboardFocus (false))
     {
@@ -401,6 +518,94 @@ TimelineView::LaneTrack::LaneTrack (TimelineView& v, int id) : view (v), laneId 
     setTitle (laneNameText (id));
 }
 
+const LaneModel* TimelineView::LaneTrack::lane() const
+{
+    const auto* vm = currentViewModel (view.model);
+    return vm != nullptr ? vm->findLane (laneId) : nullptr;
+}
+
+void TimelineView::LaneTrack::syncSpotItems()
+{
+    const auto* model = lane();
+    const auto n = model != nullptr ? model->spots.size() : 0;
+    while (spotItems.size() > n)
+        spotItems.pop_back();
+    while (spotItems.size() < n)
+    {
+        spotItems.push_back (std::make_unique<SpotItem> (*this, (int) spotItems.size()));
+        addAndMakeVisible (*spotItems.back());
+    }
+}
+
+juce::String TimelineView::LaneTrack::accessibleText() const
+{
+    const auto* model = lane();
+    if (model == nullptr)
+        return {};
+    juce::StringArray parts { laneAccessibleText (*model), selectionSummaryText (*model, view.viewState) };
+    parts.removeEmptyStrings();
+    return parts.joinIntoString (", ");
+}
+
+std::unique_ptr<juce::AccessibilityHandler> TimelineView::LaneTrack::createAccessibilityHandler()
+{
+    struct Value : juce::AccessibilityTextValueInterface
+    {
+        explicit Value (LaneTrack& t) : track (t) {}
+        bool isReadOnly() const override { return true; }
+        juce::String getCurrentValueAsString() const override { return track.accessibleText(); }
+        void setValueAsString (const juce::String&) override {}
+        LaneTrack& track;
+    };
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::list, juce::AccessibilityActions(),
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<Value> (*this) });
+}
+
+TimelineView::LaneTrack::SpotItem::SpotItem (LaneTrack& t, int i) : track (t), index (i)
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+const SpotModel* TimelineView::LaneTrack::SpotItem::spot() const
+{
+    const auto* model = track.lane();
+    return model != nullptr && index < (int) model->spots.size() ? &model->spots[(size_t) index] : nullptr;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> TimelineView::LaneTrack::SpotItem::createAccessibilityHandler()
+{
+    struct Handler : juce::AccessibilityHandler
+    {
+        explicit Handler (SpotItem& i)
+            : juce::AccessibilityHandler (i, juce::AccessibilityRole::listItem,
+                                          juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                                                  [&i]
+                                                                                  {
+                                                                                      auto& view = i.track.view;
+                                                                                      if (const auto* s = i.spot())
+                                                                                          view.intents.selectSpot (
+                                                                                              (int) view.model.currentIndex, s->ref, false);
+                                                                                  })),
+              item (i)
+        {
+        }
+        juce::String getTitle() const override
+        {
+            const auto* s = item.spot();
+            return s != nullptr ? spotAccessibleName (*s) : juce::String();
+        }
+        juce::AccessibleState getCurrentState() const override
+        {
+            auto state = juce::AccessibilityHandler::getCurrentState().withSelectable().withAccessibleOffscreen();
+            const auto* s = item.spot();
+            const auto* model = item.track.lane();
+            return s != nullptr && model != nullptr && isItemSelected (*model, *s, item.track.view.viewState) ? state.withSelected() : state;
+        }
+        SpotItem& item;
+    };
+    return std::make_unique<Handler> (*this);
+}
+
 void TimelineView::LaneTrack::mouseMove (const juce::MouseEvent& e)
 {
     int clip = 0;
@@ -413,6 +618,8 @@ void TimelineView::LaneTrack::mouseMove (const juce::MouseEvent& e)
 void TimelineView::LaneTrack::mouseEnter (const juce::MouseEvent&)
 {
     pointerOver = true;
+    syncSpotItems();
+    view.setHoverTarget (HoverTarget { laneId, std::nullopt });
     picture.dirty = true;
     repaint();
 }
@@ -420,6 +627,9 @@ void TimelineView::LaneTrack::mouseEnter (const juce::MouseEvent&)
 void TimelineView::LaneTrack::mouseExit (const juce::MouseEvent&)
 {
     pointerOver = false;
+    syncSpotItems();
+    if (view.hoverTarget.has_value() && view.hoverTarget->laneId == laneId)
+        view.setHoverTarget (std::nullopt);
     picture.dirty = true;
     repaint();
     view.setHover ({});
@@ -456,7 +666,8 @@ void TimelineView::LaneTrack::paint (juce::Graphics& g)
         },
         1.0f);
     if (previous.isValid())
-        drawSnapshot (g, previous, picture.scale > 0.0f ? picture.scale : 1.0f, view.fade != nullptr ? 1.0f - view.fade->getValue() : 0.0f);
+        drawSnapshot (g, previous, picture.scale > 0.0f ? picture.scale : 1.0f, view.fade != nullptr ? 1.0f - view.fade->getValue() : 0.0f,
+                      picture);
 
     if (view.spotGesture.has_value() && view.gestureLane == laneId && ! view.gestureOnVoice)
     {

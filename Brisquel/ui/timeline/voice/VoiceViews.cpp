@@ -1,5 +1,7 @@
 #include "VoiceViews.h"
 
+#include <Brisquel/ui/timeline/painters/LaneTrackPainter.h>
+#include <Brisquel/ui/timeline/painters/WaveformPainter.h>
 #include <Brisquel/ui/widgets/format/ValueFormatters.h>
 
 #include <cmath>
@@ -11,30 +13,8 @@ namespace
     const juce::Colour reductionColour = juce::Colour (0xffe5484d).withAlpha (0.25f);
     const juce::Colour boostColour = juce::Colour (0xff30a46c).withAlpha (0.35f);
     const juce::Colour levelFallback { 0xff8c8a83 };
-    const juce::Colour rowTop { 0xff1c1b19 }, rowBottom { 0xff141412 }, hairline { 0xff2c2b28 };
 
     constexpr int maxPictureWidth = 4096;
-
-    void paintRowBackground (juce::Graphics& g, juce::Rectangle<int> area, int x0, int x1)
-    {
-        const juce::Rectangle<int> strip (x0, area.getY(), x1 - x0, area.getHeight());
-        g.setGradientFill ({ rowTop, 0.0f, (float) area.getY(), rowBottom, 0.0f, (float) area.getBottom(), false });
-        g.fillRect (strip);
-        g.setColour (hairline);
-        g.fillRect (strip.withHeight (1));
-        g.fillRect (strip.withTop (area.getBottom() - 1));
-    }
-
-    void paintClipBoundaries (juce::Graphics& g, const TimelineModel& model, const TimeMapping& view, juce::Rectangle<int> area)
-    {
-        g.setColour (hairline.brighter (0.3f));
-        for (size_t i = 1; i < model.clips.size(); ++i)
-        {
-            const auto x = area.getX() + view.xForTime (model.clips[i].start);
-            if (x > area.getX() && x < area.getRight())
-                g.fillRect (x, area.getY(), 1, area.getHeight());
-        }
-    }
 
     /** Column range [px0, px1) of a slot inside [x0, x1), in the row's own x. */
     std::pair<int, int> columnsOf (const ClipSlot& slot, int x0, int x1, int margin)
@@ -73,12 +53,49 @@ bool isSpectralView (int view)
     return view == spectralChangeView || view == inputSpectrumView;
 }
 
-SpectralChange getSpectralChange (const TimelineClip& clip, const ViewState& state)
+SpectralChange getSpectralChange (const TimelineClip& clip, const ViewState& state, const std::optional<HoverTarget>& hover)
 {
     SpectralChange change;
     change.topDb = clip.levelReference;
     if (state.getShowOutput() == 0 || (clip.viewModel != nullptr && clip.viewModel->bypassed))
+    {
         change.kind = SpectralChange::inputOnly;
+        return change;
+    }
+    if (! hover.has_value())
+        return change;
+
+    const auto target = *hover;
+    change.text = "solo " + juce::String (target.laneId) + " " + (target.kind ? juce::String ((int) *target.kind) : juce::String());
+    if (target.laneId != (int) LaneId::noiseRoom)
+    {
+        change.text << " " << clip.sourceId;
+        change.kind = SpectralChange::oneLane;
+        // what the gain reads, shared by both functions, so that they may outlive the model
+        auto solo = std::make_shared<TimelineClip>();
+        solo->viewModel = clip.viewModel;
+        solo->noiseReduction = clip.noiseReduction;
+        change.gainOver = [solo, target] (juce::Range<double> range) { return soloGain (*solo, target, range); };
+        change.hashOf = [solo, target] (juce::Range<double> range) { return soloHash (*solo, target, range); };
+        return change;
+    }
+
+    change.kind = SpectralChange::noiseRoom;
+    change.keepDb = clip.noiseRoomAmount;
+    const auto viewModel = clip.viewModel;
+    const auto* lane = viewModel != nullptr ? viewModel->findLane ((int) LaneId::noiseRoom) : nullptr;
+    if (lane == nullptr || ! lane->on || ! lane->edited)
+        return change;
+    auto hash = fnvOffsetBasis;
+    for (const auto& segment : viewModel->curve (2))
+        for (auto v : segment.values)
+        {
+            hash ^= (juce::uint64) (juce::int64) ((juce::int64) std::nearbyint (v * 10.0f) + 1000);
+            hash *= fnvPrime;
+        }
+    change.text << " drawn " << juce::String ((juce::uint64) hash);
+    // holds its own reference to the immutable view model: it may run on the picture thread
+    change.keepAt = [viewModel, keep = change.keepDb] (double t) { return curveValueAt (viewModel->curve (2), t).value_or (keep); };
     return change;
 }
 
@@ -208,12 +225,13 @@ juce::ColourGradient levelGradient (std::array<float, 3> p, float bottomDb, floa
 }
 
 void drawSpectrumView (juce::Graphics& g, const TimelineModel& model, const TimeMapping& view, juce::Rectangle<int> area,
-                       const ViewState& state, SpectrumCache& cache, float displayScale, int x0, int x1)
+                       const ViewState& state, SpectrumCache& cache, float displayScale, int x0, int x1,
+                       const std::optional<HoverTarget>& hover)
 {
     const auto pictureHeight = juce::jlimit (1, 2048, (int) std::ceil ((float) area.getHeight() * displayScale));
     for (const auto& slot : gatherClipSlots (model, view))
     {
-        const auto change = getSpectralChange (*slot.clip, state);
+        const auto change = getSpectralChange (*slot.clip, state, hover);
         const auto cx0 = juce::jlimit (x0, x1, area.getX() + slot.pixelStart);
         const auto cx1 = std::max (cx0, std::min (x1, area.getX() + slot.pixelEnd));
         if (cx0 == cx1)
@@ -269,7 +287,90 @@ void drawSpectrumView (juce::Graphics& g, const TimelineModel& model, const Time
     }
 }
 
-void drawGainChangeView (juce::Graphics& g, const TimelineModel& model, const TimeMapping& view, juce::Rectangle<int> area, int x0, int x1)
+namespace
+{
+    std::vector<float> smoothedThree (const std::vector<float>& v)
+    {
+        auto out = v;
+        for (size_t i = 1; i + 1 < v.size(); ++i)
+            out[i] = (v[i - 1] + 2.0f * v[i] + v[i + 1]) / 4.0f;
+        return out;
+    }
+
+    bool insidePause (const ViewModel& vm, double t)
+    {
+        if (const auto* lane = vm.findLane ((int) LaneId::pauses))
+            for (const auto& spot : lane->spots)
+                if (t >= spot.start && t < spot.end)
+                    return true;
+        return false;
+    }
+
+    float levelOffsetAt (const ViewModel& vm, double t)
+    {
+        for (const auto& span : vm.chunkSpans)
+            if (t >= span.start && t < span.end)
+                return span.levelOffsetDb;
+        return 0.0f;
+    }
+
+    bool hasLevelOffsets (const ViewModel* vm)
+    {
+        return vm != nullptr
+               && std::any_of (vm->chunkSpans.begin(), vm->chunkSpans.end(), [] (const ChunkSpan& c) { return c.levelOffsetDb != 0.0f; });
+    }
+} // namespace
+
+GainChangeLines gainChangeLines (const TimelineModel& model, const ClipSlot& slot, int px0, int px1, float h,
+                                 const std::optional<HoverTarget>& hover)
+{
+    const auto& clip = *slot.clip;
+    const auto& mapping = slot.sourceMapping;
+    const auto yOf = [&] (float db) { return decibelRangeY (db, model.waveformBottomDb, model.waveformTopDb, h); };
+    const auto ysOf = [&] (const std::vector<float>& levels)
+    {
+        std::vector<float> ys;
+        ys.reserve (levels.size());
+        for (auto level : levels)
+            ys.push_back (yOf (level));
+        return ys;
+    };
+    const auto input = levelsPerColumn (clip.inputPeaks.get(), mapping, px0, px1);
+    GainChangeLines lines;
+
+    if (hover.has_value())
+    {
+        auto output = input;
+        for (size_t i = 0; i < input.size(); ++i)
+            if (input[i] > -200.0f)
+            {
+                const auto x = px0 + (int) i;
+                output[i] = input[i] + soloGain (clip, *hover, { mapping.timeForX (x), mapping.timeForX (x + 1) });
+            }
+        return { smoothedThree (ysOf (input)), smoothedThree (ysOf (output)) };
+    }
+
+    auto output = levelsPerColumn (clip.outputPeaks.get(), mapping, px0, px1);
+    if (! hasLevelOffsets (clip.viewModel.get()))
+        return { ysOf (input), ysOf (output) };
+
+    // the output shown without the analysis' overall offset, except where pauses are turned down
+    const auto& vm = *clip.viewModel;
+    for (size_t i = 0; i < output.size(); ++i)
+    {
+        if (output[i] <= -200.0f)
+            continue;
+        const auto x = px0 + (int) i;
+        const auto centre = (mapping.timeForX (x) + mapping.timeForX (x + 1)) / 2.0;
+        const auto offset = levelOffsetAt (vm, centre);
+        if (offset != 0.0f && ! insidePause (vm, centre))
+            output[i] -= offset;
+    }
+    return { smoothedThree (ysOf (input)), smoothedThree (ysOf (output)) };
+}
+
+void drawGainChangeView (juce::Graphics& g, const TimelineModel& model, const TimeMapping& view, juce::Rectangle<int> area, int x0, int x1,
+                         const std::optional<HoverTarget>& hover)
 {
     const auto h = (float) area.getHeight();
     for (const auto& mark : decibelRangeMarks (model.waveformBottomDb, model.waveformTopDb, h))
@@ -283,16 +384,8 @@ void drawGainChangeView (juce::Graphics& g, const TimelineModel& model, const Ti
         const auto [px0, px1] = columnsOf (slot, x0 - area.getX(), x1 - area.getX(), 1);
         if (px0 >= px1)
             continue;
-        const auto yOf = [&] (const std::vector<float>& levels)
-        {
-            std::vector<float> ys;
-            for (auto level : levels)
-                ys.push_back (decibelRangeY (level, model.waveformBottomDb, model.waveformTopDb, h));
-            return ys;
-        };
-        const auto yIn = yOf (levelsPerColumn (slot.clip->inputPeaks.get(), slot.sourceMapping, px0, px1));
-        const auto yOut = yOf (levelsPerColumn (slot.clip->outputPeaks.get(), slot.sourceMapping, px0, px1));
-        const auto comparison = compareLevels (yIn, yOut);
+        const auto lines = gainChangeLines (model, slot, px0, px1, h, hover);
+        const auto comparison = compareLevels (lines.input, lines.output);
         const auto n = (int) comparison.upper.size();
         if (n == 0)
             continue;
@@ -313,30 +406,33 @@ void drawGainChangeView (juce::Graphics& g, const TimelineModel& model, const Ti
         level.lineTo ((float) (px0 + n), h);
         level.closeSubPath();
         g.fillPath (level);
+        if (hover.has_value())
+            paintLaneSpotTint (g, slot, hover->laneId, comparison.upper, px0, h);
         fillLevelDifference (g, comparison, -1, px0, reductionColour);
         fillLevelDifference (g, comparison, +1, px0, boostColour);
     }
 }
 
 void drawVoiceView (juce::Graphics& g, const TimelineModel& model, const TimeMapping& view, juce::Rectangle<int> area,
-                    const ViewState& state, SpectrumCache& cache, float displayScale)
+                    const ViewState& state, SpectrumCache& cache, float displayScale, const std::optional<HoverTarget>& hover)
 {
     const auto clip = g.getClipBounds().getIntersection (area);
     const auto x0 = clip.getX(), x1 = clip.getRight();
     if (clip.isEmpty() || x0 == x1)
         return;
-    paintRowBackground (g, area, x0, x1);
+    paintVoiceBackground (g, area, x0, x1);
     const auto shown = voiceViewOf (state, model);
     if (! isSpectralView (shown))
     {
-        drawGainChangeView (g, model, view, area, x0, x1);
+        drawGainChangeView (g, model, view, area, x0, x1, hover);
         cache.leaveSpectrumViews();
     }
     else
     {
-        drawSpectrumView (g, model, view, area, state, cache, displayScale, x0, x1);
+        drawSpectrumView (g, model, view, area, state, cache, displayScale, x0, x1, hover);
         cache.endFrame();
     }
     paintClipBoundaries (g, model, view, area);
+    paintVoiceBottomLine (g, area, x0, x1);
 }
 } // namespace bq_ui::timeline

@@ -3,6 +3,7 @@
 #include <Brisquel/ui/timeline/cache/ClipSlots.h>
 #include <Brisquel/ui/timeline/geometry/LaneScales.h>
 #include <Brisquel/ui/timeline/spectrum/SpectrumCache.h>
+#include <Brisquel/ui/timeline/voice/LaneSolo.h>
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -29,8 +30,9 @@ bool isSpectralView (int view);
 /** The view model of the current clip, or null. */
 const ViewModel* currentViewModel (const TimelineModel& model);
 
-/** What the spectrum pictures of a clip show for the view state. */
-SpectralChange getSpectralChange (const TimelineClip& clip, const ViewState& state);
+/** What the spectrum pictures of a clip show for the view state: with a hovered lane, only
+    what that lane's fixes do. */
+SpectralChange getSpectralChange (const TimelineClip& clip, const ViewState& state, const std::optional<HoverTarget>& hover = std::nullopt);
 
 struct AxisLabels
 {
@@ -64,8 +66,20 @@ juce::ColourGradient levelGradient (std::array<float, 3> percentiles, float bott
 
 /** Paints the voice row's current view into `area` (the spectrum views through the cache). */
 void drawVoiceView (juce::Graphics& g, const TimelineModel& model, const TimeMapping& view, juce::Rectangle<int> area,
-                    const ViewState& state, SpectrumCache& cache, float displayScale);
+                    const ViewState& state, SpectrumCache& cache, float displayScale, const std::optional<HoverTarget>& hover = std::nullopt);
 void drawSpectrumView (juce::Graphics& g, const TimelineModel& model, const TimeMapping& view, juce::Rectangle<int> area,
-                       const ViewState& state, SpectrumCache& cache, float displayScale, int x0, int x1);
-void drawGainChangeView (juce::Graphics& g, const TimelineModel& model, const TimeMapping& view, juce::Rectangle<int> area, int x0, int x1);
+                       const ViewState& state, SpectrumCache& cache, float displayScale, int x0, int x1,
+                       const std::optional<HoverTarget>& hover = std::nullopt);
+/** The level area with the reduction and boost between input and output; with a hovered lane
+    the output is the input plus that lane's gain, and a spot lane's spots are tinted. */
+void drawGainChangeView (juce::Graphics& g, const TimelineModel& model, const TimeMapping& view, juce::Rectangle<int> area, int x0, int x1,
+                         const std::optional<HoverTarget>& hover = std::nullopt);
+
+/** Per column, the input and output line of the gain-change view (y from the row top). */
+struct GainChangeLines
+{
+    std::vector<float> input, output;
+};
+GainChangeLines gainChangeLines (const TimelineModel& model, const ClipSlot& slot, int px0, int px1, float height,
+                                 const std::optional<HoverTarget>& hover);
 } // namespace bq_ui::timeline
