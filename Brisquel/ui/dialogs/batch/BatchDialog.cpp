@@ -6,6 +6,9 @@
 #include <Brisquel/ui/widgets/base/PixelGrid.h>
 #include <Brisquel/ui/widgets/base/WidgetPainting.h>
 
+#include <iterator>
+#include <utility>
+
 namespace bq2::dialogs
 {
 using text::TextId;
@@ -132,7 +135,7 @@ void BatchDialog::close()
 
 void BatchDialog::addFiles (const juce::StringArray& paths)
 {
-    if (! model.collectFiles || ! model.addFiles || paths.isEmpty())
+    if (! model.collectFiles || ! model.readRows || ! model.addRows || paths.isEmpty())
         return;
 
     juce::Array<juce::File> listed;
@@ -144,11 +147,50 @@ void BatchDialog::addFiles (const juce::StringArray& paths)
                        { return collect (paths, listed, cancelled); },
                        [this] (const juce::Array<juce::File>& found)
                        {
+                           readInBatches (found);
                            --collecting;
-                           model.addFiles (found);
-                           refresh();
+                           if (! isCollecting())
+                               content->updateControls();
                        });
     content->updateControls();
+}
+
+void BatchDialog::readInBatches (const juce::Array<juce::File>& files)
+{
+    // The pieces run one after another on the one thread, so the rows arrive in the files'
+    // order, and after those of paths added earlier.
+    for (int first = 0; first < files.size(); first += filesReadPerBatch)
+    {
+        juce::Array<juce::File> piece;
+        piece.addArray (files, first, juce::jmin (filesReadPerBatch, files.size() - first));
+        ++collecting;
+        collections.start ([read = model.readRows, piece] (const std::atomic<bool>& cancelled) { return read (piece, cancelled); },
+                           [this] (std::vector<batch::BatchFile> read)
+                           {
+                               --collecting;
+                               listArrivedRows (std::move (read));
+                           });
+    }
+}
+
+void BatchDialog::listArrivedRows (std::vector<batch::BatchFile> read)
+{
+    // Batches that reach a busy window together are listed together, with one refresh: a
+    // refresh costs as much as the whole list.
+    arrivedRows.insert (arrivedRows.end(), std::make_move_iterator (read.begin()), std::make_move_iterator (read.end()));
+    if (listingPending)
+        return;
+    listingPending = true;
+    juce::MessageManager::callAsync (
+        [this, living = std::weak_ptr<bool> (alive)]
+        {
+            if (living.expired())
+                return;
+            listingPending = false;
+            const auto rowsToAdd = std::exchange (arrivedRows, {});
+            model.addRows (rowsToAdd);
+            refresh();
+        });
 }
 
 void BatchDialog::refresh()

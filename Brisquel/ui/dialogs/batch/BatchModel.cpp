@@ -172,7 +172,9 @@ BatchModel makeBatchModel (batch::BatchRunner& runner, BatchLiveHooks hooksToUse
             paths, [] (const juce::File& f) { return StandaloneFileImporter::isSupportedAudioFile (f.getFullPathName()); },
             listed, limits);
     };
-    m.addFiles = [&runner] (const juce::Array<juce::File>& files) { return runner.addFiles (files); };
+    m.readRows = [provider = runner.getDurationProvider()] (const juce::Array<juce::File>& files, const std::atomic<bool>& cancelled)
+    { return batch::BatchRunner::readRows (files, provider, &cancelled); };
+    m.addRows = [&runner] (const std::vector<batch::BatchFile>& rows) { return runner.addRows (rows); };
     m.chooseFiles = [] (std::function<void (const juce::StringArray&)> done) { chooseFiles (std::move (done)); };
     m.chooseFolder = [] (const juce::File& current, std::function<void (const juce::File&)> done)
     { chooseFolder (current, std::move (done)); };

@@ -50,8 +50,11 @@ struct BatchModel
         should end early once `cancelled` is set. */
     std::function<juce::Array<juce::File> (const juce::StringArray& paths, const juce::Array<juce::File>& listed, const std::atomic<bool>& cancelled)>
         collectFiles;
-    /** Appends collected files as rows; the count of rows added. */
-    std::function<int (const juce::Array<juce::File>&)> addFiles;
+    /** Reads what the rows show of collected files (their lengths), in their order. Runs on
+        a background thread, like collectFiles, and should end early once `cancelled` is set. */
+    std::function<std::vector<batch::BatchFile> (const juce::Array<juce::File>& files, const std::atomic<bool>& cancelled)> readRows;
+    /** Appends read rows, skipping files already listed; the count of rows added. */
+    std::function<int (const std::vector<batch::BatchFile>&)> addRows;
     std::function<void (std::function<void (const juce::StringArray&)> done)> chooseFiles;
     std::function<void (const juce::File& current, std::function<void (const juce::File&)> done)> chooseFolder;
     std::function<bool (const BatchChoice&)> start;
