@@ -315,9 +315,6 @@ ViewModel buildViewModel (const ModelSources& sources, const ViewModel* previous
                 break;
             case LaneId::spots:
                 lane.spots = laneSpots;
-                // counted like the pauses, so its header shows how many spots it holds
-                lane.count = static_cast<int> (laneSpots.size());
-                lane.valueText = juce::String (*lane.count);
                 lane.edited = anyEdited (laneSpots) || spotsRemoved;
                 lane.hasRemovedSpots = spotsRemoved;
                 break;
