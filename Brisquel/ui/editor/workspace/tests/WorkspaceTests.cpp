@@ -249,6 +249,8 @@ TEST_F (WorkspaceTest, theInspectorStepsThroughTheSpotsOfEveryRecording)
     workspace.selectLane ((int) bq_ui::LaneId::spots);
     workspace.selectSpot (0, { bq_ui::SpotKind::Breath, 6.0 }, false);
     ASSERT_EQ (viewState.getClipId(), "voice");
+    EXPECT_EQ (workspace.getTimeline().getModel().laneTotals.size(), bq_ui::getLaneInfos().size())
+        << "the lane headers sum over both recordings";
 
     auto& spotPane = workspace.getInspector().getSpotPane();
     spotPane.stepSpot (1);
@@ -265,6 +267,7 @@ TEST_F (WorkspaceTest, theInspectorStepsThroughTheSpotsOfEveryRecording)
 
     // one recording: no summaries, the pane steps through the clip's own lane
     open (oneClip ({ 1.0, 6.0 }));
+    EXPECT_TRUE (workspace.getTimeline().getModel().laneTotals.empty());
     workspace.selectSpot (0, { bq_ui::SpotKind::Breath, 1.0 }, false);
     spotPane.stepSpot (1);
     EXPECT_EQ (viewState.getSelectedSpots(), std::vector<bq_ui::SpotRef> ({ { bq_ui::SpotKind::Breath, 6.0 } }));
