@@ -143,6 +143,7 @@ void CliController::startFile (const CliPlanEntry& entry, double sampleRate, Cal
     }
 
     currentAnalysable->regionsOnly.exchange (options.regionsOnly);
+    currentAnalysable->buildsDisplayData.store (false);
 
     if (options.preset != juce::File() && options.preset.existsAsFile())
         if (auto manager = currentAnalysable->getPresetFileManager())

@@ -1,9 +1,13 @@
 // The product editor with a 10-minute recording open: a full repaint with the software
-// renderer at two window sizes, and the 30 Hz refresh when nothing has changed.
-//   build/benchmarks/bq_editor_shell_benchmarks
+// renderer at two window sizes, before and after the recording is analysed (the analysed
+// case waits for the whole analysis once, which takes a while), and the 30 Hz refresh when
+// nothing has changed.
+//   xvfb-run -a build/benchmarks/bq_editor_shell_benchmarks
+#include <Brisquel/analysis/scheduler/AnalysisManager.h>
 #include <Brisquel/processor/AudioProcessor.h>
 #include <Brisquel/standalone/controller/StandaloneController.h>
 #include <Brisquel/ui/editor/shell/AudioProcessorEditor.h>
+#include <Brisquel/ui/editor/shell/Shell.h>
 
 #include <support/SpeechLikeAudio.h>
 #include <support/TemporaryHomeMain.h>
@@ -43,9 +47,30 @@ Scene& scene()
     return *s;
 }
 
-void fullRepaint (benchmark::State& state)
+/** The scene once its analysis has finished and the timeline shows all of it. */
+Scene& analysedScene()
 {
-    auto& editor = scene().editor;
+    static bool analysed = [&]
+    {
+        auto& editor = scene().editor;
+        const auto until = juce::Time::getMillisecondCounter() + 30u * 60u * 1000u;
+        const auto done = [&]
+        {
+            const auto kind = editor.getShell().getAnalysisBox().getState().kind;
+            return kind == bq2::editor::AnalysisBoxState::kindComplete || kind == bq2::editor::AnalysisBoxState::kindFailed;
+        };
+        while (! done() && juce::Time::getMillisecondCounter() < until)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+        return editor.getShell().getAnalysisBox().getState().kind == bq2::editor::AnalysisBoxState::kindComplete;
+    }();
+    if (! analysed)
+        std::fprintf (stderr, "the analysis did not complete; the analysed figures show a partial analysis\n");
+    return scene();
+}
+
+void paintAt (benchmark::State& state, AudioProcessorEditor& editor)
+{
     const int w = (int) state.range (0), h = (int) state.range (1);
     editor.setSize (w, h);
     juce::Image image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
@@ -55,6 +80,11 @@ void fullRepaint (benchmark::State& state)
         editor.paintEntireComponent (g, true);
     }
     state.SetLabel ((juce::String (w) + "x" + juce::String (h) + " software").toStdString());
+}
+
+void fullRepaint (benchmark::State& state)
+{
+    paintAt (state, scene().editor);
 }
 BENCHMARK (fullRepaint)->Args ({ 1280, 780 })->Args ({ 2560, 1440 })->Unit (benchmark::kMicrosecond);
 
@@ -68,6 +98,23 @@ void refreshWhenNothingChanged (benchmark::State& state)
         editor.timerCallback();
 }
 BENCHMARK (refreshWhenNothingChanged)->Unit (benchmark::kMicrosecond);
+
+void fullRepaintAnalysed (benchmark::State& state)
+{
+    paintAt (state, analysedScene().editor);
+}
+BENCHMARK (fullRepaintAnalysed)->Args ({ 1280, 780 })->Args ({ 2560, 1440 })->Unit (benchmark::kMicrosecond);
+
+void refreshWhenNothingChangedAnalysed (benchmark::State& state)
+{
+    auto& editor = analysedScene().editor;
+    editor.setSize (1280, 780);
+    for (int i = 0; i < 6; ++i)
+        editor.timerCallback();
+    for (auto _ : state)
+        editor.timerCallback();
+}
+BENCHMARK (refreshWhenNothingChangedAnalysed)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 int main (int argc, char** argv)

@@ -1,3 +1,5 @@
+#include "../support/TemporaryHomeMain.h"
+
 #include <Brisquel/ui/dialogs/batch/BatchDialog.h>
 
 #include <benchmark/benchmark.h>
@@ -69,9 +71,7 @@ BENCHMARK (refreshEveryRowChanged)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const auto result = qv_bench::runInTemporaryHome (argc, argv);
+    juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("bq_batch_add_bench").deleteRecursively();
+    return result;
 }

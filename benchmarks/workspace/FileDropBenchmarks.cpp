@@ -87,7 +87,7 @@ bool isSupported (const juce::File& file)
 struct ControllerTarget : StandaloneAudioFileTarget
 {
     explicit ControllerTarget (StandaloneController& c) : controller (c) {}
-    void initFromAudioFile (const juce::File& file) override { controller.initFromAudioFile (file); }
+    juce::Result initFromAudioFile (const juce::File& file) override { return controller.initFromAudioFile (file); }
     StandaloneController& controller;
 };
 

@@ -242,6 +242,9 @@ public:
     std::atomic<bool> inferenceFailed { false };
     /** Set by the command line for a run that only needs the regions. */
     std::atomic<bool> regionsOnly { false };
+    /** Cleared by the command line: with no window to draw them, the chunks' peaks and
+        spectra are not built (a third of a headless run's time). */
+    std::atomic<bool> buildsDisplayData { true };
 
     //==============================================================================
     // Persistence [message thread]

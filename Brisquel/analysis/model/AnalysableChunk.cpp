@@ -704,8 +704,17 @@ void AnalysableChunk::deserialise (juce::InputStream& stream, const juce::File& 
 }
 
 //==============================================================================
+bool AnalysableChunk::wantsDisplayData() const
+{
+    const auto owner = analysable.lock();
+    return owner != nullptr && owner->buildsDisplayData.load();
+}
+
 void AnalysableChunk::updateGuiDataFromCache (bool async)
 {
+    if (! wantsDisplayData())
+        return;
+
     std::weak_ptr<AnalysableChunk> weak = weak_from_this();
 
     if (async)
@@ -729,7 +738,7 @@ void AnalysableChunk::updateGuiDataFromCache (bool async)
 
 void AnalysableChunk::updateGuiDataFromCache (const juce::Array<std::shared_ptr<AnalysableChunk>>& chunks)
 {
-    if (chunks.isEmpty())
+    if (chunks.isEmpty() || ! chunks.getFirst()->wantsDisplayData())
         return;
 
     // Every chunk of the process shares the pool; any chunk's reference to it will do.
@@ -767,7 +776,8 @@ void AnalysableChunk::updateGuiDataFromCache (const juce::Array<std::shared_ptr<
 
 void AnalysableChunk::refreshGuiData()
 {
-    // Nothing to tell when the analysable is gone.
-    if (rebuildDisplayData())
+    // Nothing to tell when the analysable is gone. A job queued before the command line
+    // turned display data off finds it off here.
+    if (wantsDisplayData() && rebuildDisplayData())
         guiUpdater->triggerAsyncUpdate();
 }

@@ -232,6 +232,8 @@ private:
     AnalysableChunk (const std::shared_ptr<Analysable>& analysable, juce::int64 startSample, juce::int64 numSamples,
                      const juce::File& analysisFolder, bool folderExists);
     void refreshGuiData();
+    /** False when the analysable is gone or builds no display data. */
+    [[nodiscard]] bool wantsDisplayData() const;
     /** Rebuilds the display data in the cache; false when the analysable is gone. */
     bool rebuildDisplayData();
     [[nodiscard]] juce::Array<float> computeOwnRideCurve (float offset) const;

@@ -6,6 +6,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <unordered_set>
+
 namespace batch
 {
 bool isRowFailed (int state) noexcept
@@ -53,21 +55,50 @@ void BatchRunner::changed()
         onChanged();
 }
 
-int BatchRunner::addFiles (const juce::Array<juce::File>& files)
+std::vector<BatchFile> BatchRunner::readRows (const juce::Array<juce::File>& files, const DurationProvider& provider,
+                                              const std::atomic<bool>* cancelled)
 {
-    int added = 0;
+    std::vector<BatchFile> result;
+    result.reserve ((size_t) files.size());
 
     for (const auto& file : files)
     {
-        // Same file as the file system sees it: on Linux names differing in case are two files.
-        const bool listed = std::any_of (rows.begin(), rows.end(), [&] (const BatchFile& row) { return row.input == file; });
-
-        if (listed)
-            continue;
+        if (cancelled != nullptr && cancelled->load())
+            break;
 
         BatchFile row;
         row.input = file;
-        row.duration = durationProvider ? durationProvider (file) : -1.0;
+        row.duration = provider ? provider (file) : -1.0;
+        result.push_back (row);
+    }
+
+    return result;
+}
+
+int BatchRunner::addFiles (const juce::Array<juce::File>& files)
+{
+    return addRows (readRows (files, durationProvider));
+}
+
+int BatchRunner::addRows (const std::vector<BatchFile>& newRows)
+{
+    // Same file as the file system sees it: on Linux names differing in case are two files.
+    // A set keeps thousands of additions from comparing every new file with every row.
+    std::unordered_set<juce::String> listed;
+    listed.reserve (rows.size() + newRows.size());
+    for (const auto& row : rows)
+        listed.insert (row.input.getFullPathName());
+
+    int added = 0;
+
+    for (const auto& newRow : newRows)
+    {
+        if (! listed.insert (newRow.input.getFullPathName()).second)
+            continue;
+
+        BatchFile row;
+        row.input = newRow.input;
+        row.duration = newRow.duration;
         rows.push_back (row);
         ++added;
     }

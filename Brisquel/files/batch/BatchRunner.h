@@ -4,6 +4,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -86,8 +87,17 @@ public:
     ~BatchRunner() override;
 
     /** The product's duration provider: the length in seconds read with the basic formats,
-        -1.0 when unknown. */
+        -1.0 when unknown. Safe on any thread. */
     static double readDuration (const juce::File& file);
+
+    /** Pending rows for the files, each with the provider's duration (-1.0 without one), in
+        the files' order; stops early once `cancelled` is set. Opens every file, so a caller
+        with many files runs it away from the message thread (the provider must allow that). */
+    static std::vector<BatchFile> readRows (const juce::Array<juce::File>& files, const DurationProvider& provider,
+                                            const std::atomic<bool>* cancelled = nullptr);
+
+    /** The provider given at construction, for reading rows elsewhere with `readRows`. */
+    [[nodiscard]] DurationProvider getDurationProvider() const { return durationProvider; }
 
     std::function<void()> onChanged;
     std::function<void()> onFinished;
@@ -95,6 +105,9 @@ public:
     /** Appends a pending row for every file no row has yet; returns how many were added.
         Allowed while running. */
     int addFiles (const juce::Array<juce::File>& files);
+    /** Appends rows read with `readRows`, as pending rows, skipping every input a row has
+        already; returns how many were added. Allowed while running. */
+    int addRows (const std::vector<BatchFile>& newRows);
     bool removeRow (int index);
     [[nodiscard]] bool canRemoveRow (int index) const;
     bool clear();

@@ -34,6 +34,17 @@ bool writeWav24 (const juce::File& target, const juce::AudioBuffer<float>& audio
     writer.reset();
     return flushed;
 }
+
+/** What is wrong with the figures of the file's header; empty when they describe audio the
+    file can really hold. */
+juce::String headerProblem (const juce::AudioFormatReader& reader, juce::int64 fileBytes)
+{
+    if (reader.sampleRate <= 0.0 || reader.lengthInSamples <= 0 || reader.numChannels <= 0)
+        return "no audio in the file";
+    if (reader.lengthInSamples > qv_util::maxFramesInFile (reader, fileBytes))
+        return "its header claims more audio than the file holds";
+    return {};
+}
 } // namespace
 
 bool WavTranscoder::needsTranscoding (const juce::File& file)
@@ -58,16 +69,17 @@ FfmpegAudioDecoder::Decoded WavTranscoder::loadWholeFile (const juce::File& file
     const auto channels = (int) reader->numChannels;
 
     // Figures from the file's header are checked before the buffer is allocated.
-    if (rate <= 0.0 || length <= 0 || channels <= 0)
-        result.error = "no audio in the file";
-    else if (channels > limits.maxChannels)
+    result.error = headerProblem (*reader, file.getSize());
+
+    if (result.error.isNotEmpty())
+        return result;
+
+    if (channels > limits.maxChannels)
         result.error = "unsupported channel count " + juce::String (channels);
     else if ((double) length / rate > limits.maxSeconds)
         result.error = "longer than " + juce::String (limits.maxSeconds, 0) + " seconds";
     else if (length * channels > limits.maxTotalSamples || length > std::numeric_limits<int>::max())
         result.error = "too large to decode into memory";
-    else if (length > qv_util::maxFramesInFile (*reader, file.getSize()))
-        result.error = "its header claims more audio than the file holds";
 
     if (result.error.isNotEmpty())
         return result;
@@ -83,6 +95,20 @@ FfmpegAudioDecoder::Decoded WavTranscoder::loadWholeFile (const juce::File& file
 
     result.sampleRate = rate;
     return result;
+}
+
+juce::String WavTranscoder::findProblemReadingAsIs (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    // The framework picks the reader by the file's extension, as the analysis does.
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr)
+        return "its content is not the audio format its name says";
+
+    return headerProblem (*reader, file.getSize());
 }
 
 juce::File WavTranscoder::transcodeToWavIfNeeded (const juce::File& file)

@@ -17,8 +17,11 @@ public:
     [[nodiscard]] static bool needsTranscoding (const juce::File& file);
 
     /** The whole file as float samples at its own rate. */
-    [[nodiscard]] static FfmpegAudioDecoder::Decoded loadWholeFile (const juce::File& file,
-                                                                    const FfmpegAudioDecoder::Limits& limits);
+    [[nodiscard]] static FfmpegAudioDecoder::Decoded loadWholeFile (const juce::File& file, const FfmpegAudioDecoder::Limits& limits);
+
+    /** Why the file cannot be read as it stands (a WAV, AIFF or FLAC file, or a WAV made
+        here): the reason in a few words, or empty when it holds audio that can be read. */
+    [[nodiscard]] static juce::String findProblemReadingAsIs (const juce::File& file);
 
     /** An empty file when no transcoding is needed, the file does not exist or it fails;
         otherwise the new WAV file, in the system's temporary folder. */

@@ -77,7 +77,8 @@ bool StandaloneFileImporter::importFile (const juce::File& file)
     if (controller == nullptr)
         return false;
 
-    controller->initFromAudioFile (file);
+    if (const auto opened = controller->initFromAudioFile (file); opened.failed() && showWarning)
+        showWarning ("File Not Opened", opened.getErrorMessage());
 
     lastImportFolder = file.getParentDirectory();
 

@@ -10,16 +10,18 @@
 class ApplicationSettings;
 
 /** What the importer hands an accepted file to: the standalone controller, which transcodes
-    it when needed and builds its Analysable. */
+    it when needed and builds its Analysable. A failed result ("Error: ..." text) means the
+    file was not opened and nothing changed. */
 class StandaloneAudioFileTarget
 {
 public:
     virtual ~StandaloneAudioFileTarget() = default;
-    virtual void initFromAudioFile (const juce::File& file) = 0;
+    virtual juce::Result initFromAudioFile (const juce::File& file) = 0;
 };
 
 /** Brings one audio file into the standalone program, from a file chooser or a drop that
-    its owner forwards. Files larger than 2 GiB are refused with a warning. Owns the list of
+    its owner forwards. Files larger than 2 GiB are refused with a warning, and so is a file
+    the controller could not open ("File Not Opened", its text). Owns the list of
     importable extensions (`isSupportedAudioFile`, `getSupportedWildcard`).
     [message thread] */
 class StandaloneFileImporter : public juce::FileDragAndDropTarget,
@@ -37,7 +39,7 @@ public:
     ~StandaloneFileImporter() override;
 
     void browseForAudioFile();
-    /** True when the file was handed to the controller. */
+    /** True when the file was handed to the controller (also when it could not open it). */
     bool importFile (const juce::File& file);
 
     [[nodiscard]] static bool isSupportedAudioFile (const juce::String& path);

@@ -329,3 +329,43 @@ TEST_F (BatchRunnerTest, aFactoryWithoutJobFailsTheRowAndATemporaryPresetGoesWit
     EXPECT_EQ (states (*runner), (std::vector<int> { BatchFile::failed }));
     EXPECT_FALSE (preset.exists());
 }
+
+TEST_F (BatchRunnerTest, rowsReadElsewhereKeepTheirOrderAndLengthsAndAreAddedOnceAsPendingRows)
+{
+    auto runner = makeRunner();
+    const auto a = input ("a.wav"), b = input ("b.wav"), c = input ("c.wav");
+    runner->addFiles ({ b });
+    const auto provider = runner->getDurationProvider();
+
+    auto read = BatchRunner::readRows ({ c, a, b, a }, [] (const juce::File& f) { return f.getFileName() == "c.wav" ? 7.0 : 1.0; });
+    ASSERT_EQ (read.size(), 4u);
+    EXPECT_DOUBLE_EQ (read[0].duration, 7.0);
+    read[0].state = batch::BatchFile::done; // whatever a reader left there, a new row is pending
+    read[0].output = folder.getChildFile ("elsewhere.wav");
+
+    const int changesBefore = changes;
+    EXPECT_EQ (runner->addRows (read), 2) << "b is listed, a comes twice";
+    EXPECT_EQ (changes, changesBefore + 1);
+    const auto rows = runner->getRows();
+    ASSERT_EQ (rows.size(), 3u);
+    EXPECT_EQ (rows[1].input, c);
+    EXPECT_EQ (rows[2].input, a);
+    EXPECT_EQ (rows[1].state, batch::BatchFile::pending);
+    EXPECT_EQ (rows[1].output, juce::File());
+    EXPECT_DOUBLE_EQ (rows[1].duration, 7.0);
+    EXPECT_DOUBLE_EQ (rows[2].duration, 1.0);
+    EXPECT_EQ (runner->addRows (read), 0);
+    EXPECT_EQ (changes, changesBefore + 1) << "nothing added, nothing told";
+
+    EXPECT_DOUBLE_EQ (BatchRunner::readRows ({ a }, provider)[0].duration, 2.5) << "the runner's own provider";
+    EXPECT_DOUBLE_EQ (BatchRunner::readRows ({ a }, {})[0].duration, -1.0) << "no provider";
+
+    std::atomic<bool> cancelled { false };
+    int opened = 0;
+    const auto cancelAfterTwo = [&] (const juce::File&)
+    {
+        cancelled = ++opened == 2;
+        return 1.0;
+    };
+    EXPECT_EQ (BatchRunner::readRows ({ a, b, c }, cancelAfterTwo, &cancelled).size(), 2u) << "a cancelled read stops";
+}

@@ -9,7 +9,11 @@ namespace
 {
 struct OpenedFiles : StandaloneAudioFileTarget
 {
-    void initFromAudioFile (const juce::File& file) override { opened.push_back (file); }
+    juce::Result initFromAudioFile (const juce::File& file) override
+    {
+        opened.push_back (file);
+        return file.getFileName().startsWith ("junk") ? juce::Result::fail ("Error: junk") : juce::Result::ok();
+    }
     std::vector<juce::File> opened;
 };
 
@@ -22,7 +26,12 @@ protected:
         root = std::make_unique<PluginModelObject> (nullptr);
         target = std::make_shared<OpenedFiles>();
         importer = std::make_unique<StandaloneFileImporter> (root.get(), [this] { return reachable ? target : nullptr; });
-        importer->setWarningPresenter ([this] (const juce::String& title, const juce::String&) { warnings.add (title); });
+        importer->setWarningPresenter (
+            [this] (const juce::String& title, const juce::String& text)
+            {
+                warnings.add (title);
+                warningTexts.add (text);
+            });
     }
 
     void TearDown() override
@@ -43,7 +52,7 @@ protected:
     std::unique_ptr<PluginModelObject> root;
     std::shared_ptr<OpenedFiles> target;
     std::unique_ptr<StandaloneFileImporter> importer;
-    juce::StringArray warnings;
+    juce::StringArray warnings, warningTexts;
     bool reachable = true;
 };
 } // namespace
@@ -119,4 +128,18 @@ TEST_F (StandaloneFileImporterTest, aDropImportsOnlyTheFirstFileAndTheDropStateF
     importer->fileDragEnter (paths, 0, 0);
     importer->fileDragExit (paths);
     EXPECT_EQ (importer->getDropState(), 0);
+}
+
+TEST_F (StandaloneFileImporterTest, aFileTheControllerCannotOpenIsReportedWithItsTextAndTheDropEnds)
+{
+    const auto junk = home().getChildFile ("junk.wav");
+    junk.replaceWithText ("not audio");
+
+    importer->fileDragEnter ({ junk.getFullPathName() }, 0, 0);
+    importer->filesDropped ({ junk.getFullPathName() }, 0, 0);
+
+    ASSERT_EQ (target->opened.size(), 1u);
+    EXPECT_EQ (warnings, juce::StringArray ("File Not Opened"));
+    EXPECT_EQ (warningTexts, juce::StringArray ("Error: junk")) << "the controller's own text";
+    EXPECT_EQ (importer->getDropState(), 0) << "no file stays hovered";
 }

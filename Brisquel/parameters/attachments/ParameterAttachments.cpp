@@ -25,23 +25,31 @@ void forEachLive (const WeakList& list, Function&& function)
             function (*a);
 }
 
+juce::Array<std::shared_ptr<Analysable>> lockAll (const WeakList& list)
+{
+    juce::Array<std::shared_ptr<Analysable>> live;
+    for (const auto& weak : list)
+        if (auto a = weak.lock())
+            live.add (std::move (a));
+    return live;
+}
+
 void open (Analysable& analysable, const juce::String& name)
 {
     if (auto undo = analysable.getUndoManager())
         undo->beginNewTransaction (name);
 }
 
-/** Opens the transaction on every analysis first, so that analyses sharing an undo manager
-    land in one step. */
+/** Opens the transaction on every analysis before the first write, so that analyses sharing
+    an undo manager land in one step. */
 void openAll (const WeakList& list, const AnalysableParameter& parameter)
 {
-    const auto name = AnalysableParameterAttachment::transactionName (parameter);
-    forEachLive (list, [&] (Analysable& a) { open (a, name); });
+    beginTransactionOnAnalysables (lockAll (list), AnalysableParameterAttachment::transactionName (parameter));
 }
 
 void writeAll (const WeakList& list, const AnalysableParameter& parameter, const juce::var& value, ParameterChangeSource source)
 {
-    forEachLive (list, [&] (Analysable& a) { a.setParameterValue (parameter, value, source); });
+    setParameterOnAnalysables (lockAll (list), parameter, value, source);
 }
 
 /** Opens and writes per analysis: one undo step each. */
@@ -377,20 +385,4 @@ void attachListenButton (PluginModelObject*, const juce::Array<std::shared_ptr<A
                          a.setParameterValue (bq_params::listenModeActiveSection, target, ParameterChangeSource::user);
                      });
     };
-}
-
-//==============================================================================
-void beginTransactionOnAnalysables (const juce::Array<std::shared_ptr<Analysable>>& analysables, const juce::String& name)
-{
-    for (const auto& a : analysables)
-        if (a != nullptr)
-            open (*a, name);
-}
-
-void setParameterOnAnalysables (const juce::Array<std::shared_ptr<Analysable>>& analysables,
-                                const AnalysableParameter& parameter, const juce::var& value, ParameterChangeSource source)
-{
-    for (const auto& a : analysables)
-        if (a != nullptr)
-            a->setParameterValue (parameter, value, source);
 }

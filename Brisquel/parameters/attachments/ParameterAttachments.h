@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Brisquel/processor/PluginModelObject.h>
+#include <Brisquel/ui/inspector/model/AnalysableLists.h>
 
 #include <qv_gui/qv_gui.h>
 
@@ -134,10 +135,3 @@ std::shared_ptr<StringChoiceParameterAttachment> attachStringChoiceParameter (
     It does not follow later changes. `parent` is not used. */
 void attachListenButton (PluginModelObject* parent, const juce::Array<std::shared_ptr<Analysable>>& analysables,
                          std::shared_ptr<qv_gui::IconButton> button);
-
-//==============================================================================
-/** Begins a transaction of that name on the undo manager of every analysis that has one, in order. */
-void beginTransactionOnAnalysables (const juce::Array<std::shared_ptr<Analysable>>& analysables, const juce::String& name);
-/** Writes the value to every analysis, in order. */
-void setParameterOnAnalysables (const juce::Array<std::shared_ptr<Analysable>>& analysables,
-                                const AnalysableParameter& parameter, const juce::var& value, ParameterChangeSource source);

@@ -21,6 +21,8 @@
 
 #include <qv_util/qv_util.h>
 
+#include <future>
+
 AlgorithmicChunkProcessor::AlgorithmicChunkProcessor (std::shared_ptr<Snapshot> data,
                                                       std::function<void()> finished,
                                                       std::function<void (const juce::String&)> error)
@@ -66,6 +68,19 @@ void AlgorithmicChunkProcessor::processChunk()
     if (! context.has_value())
         return;
 
+    // The pops are found in the dry file alone, and no step before processPlosives() reads
+    // what the search leaves in the snapshot: it runs beside them (the parameters it depends
+    // on are read here, on this thread). Leaving early (a cancel) waits for it in the
+    // future's destructor; it stops at the same signal.
+    std::future<void> plosiveSearch;
+    if (context->isPopsAudible() && analysisData->plosiveDetectionCache != nullptr)
+        plosiveSearch = std::async (std::launch::async, [this] { detectPlosives(); });
+    const auto awaitPlosives = [&plosiveSearch]
+    {
+        if (plosiveSearch.valid())
+            plosiveSearch.get();
+    };
+
     clearLevelChanges();
     removeStaleDebugFiles();
     prepareProcessingBuffer();
@@ -73,18 +88,21 @@ void AlgorithmicChunkProcessor::processChunk()
     detectSectionRegions();
     rebuildSibilanceRegions();
     updateSectionRegionFadeTimes();
-    detectPlosives();
 
     // A regions-only run keeps nothing of the audio: the steps below would be thrown away,
     // and the inference they rely on (pitch, isolation) was skipped on purpose.
     if (analysisData->regionsOnly)
+    {
+        awaitPlosives();
         return;
+    }
 
     resetLevelling();
     reduceLowendResonances();
     addRecoveredLowEnd();
     updateLufsInfo();
     applyLowcut();
+    awaitPlosives();
     processPlosives();
     processRide();
     processSections();
@@ -236,9 +254,6 @@ RideCurve::Settings rideSettings (const ChunkContext& context)
 void AlgorithmicChunkProcessor::detectPlosives()
 {
     auto& data = *analysisData;
-    if (! context->isPopsAudible() || data.plosiveDetectionCache == nullptr)
-        return;
-
     auto detection = data.plosiveDetectionCache->getOrDetect (data.dryFile.getFullPathName(), data.range, data.rangeWithoutOverlap,
                                                                [this] { return threadShouldExit(); });
     checkForCancellation();

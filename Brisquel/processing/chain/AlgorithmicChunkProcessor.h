@@ -64,7 +64,7 @@ private:
     void detectSectionRegions();              // 5
     void rebuildSibilanceRegions();           // 6
     void updateSectionRegionFadeTimes();      // 7
-    void detectPlosives();                    // 8
+    void detectPlosives();                    // 8: beside 1 to 13, when pops are heard
     void resetLevelling();                    // 9
     void reduceLowendResonances();            // 10
     void addRecoveredLowEnd();                // 11

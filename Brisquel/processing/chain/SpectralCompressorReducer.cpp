@@ -49,3 +49,8 @@ void SpectralCompressorReducer::process (const juce::dsp::AudioBlock<float>& mai
     juce::AudioBuffer<float> view (channels.data(), static_cast<int> (numChannels), static_cast<int> (main.getNumSamples()));
     compressor->process (view, nullptr);
 }
+
+std::unique_ptr<SpectralResonanceReducer> SpectralCompressorReducer::createForAnotherChannel() const
+{
+    return std::make_unique<SpectralCompressorReducer>();
+}

@@ -11,7 +11,7 @@ class SpectralCompressor;
 }
 
 /** The low-end resonance step's reducer on the DSP library's spectral compressor. The
-    compressor ignores its side signal, so the side block is not read. [processing thread] */
+    compressor ignores its side signal, so the side block is not read. [processing thread; one reducer per thread] */
 class SpectralCompressorReducer final : public SpectralResonanceReducer
 {
 public:
@@ -23,6 +23,8 @@ public:
     [[nodiscard]] int getLatencySamples() const override;
     void setRatio (float ratio) override;
     void process (const juce::dsp::AudioBlock<float>& main, const juce::dsp::AudioBlock<const float>& side) override;
+    /** The compressor's channels share only their settings. */
+    [[nodiscard]] std::unique_ptr<SpectralResonanceReducer> createForAnotherChannel() const override;
 
 private:
     std::unique_ptr<qv_dsp::SpectralCompressor> compressor;

@@ -1,6 +1,7 @@
 #include "LowendResonanceReduction.h"
 
 #include <juce_dsp/juce_dsp.h>
+#include <qv_util/misc/ParallelFor.h>
 
 #include <algorithm>
 
@@ -43,27 +44,60 @@ bool LowendResonanceReduction::apply (juce::AudioBuffer<float>& buffer, double s
     reducerSettings.thresholdDb = threshold + settings.thresholdAddDb;
     reducerSettings.slope = settings.thresholdSlope;
     reducerSettings.curvature = settings.thresholdCurvature;
-    reducer.configure (reducerSettings);
-    reducer.prepare (sampleRate, blockSize, buffer.getNumChannels());
+
+    // A reducer whose channels are independent makes one more of itself per channel, and the
+    // channels run side by side, each block by block as a single reducer would run them.
+    const auto channels = buffer.getNumChannels();
+    std::vector<std::unique_ptr<SpectralResonanceReducer>> others;
+    for (int c = 1; c < channels; ++c)
+    {
+        auto other = reducer.createForAnotherChannel();
+        if (other == nullptr)
+        {
+            others.clear();
+            break;
+        }
+        others.push_back (std::move (other));
+    }
+    const auto perChannel = channels > 1 && static_cast<int> (others.size()) == channels - 1;
+    const auto reducerOf = [&] (int c) -> SpectralResonanceReducer& { return c == 0 ? reducer : *others[static_cast<size_t> (c - 1)]; };
+    for (int c = 0; c < (perChannel ? channels : 1); ++c)
+    {
+        reducerOf (c).configure (reducerSettings);
+        reducerOf (c).prepare (sampleRate, blockSize, perChannel ? 1 : channels);
+    }
     const auto latency = juce::jmax (0, reducer.getLatencySamples());
 
     const auto n = buffer.getNumSamples();
-    buffer.setSize (buffer.getNumChannels(), n + latency, true, true);
+    buffer.setSize (channels, n + latency, true, true);
     band.setSize (band.getNumChannels(), n + latency, true, true);
+
+    const auto total = n + latency;
+    const auto runBlocks = [&] (SpectralResonanceReducer& target, const juce::dsp::AudioBlock<float>& mainBlock,
+                                const juce::dsp::AudioBlock<float>& sideBlock)
+    {
+        for (int offset = 0; offset < total; offset += blockSize)
+        {
+            if (checkCancel)
+                checkCancel();
+            const auto length = juce::jmin (blockSize, total - offset);
+            if (! strength.empty())
+                target.setRatio (1.0f + r * strength[static_cast<size_t> (juce::jmin<int> (offset + length / 2, static_cast<int> (strength.size()) - 1))]);
+            target.process (mainBlock.getSubBlock (static_cast<size_t> (offset), static_cast<size_t> (length)),
+                            juce::dsp::AudioBlock<const float> (sideBlock.getSubBlock (static_cast<size_t> (offset), static_cast<size_t> (length))));
+        }
+    };
 
     juce::dsp::AudioBlock<float> mainBlock (buffer);
     juce::dsp::AudioBlock<float> sideBlock (band);
-    const auto total = n + latency;
-    for (int offset = 0; offset < total; offset += blockSize)
-    {
-        if (checkCancel)
-            checkCancel();
-        const auto length = juce::jmin (blockSize, total - offset);
-        if (! strength.empty())
-            reducer.setRatio (1.0f + r * strength[static_cast<size_t> (juce::jmin<int> (offset + length / 2, static_cast<int> (strength.size()) - 1))]);
-        reducer.process (mainBlock.getSubBlock (static_cast<size_t> (offset), static_cast<size_t> (length)),
-                         juce::dsp::AudioBlock<const float> (sideBlock.getSubBlock (static_cast<size_t> (offset), static_cast<size_t> (length))));
-    }
+    if (perChannel)
+        qv_util::parallelFor (channels, channels, [&] (int c)
+        {
+            runBlocks (reducerOf (c), mainBlock.getSingleChannelBlock (static_cast<size_t> (c)),
+                       sideBlock.getSingleChannelBlock (static_cast<size_t> (c)));
+        });
+    else
+        runBlocks (reducer, mainBlock, sideBlock);
 
     // Take the reducer's latency out so that the output lines up with the input.
     if (latency > 0)

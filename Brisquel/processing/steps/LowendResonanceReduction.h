@@ -4,6 +4,7 @@
 #include <qv_dsp/qv_dsp.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 /** What the step needs of the DSP library's spectral resonance reducer: an STFT processor
@@ -33,6 +34,10 @@ public:
     /** May change between blocks. */
     virtual void setRatio (float ratio) = 0;
     virtual void process (const juce::dsp::AudioBlock<float>& main, const juce::dsp::AudioBlock<const float>& side) = 0;
+    /** A fresh reducer of the same kind, for a reducer whose channels do not depend on one
+        another: the step then runs each channel on its own thread with its own reducer.
+        Null (the default) keeps all channels in this one. */
+    [[nodiscard]] virtual std::unique_ptr<SpectralResonanceReducer> createForAnotherChannel() const { return nullptr; }
 };
 
 /** Tames booming low-end resonances: the reducer's threshold is set from the chunk's own
@@ -57,7 +62,8 @@ struct LowendResonanceReduction
 
     /** The chain has checked that the Lowend section is heard. strength: per-sample strength
         curve of the user's edits (empty for none). checkCancel is called before every block
-        (it throws to cancel). Returns true when the buffer was processed. */
+        (it throws to cancel), from the channels' threads at once when the reducer runs one
+        per channel. Returns true when the buffer was processed. */
     static bool apply (juce::AudioBuffer<float>& buffer, double sampleRate, const Settings& settings,
                        SpectralResonanceReducer& reducer, const SliceLevels& sliceLevels, const std::vector<float>& strength,
                        const std::function<void()>& checkCancel, const RecordLevelChange& recordLevelChange);

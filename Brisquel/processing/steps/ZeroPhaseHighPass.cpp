@@ -1,6 +1,7 @@
 #include "ZeroPhaseHighPass.h"
 
 #include <juce_dsp/juce_dsp.h>
+#include <qv_util/misc/ParallelFor.h>
 
 #include <algorithm>
 
@@ -8,20 +9,15 @@ namespace
 {
 constexpr int samplesPerCancelCheck = 32768;
 
-void runPass (juce::AudioBuffer<float>& buffer, double sampleRate, const juce::Array<float>& cutoffHz,
-              std::vector<juce::dsp::IIR::Filter<float>>& filters, const std::function<void()>& checkCancel)
+/** One channel, one direction. Every channel makes the same coefficients at the same samples,
+    so channels run apart give the samples they gave side by side. */
+void runPass (float* data, int numSamples, double sampleRate, const juce::Array<float>& cutoffHz, const std::function<void()>& checkCancel)
 {
-    // One coefficient set shared by every channel, so a change reaches all at the same sample.
     auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, cutoffHz.getFirst());
     auto madeFor = cutoffHz.getFirst();
-    for (auto& f : filters)
-    {
-        f.coefficients = coefficients;
-        f.reset();
-    }
+    juce::dsp::IIR::Filter<float> filter (coefficients);
 
-    const auto channels = buffer.getNumChannels();
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    for (int i = 0; i < numSamples; ++i)
     {
         if (checkCancel && i % samplesPerCancelCheck == 0)
             checkCancel();
@@ -31,20 +27,7 @@ void runPass (juce::AudioBuffer<float>& buffer, double sampleRate, const juce::A
             *coefficients = *juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, cutoff);
             madeFor = cutoff;
         }
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            auto* data = buffer.getWritePointer (ch);
-            data[i] = filters[static_cast<size_t> (ch)].processSample (data[i]);
-        }
-    }
-}
-
-void reverseChannels (juce::AudioBuffer<float>& buffer)
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        auto* data = buffer.getWritePointer (ch);
-        std::reverse (data, data + buffer.getNumSamples());
+        data[i] = filter.processSample (data[i]);
     }
 }
 } // namespace
@@ -59,9 +42,14 @@ void applyZeroPhaseTimeVaryingHighPass (juce::AudioBuffer<float>& buffer, double
     auto reversed = curve;
     std::reverse (reversed.begin(), reversed.end());
 
-    std::vector<juce::dsp::IIR::Filter<float>> filters (static_cast<size_t> (buffer.getNumChannels()));
-    runPass (buffer, sampleRate, curve, filters, checkCancel);
-    reverseChannels (buffer);
-    runPass (buffer, sampleRate, reversed, filters, checkCancel);
-    reverseChannels (buffer);
+    // The channels are independent: each runs both passes on its own thread.
+    const auto n = buffer.getNumSamples();
+    qv_util::parallelFor (buffer.getNumChannels(), buffer.getNumChannels(), [&] (int ch)
+    {
+        auto* data = buffer.getWritePointer (ch);
+        runPass (data, n, sampleRate, curve, checkCancel);
+        std::reverse (data, data + n);
+        runPass (data, n, sampleRate, reversed, checkCancel);
+        std::reverse (data, data + n);
+    });
 }

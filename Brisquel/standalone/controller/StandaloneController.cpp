@@ -104,50 +104,64 @@ juce::File StandaloneController::transcodeToWavIfNeeded (const juce::File& file)
     return result;
 }
 
-juce::File StandaloneController::prepareAudioFile (const juce::File& file)
+juce::Result StandaloneController::openAudioFile (const juce::File& file, const brisquel::AnalysableState* state,
+                                                  juce::InputStream* legacyStream)
 {
-    if (! needsTranscoding (file) || ! file.existsAsFile())
-        return file;
+    lastOpenError = {};
+    if (! file.existsAsFile())
+        return juce::Result::fail ("Error: The audio file was not found: " + file.getFullPathName());
 
-    if (transcodedFile.existsAsFile())
-        transcodedFile.deleteFile();
-    transcodedFile = transcodeToWavIfNeeded (file);
-    return transcodedFile != juce::File() ? transcodedFile : file;
-}
+    // Everything is checked before anything is replaced: a file without readable audio
+    // leaves the open file, its analysis and its temporary WAV as they were.
+    juce::File fresh;
+    juce::String problem;
 
-void StandaloneController::setAudioFile (const juce::File& file, const brisquel::AnalysableState* state,
-                                         juce::InputStream* legacyStream)
-{
-    audioFile = file;
-
-    // A temporary WAV of an earlier file is no longer needed once a file that needs none opens.
-    if (! needsTranscoding (file) && transcodedFile != juce::File())
+    if (needsTranscoding (file))
     {
-        transcodedFile.deleteFile();
-        transcodedFile = juce::File();
+        fresh = transcodeToWavIfNeeded (file);
+        if (fresh == juce::File())
+            problem = "no audio could be decoded from it";
     }
 
-    const auto prepared = prepareAudioFile (file);
+    if (problem.isEmpty())
+        problem = WavTranscoder::findProblemReadingAsIs (fresh != juce::File() ? fresh : file);
+
+    if (problem.isNotEmpty())
+    {
+        if (fresh != juce::File())
+            fresh.deleteFile();
+        const auto message = "Error: Brisquel could not open \"" + file.getFileName() + "\": " + problem + ".";
+        qv_util::logWarning ("StandaloneController::openAudioFile - " + message + " " + file.getFullPathName());
+        lastOpenError = message;
+        return juce::Result::fail (message);
+    }
+
+    audioFile = file;
+    if (transcodedFile != juce::File())
+        transcodedFile.deleteFile();
+    transcodedFile = fresh;
+
+    const auto prepared = fresh != juce::File() ? fresh : file;
     const auto name = file.getFileNameWithoutExtension();
 
     if (state != nullptr)
         analysable = Analysable::createFromState (name, this, prepared, *state, juce::File(), false);
     else
         analysable = Analysable::create (name, this, prepared, legacyStream, juce::File());
-}
 
-void StandaloneController::initFromAudioFile (const juce::File& file)
-{
-    if (! file.existsAsFile())
-        return;
-
-    setAudioFile (file, nullptr, nullptr);
     updatePlaybackSource();
     broadcast ([] (PluginModelObject* node) { node->analysablePlaybackRegionChanged(); });
+    return juce::Result::ok();
+}
+
+juce::Result StandaloneController::initFromAudioFile (const juce::File& file)
+{
+    return openAudioFile (file, nullptr, nullptr);
 }
 
 bool StandaloneController::initFromProto (const brisquel::StandaloneState& state)
 {
+    lastOpenError = {};
     const auto path = qv_util::stringFromUtf8 (state.audio_file_path()).value_or (juce::String());
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
         return false;
@@ -156,10 +170,7 @@ bool StandaloneController::initFromProto (const brisquel::StandaloneState& state
     if (! file.existsAsFile())
         return false;
 
-    setAudioFile (file, state.has_analysable_state() ? &state.analysable_state() : nullptr, nullptr);
-    updatePlaybackSource();
-    broadcast ([] (PluginModelObject* node) { node->analysablePlaybackRegionChanged(); });
-    return true;
+    return openAudioFile (file, state.has_analysable_state() ? &state.analysable_state() : nullptr, nullptr).wasOk();
 }
 
 juce::String StandaloneController::readLegacyAudioPath (juce::InputStream& stream)
@@ -169,6 +180,7 @@ juce::String StandaloneController::readLegacyAudioPath (juce::InputStream& strea
 
 bool StandaloneController::initFromLegacyStream (juce::InputStream& stream)
 {
+    lastOpenError = {};
     const auto path = readLegacyAudioPath (stream);
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
         return false;
@@ -177,10 +189,7 @@ bool StandaloneController::initFromLegacyStream (juce::InputStream& stream)
     if (! file.existsAsFile())
         return false;
 
-    setAudioFile (file, nullptr, &stream);
-    updatePlaybackSource();
-    broadcast ([] (PluginModelObject* node) { node->analysablePlaybackRegionChanged(); });
-    return true;
+    return openAudioFile (file, nullptr, &stream).wasOk();
 }
 
 //==============================================================================

@@ -71,17 +71,24 @@ public:
     ~StandaloneController() override;
 
     //==============================================================================
-    /** Opens an audio file; a file that does not exist is ignored. */
-    void initFromAudioFile (const juce::File& file);
+    /** Opens an audio file. A file that does not exist, or holds no audio the analysis can
+        read, changes nothing: the open file, its analysis and edits stay, and the result
+        carries the "Error: ..." text for the user. */
+    juce::Result initFromAudioFile (const juce::File& file);
 
     /** A temporary WAV made from a file other than WAV, AIFF or FLAC; an empty file when none
         is needed or it failed. */
     [[nodiscard]] static juce::File transcodeToWavIfNeeded (const juce::File& file);
 
-    /** Restores a session: false (and nothing changes) when its audio file does not exist. */
+    /** Restores a session: false (and nothing changes) when its audio file does not exist or
+        holds no audio that can be read; `getLastOpenError` then says which. */
     bool initFromProto (const brisquel::StandaloneState& state);
-    /** Restores a session of the older stream format; false when its audio file does not exist. */
+    /** Restores a session of the older stream format; false as for `initFromProto`. */
     bool initFromLegacyStream (juce::InputStream& stream);
+
+    /** The "Error: ..." text of the last opening that failed for its audio file's content;
+        empty when the file was missing or the last opening succeeded. */
+    [[nodiscard]] const juce::String& getLastOpenError() const noexcept { return lastOpenError; }
 
     /** The audio path a session or older stream names, for telling the user what is missing. */
     [[nodiscard]] static juce::String readLegacyAudioPath (juce::InputStream& stream);
@@ -142,8 +149,7 @@ public:
     std::shared_ptr<SerialisationManager> getSerialisationManager() override;
 
 private:
-    void setAudioFile (const juce::File& file, const brisquel::AnalysableState* state, juce::InputStream* legacyStream);
-    juce::File prepareAudioFile (const juce::File& file);
+    juce::Result openAudioFile (const juce::File& file, const brisquel::AnalysableState* state, juce::InputStream* legacyStream);
     void updatePlaybackSource();
     void rebuildPlaybackSource (std::shared_ptr<juce::AudioFormatReader> reader);
     void renderFromTransport (juce::AudioBuffer<float>& buffer, StandalonePlaybackSource* source, int startSample,
@@ -157,6 +163,7 @@ private:
     int maximumBlockSize = 512;
     juce::File audioFile;
     juce::File transcodedFile;
+    juce::String lastOpenError;
     std::shared_ptr<Analysable> analysable;
     std::shared_ptr<qv_dsp::PlayHeadState> playHeadState;
 

@@ -168,7 +168,11 @@ void StandaloneController::StandaloneSerialisationManager::loadState (std::optio
     {
         // Not made the current file: a later Save must not overwrite this session with
         // whatever analysis happens to be open.
-        reportMissingAudioFile (audioPath);
+        if (controller->getLastOpenError().isNotEmpty())
+            reportNotOpened (controller->getLastOpenError());
+        else
+            reportNotOpened ("Error: The audio file of this session was not found: "
+                             + (audioPath.isNotEmpty() ? audioPath : juce::String ("(no path stored)")));
         return;
     }
 
@@ -178,10 +182,9 @@ void StandaloneController::StandaloneSerialisationManager::loadState (std::optio
     qv_instrumentation::trackEvent ("session_loaded", {});
 }
 
-void StandaloneController::StandaloneSerialisationManager::reportMissingAudioFile (const juce::String& path)
+void StandaloneController::StandaloneSerialisationManager::reportNotOpened (const juce::String& message)
 {
-    lastLoadError = "Error: The audio file of this session was not found: "
-                    + (path.isNotEmpty() ? path : juce::String ("(no path stored)"));
+    lastLoadError = message;
     qv_util::logWarning ("StandaloneSerialisationManager::loadState - " + lastLoadError);
 
     if (hasDisplay())

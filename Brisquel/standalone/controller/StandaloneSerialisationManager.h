@@ -26,8 +26,8 @@ public:
         false after one log line and leaves the target as it was. */
     bool saveState (std::optional<juce::File> target) override;
 
-    /** A session whose audio file is missing restores nothing and does not become the
-        current file; the user is told which file is missing. */
+    /** A session whose audio file is missing or holds no readable audio restores nothing
+        and does not become the current file; the user is told which file and why. */
     void loadState (std::optional<juce::File> source) override;
 
     std::optional<juce::File> getCurrentFile() override { return currentFile; }
@@ -38,7 +38,7 @@ public:
 
 private:
     StandaloneController* findController();
-    void reportMissingAudioFile (const juce::String& path);
+    void reportNotOpened (const juce::String& message);
 
     std::shared_ptr<ApplicationSettings> settings;
     std::optional<juce::File> currentFile;

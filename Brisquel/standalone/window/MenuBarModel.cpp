@@ -17,7 +17,7 @@ class ControllerTarget : public StandaloneAudioFileTarget
 {
 public:
     explicit ControllerTarget (StandaloneController& c) : controller (c) {}
-    void initFromAudioFile (const juce::File& file) override { controller.initFromAudioFile (file); }
+    juce::Result initFromAudioFile (const juce::File& file) override { return controller.initFromAudioFile (file); }
 
 private:
     StandaloneController& controller;

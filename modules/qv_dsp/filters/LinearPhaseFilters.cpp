@@ -4,6 +4,11 @@
 
 #include "../fft/PowerOfTwoFft.h"
 
+#include <qv_util/misc/ParallelFor.h>
+
+#include <atomic>
+#include <mutex>
+
 #include <cmath>
 
 namespace qv_dsp
@@ -130,7 +135,7 @@ bool fftConvolveSame (juce::AudioBuffer<float>& buffer, const std::vector<float>
     fft.setSize (p);
 
     // The kernel's spectrum with the inverse's 1 / p folded in.
-    std::vector<float> inR ((size_t) p, 0.0f), inI ((size_t) p, 0.0f), outR ((size_t) p), outI ((size_t) p);
+    std::vector<float> inR ((size_t) p, 0.0f), inI ((size_t) p, 0.0f);
     std::vector<float> kernelR ((size_t) p), kernelI ((size_t) p);
     std::copy (kernel.begin(), kernel.end(), inR.begin());
     fft.forward (inR.data(), inI.data(), kernelR.data(), kernelI.data());
@@ -144,45 +149,63 @@ bool fftConvolveSame (juce::AudioBuffer<float>& buffer, const std::vector<float>
     // The kernel is real, so two blocks share one complex transform: one in the real part,
     // the next in the imaginary part, their convolutions come back the same way.
     const auto numBlocks = (n + blockLength - 1) / blockLength;
-    std::vector<float> full ((size_t) (numBlocks + 1) * (size_t) blockLength + (size_t) tail);
 
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    // Channels are independent: each runs on its own thread with its own transform and
+    // buffers, the same operations in the same order as alone. The stop is asked by one
+    // thread at a time, and once it has said yes it is not asked again.
+    std::mutex stopLock;
+    std::atomic<bool> stopped { false };
+    const auto askStop = [&]
     {
+        if (shouldStop && ! stopped.load())
+        {
+            const std::scoped_lock lock (stopLock);
+            if (! stopped.load() && shouldStop())
+                stopped = true;
+        }
+        return stopped.load();
+    };
+
+    qv_util::parallelFor (buffer.getNumChannels(), buffer.getNumChannels(), [&] (int ch)
+    {
+        PowerOfTwoFft channelFft;
+        channelFft.setSize (p);
+        std::vector<float> blockR ((size_t) p), blockI ((size_t) p), specR ((size_t) p), specI ((size_t) p);
+        std::vector<float> full ((size_t) (numBlocks + 1) * (size_t) blockLength + (size_t) tail, 0.0f);
         auto* x = buffer.getWritePointer (ch);
-        std::fill (full.begin(), full.end(), 0.0f);
 
         for (int b = 0; b < numBlocks; b += 2)
         {
-            if (shouldStop && shouldStop())
-                return false;
+            if (askStop())
+                return;
             const auto s = b * blockLength;
             const auto c0 = juce::jmin (blockLength, n - s);
             const auto c1 = b + 1 < numBlocks ? juce::jmin (blockLength, n - s - blockLength) : 0;
-            std::fill (inR.begin(), inR.end(), 0.0f);
-            std::fill (inI.begin(), inI.end(), 0.0f);
-            std::copy (x + s, x + s + c0, inR.begin());
+            std::fill (blockR.begin(), blockR.end(), 0.0f);
+            std::fill (blockI.begin(), blockI.end(), 0.0f);
+            std::copy (x + s, x + s + c0, blockR.begin());
             if (c1 > 0)
-                std::copy (x + s + blockLength, x + s + blockLength + c1, inI.begin());
+                std::copy (x + s + blockLength, x + s + blockLength + c1, blockI.begin());
 
-            fft.forward (inR.data(), inI.data(), outR.data(), outI.data());
-            multiplySpectra (p, outR.data(), outI.data(), kernelR.data(), kernelI.data());
-            fft.inverse (outR.data(), outI.data(), inR.data(), inI.data());
+            channelFft.forward (blockR.data(), blockI.data(), specR.data(), specI.data());
+            multiplySpectra (p, specR.data(), specI.data(), kernelR.data(), kernelI.data());
+            channelFft.inverse (specR.data(), specI.data(), blockR.data(), blockI.data());
 
             auto* y0 = full.data() + s;
             for (int j = 0; j < c0 + tail; ++j)
-                y0[j] += inR[(size_t) j];
+                y0[j] += blockR[(size_t) j];
             if (c1 > 0)
             {
                 auto* y1 = y0 + blockLength;
                 for (int j = 0; j < c1 + tail; ++j)
-                    y1[j] += inI[(size_t) j];
+                    y1[j] += blockI[(size_t) j];
             }
         }
 
         // Centred on the kernel: output t is the full convolution at t + halfTail.
         std::copy (full.begin() + halfTail, full.begin() + halfTail + n, x);
-    }
-    return true;
+    });
+    return ! stopped.load();
 }
 
 bool applyLinearPhaseHighPass (juce::AudioBuffer<float>& buffer, double sampleRate, double cutoffHz,

@@ -4,7 +4,11 @@
 
 #include <support/TestAudio.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstring>
+#include <thread>
 
 namespace
 {
@@ -53,6 +57,45 @@ TEST (LinearPhaseFilters, fftConvolutionEqualsDirectConvolution)
                 ASSERT_NEAR (buffer.getSample (ch, i), expected[(size_t) i], 1.0e-4f) << ch << " " << i;
         }
     }
+}
+
+TEST (LinearPhaseFilters, channelsConvolvedTogetherGiveTheSamplesOfEachAlone)
+{
+    const auto noise = qv_test::audio::noise (48000.0, 1.0, 0.5f, 5, 7);
+    const auto kernel = qv_dsp::designKaiserLowPass (2001, 500.0, 48000.0, 60.0);
+    auto together = noise;
+    ASSERT_TRUE (qv_dsp::fftConvolveSame (together, kernel, 4));
+    for (int ch = 0; ch < noise.getNumChannels(); ++ch)
+    {
+        juce::AudioBuffer<float> alone (1, noise.getNumSamples());
+        alone.copyFrom (0, 0, noise, ch, 0, noise.getNumSamples());
+        ASSERT_TRUE (qv_dsp::fftConvolveSame (alone, kernel, 4));
+        EXPECT_EQ (std::memcmp (alone.getReadPointer (0), together.getReadPointer (ch), sizeof (float) * (size_t) noise.getNumSamples()), 0)
+            << "channel " << ch;
+    }
+}
+
+TEST (LinearPhaseFilters, aStopIsAskedByOneThreadAtATimeAndNeverAgainOnceGiven)
+{
+    auto buffer = qv_test::audio::noise (48000.0, 2.0, 0.5f, 4, 3);
+    const auto kernel = qv_dsp::designKaiserLowPass (2001, 500.0, 48000.0, 60.0);
+    std::atomic<int> inside { 0 }, asks { 0 }, asksAfterYes { 0 };
+    std::atomic<bool> saidYes { false }, overlapped { false };
+    const auto shouldStop = [&]
+    {
+        if (inside++ > 0)
+            overlapped = true;
+        if (saidYes)
+            ++asksAfterYes;
+        const auto yes = ++asks >= 6;
+        saidYes = saidYes || yes;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        --inside;
+        return yes;
+    };
+    EXPECT_FALSE (qv_dsp::fftConvolveSame (buffer, kernel, 4, shouldStop));
+    EXPECT_FALSE (overlapped.load());
+    EXPECT_EQ (asksAfterYes.load(), 0);
 }
 
 TEST (LinearPhaseFilters, designAndLengthFollowTheKaiserRules)

@@ -133,6 +133,28 @@ TEST_F (ChunkDisplayTest, refreshBuildsDryDataOnceAndCleanedVoiceDataPerFile)
     EXPECT_GT (chunk->getAnalysisCache().cleanedDisplayVersion, second.cleanedDisplayVersion);
 }
 
+TEST_F (ChunkDisplayTest, anAnalysableThatBuildsNoDisplayDataLeavesTheChunksWithout)
+{
+    auto analysable = makeAnalysed (dryFile (65.0));
+    analysable->buildsDisplayData = false;
+    auto chunk = analysable->getChunks()[1];
+
+    chunk->updateGuiDataFromCache (false);
+    const auto off = chunk->getAnalysisCache();
+    EXPECT_EQ (off.processedPeaks, nullptr);
+    EXPECT_EQ (off.dryPeaks, nullptr);
+    EXPECT_EQ (off.processedDisplayVersion, 0u);
+    EXPECT_EQ (off.dryDisplayVersion, 0u);
+
+    // A window that opens later turns it back on and gets everything.
+    analysable->buildsDisplayData = true;
+    chunk->updateGuiDataFromCache (false);
+    const auto on = chunk->getAnalysisCache();
+    EXPECT_NE (on.processedPeaks, nullptr);
+    EXPECT_NE (on.dryPeaks, nullptr);
+    EXPECT_GT (on.processedDisplayVersion, 0u);
+}
+
 TEST_F (ChunkDisplayTest, spectrumSourceForwardsWhileTheChunkLives)
 {
     auto analysable = makeAnalysed (dryFile (10.0));

@@ -5,9 +5,9 @@
 #include <Brisquel/parameters/attachments/ParameterAttachments.h>
 #include <Brisquel/processor/controllers/LyrControllerBase.h>
 #include <Brisquel/ui/inspector/labels/ComponentLabel.h>
+#include <Brisquel/ui/inspector/tests/ClipsUnderOneController.h>
 
 #include <support/GuiTestWindow.h>
-#include <support/TempHome.h>
 
 #include <gtest/gtest.h>
 
@@ -28,38 +28,29 @@ public:
     juce::StringArray changes;
 };
 
-class ParameterAttachmentsTest : public qv_test::TempHomeTest
+class ParameterAttachmentsTest : public bq_test::ClipsUnderOneController<ClipsController>
 {
 protected:
     void SetUp() override
     {
-        qv_test::TempHomeTest::SetUp();
-        controller = std::make_unique<ClipsController>();
-        for (auto id : { "a", "b" })
-        {
-            auto analysable = Analysable::create (id, controller.get(), home().getChildFile (juce::String (id) + ".wav"), nullptr, {});
-            analysable->setFormat (48000 * 10, 48000.0, 1);
-            clips.add (analysable);
-        }
+        ClipsUnderOneController::SetUp();
         undo().clearUndoHistory();
         controller->changes.clear();
     }
 
-    void TearDown() override
-    {
-        clips.clear();
-        controller = nullptr;
-        qv_test::TempHomeTest::TearDown();
-    }
-
-    juce::UndoManager& undo() { return *controller->getUndoManager(); }
-    Analysable& clip (int i) { return *clips[i]; }
     float value (int i, const AnalysableParameter& p) { return (float) clip (i).getParameterValue (p); }
     juce::StringArray undoSteps() { return undo().getUndoDescriptions(); }
-
-    std::unique_ptr<ClipsController> controller;
-    juce::Array<std::shared_ptr<Analysable>> clips;
 };
+
+/** A user's click on a button shown alone in a real window. */
+void clickInAWindow (juce::Button& button)
+{
+    juce::Component screen;
+    screen.addAndMakeVisible (button);
+    button.setBounds (10, 10, 40, 30);
+    qv_test::GuiTestWindow window (screen, 60, 50);
+    window.click (button);
+}
 
 const juce::String amountStep = "User Set AnalysableParameter: SibilanceAmount";
 
@@ -186,11 +177,7 @@ TEST_F (ParameterAttachmentsTest, aSwitchWritesItsLinkedParametersInOneStepPerAn
     EXPECT_TRUE (button->getToggleState()) << "EnablePops is on by default";
     controller->changes.clear();
 
-    juce::Component screen;
-    screen.addAndMakeVisible (*button);
-    button->setBounds (10, 10, 120, 30);
-    qv_test::GuiTestWindow window (screen, 150, 50);
-    window.click (*button);
+    clickInAWindow (*button);
     EXPECT_FALSE (button->getToggleState());
     const juce::String pops = "EnablePops", other = linked.getId().toString();
     EXPECT_EQ (controller->changes, juce::StringArray ("a:" + pops + ":1", "a:" + other + ":1", "b:" + pops + ":1", "b:" + other + ":1"));
@@ -262,15 +249,11 @@ TEST_F (ParameterAttachmentsTest, aListenButtonPlaysEachAnalysisOwnSelectedSecti
     EXPECT_TRUE (button->getProperties().contains (bq_ui::inspector::TITLE_PROPERTY));
     controller->changes.clear();
 
-    juce::Component screen;
-    screen.addAndMakeVisible (*button);
-    button->setBounds (10, 10, 30, 30);
-    qv_test::GuiTestWindow window (screen, 50, 50);
-    window.click (*button);
+    clickInAWindow (*button);
     EXPECT_EQ (clip (0).getParameterValue (bq_params::listenModeActiveSection).toString(), bq_sections::dynamics.getName());
     EXPECT_EQ (clip (1).getParameterValue (bq_params::listenModeActiveSection).toString(), bq_sections::gate.getName());
     EXPECT_EQ (undo().getUndoDescription(), "User Set AnalysableParameter: ListenModeActiveSection");
-    window.click (*button);
+    clickInAWindow (*button);
     EXPECT_EQ (clip (0).getParameterValue (bq_params::listenModeActiveSection).toString(), "");
 
     // A selected section that does not exist leaves the button without a handler.

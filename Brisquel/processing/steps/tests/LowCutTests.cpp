@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using Settings = LowCutFromPitch::Settings;
 using Mode = LowCutFromPitch::Mode;
 
@@ -167,15 +169,15 @@ TEST (LowCutFromPitch, aThrowingCancellationCheckStopsTheFilterAtEveryCheck)
     auto reference = tone;
     ASSERT_TRUE (LowCutFromPitch::apply (reference, 48000.0, custom, {}, allVoiced, {}, {}));
     auto checked = tone;
-    int checks = 0;
+    std::atomic<int> checks { 0 }; // the channels' threads check at once
     ASSERT_TRUE (LowCutFromPitch::apply (checked, 48000.0, custom, {}, allVoiced, {}, {}, [&] { ++checks; }));
     EXPECT_TRUE (steps_test::identical (checked, reference));
-    ASSERT_GE (checks, 8); // every 32768 samples, both directions
+    ASSERT_GE (checks.load(), 8); // every 32768 samples, both directions
 
-    for (const auto stopAt : { 1, checks / 2, checks })
+    for (const auto stopAt : { 1, checks / 2, checks.load() })
     {
         auto buffer = tone;
-        int calls = 0;
+        std::atomic<int> calls { 0 };
         bool recorded = false;
         EXPECT_THROW (LowCutFromPitch::apply (buffer, 48000.0, custom, {}, allVoiced, {}, [&] (const auto&, const auto&) { recorded = true; },
                                               [&] { if (++calls == stopAt) throw Stop(); }),

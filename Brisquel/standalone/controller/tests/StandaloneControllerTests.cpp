@@ -88,19 +88,97 @@ TEST_F (StandaloneControllerTest, openingOtherFormatsMakesATemporaryWavThatIsDel
     EXPECT_EQ (tempWavs().size(), before.size());
 }
 
-TEST_F (StandaloneControllerTest, missingOrUndecodableFilesAreHandledWithoutAnAnalysableOfTheirs)
+TEST_F (StandaloneControllerTest, aFileWithoutReadableAudioIsRefusedAndTheOpenFileStaysAsItWas)
 {
-    ControllerRig rig;
-    rig.controller->initFromAudioFile (home().getChildFile ("absent.wav"));
-    EXPECT_EQ (rig.controller->getAnalysable(), nullptr);
+    // The open file is an Ogg file, so that its temporary WAV is there to be lost too.
+    const auto audio = constant (44100.0, 1.0, 0.25f);
+    juce::OggVorbisAudioFormat ogg;
+    juce::FlacAudioFormat flac;
+    const auto take = home().getChildFile ("take.ogg");
+    ASSERT_TRUE (writeFormat (ogg, take, audio, 44100.0, 16));
 
-    const auto junk = home().getChildFile ("junk.mp3");
-    ASSERT_TRUE (junk.replaceWithText ("not audio"));
-    rig.controller->initFromAudioFile (junk);
-    EXPECT_EQ (rig.controller->getTranscodedFile(), juce::File());
-    ASSERT_NE (rig.controller->getAnalysable(), nullptr);
-    EXPECT_EQ (rig.controller->getAnalysable()->getDryFile(), junk); // passed on unchanged
-    EXPECT_TRUE (rig.controller->getAnalysable()->getChunks().isEmpty());
+    const auto write = [this] (const juce::String& name, const juce::MemoryBlock& bytes)
+    {
+        const auto file = home().getChildFile (name);
+        // Zero bytes would delete the file rather than empty it.
+        EXPECT_TRUE (bytes.isEmpty() ? file.create().wasOk() : file.replaceWithData (bytes.getData(), bytes.getSize()));
+        EXPECT_EQ (file.getSize(), (juce::int64) bytes.getSize());
+        return file;
+    };
+    const auto wavBytes = [this, &audio]
+    {
+        const auto file = home().getChildFile ("source.wav");
+        EXPECT_TRUE (qv_test::audio::writeWav (file, audio, 44100.0));
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }();
+    const auto flacFile = home().getChildFile ("source.flac");
+    ASSERT_TRUE (writeFormat (flac, flacFile, audio, 44100.0, 24));
+    juce::MemoryBlock flacBytes;
+    flacFile.loadFileAsData (flacBytes);
+    const juce::String text ("just some text, not audio");
+
+    struct Case
+    {
+        juce::File file;
+        bool opens;
+    };
+    const Case cases[] = {
+        { write ("text.wav", { text.toRawUTF8(), text.getNumBytesAsUTF8() }), false },
+        { write ("cut header.wav", { wavBytes.getData(), 30 }), false },
+        { write ("empty.flac", {}), false },
+        { write ("text.mp3", { text.toRawUTF8(), text.getNumBytesAsUTF8() }), false },
+        { write ("flac inside.wav", flacBytes), false }, // read by its name, as the analysis reads it
+        { write ("wav inside.mp3", wavBytes), true },    // decoded whatever its name says
+    };
+
+    for (const auto& c : cases)
+    {
+        ControllerRig rig;
+        ASSERT_TRUE (rig.controller->initFromAudioFile (take).wasOk());
+        const auto open = rig.controller->getAnalysable();
+        const auto temporary = rig.controller->getTranscodedFile();
+        ASSERT_NE (open, nullptr);
+        open->setParameterValue (bq_params::gain, 2.5, ParameterChangeSource::user);
+        const auto before = tempWavs().size();
+        int broadcasts = 0;
+        struct Counter : PluginModelObject
+        {
+            using PluginModelObject::PluginModelObject;
+            void analysablePlaybackRegionChanged() override { ++*count; }
+            int* count = nullptr;
+        } counter (rig.controller.get());
+        counter.count = &broadcasts;
+
+        const auto result = rig.controller->initFromAudioFile (c.file);
+
+        const auto name = c.file.getFileName();
+        if (c.opens)
+        {
+            EXPECT_TRUE (result.wasOk()) << name << ": " << result.getErrorMessage();
+            EXPECT_EQ (rig.controller->getAudioFile(), c.file) << name;
+            EXPECT_FALSE (temporary.existsAsFile()) << name << ": the earlier temporary WAV is replaced";
+            continue;
+        }
+        EXPECT_TRUE (result.failed()) << name;
+        EXPECT_TRUE (result.getErrorMessage().startsWith ("Error: ")) << name;
+        EXPECT_TRUE (result.getErrorMessage().contains (name)) << result.getErrorMessage();
+        EXPECT_EQ (rig.controller->getLastOpenError(), result.getErrorMessage());
+        EXPECT_EQ (rig.controller->getAnalysable(), open) << name;
+        EXPECT_EQ (rig.controller->getAudioFile(), take) << name;
+        EXPECT_EQ (rig.controller->getTranscodedFile(), temporary) << name;
+        EXPECT_TRUE (temporary.existsAsFile()) << name << ": the open file's temporary WAV is kept";
+        EXPECT_EQ (tempWavs().size(), before) << name << ": no temporary WAV left behind";
+        EXPECT_EQ ((double) open->getParameterValue (bq_params::gain), 2.5) << name;
+        EXPECT_EQ (broadcasts, 0) << name << ": the tree hears of no new file";
+    }
+
+    // A file that is not there is still ignored without a text.
+    ControllerRig rig;
+    EXPECT_TRUE (rig.controller->initFromAudioFile (home().getChildFile ("absent.wav")).failed());
+    EXPECT_EQ (rig.controller->getAnalysable(), nullptr);
+    EXPECT_TRUE (rig.controller->getLastOpenError().isEmpty());
 }
 
 TEST_F (StandaloneControllerTest, withNoFileTheTransportStaysStoppedAndOutputsSilence)

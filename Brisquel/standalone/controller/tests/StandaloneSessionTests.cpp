@@ -148,39 +148,50 @@ TEST_F (StandaloneSessionTest, failedSavesReturnFalseAndKeepTheTarget)
     EXPECT_TRUE (recentFiles().isEmpty());
 }
 
-TEST_F (StandaloneSessionTest, aSessionWhoseAudioFileIsMissingIsNotTakenAsTheCurrentFile)
+TEST_F (StandaloneSessionTest, aSessionWhoseAudioFileIsMissingOrNoLongerAudioIsNotTakenAsTheCurrentFile)
 {
-    const auto moved = writeVoice ("moved.wav");
-    const auto session = projects.getChildFile ("moved.bqp");
+    struct Case
     {
+        bool deleted; // else the audio file now holds text
+        const char* told;
+    };
+    for (const auto& c : { Case { true, "was not found" }, Case { false, "could not open" } })
+    {
+        const auto moved = writeVoice ("moved.wav");
+        const auto session = projects.getChildFile ("moved.bqp");
+        {
+            ControllerRig rig;
+            rig.controller->initFromAudioFile (moved);
+            rig.controller->getAnalysable()->setParameterValue (bq_params::gain, -2.0, ParameterChangeSource::user);
+            ASSERT_TRUE (managerOf (*rig.controller).saveState (session));
+        }
+        ASSERT_TRUE (c.deleted ? moved.deleteFile() : moved.replaceWithText ("not audio any more"));
+        juce::MemoryBlock before;
+        ASSERT_TRUE (session.loadFileAsData (before));
+
         ControllerRig rig;
-        rig.controller->initFromAudioFile (moved);
-        rig.controller->getAnalysable()->setParameterValue (bq_params::gain, -2.0, ParameterChangeSource::user);
-        ASSERT_TRUE (managerOf (*rig.controller).saveState (session));
+        auto& manager = managerOf (*rig.controller);
+        const auto other = writeVoice ("other.wav");
+        const auto otherSession = projects.getChildFile ("other.bqp");
+        rig.controller->initFromAudioFile (other);
+        const auto open = rig.controller->getAnalysable();
+        ASSERT_TRUE (manager.saveState (otherSession));
+
+        manager.loadState (session);
+        EXPECT_EQ (rig.controller->getAudioFile(), other) << c.told; // nothing of the session restored
+        EXPECT_EQ (rig.controller->getAnalysable(), open) << c.told;
+        EXPECT_EQ (manager.getCurrentFile(), std::optional<juce::File> (otherSession));
+        EXPECT_TRUE (manager.getLastLoadError().startsWith ("Error: ")) << manager.getLastLoadError();
+        EXPECT_TRUE (manager.getLastLoadError().contains (c.told)) << manager.getLastLoadError();
+        EXPECT_TRUE (manager.getLastLoadError().contains (c.deleted ? moved.getFullPathName() : moved.getFileName()));
+        EXPECT_FALSE (rig.controller->hasUnsavedChanges);
+
+        // "Save" writes to the current file, never over the session that did not open.
+        ASSERT_TRUE (manager.saveState (manager.getCurrentFile()));
+        juce::MemoryBlock after;
+        ASSERT_TRUE (session.loadFileAsData (after));
+        EXPECT_EQ (after, before) << c.told;
     }
-    ASSERT_TRUE (moved.deleteFile());
-    juce::MemoryBlock before;
-    ASSERT_TRUE (session.loadFileAsData (before));
-
-    ControllerRig rig;
-    auto& manager = managerOf (*rig.controller);
-    const auto other = writeVoice ("other.wav");
-    const auto otherSession = projects.getChildFile ("other.bqp");
-    rig.controller->initFromAudioFile (other);
-    ASSERT_TRUE (manager.saveState (otherSession));
-
-    manager.loadState (session);
-    EXPECT_EQ (rig.controller->getAudioFile(), other); // nothing of the session restored
-    EXPECT_EQ (manager.getCurrentFile(), std::optional<juce::File> (otherSession));
-    EXPECT_TRUE (manager.getLastLoadError().startsWith ("Error: "));
-    EXPECT_TRUE (manager.getLastLoadError().contains (moved.getFullPathName()));
-    EXPECT_FALSE (rig.controller->hasUnsavedChanges);
-
-    // "Save" writes to the current file, never over the session that did not open.
-    ASSERT_TRUE (manager.saveState (manager.getCurrentFile()));
-    juce::MemoryBlock after;
-    ASSERT_TRUE (session.loadFileAsData (after));
-    EXPECT_EQ (after, before);
 }
 
 TEST_F (StandaloneSessionTest, aSessionOfTheOlderStreamFormatOpensAfterTheParseFailureIsLogged)

@@ -6,6 +6,9 @@
 #include <Brisquel/ui/widgets/base/PixelGrid.h>
 #include <Brisquel/ui/widgets/base/WidgetPainting.h>
 
+#include <iterator>
+#include <utility>
+
 namespace bq2::dialogs
 {
 using text::TextId;
@@ -130,11 +133,64 @@ void BatchDialog::close()
     panel->close();
 }
 
-int BatchDialog::addFiles (const juce::StringArray& paths)
+void BatchDialog::addFiles (const juce::StringArray& paths)
 {
-    const int added = model.addFiles ? model.addFiles (paths) : 0;
-    refresh();
-    return added;
+    if (! model.collectFiles || ! model.readRows || ! model.addRows || paths.isEmpty())
+        return;
+
+    juce::Array<juce::File> listed;
+    for (const auto& r : model.getFiles ? model.getFiles() : std::vector<batch::BatchFile> {})
+        listed.add (r.input);
+
+    ++collecting;
+    collections.start ([collect = model.collectFiles, paths, listed] (const std::atomic<bool>& cancelled)
+                       { return collect (paths, listed, cancelled); },
+                       [this] (const juce::Array<juce::File>& found)
+                       {
+                           readInBatches (found);
+                           --collecting;
+                           if (! isCollecting())
+                               content->updateControls();
+                       });
+    content->updateControls();
+}
+
+void BatchDialog::readInBatches (const juce::Array<juce::File>& files)
+{
+    // The pieces run one after another on the one thread, so the rows arrive in the files'
+    // order, and after those of paths added earlier.
+    for (int first = 0; first < files.size(); first += filesReadPerBatch)
+    {
+        juce::Array<juce::File> piece;
+        piece.addArray (files, first, juce::jmin (filesReadPerBatch, files.size() - first));
+        ++collecting;
+        collections.start ([read = model.readRows, piece] (const std::atomic<bool>& cancelled) { return read (piece, cancelled); },
+                           [this] (std::vector<batch::BatchFile> read)
+                           {
+                               --collecting;
+                               listArrivedRows (std::move (read));
+                           });
+    }
+}
+
+void BatchDialog::listArrivedRows (std::vector<batch::BatchFile> read)
+{
+    // Batches that reach a busy window together are listed together, with one refresh: a
+    // refresh costs as much as the whole list.
+    arrivedRows.insert (arrivedRows.end(), std::make_move_iterator (read.begin()), std::make_move_iterator (read.end()));
+    if (listingPending)
+        return;
+    listingPending = true;
+    juce::MessageManager::callAsync (
+        [this, living = std::weak_ptr<bool> (alive)]
+        {
+            if (living.expired())
+                return;
+            listingPending = false;
+            const auto rowsToAdd = std::exchange (arrivedRows, {});
+            model.addRows (rowsToAdd);
+            refresh();
+        });
 }
 
 void BatchDialog::refresh()
@@ -169,14 +225,12 @@ void BatchDialog::chooseFiles()
 {
     if (! model.chooseFiles)
         return;
-    model.chooseFiles ([this, living = std::weak_ptr<bool> (alive)] (const juce::StringArray& paths)
-                       {
-                           if (living.expired())
-                               return;
-                           if (model.addFiles)
-                               model.addFiles (paths);
-                           refresh();
-                       });
+    model.chooseFiles (
+        [this, living = std::weak_ptr<bool> (alive)] (const juce::StringArray& paths)
+        {
+            if (! living.expired())
+                addFiles (paths);
+        });
 }
 
 void BatchDialog::chooseFolder()
@@ -304,7 +358,7 @@ juce::String BatchDialog::summaryText() const
 {
     const auto c = BatchCounts::of (rows);
     if (c.total == 0)
-        return text::get (TextId::batchSummaryEmpty);
+        return text::get (isCollecting() ? TextId::emptySearchingFolder : TextId::batchSummaryEmpty);
     if (running)
         return text::format (TextId::batchSummaryRunning,
                              { { "number", juce::String (c.total - c.waiting) }, { "count", juce::String (c.total) } });
@@ -611,8 +665,6 @@ void BatchDialog::Panel::fileDragExit (const juce::StringArray&)
 void BatchDialog::Panel::filesDropped (const juce::StringArray& files, int, int)
 {
     setDragOver (false);
-    if (dialog.model.addFiles)
-        dialog.model.addFiles (files);
-    dialog.refresh();
+    dialog.addFiles (files);
 }
 } // namespace bq2::dialogs

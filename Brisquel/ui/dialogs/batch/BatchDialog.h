@@ -9,6 +9,8 @@
 #include <Brisquel/ui/widgets/select/Select.h>
 #include <Brisquel/ui/widgets/textfield/TextField.h>
 
+#include <qv_util/misc/BackgroundWork.h>
+
 namespace bq2::dialogs
 {
 /** The row counts the dialog's texts are made of. */
@@ -37,7 +39,14 @@ public:
     bool isOpen() const;
     void close();
 
-    int addFiles (const juce::StringArray& paths);
+    /** Searches the paths on a background thread, so that a large folder never holds up the
+        window, then reads the files found there too (each is opened for its length) and adds
+        them as rows batch by batch, in order, as they are read. */
+    void addFiles (const juce::StringArray& paths);
+    /** How many files are read before their rows are added. */
+    static constexpr int filesReadPerBatch = 100;
+    /** True while paths given to `addFiles` are being searched or their files read. */
+    bool isCollecting() const noexcept { return collecting > 0 || listingPending; }
     /** Re-reads the runner's rows and state; the owner calls it on every change of the runner. */
     void refresh();
     void chooseFiles();
@@ -71,6 +80,8 @@ public:
     BatchRow* getRow (int index) const;
 
 private:
+    void readInBatches (const juce::Array<juce::File>& files);
+    void listArrivedRows (std::vector<batch::BatchFile> read);
     /** Whether the output settings keep originals safe and have somewhere to go. */
     bool outputSettingsPass() const;
 
@@ -89,6 +100,10 @@ private:
     std::unique_ptr<Content> content;
     std::unique_ptr<Panel> panel;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    int collecting = 0;
+    std::vector<batch::BatchFile> arrivedRows;
+    bool listingPending = false;
+    qv_util::BackgroundWork collections; // last: its end waits for a search or read before the rest goes
 
     friend class Content;
     friend class Panel;

@@ -163,16 +163,18 @@ BatchModel makeBatchModel (batch::BatchRunner& runner, BatchLiveHooks hooksToUse
     m.getCurrentIndex = [&runner] { return runner.getCurrentIndex(); };
     m.canRemove = [&runner] (int index) { return runner.canRemoveRow (index); };
     m.remove = [&runner] (int index) { (void) runner.removeRow (index); };
-    m.addFiles = [&runner] (const juce::StringArray& paths)
+    m.collectFiles = [] (const juce::StringArray& paths, const juce::Array<juce::File>& listed,
+                         const std::atomic<bool>& cancelled)
     {
-        juce::Array<juce::File> existing;
-        for (const auto& row : runner.getRows())
-            existing.add (row.input);
-        const auto found = batch::collectInputFiles (
+        batch::CollectLimits limits;
+        limits.cancelled = &cancelled;
+        return batch::collectInputFiles (
             paths, [] (const juce::File& f) { return StandaloneFileImporter::isSupportedAudioFile (f.getFullPathName()); },
-            existing);
-        return runner.addFiles (found);
+            listed, limits);
     };
+    m.readRows = [provider = runner.getDurationProvider()] (const juce::Array<juce::File>& files, const std::atomic<bool>& cancelled)
+    { return batch::BatchRunner::readRows (files, provider, &cancelled); };
+    m.addRows = [&runner] (const std::vector<batch::BatchFile>& rows) { return runner.addRows (rows); };
     m.chooseFiles = [] (std::function<void (const juce::StringArray&)> done) { chooseFiles (std::move (done)); };
     m.chooseFolder = [] (const juce::File& current, std::function<void (const juce::File&)> done)
     { chooseFolder (current, std::move (done)); };

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -44,7 +45,16 @@ struct BatchModel
     std::function<int()> getCurrentIndex;
     std::function<bool (int)> canRemove;
     std::function<void (int)> remove;
-    std::function<int (const juce::StringArray&)> addFiles;
+    /** Expands chosen or dropped paths (folders at every depth) into the audio files not yet
+        among `listed`. Runs on a background thread: it may touch only the file system, and
+        should end early once `cancelled` is set. */
+    std::function<juce::Array<juce::File> (const juce::StringArray& paths, const juce::Array<juce::File>& listed, const std::atomic<bool>& cancelled)>
+        collectFiles;
+    /** Reads what the rows show of collected files (their lengths), in their order. Runs on
+        a background thread, like collectFiles, and should end early once `cancelled` is set. */
+    std::function<std::vector<batch::BatchFile> (const juce::Array<juce::File>& files, const std::atomic<bool>& cancelled)> readRows;
+    /** Appends read rows, skipping files already listed; the count of rows added. */
+    std::function<int (const std::vector<batch::BatchFile>&)> addRows;
     std::function<void (std::function<void (const juce::StringArray&)> done)> chooseFiles;
     std::function<void (const juce::File& current, std::function<void (const juce::File&)> done)> chooseFolder;
     std::function<bool (const BatchChoice&)> start;

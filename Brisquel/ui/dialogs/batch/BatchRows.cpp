@@ -97,6 +97,14 @@ void BatchRow::setRow (const batch::BatchFile& row, bool running, bool removable
 {
     const bool sameLook = row.input == file.input && row.state == file.state
                           && std::equal_to<double>() (row.progress, file.progress) && row.output == file.output;
+    // A list of thousands is refreshed on every change of any row: a row shown as it was
+    // already has nothing to redo.
+    if (shown && sameLook && std::equal_to<double>() (row.duration, file.duration) && row.renamed == file.renamed && shownRunning == running
+        && shownRemovable == removable)
+        return;
+    shown = true;
+    shownRunning = running;
+    shownRemovable = removable;
     file = row;
     status = statusText (row, running);
 

@@ -19,8 +19,9 @@ class BatchRow : public juce::Component, public juce::SettableTooltipClient
 public:
     BatchRow();
 
-    /** `running` is the dialog's; `removable` shows the remove button. Repaints only the
-        status when nothing but the status text could have changed. */
+    /** `running` is the dialog's; `removable` shows the remove button. Does nothing when the
+        row is shown so already; repaints only the status when nothing but the status text
+        could have changed. */
     void setRow (const batch::BatchFile& row, bool running, bool removable);
     juce::Rectangle<int> statusArea() const;
 
@@ -39,6 +40,7 @@ public:
 private:
     batch::BatchFile file;
     juce::String status;
+    bool shown = false, shownRunning = false, shownRemovable = false;
     widgets::IconButton removeButton;
     RevealButton revealButton;
 };

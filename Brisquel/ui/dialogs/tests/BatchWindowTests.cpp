@@ -37,14 +37,24 @@ public:
             return;
         }
         const bool copied = input.copyFileTo (output);
-        // A little while per file, so that a run lasts long enough to drop files into it.
-        juce::Timer::callAfterDelay (
-            200, [callbacks, copied]
-            {
-                callbacks.progress (0.5, false);
-                callbacks.progress (1.0, true);
-                callbacks.done (copied ? batch::jobWritten : batch::jobOutputNotWritten);
-            });
+        // A little while per file, and no end while held, so that a test can drop files into a run.
+        finishLater (callbacks, copied);
+    }
+
+    static inline std::atomic<bool> held { false };
+
+private:
+    static void finishLater (Callbacks callbacks, bool copied)
+    {
+        juce::Timer::callAfterDelay (200,
+                                     [callbacks, copied]
+                                     {
+                                         if (held)
+                                             return finishLater (callbacks, copied);
+                                         callbacks.progress (0.5, false);
+                                         callbacks.progress (1.0, true);
+                                         callbacks.done (copied ? batch::jobWritten : batch::jobOutputNotWritten);
+                                     });
     }
 };
 
@@ -241,14 +251,21 @@ TEST_F (BatchWindow, rowsShowTheirStateAndOnlyTheButtonsThatApply)
         { row ("a.wav", S::outputFailed), false, "Could not write", false },
         { row ("a.wav", S::failed), false, "Analysis failed", false },
     };
+    // Each case on a new row, and all of them one after another on one row, as a refresh
+    // reuses rows: a row that differs from the last only in its length or the run must follow.
+    BatchRow reused;
+    reused.setSize (500, 38);
     for (const auto& c : cases)
     {
-        BatchRow r;
-        r.setSize (500, 38);
-        r.setRow (c.file, c.running, c.file.state != S::done && ! c.running);
-        EXPECT_EQ (r.getStatus(), c.status) << c.status;
-        EXPECT_EQ (r.getRevealButton().isVisible(), c.reveal) << c.status;
-        EXPECT_EQ (r.getRemoveButton().isVisible(), c.file.state != S::done && ! c.running) << c.status;
+        BatchRow fresh;
+        fresh.setSize (500, 38);
+        for (auto* r : { &fresh, &reused })
+        {
+            r->setRow (c.file, c.running, c.file.state != S::done && ! c.running);
+            EXPECT_EQ (r->getStatus(), c.status) << c.status;
+            EXPECT_EQ (r->getRevealButton().isVisible(), c.reveal) << c.status;
+            EXPECT_EQ (r->getRemoveButton().isVisible(), c.file.state != S::done && ! c.running) << c.status;
+        }
     }
     EXPECT_EQ (BatchRow::statusText (row ("a.wav", S::analysing, 0.42), true),
                bq2::text::format (bq2::text::TextId::batchStatusAnalysing, { { "percent", "42 %" } }));
@@ -336,14 +353,21 @@ TEST_F (BatchWindow, aRealRunProcessesThreeFilesOneBrokenAndTakesFilesDroppedMea
     ASSERT_TRUE (broken.replaceWithText ("not audio"));
     dialog.show (root);
     save ("batch_empty.png");
-    EXPECT_EQ (dialog.addFiles ({ home().getChildFile ("in").getFullPathName() }), 3);
-    EXPECT_EQ (dialog.addFiles ({ home().getChildFile ("in").getFullPathName() }), 0) << "the same folder again";
+    const auto addAndWait = [&dialog] (const juce::StringArray& paths)
+    {
+        dialog.addFiles (paths);
+        ASSERT_TRUE (qv_test::waitFor ([&dialog] { return ! dialog.isCollecting(); }, 10000));
+    };
+    addAndWait ({ home().getChildFile ("in").getFullPathName() });
     EXPECT_EQ (dialog.getShownRowCount(), 3);
+    addAndWait ({ home().getChildFile ("in").getFullPathName() });
+    EXPECT_EQ (dialog.getShownRowCount(), 3) << "the same folder again";
     EXPECT_EQ (dialog.processLabel(), "Process 3 files");
     save ("batch_waiting.png");
     EXPECT_FALSE (model.start ({ 0, {}, 0, {}, " Brisquel" })) << "editor settings without an editor file";
     EXPECT_FALSE (runner.isRunning());
 
+    CopyJob::held = true; // the run lasts until the late file is listed
     ASSERT_TRUE (dialog.start());
     EXPECT_TRUE (dialog.getContent().stopButton.isVisible());
     for (int i = 0; i < 3; ++i)
@@ -357,7 +381,9 @@ TEST_F (BatchWindow, aRealRunProcessesThreeFilesOneBrokenAndTakesFilesDroppedMea
     ASSERT_TRUE (runner.isRunning());
     panel.filesDropped ({ late.getFullPathName() }, 10, 10);
     EXPECT_FALSE (dialog.getContent().dragOver);
+    ASSERT_TRUE (qv_test::waitFor ([&dialog] { return ! dialog.isCollecting(); }, 10000));
     EXPECT_EQ (dialog.getShownRowCount(), 4) << "a drop during a run joins it";
+    CopyJob::held = false;
 
     ASSERT_TRUE (qv_test::waitFor ([&] { return ! runner.isRunning(); }, 20000));
     std::vector<int> states;
@@ -378,4 +404,201 @@ TEST_F (BatchWindow, aRealRunProcessesThreeFilesOneBrokenAndTakesFilesDroppedMea
     dialog.close();
     EXPECT_FALSE (dialog.isOpen());
     runner.onChanged = nullptr;
+}
+
+TEST_F (BatchWindow, addedPathsAreSearchedAwayFromTheWindowAndASearchEndsWithTheDialog)
+{
+    struct Search
+    {
+        std::atomic<bool> onMessageThread { true }, release { false }, sawCancel { false };
+        std::atomic<int> calls { 0 };
+        juce::StringArray paths;
+        juce::Array<juce::File> listed;
+    };
+    const auto search = std::make_shared<Search>();
+    std::vector<juce::Array<juce::File>> added;
+
+    Scripted s;
+    s.rows = { row ("old.wav", BatchFile::pending) };
+    auto model = s.model();
+    model.collectFiles = [search] (const juce::StringArray& paths, const juce::Array<juce::File>& listed, const std::atomic<bool>& cancelled)
+    {
+        search->onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+        search->paths = paths;
+        search->listed = listed;
+        ++search->calls;
+        // Stands for a slow folder: held until the test lets it go or the search is cancelled.
+        while (! search->release && ! cancelled)
+            juce::Thread::sleep (1);
+        search->sawCancel = cancelled.load();
+        return juce::Array<juce::File> { juce::File ("/recordings/new.wav") };
+    };
+    model.readRows = [] (const juce::Array<juce::File>& files, const std::atomic<bool>&) { return batch::BatchRunner::readRows (files, {}); };
+    model.addRows = [&added] (const std::vector<BatchFile>& rows)
+    {
+        added.emplace_back();
+        for (const auto& r : rows)
+            added.back().add (r.input);
+        return (int) rows.size();
+    };
+
+    {
+        BatchDialog dialog (model);
+        dialog.addFiles ({ "/recordings" });
+        EXPECT_TRUE (dialog.isCollecting());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_TRUE (added.empty()) << "nothing is added before the search ends";
+
+        search->release = true;
+        ASSERT_TRUE (qv_test::waitFor ([&dialog] { return ! dialog.isCollecting(); }, 10000));
+        EXPECT_FALSE (search->onMessageThread.load());
+        EXPECT_EQ (search->paths, juce::StringArray ("/recordings"));
+        EXPECT_EQ (search->listed, juce::Array<juce::File> { juce::File ("/recordings/old.wav") }) << "rows already there";
+        ASSERT_EQ (added.size(), 1u);
+        EXPECT_EQ (added[0], juce::Array<juce::File> { juce::File ("/recordings/new.wav") });
+
+        search->release = false;
+        dialog.addFiles ({ "/elsewhere" });
+        ASSERT_TRUE (qv_test::waitFor ([&search] { return search->calls == 2; }, 10000));
+    } // the dialog goes while its search runs: the search is cancelled and waited for
+
+    EXPECT_TRUE (search->sawCancel.load());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (added.size(), 1u) << "a search that outlived its dialog adds nothing";
+}
+
+TEST_F (BatchWindow, theSummarySaysSoWhileTheFirstFilesAreSearched)
+{
+    Scripted s;
+    auto model = s.model();
+    std::atomic<bool> release { false };
+    model.collectFiles = [&release] (const juce::StringArray&, const juce::Array<juce::File>&, const std::atomic<bool>& cancelled)
+    {
+        while (! release && ! cancelled)
+            juce::Thread::sleep (1);
+        return juce::Array<juce::File>();
+    };
+    model.readRows = [] (const juce::Array<juce::File>& files, const std::atomic<bool>&) { return batch::BatchRunner::readRows (files, {}); };
+    model.addRows = [] (const std::vector<BatchFile>&) { return 0; };
+    BatchDialog dialog (model);
+    dialog.show (root);
+    dialog.addFiles ({ "/recordings" });
+    const auto searching = bq2::text::get (bq2::text::TextId::emptySearchingFolder);
+    EXPECT_EQ (dialog.summaryText(), searching);
+    EXPECT_EQ (dialog.getContent().summary, searching) << "shown at once";
+    save ("batch_searching.png");
+    release = true;
+    ASSERT_TRUE (qv_test::waitFor ([&dialog] { return ! dialog.isCollecting(); }, 10000));
+    EXPECT_EQ (dialog.summaryText(), "Add files to process them") << "nothing found";
+}
+
+/** A folder of files named in the order they are found; lengths are read by a provider the
+    test controls, on whatever thread the reading runs. */
+class BatchReading : public BatchWindow
+{
+protected:
+    static constexpr int fileCount = 250;
+
+    struct Reader
+    {
+        std::atomic<int> calls { 0 }, holdAt { -1 };
+        std::atomic<bool> onMessageThread { false };
+        std::atomic<int> delayMs { 0 };
+    };
+
+    juce::File folderOfFiles()
+    {
+        const auto folder = home().getChildFile ("many");
+        EXPECT_TRUE (folder.createDirectory());
+        for (int i = 0; i < fileCount; ++i)
+            EXPECT_TRUE (folder.getChildFile (juce::String (i).paddedLeft ('0', 3) + ".wav").replaceWithText ("x"));
+        return folder;
+    }
+
+    /** The length is the file's number; a call reaching `holdAt` waits until it is moved on. */
+    batch::BatchRunner::DurationProvider provider()
+    {
+        return [r = reader] (const juce::File& f)
+        {
+            if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+                r->onMessageThread = true;
+            const int n = r->calls++;
+            // Held at most a while, so that a failed test cannot leave the dialog's end waiting.
+            const auto until = juce::Time::getMillisecondCounter() + 20000;
+            while (r->holdAt >= 0 && n >= r->holdAt && juce::Time::getMillisecondCounter() < until)
+                juce::Thread::sleep (1);
+            if (r->delayMs > 0)
+                juce::Thread::sleep (r->delayMs);
+            return (double) f.getFileNameWithoutExtension().getIntValue();
+        };
+    }
+
+    std::shared_ptr<Reader> reader = std::make_shared<Reader>();
+};
+
+TEST_F (BatchReading, foundFilesAreReadAwayFromTheWindowAndTheirRowsArriveInBatchesInOrderAndOnce)
+{
+    const auto folder = folderOfFiles();
+    batch::BatchRunner runner ([] { return std::make_unique<CopyJob>(); }, provider());
+    BatchDialog dialog (makeBatchModel (runner, {}));
+    runner.onChanged = [&dialog] { dialog.refresh(); };
+    dialog.show (root);
+
+    // Held in the second batch: the first one is listed meanwhile, the rest is not.
+    reader->holdAt = BatchDialog::filesReadPerBatch + 20;
+    dialog.addFiles ({ folder.getFullPathName() });
+    dialog.addFiles ({ folder.getFullPathName(), folder.getChildFile ("007.wav").getFullPathName() });
+    EXPECT_EQ (dialog.getShownRowCount(), 0) << "nothing is read on the window's thread";
+    ASSERT_TRUE (qv_test::waitFor ([&] { return dialog.getShownRowCount() == BatchDialog::filesReadPerBatch; }, 10000));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_EQ (dialog.getShownRowCount(), BatchDialog::filesReadPerBatch);
+    EXPECT_TRUE (dialog.isCollecting());
+    EXPECT_EQ (dialog.summaryText(), "100 files");
+    EXPECT_EQ (dialog.processLabel(), "Process 100 files") << "what is listed can be processed already";
+    save ("batch_reading.png");
+
+    reader->holdAt = -1;
+    ASSERT_TRUE (qv_test::waitFor ([&dialog] { return ! dialog.isCollecting(); }, 20000));
+    EXPECT_FALSE (reader->onMessageThread.load());
+    const auto rows = runner.getRows();
+    ASSERT_EQ ((int) rows.size(), fileCount) << "the second, overlapping addition adds nothing twice";
+    bool inOrder = true;
+    for (int i = 0; i < fileCount; ++i)
+        inOrder = inOrder && rows[(size_t) i].input.getFileNameWithoutExtension().getIntValue() == i
+                  && std::equal_to<double>() (rows[(size_t) i].duration, (double) i) && rows[(size_t) i].state == BatchFile::pending;
+    EXPECT_TRUE (inOrder);
+    EXPECT_EQ (dialog.getShownRowCount(), fileCount);
+    EXPECT_EQ (dialog.getRow (12)->getStatus(), "0:12") << "the length read is shown";
+
+    const int readBefore = reader->calls;
+    dialog.addFiles ({ folder.getFullPathName() });
+    ASSERT_TRUE (qv_test::waitFor ([&dialog] { return ! dialog.isCollecting(); }, 10000));
+    EXPECT_EQ (reader->calls, readBefore) << "listed files are not read again";
+    EXPECT_EQ ((int) runner.getRows().size(), fileCount);
+    runner.onChanged = nullptr;
+}
+
+TEST_F (BatchReading, aDialogThatGoesMidReadStopsTheReadingAndAddsNothingMore)
+{
+    const auto folder = folderOfFiles();
+    batch::BatchRunner runner ([] { return std::make_unique<CopyJob>(); }, provider());
+    reader->delayMs = 2;
+    {
+        BatchDialog dialog (makeBatchModel (runner, {}));
+        runner.onChanged = [&dialog] { dialog.refresh(); };
+        dialog.show (root);
+        dialog.addFiles ({ folder.getFullPathName() });
+        ASSERT_TRUE (qv_test::waitFor ([&] { return ! runner.getRows().empty(); }, 10000));
+        runner.onChanged = nullptr;
+        dialog.close();
+        EXPECT_TRUE (dialog.isCollecting()) << "closing the window lets the reading go on";
+    } // the dialog goes: the batch being read is cancelled and waited for
+
+    const int readAtEnd = reader->calls;
+    const auto listedAtEnd = runner.getRows().size();
+    EXPECT_LT (readAtEnd, fileCount);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (reader->calls, readAtEnd) << "nothing is read after the dialog's end";
+    EXPECT_EQ (runner.getRows().size(), listedAtEnd) << "nor added";
+    EXPECT_LT ((int) listedAtEnd, fileCount);
 }

@@ -2,17 +2,26 @@
 
 #include "UiOpenEvents.h"
 
+#include <Brisquel/analysis/model/Analysable.h>
 #include <Brisquel/analysis/scheduler/AnalysisManager.h>
+#include <Brisquel/files/batch/BatchInputFiles.h>
+#include <Brisquel/files/import/StandaloneFileImporter.h>
 #include <Brisquel/processor/AudioProcessor.h>
 #include <Brisquel/processor/instance/InstanceController.h>
+#include <Brisquel/processor/transfer/TransferController.h>
 #include <Brisquel/settings/ApplicationSettings.h>
 #include <Brisquel/standalone/controller/StandaloneController.h>
+#include <Brisquel/ui/editor/curves/ModelCurveIntents.h>
+#include <Brisquel/ui/editor/feeds/ModeFeed.h>
+#include <Brisquel/ui/editor/feeds/TimelineFeed.h>
 #include <Brisquel/ui/editor/focus/KeyFocusKeeper.h>
+#include <Brisquel/ui/editor/intents/ModelSpotIntents.h>
 #include <Brisquel/ui/editor/workspace/LoopBridge.h>
 #include <Brisquel/ui/inspector/model/ModelIntents.h>
 #include <Brisquel/ui/inspector/panes/InspectorPanel.h>
 #include <Brisquel/ui/theme/CustomLookAndFeel.h>
 #include <Brisquel/ui/theme/ThemeFonts.h>
+#include <Brisquel/ui/timeline/view/TimelineView.h>
 #include <Brisquel/ui/top_bar/TopBarBinding.h>
 #include <Brisquel/ui/top_bar/TopBarFill.h>
 
@@ -61,21 +70,21 @@ StandaloneController* findStandaloneController (PluginModelObject& node)
     return nullptr;
 }
 
-/** Every fix and lane on offer, before the timeline's model says more about the clip. */
-bq_ui::inspector::ClipView baseClipView()
+void showWarning (const juce::String& message)
 {
-    bq_ui::inspector::ClipView view;
-    for (const auto& info : bq_ui::getFixKindInfos())
-        view.availableFixes.push_back (info.kind);
-    for (const auto& lane : bq_ui::getLaneInfos())
-        view.lanes.push_back ({ lane.id });
-    return view;
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, {}, message);
 }
 
-bool isPopupAction (Action a)
+/** Hands the importer's file to the standalone controller above the editor. */
+class ControllerFileTarget : public StandaloneAudioFileTarget
 {
-    return a == Action::hearOnlyFix || a == Action::switchFix || a == Action::nextKind;
-}
+public:
+    explicit ControllerFileTarget (StandaloneController& c) : controller (c) {}
+    juce::Result initFromAudioFile (const juce::File& file) override { return controller.initFromAudioFile (file); }
+
+private:
+    StandaloneController& controller;
+};
 } // namespace
 
 namespace bq2::editor
@@ -128,7 +137,8 @@ AudioProcessorEditor::AudioProcessorEditor (std::shared_ptr<InstanceController> 
     if (dialogs != nullptr)
         dialogs->startPopups();
 
-    updateTimelineModel();
+    updateWorkspaceModel();
+    updateAnalysisStatus();
     keyFocusKeeper = std::make_unique<bq2::editor::KeyFocusKeeper> (*this);
     startTimerHz (30);
 }
@@ -141,11 +151,17 @@ AudioProcessorEditor::~AudioProcessorEditor()
     onBatchProgress = nullptr;
     dialogs.reset();
     topBarBinding.reset();
-    topBarFill.reset();
-    if (shell != nullptr)
-        shell->setInspectorContent (nullptr);
-    inspectorPanel.reset();
-    shell.reset();
+    if (workspace != nullptr)
+    {
+        workspace->setSpotIntents (nullptr);
+        workspace->curveIntents = nullptr;
+    }
+    workspace.reset();
+    fileImporter.reset();
+    modeFeed.reset();
+    timelineFeed.reset();
+    curveIntents.reset();
+    spotIntents.reset();
     inspectorIntents.reset();
     if (settings != nullptr)
         settings->getPropertiesFile().saveIfNeeded();
@@ -166,18 +182,29 @@ void AudioProcessorEditor::initWorkspace()
         storeViewSettings();
     };
 
-    shell = std::make_unique<bq2::editor::Shell> (viewSettings);
-    shell->onSettingsChanged = [this] (const bq_ui::ViewSettings& changed) { takeShellSettings (changed); };
-    addAndMakeVisible (*shell);
+    workspace = std::make_unique<bq2::editor::Workspace> (*viewState, *inspectorIntents, viewSettings, makeWorkspaceHooks());
+    addAndMakeVisible (*workspace);
 
-    inspectorPanel = std::make_unique<bq_ui::inspector::InspectorPanel> (*viewState, *inspectorIntents);
-    inspectorPanel->setOptionFlag (viewSettings.fixDescriptionPinned);
-    // The timeline view comes with its own part; until then the panel shows its title. The
-    // inspector moves in once there is a recording to inspect.
-    shell->setTimelineContent (nullptr);
-    shell->getHelpBar().setHintsEnabled (false);
+    const auto find = [this] (const juce::String& clipId) { return findAnalysable (clipId); };
+    spotIntents = std::make_unique<bq2::editor::ModelSpotIntents> (find);
+    workspace->setSpotIntents (spotIntents.get());
+    curveIntents = std::make_unique<bq2::editor::ModelCurveIntents> (find);
+    workspace->curveIntents = curveIntents.get();
 
-    topBarFill = std::make_unique<bq2::editor::TopBarFill> (shell->getTopBar());
+    auto& timeline = workspace->getTimeline();
+    timeline.setPlayheadSource (
+        [this]
+        {
+            const auto state = playheadState();
+            return bq_ui::timeline::PlayheadState { state.time, state.playing };
+        });
+    timeline.renderSpectraInBackground();
+    workspace->setBarsAvailable (getPluginMode() != pluginModeStandalone);
+
+    timelineFeed = std::make_unique<bq2::editor::TimelineFeed> (this);
+    modeFeed = std::make_unique<bq2::editor::ModeFeed> (this, std::nullopt);
+    if (getPluginMode() == pluginModeStandalone)
+        connectFileDrop();
 
     bq2::top_bar::TopBarBinding::Hooks hooks;
     hooks.openSettings = [this] { showSettings(); };
@@ -188,11 +215,99 @@ void AudioProcessorEditor::initWorkspace()
     };
     hooks.playheadSeconds = [this] { return playheadState().time; };
     hooks.isLooping = [this] { return shownLoop.enabled; };
-    hooks.showError = [] (const juce::String& message)
-    { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, {}, message); };
-    topBarBinding = std::make_unique<bq2::top_bar::TopBarBinding> (this, topBarFill->getRow(), std::move (hooks));
-    topBarFill->getRow().transport.onLoop = [this] { toggleLoop(); };
-    topBarFill->update();
+    hooks.showError = showWarning;
+    auto& topBarFill = workspace->getTopBarFill();
+    topBarBinding = std::make_unique<bq2::top_bar::TopBarBinding> (this, topBarFill.getRow(), std::move (hooks));
+    connectPlayAround();
+    topBarFill.getRow().transport.onLoop = [this] { toggleLoop(); };
+    topBarFill.update();
+}
+
+bq2::editor::Workspace::Hooks AudioProcessorEditor::makeWorkspaceHooks()
+{
+    bq2::editor::Workspace::Hooks hooks;
+    hooks.seek = [this] (double seconds) { seekTo (seconds); };
+    hooks.saveViewSettings = [this] (const bq_ui::ViewSettings& changed) { takeShellSettings (changed); };
+    hooks.saveFollowPlayhead = [this] (bool follow)
+    {
+        if (settings != nullptr)
+            bq_ui::saveFollowPlayhead (settings->getPropertiesFile(), follow);
+    };
+    hooks.refreshMode = [this]
+    {
+        if (modeFeed != nullptr)
+            modeFeed->refresh();
+    };
+    hooks.isDialogShowing = [this] { return isDialogShowing(); };
+    hooks.setLoopRange = [this] (juce::Range<double> range) { requestLoopRange (range); };
+    hooks.refreshModel = [this] { updateWorkspaceModel(); };
+    hooks.getRecordingProgress = [this]
+    {
+        bq2::editor::RecordingProgress progress;
+        if (const auto transfer = getTransferController())
+        {
+            progress.recording = transfer->isRecording();
+            const auto start = transfer->getRecordingStartSeconds();
+            progress.startKnown = start.has_value();
+            progress.start = start.value_or (0.0);
+            progress.length = transfer->getRecordedSeconds();
+        }
+        return progress;
+    };
+    return hooks;
+}
+
+std::shared_ptr<Analysable> AudioProcessorEditor::findAnalysable (const juce::String& clipId)
+{
+    for (const auto& analysable : getActiveAnalysables())
+        if (analysable != nullptr && analysable->getId() == clipId)
+            return analysable;
+    return nullptr;
+}
+
+void AudioProcessorEditor::connectFileDrop()
+{
+    fileImporter = std::make_unique<StandaloneFileImporter> (this,
+                                                             [this]() -> std::shared_ptr<StandaloneAudioFileTarget>
+                                                             {
+                                                                 if (auto* controller = findStandaloneController (*this))
+                                                                     return std::make_shared<ControllerFileTarget> (*controller);
+                                                                 return nullptr;
+                                                             });
+    bq2::editor::FileDropTarget::Hooks hooks;
+    hooks.isAudioFile = [] (const juce::File& file) { return StandaloneFileImporter::isSupportedAudioFile (file.getFullPathName()); };
+    hooks.openFile = [this] (const juce::File& file) { fileImporter->filesDropped ({ file.getFullPathName() }, 0, 0); };
+    hooks.showHint = [this] (const juce::String& text)
+    {
+        dropHint = text;
+        updateModeModel();
+    };
+    // Runs on the drop target's search thread: it touches only the file system.
+    hooks.collectAudioFiles = [] (const juce::StringArray& paths, const std::atomic<bool>& cancelled)
+    {
+        batch::CollectLimits limits;
+        limits.cancelled = &cancelled;
+        return batch::collectInputFiles (
+            paths, [] (const juce::File& f) { return StandaloneFileImporter::isSupportedAudioFile (f.getFullPathName()); }, {}, limits);
+    };
+    hooks.openBatch = [this] (const juce::StringArray& paths) { showBatchDialog (paths); };
+    hooks.showProblem = showWarning;
+    workspace->fileDropTarget.setHooks (hooks);
+}
+
+void AudioProcessorEditor::connectPlayAround()
+{
+    auto& playAround = workspace->playAround;
+    playAround.isPlaying = [this]
+    {
+        auto* state = getPlayHeadState();
+        return state != nullptr && getSampleRate() > 0.0 && state->isPlaying.load();
+    };
+    playAround.getPosition = [this] { return playheadState().time; };
+    playAround.setPosition = [this] (double seconds) { seekTo (seconds); };
+    playAround.togglePlayback = [this] { return togglePlayback(); };
+    auto* handler = getPlaybackRequestHandler();
+    workspace->setPlayAroundAvailable (handler != nullptr && handler->canRequestPlaybackPosition());
 }
 
 void AudioProcessorEditor::applyWindowConstraints()
@@ -243,14 +358,14 @@ void AudioProcessorEditor::setViewSettings (const bq_ui::ViewSettings& changed)
     viewSettings = changed;
     viewSettings.windowWidth = width;
     viewSettings.windowHeight = height;
-    if (shell != nullptr)
-        shell->applySettings (viewSettings);
+    if (workspace != nullptr)
+        workspace->applyViewSettings (viewSettings);
     storeViewSettings();
 }
 
 void AudioProcessorEditor::showSettings()
 {
-    if (shell == nullptr || dialogs == nullptr)
+    if (workspace == nullptr || dialogs == nullptr)
         return;
     if (dialogs->showSettings() && topBarBinding != nullptr)
         topBarBinding->setSettingsOpen (true);
@@ -258,7 +373,7 @@ void AudioProcessorEditor::showSettings()
 
 void AudioProcessorEditor::showBatchDialog (const juce::StringArray& files)
 {
-    if (shell != nullptr && dialogs != nullptr)
+    if (workspace != nullptr && dialogs != nullptr)
         dialogs->showBatchDialog (files);
 }
 
@@ -300,9 +415,11 @@ std::optional<bq2::editor::Tempo> AudioProcessorEditor::tempo()
 //==============================================================================
 void AudioProcessorEditor::timerCallback()
 {
+    updateWorkspaceModel();
     syncLoopState();
     if (topBarBinding != nullptr)
         topBarBinding->refreshTransport();
+    workspace->updateInteractionState();
 
     // A hold whose release never came (the button is already up) must not keep the analysis
     // queue stopped.
@@ -313,36 +430,46 @@ void AudioProcessorEditor::timerCallback()
     if (++tickCount >= 3)
     {
         tickCount = 0;
-        updateTimelineModel();
+        updateAnalysisStatus();
     }
 }
 
-void AudioProcessorEditor::updateTimelineModel()
+void AudioProcessorEditor::updateWorkspaceModel()
 {
-    if (shell == nullptr)
+    if (workspace == nullptr || timelineFeed == nullptr)
         return;
-    const bool nowHasClips = ! getActiveAnalysables().isEmpty();
-    if (nowHasClips != hasClips)
+    if (timelineFeed->isDirty())
     {
-        hasClips = nowHasClips;
-        if (hasClips)
-            inspectorPanel->setBaseViewModel (baseClipView());
-        shell->setInspectorContent (hasClips ? inspectorPanel.get() : nullptr);
-        shell->getHelpBar().setHintsEnabled (hasClips);
+        auto model = timelineFeed->updateModel();
+        const bool nowHasClips = ! model.clips.empty();
+        workspace->setTimelineModel (std::move (model));
+        workspace->setTempo (tempo());
+        if (nowHasClips != hasClips)
+        {
+            hasClips = nowHasClips;
+            updateModeModel();
+        }
     }
+    if (modeFeed != nullptr && modeFeed->isDirty())
+        updateModeModel();
+}
 
+void AudioProcessorEditor::updateModeModel()
+{
+    if (workspace != nullptr && modeFeed != nullptr)
+        workspace->setModeModel (bq2::editor::makeModeModel (modeFeed->makeState (hasClips, dropHint)));
+}
+
+void AudioProcessorEditor::updateAnalysisStatus()
+{
     auto* manager = getAnalysisManager();
-    if (manager == nullptr)
+    if (workspace == nullptr || manager == nullptr)
         return;
-    const auto update = analysisBox.update (manager->getStatus(), juce::Time::getMillisecondCounterHiRes());
-    shell->getAnalysisBox().setState (update.state);
-
-    auto help = bq2::editor::makeHelpState (*viewState);
-    help.analysing = update.state.running;
-    help.analysisFailed = update.state.failed;
-    help.quiet = dialogs != nullptr && dialogs->isOpen();
-    shell->getHelpBar().setHelpState (help);
-
+    const auto status = manager->getStatus();
+    const auto update = analysisBox.update (status, juce::Time::getMillisecondCounterHiRes());
+    workspace->setAnalysisState (update.state);
+    if (timelineFeed != nullptr)
+        workspace->setProgressSpans (timelineFeed->updateProgress (status));
     if (update.announcement.isNotEmpty())
         qv_gui::announceForScreenReader (update.announcement, 0);
 }
@@ -364,9 +491,13 @@ bq2::editor::TransportLoop AudioProcessorEditor::readTransportLoop()
 
 void AudioProcessorEditor::syncLoopState()
 {
-    if (shell == nullptr)
+    if (workspace == nullptr)
         return;
     shownLoop = bq2::editor::reconcileLoop (readTransportLoop(), pendingLoop, juce::Time::getMillisecondCounterHiRes(), 1000.0);
+    std::optional<bq_ui::timeline::LoopState> shown;
+    if (shownLoop.hasRange)
+        shown = bq_ui::timeline::LoopState { shownLoop.start, shownLoop.end, shownLoop.enabled };
+    workspace->getTimeline().setLoopRange (shown);
 }
 
 void AudioProcessorEditor::requestLoopRange (juce::Range<double> range)
@@ -443,7 +574,7 @@ bq2::shortcuts::KeyContext AudioProcessorEditor::makeKeyContext()
     context.sliderFocused = dynamic_cast<juce::Slider*> (focused) != nullptr;
     context.standalone = getPluginMode() == pluginModeStandalone;
     context.proToolsHost = juce::PluginHostType().isProTools();
-    context.popupOpen = dialogs != nullptr && dialogs->isOpen();
+    context.popupOpen = isDialogShowing();
     return context;
 }
 
@@ -455,29 +586,38 @@ bool AudioProcessorEditor::keyPressed (const juce::KeyPress& press)
 
 bool AudioProcessorEditor::handleKey (const bq2::shortcuts::Key& key)
 {
-    const auto context = makeKeyContext();
-    const auto command = bq2::shortcuts::findCommand (key, *viewState, context);
-    if (command.action == Action::none || ! isCommandAvailable ((int) command.action))
+    if (workspace == nullptr)
         return false;
-    if (command.action == Action::escape && context.popupOpen)
-        return escape();
-    if (command.execute (*viewState, context))
-        return true;
-    if (isPopupAction (command.action))
-        return inspectorPanel != nullptr && inspectorPanel->runPaneAction (command.action);
-    return performCommand (command);
+    const auto context = makeKeyContext();
+    if (context.popupOpen)
+    {
+        // A dialog is up: Escape is its own; the other keys do nothing, and a spot-editing
+        // key is still kept from the host.
+        if (key.kind == bq2::shortcuts::KeyKind::escape && ! key.alt && ! key.shift && ! key.command)
+            return escape();
+        return workspace->swallowsKey (key, context);
+    }
+    return workspace->handleKey (key, context, *this);
+}
+
+bool AudioProcessorEditor::isDialogShowing()
+{
+    return (dialogs != nullptr && dialogs->isOpen()) || bq2::editor::hasOnTopChild (*this);
 }
 
 bool AudioProcessorEditor::escape()
 {
+    // A popup that stays on top of the editor handles its own Escape.
+    if (auto* child = bq2::editor::findOnTopChild (*this))
+        return child->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     return dialogs != nullptr && dialogs->closeTopmost();
 }
 
 bool AudioProcessorEditor::performCommand (const bq2::shortcuts::Command& command)
 {
-    if (topBarFill == nullptr)
+    if (workspace == nullptr)
         return false;
-    auto& row = topBarFill->getRow();
+    auto& row = workspace->getTopBarFill().getRow();
     const auto call = [] (const std::function<void()>& callback)
     {
         if (callback == nullptr)
@@ -488,7 +628,8 @@ bool AudioProcessorEditor::performCommand (const bq2::shortcuts::Command& comman
 
     switch (command.action)
     {
-        case Action::playPause: return call (row.transport.onPlay);
+        case Action::playPause: return workspace->togglePlayback() || call (row.transport.onPlay);
+        case Action::playAround: return workspace->playAroundSelection();
         case Action::undo: return call (row.utilityButtons.onUndo);
         case Action::redo: return call (row.utilityButtons.onRedo);
         case Action::toggleLoop: return call (row.transport.onLoop);
@@ -499,16 +640,7 @@ bool AudioProcessorEditor::performCommand (const bq2::shortcuts::Command& comman
                 return false;
             row.exportControl.onExport (bq_ui::ExportAction::processedVoice);
             return true;
-        case Action::toggleBypass:
-        {
-            if (! row.bypass.isShowing())
-                return false;
-            const bool on = ! row.bypass.isBypassed();
-            row.bypass.setBypassed (on);
-            if (row.bypass.onBypassChanged != nullptr)
-                row.bypass.onBypassChanged (on);
-            return true;
-        }
+        case Action::toggleBypass: return workspace->toggleBypass();
         case Action::processSeveralFiles: showBatchDialog ({}); return true;
         default: return false;
     }
@@ -534,9 +666,9 @@ void AudioProcessorEditor::resized()
     // The editor takes the keys, but never from a field that is being typed into.
     if (isShowing() && ! hasKeyboardFocus (true))
         grabKeyboardFocus();
-    if (getLocalBounds().isEmpty() || shell == nullptr)
+    if (getLocalBounds().isEmpty() || workspace == nullptr)
         return;
-    shell->setBounds (getLocalBounds());
+    workspace->setBounds (getLocalBounds());
     if (sized && (getWidth() != viewSettings.windowWidth || getHeight() != viewSettings.windowHeight))
     {
         viewSettings.windowWidth = getWidth();

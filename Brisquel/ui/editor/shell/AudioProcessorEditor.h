@@ -6,6 +6,7 @@
 #include "Shell.h"
 
 #include <Brisquel/processor/PluginModelObject.h>
+#include <Brisquel/ui/editor/workspace/Workspace.h>
 #include <Brisquel/ui/editor/hold/InteractionHold.h>
 #include <Brisquel/ui/editor/view/ViewSettings.h>
 #include <Brisquel/ui/editor/view/ViewState.h>
@@ -16,9 +17,11 @@
 
 #include <optional>
 
+class Analysable;
 class AnalysisManager;
 class ApplicationSettings;
 class InstanceController;
+class StandaloneFileImporter;
 
 namespace bq_ui::inspector
 {
@@ -35,27 +38,18 @@ namespace bq2::editor
 {
 class TopBarFill;
 class KeyFocusKeeper;
+class ModelSpotIntents;
+class ModelCurveIntents;
+class TimelineFeed;
+class ModeFeed;
 } // namespace bq2::editor
 
-namespace bq_ui
-{
-/** What the editor's key dispatch calls back for the commands that need the editor. */
-class EditorKeyTarget
-{
-public:
-    virtual ~EditorKeyTarget() = default;
-    virtual bool isCommandAvailable (int command) = 0;
-    virtual bool escape() = 0;
-    virtual bool performCommand (const bq2::shortcuts::Command& command) = 0;
-};
-} // namespace bq_ui
-
-/** The product's plug-in editor, shown by the standalone window and by every host. It owns
-    the frame (top bar, timeline and inspector panels, help bar, analysis box) and what binds
-    it to the model: the inspector's intents and the top bar's binding, both nodes below this
-    one. It pulls the model into the view on a 30 Hz timer, routes the keyboard, keeps the
-    user's view settings and reports the opening and closing of the user interface.
-    [message thread] */
+/** The product's plug-in editor, shown by the standalone window and by every host. Its
+    whole area is the workspace; the editor owns what binds the workspace to the model: the
+    inspector's and the timeline's edit intents, the timeline and mode feeds and the top bar's
+    binding, all nodes below this one. It pulls the model into the view on a 30 Hz timer,
+    routes the keyboard, keeps the user's view settings and reports the opening and closing
+    of the user interface. [message thread] */
 class AudioProcessorEditor : public juce::AudioProcessorEditorARAExtension,
                              public juce::AudioProcessorEditor,
                              public PluginModelObject,
@@ -80,6 +74,8 @@ public:
     bool handleKey (const bq2::shortcuts::Key& key);
     bq2::shortcuts::KeyContext makeKeyContext();
 
+    /** A dialog of the editor's, or any popup that stays on top of it, is showing. */
+    bool isDialogShowing();
     bool isCommandAvailable (int command) override { return command != 0; }
     bool escape() override;
     bool performCommand (const bq2::shortcuts::Command& command) override;
@@ -97,10 +93,11 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     // The parts, for the standalone window, the dialogs and tests.
-    bq2::editor::Shell& getShell() noexcept { return *shell; }
-    bq2::editor::TopBarFill& getTopBarFill() noexcept { return *topBarFill; }
+    bq2::editor::Workspace& getWorkspace() noexcept { return *workspace; }
+    bq2::editor::Shell& getShell() noexcept { return workspace->getShell(); }
+    bq2::editor::TopBarFill& getTopBarFill() noexcept { return workspace->getTopBarFill(); }
     bq2::top_bar::TopBarBinding* getTopBarBinding() noexcept { return topBarBinding.get(); }
-    bq_ui::inspector::InspectorPanel& getInspectorPanel() noexcept { return *inspectorPanel; }
+    bq_ui::inspector::InspectorPanel& getInspectorPanel() noexcept { return workspace->getInspector(); }
     bq_ui::ViewState& getViewState() noexcept { return *viewState; }
     const bq_ui::ViewSettings& getViewSettings() const noexcept { return viewSettings; }
     const bq2::editor::LoopState& getShownLoop() const noexcept { return shownLoop; }
@@ -110,6 +107,8 @@ public:
     void timerCallback() override;
     void toggleLoop();
     void requestLoopRange (juce::Range<double> range);
+    /** Hands the workspace a new timeline model when the feed has one, and the mode. */
+    void updateWorkspaceModel();
 
 private:
     struct PlayheadState
@@ -119,9 +118,14 @@ private:
     };
 
     void initWorkspace();
+    bq2::editor::Workspace::Hooks makeWorkspaceHooks();
+    void connectFileDrop();
+    void connectPlayAround();
     void applyWindowConstraints();
     void applyInitialSize();
-    void updateTimelineModel();
+    void updateModeModel();
+    void updateAnalysisStatus();
+    std::shared_ptr<Analysable> findAnalysable (const juce::String& clipId);
     void syncLoopState();
     bq2::editor::TransportLoop readTransportLoop();
     std::optional<bq2::editor::Tempo> tempo();
@@ -138,9 +142,14 @@ private:
     std::shared_ptr<ApplicationSettings> settings;
     std::shared_ptr<bq_ui::ViewState> viewState;
     std::unique_ptr<bq_ui::inspector::ModelIntents> inspectorIntents;
-    std::unique_ptr<bq2::editor::Shell> shell;
-    std::unique_ptr<bq_ui::inspector::InspectorPanel> inspectorPanel;
-    std::unique_ptr<bq2::editor::TopBarFill> topBarFill;
+    std::unique_ptr<bq2::editor::Workspace> workspace;
+    std::unique_ptr<bq2::editor::ModelSpotIntents> spotIntents;
+    std::unique_ptr<bq2::editor::ModelCurveIntents> curveIntents;
+    std::unique_ptr<bq2::editor::TimelineFeed> timelineFeed;
+    std::unique_ptr<bq2::editor::ModeFeed> modeFeed;
+    std::unique_ptr<StandaloneFileImporter> fileImporter;
+    juce::String dropHint;
+    bool hasClips = false;
     std::unique_ptr<bq2::top_bar::TopBarBinding> topBarBinding;
     std::unique_ptr<bq2::editor::EditorDialogs> dialogs;
     std::unique_ptr<bq2::editor::KeyFocusKeeper> keyFocusKeeper;
@@ -148,7 +157,6 @@ private:
     bq2::editor::LoopState shownLoop;
     bq2::editor::AnalysisStatusTracker analysisBox;
     int tickCount = 0;
-    bool hasClips = false;
     juce::WeakReference<AnalysisManager> heldAnalysisManager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorEditor)

@@ -33,15 +33,19 @@ namespace
     }
 } // namespace
 
-/** One folder search: written by the search thread until it hands the result over, read
-    on the message thread afterwards. */
+/** One folder search; a cancelled one never reports back. */
 struct FileDropTarget::Search
 {
     explicit Search (const juce::StringArray& pathsToSearch) : paths (pathsToSearch) {}
 
     const juce::StringArray paths;
-    std::atomic<bool> cancelled { false };
-    juce::Array<juce::File> files;
+    std::shared_ptr<qv_util::BackgroundWork::Ticket> ticket;
+
+    void cancel() const
+    {
+        if (ticket != nullptr)
+            ticket->cancel();
+    }
 };
 
 FileDropTarget::FileDropTarget() = default;
@@ -49,7 +53,6 @@ FileDropTarget::FileDropTarget() = default;
 FileDropTarget::~FileDropTarget()
 {
     cancelSearches();
-    searchThread.reset(); // waits for a search to notice; a finished one finds no target
 }
 
 void FileDropTarget::setHooks (Hooks& newHooks)
@@ -150,39 +153,20 @@ FileDropTarget::BatchCheck FileDropTarget::batchFiles (const juce::StringArray& 
 void FileDropTarget::startSearch (const juce::StringArray& paths)
 {
     if (search != nullptr)
-        search->cancelled = true;
+        search->cancel();
 
     search = std::make_shared<Search> (paths);
-
-    if (searchThread == nullptr)
-        searchThread = std::make_unique<juce::ThreadPool> (1);
-
-    searchThread->addJob (
-        [job = search, collect = hooks.collectAudioFiles, target = juce::WeakReference<FileDropTarget> (this)]
-        {
-            if (job->cancelled)
-                return;
-            job->files = collect (job->paths, job->cancelled);
-            if (job->cancelled)
-                return;
-            juce::MessageManager::callAsync (
-                [job, target]
-                {
-                    if (auto* t = target.get())
-                        t->searchFinished (job);
-                });
-        });
+    search->ticket = searches.start ([collect = hooks.collectAudioFiles, paths] (const std::atomic<bool>& cancelled)
+                                     { return collect (paths, cancelled); },
+                                     [this, job = search] (juce::Array<juce::File> files) { searchFinished (job, files); });
 }
 
-void FileDropTarget::searchFinished (const std::shared_ptr<Search>& finished)
+void FileDropTarget::searchFinished (const std::shared_ptr<Search>& finished, const juce::Array<juce::File>& files)
 {
-    if (finished->cancelled)
-        return;
-
     if (finished == droppedSearch)
     {
         droppedSearch.reset();
-        openDropped (finished->paths, finished->files);
+        openDropped (finished->paths, files);
         return;
     }
 
@@ -190,7 +174,7 @@ void FileDropTarget::searchFinished (const std::shared_ptr<Search>& finished)
         return;
 
     search.reset();
-    lastCollected = finished->files;
+    lastCollected = files;
 
     if (hovering)
     {
@@ -249,7 +233,7 @@ void FileDropTarget::cancelSearches()
     for (auto* running : { &search, &droppedSearch })
         if (*running != nullptr)
         {
-            (*running)->cancelled = true;
+            (*running)->cancel();
             running->reset();
         }
 }

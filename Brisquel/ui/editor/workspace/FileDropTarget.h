@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <qv_util/misc/BackgroundWork.h>
 
 #include <atomic>
 #include <functional>
@@ -66,7 +67,7 @@ private:
     std::optional<juce::File> singleAudioFile (const juce::StringArray& paths) const;
     std::optional<juce::File> singleOtherFile (const juce::StringArray& paths) const;
     void startSearch (const juce::StringArray& paths);
-    void searchFinished (const std::shared_ptr<Search>& finished);
+    void searchFinished (const std::shared_ptr<Search>& finished, const juce::Array<juce::File>& files);
     void openDropped (const juce::StringArray& paths, const juce::Array<juce::File>& collected);
     void openSingle (const juce::File& file);
     void cancelSearches();
@@ -80,9 +81,7 @@ private:
     std::shared_ptr<Search> search;        // the search for lastDropped, while it runs
     std::shared_ptr<Search> droppedSearch; // a drop that waits for its search
     bool hovering = false;
-    std::unique_ptr<juce::ThreadPool> searchThread;
-
-    JUCE_DECLARE_WEAK_REFERENCEABLE (FileDropTarget)
+    qv_util::BackgroundWork searches; // last: its end waits for a search before the rest goes
     JUCE_DECLARE_NON_COPYABLE (FileDropTarget)
 };
 } // namespace bq2::editor

@@ -29,6 +29,8 @@ public:
     void sync();
 
     bool isGliding() const noexcept { return gliding; }
+    /** Where a running glide ends; nothing while none runs. */
+    std::optional<juce::Range<double>> getTarget() const { return gliding ? std::optional<juce::Range<double>> (to) : std::nullopt; }
 
     static constexpr double durationSeconds = 0.24;
 

@@ -22,6 +22,7 @@ public:
     void setFixDescriptionPinned (bool pinned) override;
 
 private:
-    std::vector<std::shared_ptr<Analysable>> analysables();
+    /** The active analyses without the null entries. */
+    juce::Array<std::shared_ptr<Analysable>> analysables();
 };
 } // namespace bq_ui::inspector

@@ -7,10 +7,7 @@
 #include <Brisquel/processor/controllers/LyrControllerBase.h>
 #include <Brisquel/ui/inspector/model/ModelIntents.h>
 #include <Brisquel/ui/inspector/panes/FixPane.h>
-
-#include <support/TempHome.h>
-
-#include <juce_data_structures/juce_data_structures.h>
+#include <Brisquel/ui/inspector/tests/ClipsUnderOneController.h>
 
 #include <gmock/gmock.h>
 
@@ -35,20 +32,13 @@ public:
     juce::StringArray changes;
 };
 
-class ModelIntentsTest : public qv_test::TempHomeTest
+class ModelIntentsTest : public bq_test::ClipsUnderOneController<ClipsController>
 {
 protected:
     void SetUp() override
     {
-        qv_test::TempHomeTest::SetUp();
-        controller = std::make_unique<ClipsController>();
-        for (auto id : { "a", "b" })
-        {
-            auto analysable = Analysable::create (id, controller.get(), home().getChildFile (juce::String (id) + ".wav"), nullptr, {});
-            analysable->setFormat (48000 * 70, 48000.0, 1);
-            analysable->createChunks();
-            controller->active.add (analysable);
-        }
+        ClipsUnderOneController::SetUp();
+        controller->active = clips;
         intents = std::make_unique<ModelIntents> (controller.get());
         undo().clearUndoHistory();
     }
@@ -56,12 +46,16 @@ protected:
     {
         intents = nullptr;
         controller->active.clear();
-        controller = nullptr;
-        qv_test::TempHomeTest::TearDown();
+        ClipsUnderOneController::TearDown();
     }
 
-    juce::UndoManager& undo() { return *controller->getUndoManager(); }
-    Analysable& clip (int i) { return *controller->active[i]; }
+    // Seventy seconds cut into chunks: the clearing tests look at the chunks.
+    void prepareClip (Analysable& clip) override
+    {
+        clip.setFormat (48000 * 70, 48000.0, 1);
+        clip.createChunks();
+    }
+
     void unqueueAll()
     {
         for (auto& a : controller->active)
@@ -69,7 +63,6 @@ protected:
                 controller->getAnalysisManager()->removeFromQueueOrCancelAnalysis (chunk);
     }
 
-    std::unique_ptr<ClipsController> controller;
     std::unique_ptr<ModelIntents> intents;
 };
 } // namespace

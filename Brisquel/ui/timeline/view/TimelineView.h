@@ -108,6 +108,10 @@ public:
     double getBandWidth() const { return bandWidth; }
     float getRideRange() const { return model.levelRangeDb; }
     const HoverState& getHover() const { return hover; }
+    /** Re-reads what depends on the owner being busy: the drawable curve and the voice texts. */
+    void refreshVoiceTexts();
+    /** A press-drag-release over spots is under way. */
+    bool isSpotGestureRunning() const { return spotGesture.has_value(); }
     /** The lane the pointer is over, whose fixes the gain-change and spectral views show alone. */
     std::optional<HoverTarget> getHoverTarget() const { return hoverTarget; }
 
@@ -163,7 +167,6 @@ private:
     void placePlayhead();
     void placeLegend();
     void updateLoopLayer();
-    void refreshVoiceTexts();
     /** The lanes' accessible texts; changed selections are spoken when asked. */
     void refreshLaneTexts (bool announceChanges);
     void repaintLanes (bool redraw);

@@ -94,8 +94,8 @@ TEST (EditorWindow, opensAsTheProductsFrameAndRemembersItsSize)
     qv_test::GuiTestWindow window (editor, 1280, 780);
     auto& shell = editor.getShell();
     EXPECT_EQ (shell.getBounds(), editor.getLocalBounds());
-    EXPECT_EQ (shell.getInspectorPanel().getContent(), nullptr) << "nothing to inspect before a file is open";
-    EXPECT_EQ (shell.getTimelinePanel().getContent(), nullptr) << "the timeline panel shows its title for now";
+    EXPECT_FALSE (editor.getWorkspace().isInspectorWanted()) << "nothing to inspect before a file is open";
+    EXPECT_EQ (shell.getTimelinePanel().getContent(), (juce::Component*) &editor.getWorkspace().getTimeline());
     EXPECT_TRUE (editor.getTopBarFill().getRow().transport.isVisible()) << "standalone has a transport";
     EXPECT_EQ (shell.getAnalysisBox().getState().title, "No analysis running");
     EXPECT_TRUE (shell.getHelpBar().isVisible());
@@ -194,6 +194,8 @@ TEST (EditorWindow, keysReachTheirTargets)
     EXPECT_TRUE (window.pressKey (ctrl (',')));
     EXPECT_EQ (s.log.settingsShown, 1);
     EXPECT_TRUE (editor.getTopBarBinding()->getState().settingsOpen);
+    EXPECT_FALSE (window.pressKey (ctrl ('z'))) << "under a dialog the editor's keys do nothing";
+    EXPECT_EQ (undos, 1);
     EXPECT_TRUE (window.pressKey (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (s.log.closed, 1) << "Escape closes the open dialog first";
 
@@ -286,6 +288,8 @@ TEST (EditorWindow, anOpenFileBringsTheInspectorAndTheAnalysisState)
     EXPECT_NE (editor.getInspectorPanel().currentPane(), nullptr);
     for (int i = 0; i < 3; ++i)
         editor.timerCallback();
+    window.moveMouseAway(); // the pointer's own hover text would come first
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     EXPECT_EQ (editor.getShell().getHelpBar().getKind(), bq2::editor::HelpText::lane);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
     window.snapshot (screenshot ("standalone_with_file_lane_open_1280x780"));
@@ -351,6 +355,7 @@ TEST (EditorWindow, theConsentQuestionComesFiveSecondsAfterOpeningAndNotAgainOnc
         auto* popup = dynamic_cast<CookiePopup*> (editor.getChildComponent (editor.getNumChildComponents() - 1));
         window.snapshot (screenshot ("standalone_consent_popup"));
         ASSERT_NE (popup, nullptr);
+        EXPECT_EQ (bq2::editor::findOnTopChild (editor.getWorkspace()), popup) << "the keys know a popup is up";
         ASSERT_NE (popup->onButtonClicked, nullptr);
         popup->onButtonClicked (1, false); // Decline
         EXPECT_FALSE (editor.getDialogs()->isOpen());
