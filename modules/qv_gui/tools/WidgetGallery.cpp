@@ -630,12 +630,25 @@ void renderBarsAndViews (const juce::File& folder)
 }
 void renderSplitEditors (const juce::File& folder)
 {
+    // The processors and parameters outlive the widgets that listen to them.
+    qv_dsp::FrequencySplitProcessor bands (10);
+    qv_test::NullAudioProcessor host;
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "sensitivity", 1 }, "Sensitivity",
+                                                             juce::NormalisableRange<float> (0.0f, 100.0f, 1.0f), 60.0f,
+                                                             juce::AudioParameterFloatAttributes().withLabel ("%")));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "release", 1 }, "Release",
+                                                             juce::NormalisableRange<float> (5.0f, 500.0f, 1.0f), 80.0f,
+                                                             juce::AudioParameterFloatAttributes().withLabel ("ms")));
+    juce::AudioProcessorValueTreeState state (host, nullptr, "State", std::move (layout));
+    qv_dsp::TransientSplitProcessor transients;
+    DualEnvelopeAnalyzerProcessor levels;
+
     Grid grid;
     grid.setSize (900, 800);
     int y = 20;
 
     addCaption (grid, y, "Frequency split editor: three bands over pink-ish noise, the lowest selected with the split marker, the top one soloed", 860);
-    qv_dsp::FrequencySplitProcessor bands (10);
     bands.splitBand (0, 250.0f);
     bands.splitBand (1, 2500.0f);
     auto& frequency = grid.add (std::make_unique<FrequencySplitComponent> (bands), { 24, y, 852, 280 });
@@ -653,16 +666,6 @@ void renderSplitEditors (const juce::File& folder)
     y += 300;
 
     addCaption (grid, y, "Transient split editor: transient and sustain regions with their histories, sustain muted", 860);
-    qv_test::NullAudioProcessor host;
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "sensitivity", 1 }, "Sensitivity",
-                                                             juce::NormalisableRange<float> (0.0f, 100.0f, 1.0f), 60.0f,
-                                                             juce::AudioParameterFloatAttributes().withLabel ("%")));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "release", 1 }, "Release",
-                                                             juce::NormalisableRange<float> (5.0f, 500.0f, 1.0f), 80.0f,
-                                                             juce::AudioParameterFloatAttributes().withLabel ("ms")));
-    juce::AudioProcessorValueTreeState state (host, nullptr, "State", std::move (layout));
-    qv_dsp::TransientSplitProcessor transients;
     transients.setMuted (1, true);
     auto& transient = grid.add (std::make_unique<TransientSplitComponent> (state, "sensitivity", "release", transients),
                                 { 24, y, 852, 240 });
@@ -670,7 +673,6 @@ void renderSplitEditors (const juce::File& folder)
     y += 260;
 
     addCaption (grid, y, "Level histories from audio-side processors: input over output (dual), and as two lines (neutral)", 860);
-    DualEnvelopeAnalyzerProcessor levels;
     auto& dual = grid.add (std::make_unique<DualEnvelopeAnalyzerComponent>(), { 24, y, 414, 130 });
     auto& neutral = grid.add (std::make_unique<DEACNeutral>(), { 462, y, 414, 130 });
     dual.setProcessor (&levels);
