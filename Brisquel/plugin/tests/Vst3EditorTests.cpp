@@ -1,12 +1,14 @@
 #include "Vst3BundleTest.h"
 
 #include <support/GuiTestWindow.h>
+#include <support/TestAudio.h>
 #include <support/ara/AraTestHost.h>
 
 #include <malloc.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace
 {
@@ -204,5 +206,204 @@ TEST_F (Vst3Editor, anAraHostGetsTheSameEditorAndCanOpenItAgain)
         EXPECT_EQ (instance->getActiveEditor(), nullptr);
     }
     instance->releaseResources();
+    instance.reset(); // a plug-in instance goes before its document controller
+}
+
+namespace
+{
+/** The host's transport as a play head: a tempo and the cycle in quarter notes. */
+struct HostTransport : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+        info.setTimeInSamples (0);
+        info.setTimeInSeconds (0.0);
+        info.setPpqPosition (0.0);
+        info.setIsLooping (cycleOn);
+        info.setLoopPoints (juce::AudioPlayHead::LoopPoints { cycleStart, cycleEnd });
+        return info;
+    }
+
+    bool cycleOn = true;
+    double cycleStart = 0.0, cycleEnd = 0.0;
+};
+
+/** The columns of the image's ruler band (rows 60 to 100) painted in the loop's yellow; an
+    empty range when none is. */
+juce::Range<int> loopColumns (const juce::Image& image)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < image.getWidth(); ++x)
+    {
+        int yellow = 0;
+        for (int y = 60; y < juce::jmin (100, image.getHeight()); ++y)
+        {
+            const auto c = image.getPixelAt (x, y);
+            yellow += (c.getRed() > c.getBlue() + 40 && c.getGreen() > c.getBlue() + 30) ? 1 : 0;
+        }
+        if (yellow >= 8)
+        {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    }
+    return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
+}
+
+/** A drag of the left button from one point of a window to another, made by the X server
+    itself, so that the window's owner receives it as from a real mouse. */
+void dragOnScreen (juce::ComponentPeer& peer, juce::Point<int> from, juce::Point<int> to)
+{
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates (display, (Window) (juce::pointer_sized_uint) peer.getNativeHandle(), DefaultRootWindow (display), 0, 0, &x, &y,
+                           &child);
+    const auto moveTo = [&] (juce::Point<int> p)
+    {
+        XTestFakeMotionEvent (display, -1, x + p.x, y + p.y, 0);
+        XFlush (display);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    };
+    moveTo (from);
+    XTestFakeButtonEvent (display, 1, True, 0);
+    for (int step = 1; step <= 10; ++step)
+        moveTo (from + (to - from) * step / 10);
+    XTestFakeButtonEvent (display, 1, False, 0);
+    XFlush (display);
+    XCloseDisplay (display);
+}
+} // namespace
+
+TEST_F (Vst3Editor, theLoopShownFollowsTheHostsCycleAndARulerDragAsksTheHostForIt)
+{
+    using qv_test::ara::AraTestHost;
+    using qv_test::ara::HostAudio;
+    auto host = AraTestHost::create (AraTestHost::getFactoryOf (*instance), "Cycle document");
+    ASSERT_NE (host, nullptr);
+    const auto* extension = host->bind (*instance, AraTestHost::allRoles);
+    ASSERT_NE (extension, nullptr);
+
+    AraTestHost::Source* source = nullptr;
+    AraTestHost::Region* region = nullptr;
+    AraTestHost::MusicalContext* context = nullptr;
+    {
+        const auto guard = host->edit();
+        context = &host->addMusicalContext();
+        auto& sequence = host->addRegionSequence (*context, "voice");
+        source = &host->addAudioSource (HostAudio::fromBuffer (qv_test::audio::sine (48000.0, 10.0, 220.0, 0.3f, 2), 48000.0), "voice-1");
+        auto& modification = host->addAudioModification (*source, "voice-1-modification");
+        region = &host->addPlaybackRegion (modification, sequence, { 0.0, 10.0, 0.0, 10.0 });
+    }
+    // 120 bpm up to 4 s, 60 bpm from there on: {seconds, quarters}.
+    host->contentAccess->tempoEntries[reinterpret_cast<ARA::ARAMusicalContextHostRef> (context)] = { { 0.0, 0.0 },
+                                                                                                     { 4.0, 8.0 },
+                                                                                                     { 8.0, 12.0 } };
+    AraTestHost::addToPlaybackRenderer (*extension, *region);
+    AraTestHost::addToEditorRenderer (*extension, *region);
+    host->enableSamplesAccess (*source, true);
+    host->notifyModelUpdates();
+    AraTestHost::notifySelection (*extension, { region }, {});
+
+    HostTransport transport;
+    instance->setPlayHead (&transport);
+    instance->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    // The host plays a few blocks with its cycle: the plug-in hears of it in its process call.
+    const auto cycle = [&] (bool on, double startQuarters, double endQuarters)
+    {
+        transport.cycleOn = on;
+        transport.cycleStart = startQuarters;
+        transport.cycleEnd = endQuarters;
+        for (int block = 0; block < 4; ++block)
+            instance->processBlock (buffer, midi);
+    };
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    {
+        qv_test::GuiTestWindow window (*editor, editor->getWidth(), editor->getHeight());
+        // The loop as the ruler shows it, looked at until it is as wanted (the plug-in's
+        // timers run on its own message thread) or 5 s have passed.
+        const auto shownLoopOnceIt = [&] (const std::function<bool (juce::Range<int>)>& isAsWanted)
+        {
+            juce::Range<int> shown;
+            for (int look = 0; look < 50; ++look)
+            {
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+                shown = loopColumns (grabWindow (window.getPeer(), editor->getWidth(), editor->getHeight()));
+                if (isAsWanted (shown))
+                    break;
+            }
+            return shown;
+        };
+
+        cycle (true, 2.0, 6.0); // 1 s to 3 s
+        juce::Range<int> before;
+        const auto first = shownLoopOnceIt (
+            [&before] (juce::Range<int> shown)
+            {
+                const bool still = shown == before;
+                before = shown;
+                return still && shown.getLength() > 50;
+            });
+        ASSERT_GT (first.getLength(), 50) << "the host's cycle shows on the ruler";
+        saveScreenshot (window, *editor, "vst3_ara_host_cycle_1_3");
+        // The ruler's scale, from the cycle of 2 s (its edges add a column or two: a few
+        // hundredths of a second).
+        const double pixelsPerSecond = first.getLength() / 2.0, zeroX = first.getStart() - pixelsPerSecond;
+        const auto xAt = [&] (double seconds) { return juce::roundToInt (zeroX + seconds * pixelsPerSecond); };
+        const auto secondsAt = [&] (int x) { return (x - zeroX) / pixelsPerSecond; };
+        constexpr double tolerance = 0.08;
+        const auto expectShown = [&] (const char* state, double start, double end)
+        {
+            const auto shown = shownLoopOnceIt (
+                [&] (juce::Range<int> columns) {
+                    return std::abs (secondsAt (columns.getStart()) - start) < tolerance
+                           && std::abs (secondsAt (columns.getEnd()) - end) < tolerance;
+                });
+            EXPECT_NEAR (secondsAt (shown.getStart()), start, tolerance) << state;
+            EXPECT_NEAR (secondsAt (shown.getEnd()), end, tolerance) << state;
+            saveScreenshot (window, *editor, juce::String ("vst3_ara_host_cycle_") + state);
+        };
+
+        // Across the tempo change: 2 s to 6 s (a constant 120 bpm would end it at 5 s).
+        cycle (true, 4.0, 10.0);
+        expectShown ("2_6", 2.0, 6.0);
+
+        // A drag on the ruler from 7 s to 9 s asks the host to move its cycle there.
+        host->playback->takeRequests();
+        dragOnScreen (window.getPeer(), { xAt (7.0), 80 }, { xAt (9.0), 80 });
+        juce::StringArray requests;
+        for (int wait = 0; wait < 50 && ! requests.contains ("enableCycle 1"); ++wait)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+            requests.addArray (host->playback->takeRequests());
+        }
+        ASSERT_GE (requests.size(), 2) << requests.joinIntoString (", ");
+        EXPECT_EQ (requests[requests.size() - 1], "enableCycle 1") << requests.joinIntoString (", ");
+        const auto range = juce::StringArray::fromTokens (requests[requests.size() - 2], " ", "");
+        ASSERT_EQ (range.size(), 3) << requests.joinIntoString (", ");
+        EXPECT_EQ (range[0], "cycle");
+        EXPECT_NEAR (range[1].getDoubleValue(), 7.0, 0.05) << "start in seconds";
+        EXPECT_NEAR (range[2].getDoubleValue(), 2.0, 0.05) << "duration in seconds";
+
+        // The host moves its cycle there (11 to 13 quarters at 60 bpm): the ruler keeps it.
+        cycle (true, 11.0, 13.0);
+        expectShown ("dragged", 7.0, 9.0);
+
+        // The host switches its cycle off: the range stays, no longer in the loop's colour.
+        cycle (false, 11.0, 13.0);
+        EXPECT_TRUE (shownLoopOnceIt ([] (juce::Range<int> shown) { return shown.isEmpty(); }).isEmpty());
+    }
+    editor.reset();
+    instance->releaseResources();
+    instance->setPlayHead (nullptr);
+    host->removePlaybackRegion (*region);
     instance.reset(); // a plug-in instance goes before its document controller
 }

@@ -1,5 +1,6 @@
 #include "ModelAdapter.h"
 
+#include <Brisquel/ui/editor/view/FixKinds.h>
 #include <Brisquel/ui/editor/view/ViewSettings.h>
 #include <Brisquel/ui/timeline/layers/LaneColours.h>
 
@@ -213,6 +214,13 @@ bq_ui::timeline::TimelineModel ModelAdapter::toTimeline (const bq_ui::TimelineMo
     for (const auto& p : model.progress)
         if (auto vm = nextViewModels.find (p.viewModel); vm != nextViewModels.end())
             out.progress.push_back ({ vm->second.viewModel.get(), p.start, p.end, (float) p.fraction });
+    // Lane headers sum their values over every recording shown, not just the current clip's.
+    if (model.countDistinctSources() > 1)
+        for (const auto& lane : bq_ui::getLaneInfos())
+        {
+            const auto summary = model.summariseLane ((int) lane.id);
+            out.laneTotals.push_back ({ summary.laneId, summary.edited, summary.count, summary.valueTextDiffers });
+        }
 
     viewModels = std::move (nextViewModels);
     peaks = std::move (nextPeaks);

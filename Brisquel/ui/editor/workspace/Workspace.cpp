@@ -20,6 +20,34 @@ using bq2::shortcuts::KeyKind;
 
 namespace
 {
+    /** One lane over all clips as the inspector counts and steps through it: each spot keeps the
+        name of its clip, so a step can cross into the next recording. */
+    bq_ui::inspector::SpotSummary toSpotNavigator (const bq_ui::timeline::LaneSummary& summary)
+    {
+        bq_ui::inspector::SpotSummary navigator;
+        navigator.lane = (bq_ui::LaneId) summary.laneId;
+        navigator.total = summary.spotCount;
+        navigator.changed = summary.editedCount;
+        navigator.hasEdits = summary.edited;
+        navigator.currentClip = summary.currentSourceId;
+        for (const auto& entry : summary.spots)
+        {
+            navigator.spots.push_back (entry.ref);
+            navigator.clips.push_back (entry.sourceId);
+        }
+        return navigator;
+    }
+
+    /** With clips of more than one recording, the inspector counts and steps over all of them. */
+    std::vector<bq_ui::inspector::SpotSummary> spotNavigatorsFor (const bq_ui::TimelineModel& model)
+    {
+        std::vector<bq_ui::inspector::SpotSummary> navigators;
+        if (model.countDistinctSources() > 1)
+            for (const auto& lane : bq_ui::getLaneInfos())
+                navigators.push_back (toSpotNavigator (model.summariseLane ((int) lane.id)));
+        return navigators;
+    }
+
     /** Panels and dialogs open over the frame; tooltips come and go with the pointer and do
         not count. Overlays live as children of the frame, its motion root. */
     bool anyOverlayOpenIn (juce::Component& root)
@@ -467,6 +495,7 @@ void Workspace::rebuildViews()
     if (shownChanged)
         inspector->setBaseViewModel (toClipView (*shownModel));
     showInspectorModel();
+    inspector->setSpotNavigators (spotNavigatorsFor (shown));
 
     if (! viewState.getSelectedSpots().empty())
     {

@@ -594,11 +594,11 @@ void FixPane::stepThrough()
     {
         if (selected.size() == 1 && spotSummary->currentIndex (viewState))
         {
-            if (const auto next = spotSummary->stepFrom (viewState, 1))
-                viewState.selectSpot (*next, clip);
+            if (const auto next = spotSummary->stepIndex (viewState, 1))
+                spotSummary->select (*next, viewState);
         }
         else if (! spotSummary->spots.empty())
-            viewState.selectSpot (spotSummary->spots.front(), clip);
+            spotSummary->select (0, viewState);
         return;
     }
     if (lane->items.empty())

@@ -256,8 +256,8 @@ bool InspectorPanel::handleKey (const juce::KeyPress& press, bq2::shortcuts::Key
     {
         if (! navigator)
             return false;
-        if (const auto next = navigator->stepFrom (viewState, a == Action::previousSpot ? -1 : 1))
-            viewState.selectSpot (*next, viewState.getClipId());
+        if (const auto next = navigator->stepIndex (viewState, a == Action::previousSpot ? -1 : 1))
+            navigator->select (*next, viewState);
         return true;
     }
     if (a == Action::escape)

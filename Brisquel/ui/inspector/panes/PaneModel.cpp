@@ -51,13 +51,15 @@ std::optional<int> SpotSummary::currentIndex (const ViewState& state) const
     const auto& selected = state.getSelectedSpots();
     if (selected.size() != 1)
         return std::nullopt;
+    // over several clips the same reference can name spots of different recordings
+    const auto clip = state.getClipId().isNotEmpty() ? state.getClipId() : currentClip;
     for (size_t i = 0; i < spots.size(); ++i)
-        if (spots[i] == selected.front())
+        if (spots[i] == selected.front() && (clips.empty() || clips[i] == clip))
             return (int) i;
     return std::nullopt;
 }
 
-std::optional<SpotRef> SpotSummary::stepFrom (const ViewState& state, int direction) const
+std::optional<size_t> SpotSummary::stepIndex (const ViewState& state, int direction) const
 {
     const auto index = currentIndex (state);
     if (! index.has_value())
@@ -65,6 +67,24 @@ std::optional<SpotRef> SpotSummary::stepFrom (const ViewState& state, int direct
     const int next = *index + (direction < 0 ? -1 : 1);
     if (next < 0 || next >= (int) spots.size())
         return std::nullopt;
-    return spots[(size_t) next];
+    return (size_t) next;
+}
+
+std::optional<SpotRef> SpotSummary::stepFrom (const ViewState& state, int direction) const
+{
+    if (const auto next = stepIndex (state, direction))
+        return spots[*next];
+    return std::nullopt;
+}
+
+juce::String SpotSummary::clipOf (size_t index, const ViewState& state) const
+{
+    return index < clips.size() ? clips[index] : state.getClipId();
+}
+
+void SpotSummary::select (size_t index, ViewState& state) const
+{
+    if (index < spots.size())
+        state.selectSpot (spots[index], clipOf (index, state));
 }
 } // namespace bq_ui::inspector

@@ -59,12 +59,22 @@ struct SpotSummary
     std::vector<SpotRef> spots;
     int total = 0, changed = 0;
     bool hasEdits = false;
+    /** Over several clips: the clip of each spot (same order as `spots`) and the current clip's
+        name, which stands for the selection's clip while that has none. Empty for one clip. */
+    std::vector<juce::String> clips;
+    juce::String currentClip;
 
     int kindValue (SpotKind kind) const;
     /** The position of the one selected spot, or nothing. */
     std::optional<int> currentIndex (const ViewState& state) const;
+    /** The position one step back or forward from the selected spot; nothing at the ends. */
+    std::optional<size_t> stepIndex (const ViewState& state, int direction) const;
     /** The spot one step back or forward from the selected one; nothing at the ends. */
     std::optional<SpotRef> stepFrom (const ViewState& state, int direction) const;
+    /** The clip to select spot `index` in: its own over several clips, else the selection's. */
+    juce::String clipOf (size_t index, const ViewState& state) const;
+    /** Selects spot `index` alone, in its clip. */
+    void select (size_t index, ViewState& state) const;
     bool operator== (const SpotSummary&) const = default;
 };
 

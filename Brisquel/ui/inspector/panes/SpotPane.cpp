@@ -272,8 +272,8 @@ void SpotPane::stepSpot (int direction)
         return;
     if (spotNavigator && spotNavigator->lane == lane)
     {
-        if (const auto next = spotNavigator->stepFrom (viewState, direction))
-            viewState.selectSpot (*next, viewState.getClipId());
+        if (const auto next = spotNavigator->stepIndex (viewState, direction))
+            spotNavigator->select (*next, viewState);
         return;
     }
     if (const auto* l = viewModel->findLane (lane))

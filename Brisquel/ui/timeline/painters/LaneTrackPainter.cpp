@@ -137,7 +137,8 @@ void paintLaneTrack (juce::Graphics& g, const TimelineModel& model, const TimeMa
     cache.updateForLane (slots, view, modelIdentity, laneId, { drawKind, laneId });
     const auto h = (float) bounds.getHeight();
 
-    if (drawKind == 2)
+    // the level lane's zero line belongs to a clip's level: with no clip the lane stays empty
+    if (drawKind == 2 && ! slots.empty())
     {
         g.setColour (centreLine);
         g.fillRect (left, bounds.getY() + bounds.getHeight() / 2, right - left, 1);

@@ -175,6 +175,30 @@ TEST (PainterRobustnessTest, emptyLanesZeroLengthClipsAndBrokenCurvesDrawNothing
     EXPECT_TRUE (cache.entries.empty());
 }
 
+TEST (LevelLaneTest, theZeroLineShowsOnlyUnderAClip)
+{
+    // The level lane's middle line at y = 25 of a 50 px lane: the empty window carries its lanes on
+    // a zero-length clip, which must draw no line; a real clip does.
+    auto vm = std::make_shared<ViewModel>();
+    vm->lanes.push_back ({ (int) LaneId::level, laneDrawKind ((int) LaneId::level) });
+    TimelineModel empty;
+    empty.clips.push_back ({ 0.0, 0.0, 0.0, vm });
+    TimelineModel oneClip;
+    oneClip.clips.push_back ({ 0.0, 5.0, 0.0, vm });
+
+    for (const auto& [model, expectLine] : { std::pair<const TimelineModel*, bool> { &empty, false }, { &oneClip, true } })
+    {
+        juce::Image image (juce::Image::ARGB, 100, 50, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (image);
+            LaneDrawCache cache;
+            ViewState state;
+            paintLaneTrack (g, *model, { 0.0, 5.0, 100.0 }, { 0, 0, 100, 50 }, (int) LaneId::level, state, false, cache, model);
+        }
+        EXPECT_EQ (image.getPixelAt (50, 25) != image.getPixelAt (50, 20), expectLine) << (expectLine ? "one clip" : "no clip");
+    }
+}
+
 TEST (WaveformTest, levelLinesAndTheMorph)
 {
     std::vector<float> loud (22050, 1.0f), quiet (22050, 0.0005f);

@@ -741,6 +741,38 @@ TEST_F (TimelineWindow, laneHeaderTextsFadeWhenAFixIsSwitchedOff)
     EXPECT_LT (during, on - 5.0f);
 }
 
+TEST_F (TimelineWindow, disabledControlsFadeTheLaneHeaders)
+{
+    // With the controls off (nothing to edit yet) a lane header's name and switch knob and the
+    // voice choices must not look as live as before, though the fix itself stays on.
+    auto& header = *view().getLaneHeader (0);
+    const auto brightestIn = [&] (const juce::Image& image, juce::Rectangle<int> r, juce::Component* in = nullptr)
+    {
+        float best = 0.0f;
+        r += (in != nullptr ? in : &header)->getPosition();
+        for (int x = r.getX(); x < r.getRight(); ++x)
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+                best = std::max (best, brightness (image.getPixelAt (x, y)));
+        return best;
+    };
+    const auto name = juce::Rectangle<int> (16, 0, 40, header.getHeight());
+    const auto knob = juce::Rectangle<int> (header.getWidth() - 34, (header.getHeight() - 16) / 2, 26, 16);
+
+    auto* voiceHeader = view().getVoiceHeader();
+    const auto output = juce::Rectangle<int> (16, 38, 80, 28); // the selected voice choice, drawn brightest
+
+    const auto live = screenshot ("timeline-view-headers-enabled.png");
+    view().setControlsEnabled (false);
+    const auto faded = screenshot ("timeline-view-headers-disabled.png");
+    EXPECT_FALSE (header.isEnabled());
+    EXPECT_LT (brightestIn (faded, name), brightestIn (live, name) - 40.0f);
+    EXPECT_LT (brightestIn (faded, knob), brightestIn (live, knob) - 40.0f);
+    EXPECT_LT (brightestIn (faded, output, voiceHeader), brightestIn (live, output, voiceHeader) - 40.0f);
+
+    view().setControlsEnabled (true);
+    EXPECT_EQ (brightestIn (screenshot ("timeline-view-headers-enabled-again.png"), knob), brightestIn (live, knob));
+}
+
 TEST_F (TimelineWindow, theVoiceRowExplainsWhatItShows)
 {
     using bq2::text::TextId;

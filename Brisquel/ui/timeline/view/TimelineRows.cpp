@@ -477,6 +477,9 @@ void TimelineView::VoiceHeader::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0x0fffffff));
     g.fillRect (0, h - 1, w, 1);
 
+    // choices that don't react are drawn faded, like the lane headers beside them
+    if (! view.controlsEnabled)
+        g.beginTransparencyLayer (0.4f);
     for (auto id : { 1, 2 })
     {
         const auto r = choiceBounds (id);
@@ -533,6 +536,8 @@ void TimelineView::VoiceHeader::paint (juce::Graphics& g)
         g.drawText (bq2::text::format (TextId::hearOnlyChip, { { "name", hearTargetName (target) } }), chip.getX() + 19, chip.getY(),
                     chip.getWidth() - 19, chip.getHeight(), juce::Justification::centredLeft, true);
     }
+    if (! view.controlsEnabled)
+        g.endTransparencyLayer();
 
     // the scale along the right edge
     const auto labels = voiceScaleLabels (view.model, view.viewState, (float) h);

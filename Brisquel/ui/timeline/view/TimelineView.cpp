@@ -511,7 +511,10 @@ void TimelineView::setControlsEnabled (bool enabled)
 {
     controlsEnabled = enabled;
     for (auto& h : laneHeaders)
+    {
         h->setEnabled (enabled);
+        h->repaint();
+    }
     voiceHeader->repaint();
 }
 

@@ -438,6 +438,12 @@ void TimelineView::LaneHeader::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0x0affffff));
     g.fillRect (0, 0, w, 1);
 
+    // While the view takes no input (nothing to edit yet) the controls are drawn faded like the
+    // row buttons, so the switches don't read as live.
+    const auto live = isEnabled();
+    if (! live)
+        g.beginTransparencyLayer (0.35f);
+
     // the fix switch
     const auto on = model->on;
     const auto sw = juce::Rectangle<float> ((float) w - 34.0f, (float) (h - 16) / 2.0f, 26.0f, 16.0f);
@@ -460,8 +466,10 @@ void TimelineView::LaneHeader::paint (juce::Graphics& g)
         }
         bq2::icons::draw (g, bq2::icons::Id::hear, button.reduced (5.5f), heard ? hearTargetColour (*target) : Palette::textMuted);
     }
+    if (! live)
+        g.endTransparencyLayer();
 
-    auto opacity = (vm != nullptr && vm->bypassed) || ! on ? 0.4f : 1.0f;
+    auto opacity = (vm != nullptr && vm->bypassed) || ! on || ! live ? 0.4f : 1.0f;
     if (fading)
     {
         const auto f = view.fade != nullptr ? view.fade->getValue() : 1.0f;

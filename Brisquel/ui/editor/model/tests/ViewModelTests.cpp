@@ -142,6 +142,8 @@ TEST (ViewModelBuild, lanesCountsTextsAndOrder)
     EXPECT_EQ (spots.spots[1].ref.kind, SpotKind::Pop);
     EXPECT_EQ (spots.spots[2].ref.kind, SpotKind::Sibilant);
     EXPECT_EQ (spots.findKind (FixKind::pops)->count, 1);
+    EXPECT_FALSE (spots.count.has_value()) << "only pauses and mouth clicks carry a lane count; the kinds carry theirs";
+    EXPECT_TRUE (spots.valueText.isEmpty());
     EXPECT_TRUE (spots.heard) << "one of its kinds is heard alone";
     EXPECT_TRUE (spots.findKind (FixKind::breaths)->heard);
     EXPECT_FALSE (lane (model, LaneId::pauses).heard);

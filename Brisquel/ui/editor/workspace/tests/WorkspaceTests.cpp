@@ -235,6 +235,45 @@ TEST_F (WorkspaceTest, aKeyboardSelectionGlidesToTheSpotAndATimelineSelectionDoe
     EXPECT_NEAR (target->getLength(), 4.0, 1e-9);
 }
 
+TEST_F (WorkspaceTest, theInspectorStepsThroughTheSpotsOfEveryRecording)
+{
+    // Two recordings side by side: "voice" (breaths at 1 and 6 s) and "take" from 20 s on
+    // (breaths at 2 and 8 s of its own time). The spot pane's steps run across both in timeline order.
+    auto model = oneClip ({ 1.0, 6.0 });
+    auto second = oneClip ({ 2.0, 8.0 }).clips[0];
+    second.start = 20.0;
+    second.end = 40.0;
+    second.sourceId = "take";
+    model.clips.push_back (second);
+    open (model);
+    workspace.selectLane ((int) bq_ui::LaneId::spots);
+    workspace.selectSpot (0, { bq_ui::SpotKind::Breath, 6.0 }, false);
+    ASSERT_EQ (viewState.getClipId(), "voice");
+    EXPECT_EQ (workspace.getTimeline().getModel().laneTotals.size(), bq_ui::getLaneInfos().size())
+        << "the lane headers sum over both recordings";
+
+    auto& spotPane = workspace.getInspector().getSpotPane();
+    spotPane.stepSpot (1);
+    EXPECT_EQ (viewState.getSelectedSpots(), std::vector<bq_ui::SpotRef> ({ { bq_ui::SpotKind::Breath, 2.0 } }));
+    EXPECT_EQ (viewState.getClipId(), "take");
+    spotPane.stepSpot (1);
+    EXPECT_EQ (viewState.getSelectedSpots(), std::vector<bq_ui::SpotRef> ({ { bq_ui::SpotKind::Breath, 8.0 } }));
+    spotPane.stepSpot (1);
+    EXPECT_EQ (viewState.getSelectedSpots(), std::vector<bq_ui::SpotRef> ({ { bq_ui::SpotKind::Breath, 8.0 } })) << "nothing after the last";
+    spotPane.stepSpot (-1);
+    spotPane.stepSpot (-1);
+    EXPECT_EQ (viewState.getSelectedSpots(), std::vector<bq_ui::SpotRef> ({ { bq_ui::SpotKind::Breath, 6.0 } }));
+    EXPECT_EQ (viewState.getClipId(), "voice");
+
+    // one recording: no summaries, the pane steps through the clip's own lane
+    open (oneClip ({ 1.0, 6.0 }));
+    EXPECT_TRUE (workspace.getTimeline().getModel().laneTotals.empty());
+    workspace.selectSpot (0, { bq_ui::SpotKind::Breath, 1.0 }, false);
+    spotPane.stepSpot (1);
+    EXPECT_EQ (viewState.getSelectedSpots(), std::vector<bq_ui::SpotRef> ({ { bq_ui::SpotKind::Breath, 6.0 } }));
+    EXPECT_EQ (viewState.getClipId(), "voice");
+}
+
 TEST_F (WorkspaceTest, deleteRemovesTheSelectedSpotAndSelectsItsNeighbour)
 {
     open();
