@@ -334,7 +334,9 @@ std::vector<float> DemucsBackendOnnx::runInference (const std::vector<float>& se
 std::unique_ptr<DemucsBackendOnnx::Workspace> DemucsBackendOnnx::takeWorkspace (int segmentLength)
 {
     {
-        const std::lock_guard<std::mutex> lock (workspaceLock);
+        std::unique_lock<std::mutex> lock (workspaceLock);
+        workspaceReturned.wait (lock, [this] { return workspacesInUse < workspacesInUseAtMost; });
+        ++workspacesInUse;
 
         while (! spareWorkspaces.empty())
         {
@@ -346,17 +348,29 @@ std::unique_ptr<DemucsBackendOnnx::Workspace> DemucsBackendOnnx::takeWorkspace (
         }
     }
 
-    return std::make_unique<Workspace> (segmentLength);
+    try
+    {
+        return std::make_unique<Workspace> (segmentLength);
+    }
+    catch (...)
+    {
+        returnWorkspace (nullptr);
+        throw;
+    }
 }
 
 void DemucsBackendOnnx::returnWorkspace (std::unique_ptr<Workspace> spare)
 {
-    // A set for a 6 s segment holds some 45 MB: only a few are kept for the next request.
-    constexpr size_t kept = 4;
-    const std::lock_guard<std::mutex> lock (workspaceLock);
+    // A set for a 6 s segment holds some 45 MB: no more are kept than may be lent at once.
+    {
+        const std::lock_guard<std::mutex> lock (workspaceLock);
+        --workspacesInUse;
 
-    if (spareWorkspaces.size() < kept)
-        spareWorkspaces.push_back (std::move (spare));
+        if (spare != nullptr && spareWorkspaces.size() < (size_t) workspacesInUseAtMost)
+            spareWorkspaces.push_back (std::move (spare));
+    }
+
+    workspaceReturned.notify_one();
 }
 
 std::vector<std::vector<float>> DemucsBackendOnnx::runBatch (const std::vector<std::vector<float>>& segments)

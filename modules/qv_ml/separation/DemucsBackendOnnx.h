@@ -6,6 +6,7 @@
 
 #include <unsupported/Eigen/CXX11/Tensor>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,11 +57,16 @@ private:
     bool usingGpu = false;
 
     // Every segment has the same length: the transforms and tensors are made once and reused,
-    // one set for each segment in work at the same time.
+    // one set for each segment in work at the same time. The model runs one segment at a time,
+    // so only a few sets are lent at once (one in the model, others being transformed); a
+    // segment beyond them waits for a set instead of holding one while it queues for the model.
     struct Workspace;
+    static constexpr int workspacesInUseAtMost = 4;
     std::unique_ptr<Workspace> takeWorkspace (int segmentLength);
     void returnWorkspace (std::unique_ptr<Workspace> workspace);
     std::vector<std::unique_ptr<Workspace>> spareWorkspaces;
+    int workspacesInUse = 0;
+    std::condition_variable workspaceReturned;
     std::mutex workspaceLock, runLock, batchLock;
 };
 } // namespace qv_ml

@@ -97,8 +97,19 @@ bq_ui::timeline::ViewModel toTimelineViewModel (const bq_ui::ViewModel& model)
     for (const auto& curve : model.fixCurves)
         if (curve.style == bq_ui::FixCurveStyle::detection && (int) curve.kind >= 0 && (int) curve.kind < bq_ui::fixKindCount)
             out.fixSeries[(size_t) curve.kind] = { 3, segmentsOf (curve.segments) };
+    // What each fix does and the analysis' level offsets: the hovered-lane and gain-change views read them.
+    for (const auto& curve : model.fixCurves)
+    {
+        bq_ui::timeline::FixCurve fix { curve.kind, (int) curve.style, segmentsOf (curve.segments), {} };
+        for (const auto& band : curve.bands)
+            fix.bands.push_back ({ band.start, band.end, band.gainDb });
+        out.fixCurves.push_back (std::move (fix));
+    }
     for (const auto& chunk : model.chunkSpans)
+    {
         out.analysisRegions.push_back ({ chunk.start, chunk.end, regionStateOf (chunk.status) });
+        out.chunkSpans.push_back ({ chunk.start, chunk.end, chunk.levelOffsetDb });
+    }
     return out;
 }
 
@@ -186,6 +197,7 @@ bq_ui::timeline::TimelineModel ModelAdapter::toTimeline (const bq_ui::TimelineMo
         c.outputPeaks = peaksFor (clip.outputWaveform, nextPeaks);
         c.audioIdentity = c.inputPeaks.get();
         c.removedLevel = segmentsOf (clip.noiseReduction);
+        c.noiseReduction = c.removedLevel;
         c.spectrumBlocks = clip.spectrumBlocks;
         c.levelReference = clip.levelReference;
         c.noiseRoomAmount = clip.noiseRoomAmount;

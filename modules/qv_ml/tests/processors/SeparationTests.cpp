@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 
+#include <thread>
+
 using namespace qv_ml_test;
 
 namespace
@@ -279,5 +281,41 @@ TEST_F (DemucsWithModel, modelWithTheWrongShapesFailsCleanly)
 {
     qv_ml::DemucsBackendOnnx backend;
     backend.setup (pipelineConfig (writeModel ("wrong.onnx", qv_model_maker::makeWrongShapeSeparationModel())));
-    EXPECT_THROW ((void) backend.runInference (std::vector<float> (529200, 0.01f)), std::runtime_error);
+
+    // More failures than there are working sets to lend: a failed segment must give its set back.
+    for (int i = 0; i < 9; ++i)
+        EXPECT_THROW ((void) backend.runInference (std::vector<float> (529200, 0.01f)), std::runtime_error) << i;
+
+    EXPECT_THROW ((void) backend.runBatch (std::vector<std::vector<float>> (6, std::vector<float> (529200, 0.01f))), std::runtime_error);
+}
+
+TEST_F (DemucsWithModel, batchesFromTwoThreadsWithMoreSegmentsThanWorkingSetsGiveEachSegmentItsOwnResult)
+{
+    qv_ml::DemucsBackendOnnx backend;
+    backend.setup (pipelineConfig (writeModel ("593.ort", qv_model_maker::makeSeparationModel())));
+
+    std::vector<std::vector<float>> batches[2];
+    juce::Random random (37);
+
+    for (auto& batch : batches)
+        for (int k = 0; k < 6; ++k)
+        {
+            std::vector<float> segment (529200);
+            for (auto& v : segment)
+                v = random.nextFloat() - 0.5f;
+            batch.push_back (std::move (segment));
+        }
+
+    std::vector<std::vector<float>> results[2];
+    std::thread other ([&] { results[1] = backend.runBatch (batches[1]); });
+    results[0] = backend.runBatch (batches[0]);
+    other.join();
+
+    for (int b = 0; b < 2; ++b)
+    {
+        ASSERT_EQ (results[b].size(), batches[b].size());
+
+        for (size_t k = 0; k < batches[b].size(); ++k)
+            EXPECT_TRUE (results[b][k] == backend.runInference (batches[b][k])) << "batch " << b << ", segment " << k;
+    }
 }

@@ -235,6 +235,35 @@ TEST_F (WorkspaceTest, aKeyboardSelectionGlidesToTheSpotAndATimelineSelectionDoe
     EXPECT_NEAR (target->getLength(), 4.0, 1e-9);
 }
 
+TEST_F (WorkspaceTest, theTimelineGetsWhatEachFixDoesAndTheLevelOffsets)
+{
+    // The hovered-lane and gain-change views work from these; without them a hover shows nothing.
+    auto vm = bq_ui::buildPlaceholderModel();
+    vm.lengthSeconds = 20.0;
+    bq_ui::FixCurve tone;
+    tone.kind = bq_ui::FixKind::tone;
+    tone.style = bq_ui::FixCurveStyle::bands;
+    tone.bands.push_back ({ 2.0, 3.5, 6.0f, 0.01f, 0.01f });
+    vm.fixCurves.push_back (tone);
+    vm.chunkSpans.push_back ({ 0.0, 20.0, bq_ui::ChunkStatus::analysed, -4.0f });
+    auto model = oneClip();
+    model.clips[0].viewModel = bq_ui::makeSharedViewModel (std::move (vm));
+    model.clips[0].noiseReduction = { { 0.0, 0.5, { -3.0f, -6.0f } } };
+    open (model);
+
+    const auto& shown = workspace.getTimeline().getModel();
+    ASSERT_EQ (shown.clips.size(), 1u);
+    const auto& view = *shown.clips[0].viewModel;
+    const auto* fix = view.findFixCurve (bq_ui::FixKind::tone);
+    ASSERT_NE (fix, nullptr);
+    EXPECT_EQ (fix->style, 2);
+    ASSERT_EQ (fix->bands.size(), 1u);
+    EXPECT_EQ (fix->bands[0].gainDb, 6.0f);
+    ASSERT_EQ (view.chunkSpans.size(), 1u);
+    EXPECT_EQ (view.chunkSpans[0].levelOffsetDb, -4.0f);
+    EXPECT_FALSE (shown.clips[0].noiseReduction.empty());
+}
+
 TEST_F (WorkspaceTest, theInspectorStepsThroughTheSpotsOfEveryRecording)
 {
     // Two recordings side by side: "voice" (breaths at 1 and 6 s) and "take" from 20 s on
