@@ -582,7 +582,9 @@ TEST_F (BatchReading, aDialogThatGoesMidReadStopsTheReadingAndAddsNothingMore)
 {
     const auto folder = folderOfFiles();
     batch::BatchRunner runner ([] { return std::make_unique<CopyJob>(); }, provider());
+    // Reading is held in the second piece, however slow the build, until just before the dialog goes.
     reader->delayMs = 2;
+    reader->holdAt = BatchDialog::filesReadPerBatch + 20;
     {
         BatchDialog dialog (makeBatchModel (runner, {}));
         runner.onChanged = [&dialog] { dialog.refresh(); };
@@ -592,6 +594,7 @@ TEST_F (BatchReading, aDialogThatGoesMidReadStopsTheReadingAndAddsNothingMore)
         runner.onChanged = nullptr;
         dialog.close();
         EXPECT_TRUE (dialog.isCollecting()) << "closing the window lets the reading go on";
+        reader->holdAt = -1;
     } // the dialog goes: the batch being read is cancelled and waited for
 
     const int readAtEnd = reader->calls;

@@ -298,7 +298,10 @@ Workspace::~Workspace()
     shell->setTimelineContent (nullptr);
     shell->setInspectorContent (nullptr);
     playAround.cancel();
-    viewGlide.cancel();
+    // The glide and the banner animate on the frame's animator, which goes with the frame
+    // below; their animated values must leave it first.
+    viewGlide.setAnimator (nullptr);
+    recordingBanner.setAnimator (nullptr);
     topBarFill.reset();
     inspector.reset();
     timeline.reset();
