@@ -20,10 +20,12 @@ bool hasEdits (const juce::Array<float>& values)
     return false;
 }
 
-// Hands the action that `makeAction` returns to the owner's undo manager while `lock` is held,
-// so the edits it starts from are the ones it replaces; the lock is re-entrant, and the action
-// calls back into the chunk. Nothing is done when the chunk has no owner or the owner keeps no
-// undo history.
+// Makes the action under `lock`, so the edits it starts from are the ones it replaces, and
+// hands it to the owner's undo manager once the lock is released: performing it reaches the
+// neighbouring chunks and the analysis manager, whose locks must never be taken under a
+// chunk's (the manager takes a chunk's lock under its own). Edits are made on the message
+// thread only, so nothing changes them in between. Nothing is done when the chunk has no owner
+// or the owner keeps no undo history.
 template <typename MakeAction>
 void performOnOwnersUndoManager (const std::weak_ptr<Analysable>& analysable, juce::CriticalSection& lock,
                                  MakeAction&& makeAction)
@@ -33,8 +35,12 @@ void performOnOwnersUndoManager (const std::weak_ptr<Analysable>& analysable, ju
     if (undoManager == nullptr)
         return;
 
-    const juce::ScopedLock sl (lock);
-    undoManager->perform (makeAction());
+    std::unique_ptr<juce::UndoableAction> action;
+    {
+        const juce::ScopedLock sl (lock);
+        action.reset (makeAction());
+    }
+    undoManager->perform (action.release());
 }
 } // namespace
 
