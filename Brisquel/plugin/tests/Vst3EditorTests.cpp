@@ -161,8 +161,12 @@ TEST_F (Vst3Editor, closingAndReopeningLeavesNoWindowAndNoMemoryBehind)
     const auto heapBefore = heapInUse();
     std::size_t heapOpen = 0;
     openAndClose (&heapOpen);
-    ASSERT_GT (heapOpen, heapBefore);
-    const auto oneEditor = heapOpen - heapBefore;
+    // The sanitizers' allocators keep no malloc statistics (all read 0); there LeakSanitizer
+    // looks for what is left behind, and only the windows are counted here.
+    const bool heapCounted = heapOpen != 0;
+    if (heapCounted)
+        ASSERT_GT (heapOpen, heapBefore);
+    const auto oneEditor = heapOpen > heapBefore ? heapOpen - heapBefore : 0;
 
     constexpr int reopenings = 8;
     for (int i = 0; i < reopenings; ++i)
@@ -174,7 +178,8 @@ TEST_F (Vst3Editor, closingAndReopeningLeavesNoWindowAndNoMemoryBehind)
     const auto grown = heapAfter > heapBefore ? heapAfter - heapBefore : 0;
     // An editor, or any sizeable part of it, left behind at each closing adds up with every
     // reopening; what the process keeps anyway (log lines, usage events) stays far below that.
-    EXPECT_LT (grown, reopenings * oneEditor / 4) << "one editor takes " << oneEditor << " bytes; " << reopenings << " reopenings kept " << grown;
+    if (heapCounted)
+        EXPECT_LT (grown, reopenings * oneEditor / 4) << "one editor takes " << oneEditor << " bytes; " << reopenings << " reopenings kept " << grown;
     instance->releaseResources();
 }
 

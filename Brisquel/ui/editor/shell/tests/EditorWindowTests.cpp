@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <support/GuiTestWindow.h>
+#include <support/TestEnvironment.h>
 
 using bq2::editor::EditorDialogs;
 
@@ -334,8 +335,8 @@ TEST (EditorWindow, theSettingsDialogOpensOverTheEditorAndItsHelpPageActsAtOnce)
     a.getFile().replaceWithText ("not audio");
     b.getFile().replaceWithText ("not audio");
     editor.showBatchDialog ({ a.getFile().getFullPathName(), b.getFile().getFullPathName() });
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-    EXPECT_GT (progressSteps, 0) << "files added to the open dialog reach the runner";
+    // The dialog reads added files in the background and lists them when they are read.
+    EXPECT_TRUE (qv_test::waitFor ([&progressSteps] { return progressSteps > 0; })) << "files added to the open dialog reach the runner";
     EXPECT_TRUE (editor.escape());
     EXPECT_FALSE (editor.getDialogs()->isOpen());
     EditorDialogs::setFactory (nullptr);
