@@ -5,9 +5,8 @@
 #include "../fft/PowerOfTwoFft.h"
 
 #include <qv_util/misc/ParallelFor.h>
+#include <qv_util/misc/SharedStop.h>
 
-#include <atomic>
-#include <mutex>
 
 #include <cmath>
 
@@ -153,18 +152,7 @@ bool fftConvolveSame (juce::AudioBuffer<float>& buffer, const std::vector<float>
     // Channels are independent: each runs on its own thread with its own transform and
     // buffers, the same operations in the same order as alone. The stop is asked by one
     // thread at a time, and once it has said yes it is not asked again.
-    std::mutex stopLock;
-    std::atomic<bool> stopped { false };
-    const auto askStop = [&]
-    {
-        if (shouldStop && ! stopped.load())
-        {
-            const std::scoped_lock lock (stopLock);
-            if (! stopped.load() && shouldStop())
-                stopped = true;
-        }
-        return stopped.load();
-    };
+    qv_util::SharedStop askStop (shouldStop);
 
     qv_util::parallelFor (buffer.getNumChannels(), buffer.getNumChannels(), [&] (int ch)
     {
@@ -205,7 +193,7 @@ bool fftConvolveSame (juce::AudioBuffer<float>& buffer, const std::vector<float>
         // Centred on the kernel: output t is the full convolution at t + halfTail.
         std::copy (full.begin() + halfTail, full.begin() + halfTail + n, x);
     });
-    return ! stopped.load();
+    return ! askStop.hasStopped();
 }
 
 bool applyLinearPhaseHighPass (juce::AudioBuffer<float>& buffer, double sampleRate, double cutoffHz,

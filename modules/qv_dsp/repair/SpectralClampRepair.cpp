@@ -3,6 +3,7 @@
 #include "../fft/PowerOfTwoFft.h"
 
 #include <qv_util/misc/ParallelFor.h>
+#include <qv_util/misc/SharedStop.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <complex>
 #include <limits>
-#include <mutex>
 
 namespace qv_dsp
 {
@@ -218,21 +218,11 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     // depend on the thread count. A stop is asked as often as before and answered after the
     // threads are joined. The asks are serialised: the caller's callback is written for one
     // thread, and once it has said stop it is not asked again.
-    std::atomic<bool> stopAsked { false };
-    std::mutex askLock;
-    const auto askStop = [&] (long long step)
-    {
-        if ((step & 255) == 0 && shouldStop && ! stopAsked.load (std::memory_order_relaxed))
-        {
-            const std::scoped_lock lock (askLock);
-            if (! stopAsked.load (std::memory_order_relaxed) && shouldStop())
-                stopAsked = true;
-        }
-        return stopAsked.load (std::memory_order_relaxed);
-    };
+    qv_util::SharedStop stop (shouldStop);
+    const auto askStop = [&] (long long step) { return (step & 255) == 0 ? stop() : stop.hasStopped(); };
     const auto stopped = [&]
     {
-        if (! stopAsked)
+        if (! stop.hasStopped())
             return false;
         result.audio.makeCopyOf (input);
         result.stopped = true;
