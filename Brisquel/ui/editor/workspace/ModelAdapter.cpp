@@ -197,7 +197,6 @@ bq_ui::timeline::TimelineModel ModelAdapter::toTimeline (const bq_ui::TimelineMo
         c.outputPeaks = peaksFor (clip.outputWaveform, nextPeaks);
         c.audioIdentity = c.inputPeaks.get();
         c.removedLevel = segmentsOf (clip.noiseReduction);
-        c.noiseReduction = c.removedLevel;
         c.spectrumBlocks = clip.spectrumBlocks;
         c.levelReference = clip.levelReference;
         c.noiseRoomAmount = clip.noiseRoomAmount;

@@ -95,7 +95,7 @@ bool isSameClip (const TimelineClip& a, const TimelineClip& b)
     return a.start == b.start && a.end == b.end && a.sourceStart == b.sourceStart && a.viewModel == b.viewModel
            && a.audioIdentity == b.audioIdentity && a.sourceId == b.sourceId && a.inputPeaks == b.inputPeaks
            && a.outputPeaks == b.outputPeaks && a.spectrumBlocks.size() == b.spectrumBlocks.size()
-           && sameCurve (a.noiseReduction, b.noiseReduction) && sameCurve (a.removedLevel, b.removedLevel);
+           && sameCurve (a.removedLevel, b.removedLevel);
 }
 
 void assignClipKeys (const TimelineModel& previous, TimelineModel& next, juce::int64& counter)

@@ -154,9 +154,9 @@ struct TimelineClip
     juce::String sourceId;
     std::shared_ptr<const PeakSource> inputPeaks;
     std::shared_ptr<const PeakSource> outputPeaks;
+    /** Noise and room reduction in dB per frame, one segment per analysed stretch: the noise
+        lane draws it and the hovered-lane views take it off the input. */
     CurveSegments removedLevel;
-    /** Noise and room reduction in dB per frame, one segment per analysed stretch. */
-    CurveSegments noiseReduction;
     /** In time order, in source seconds. */
     std::vector<SpectrumBlock> spectrumBlocks;
     /** The level at the top of the spectrum colours (dB); the analysis' estimate. */

@@ -161,7 +161,7 @@ TimelineClip soloFixture()
     vm->fixCurves.push_back ({ FixKind::breaths, 2, {}, { { 1.5, 1.6, -3.0f }, { 0.9, 1.2, -10.0f } } });
     vm->fixCurves.push_back ({ FixKind::sibilants, 3, { { 0.0, 0.01, std::vector<float> (200, -25.0f) } }, {} });
     TimelineClip clip { 0.0, 2.0, 0.0, vm };
-    clip.noiseReduction = { { 0.0, 0.01, std::vector<float> (200, 6.0f) } };
+    clip.removedLevel = { { 0.0, 0.01, std::vector<float> (200, 6.0f) } };
     clip.sourceId = "take-1";
     return clip;
 }
@@ -228,7 +228,7 @@ TEST (LaneSoloTest, hashFollowsWhatTheGainReads)
     EXPECT_EQ (soloHash (changedPop, target, { 1.3, 1.4 }), soloHash (clip, target, { 1.3, 1.4 })); // the pop lies outside
 
     auto changedNoise = clip;
-    changedNoise.noiseReduction[0].values[50] = 3.0f;
+    changedNoise.removedLevel[0].values[50] = 3.0f;
     EXPECT_NE (soloHash (changedNoise, laneTarget (LaneId::noiseRoom), { 0.45, 0.55 }),
                soloHash (clip, laneTarget (LaneId::noiseRoom), { 0.45, 0.55 }));
     EXPECT_NE (soloHash (clip, laneTarget (LaneId::tone), { 0.9, 1.1 }), soloHash (clip, laneTarget (LaneId::spots), { 0.9, 1.1 }));

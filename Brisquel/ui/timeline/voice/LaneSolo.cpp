@@ -149,7 +149,7 @@ float soloGain (const TimelineClip& clip, const HoverTarget& target, juce::Range
     for (auto kind : soloFixKinds (target))
     {
         if (kind == FixKind::noiseRoom)
-            gain -= curveMean (clip.noiseReduction, range);
+            gain -= curveMean (clip.removedLevel, range);
         else if (kind == FixKind::pops)
             gain += popGain (*vm, centre);
         else if (const auto* curve = vm->findFixCurve (kind))
@@ -169,7 +169,7 @@ juce::uint64 soloHash (const TimelineClip& clip, const HoverTarget& target, juce
         fnv.add ((juce::int32) kind);
         if (kind == FixKind::noiseRoom)
         {
-            fnv.hash = curveHash (fnv.hash, clip.noiseReduction, range);
+            fnv.hash = curveHash (fnv.hash, clip.removedLevel, range);
         }
         else if (kind == FixKind::pops)
         {

@@ -74,7 +74,7 @@ SpectralChange getSpectralChange (const TimelineClip& clip, const ViewState& sta
         // what the gain reads, shared by both functions, so that they may outlive the model
         auto solo = std::make_shared<TimelineClip>();
         solo->viewModel = clip.viewModel;
-        solo->noiseReduction = clip.noiseReduction;
+        solo->removedLevel = clip.removedLevel;
         change.gainOver = [solo, target] (juce::Range<double> range) { return soloGain (*solo, target, range); };
         change.hashOf = [solo, target] (juce::Range<double> range) { return soloHash (*solo, target, range); };
         return change;

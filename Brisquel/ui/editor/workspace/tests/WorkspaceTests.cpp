@@ -261,7 +261,7 @@ TEST_F (WorkspaceTest, theTimelineGetsWhatEachFixDoesAndTheLevelOffsets)
     EXPECT_EQ (fix->bands[0].gainDb, 6.0f);
     ASSERT_EQ (view.chunkSpans.size(), 1u);
     EXPECT_EQ (view.chunkSpans[0].levelOffsetDb, -4.0f);
-    EXPECT_FALSE (shown.clips[0].noiseReduction.empty());
+    EXPECT_FALSE (shown.clips[0].removedLevel.empty());
 }
 
 TEST_F (WorkspaceTest, theInspectorStepsThroughTheSpotsOfEveryRecording)
