@@ -10,6 +10,11 @@ GuiTestWindow::GuiTestWindow (juce::Component& c, int width, int height)
     : content (c)
 {
     juce::ModifierKeys::currentModifiers = {};
+    // The real pointer stays where an earlier test left it. A window mapped under it gets
+    // an enter event from the X server whenever that server gets to it, which on a loaded
+    // machine is after the test has started counting paints or hovers; so the pointer goes
+    // outside the window first (the server handles the warp before the map).
+    juce::Desktop::setMousePosition ({ 0, 0 });
     window.setOpaque (true);
     window.setBounds (40, 40, width, height);
     window.addAndMakeVisible (content);
