@@ -92,6 +92,17 @@ private:
     juce::WaitableEvent arrived;
 };
 
+/** The running workers of this build, each with the folder it was started in: they all
+    watch the one shutdown signal file of the program-data folder. */
+juce::StringArray runningWorkers()
+{
+    juce::StringArray found;
+    for (const auto& process : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+        if (juce::File (process.getChildFile ("exe").getLinkedTarget()) == workerProgram)
+            found.add (process.getFileName() + " in " + process.getChildFile ("cwd").getLinkedTarget().getFullPathName());
+    return found;
+}
+
 class WorkerProcessTest : public qv_test::TempHomeTest
 {
 protected:
@@ -345,6 +356,9 @@ TEST_F (WorkerProcessTest, aFreshShutdownSignalEndsTheWorkerAndAStaleOneIsRemove
     EXPECT_FALSE (signalFile.exists());
     EXPECT_TRUE (worker.isRunning());
 
+    // Any other worker of this build would end on the fresh signal too, and delete it before
+    // this one sees it (the tests of this program run alone, so such a worker was left behind).
+    EXPECT_EQ (runningWorkers().size(), 1) << runningWorkers().joinIntoString (", ");
     ASSERT_TRUE (signalFile.replaceWithText ("now"));
     EXPECT_EQ (waitForExit (20000), 0) << workerLog() << signalFile.getLastModificationTime().toString (true, true, true, true);
     EXPECT_FALSE (signalFile.exists());

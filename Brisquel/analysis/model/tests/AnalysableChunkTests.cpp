@@ -14,6 +14,10 @@
 #include <set>
 #include <thread>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace analysis_test;
 
 class AnalysableChunkTest : public qv_test::TempHomeTest
@@ -149,6 +153,26 @@ int countPoolThreads()
             ++count;
     return count;
 }
+
+/** Ends the processes this one started. A child that leaves through std::exit runs no
+    destructor, so the inference worker its analysis manager started would live on alone
+    until its idle time-out, and meanwhile take shutdown signal files meant for the workers
+    of other test programs (the program-data folder is one for the whole build). */
+void endChildProcesses()
+{
+    for (const auto& process : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+    {
+        // "pid (name) state ppid ...": the name may hold spaces and brackets, the last ')' ends it
+        const auto stat = process.getChildFile ("stat").loadFileAsString();
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), true);
+        if (fields.size() > 2 && fields[2].getIntValue() == (int) ::getpid())
+        {
+            const auto pid = (pid_t) process.getFileName().getIntValue();
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+        }
+    }
+}
 } // namespace
 
 // A chunk can outlive the end of JUCE (the program's end, a plug-in's unloading) in a message
@@ -171,7 +195,9 @@ TEST_F (AnalysableChunkTest, theDisplayPoolsThreadsEndWithJuceWhileAChunkIsLeft)
             const auto poolThreads = countPoolThreads();
 
             juce::shutdownJuce_GUI();
-            std::exit (refreshed && poolThreads > 0 && countPoolThreads() == 0 ? 0 : 1);
+            const bool ended = countPoolThreads() == 0;
+            endChildProcesses();
+            std::exit (refreshed && poolThreads > 0 && ended ? 0 : 1);
         },
         ::testing::ExitedWithCode (0), "");
     GTEST_FLAG_SET (death_test_style, previousStyle);
