@@ -5,6 +5,8 @@
 #include <qv_util/files/ProductFolders.h>
 
 #include <support/TempHome.h>
+#include <support/TestEnvironment.h>
+#include <support/TimingFactor.h>
 #include <support/TestAudio.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -194,9 +196,10 @@ TEST_F (AnalysableBatchFileJobTest, aJobWaitsForTheAnalysableOfTheFileBefore)
     EXPECT_EQ (next->getAnalysable(), nullptr);
 
     held.reset();
-    for (int i = 0; i < 50 && next->getState() == AnalysableBatchFileJob::waiting; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_NE (next->getState(), AnalysableBatchFileJob::waiting);
+    // Half the job's own wait in every build (waitFor stretches its limit by the build's
+    // factor), so that it is the release that lets the job begin, not the end of that wait.
+    const auto halfTheJobsWaitMs = AnalysableBatchFileJob::previousAnalysableWaitMs / 2 / qv_test::timingFactor();
+    EXPECT_TRUE (qv_test::waitFor ([&] { return next->getState() != AnalysableBatchFileJob::waiting; }, halfTheJobsWaitMs));
     EXPECT_NE (next->getAnalysable(), nullptr);
 }
 
@@ -207,6 +210,10 @@ TEST_F (AnalysableBatchFileJobTest, aDecodedInputIsPrivateAndGoesWithTheJob)
     bool finished = false;
     job->start (input, home().getChildFile ("take out.wav"), {}, { [] (double, bool) {}, [&] (batch::JobResult) { finished = true; } });
 
+    // A job first waits while the analysis of the file before it is still held, which the
+    // previous test's may be for a moment; the input is decoded once the job begins (the
+    // job's own wait for that is 10 s).
+    ASSERT_TRUE (qv_test::waitFor ([&] { return job->getState() != AnalysableBatchFileJob::waiting; }, 20000));
     const auto decoded = job->getTemporaryFile();
     ASSERT_TRUE (decoded.existsAsFile());
     EXPECT_NE (decoded, input);
