@@ -20,6 +20,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <mutex>
 
@@ -92,6 +94,14 @@ private:
     juce::WaitableEvent arrived;
 };
 
+juce::String commandLineOf (const juce::File& process)
+{
+    std::ifstream in (process.getChildFile ("cmdline").getFullPathName().toStdString(), std::ios::binary);
+    std::string arguments ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    std::replace (arguments.begin(), arguments.end(), '\0', ' ');
+    return juce::String (arguments).trim();
+}
+
 /** The running workers of this build, each with the folder it was started in: they all
     watch the one shutdown signal file of the program-data folder. */
 juce::StringArray runningWorkers()
@@ -99,7 +109,13 @@ juce::StringArray runningWorkers()
     juce::StringArray found;
     for (const auto& process : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
         if (juce::File (process.getChildFile ("exe").getLinkedTarget()) == workerProgram)
-            found.add (process.getFileName() + " in " + process.getChildFile ("cwd").getLinkedTarget().getFullPathName());
+        {
+            const auto stat = process.getChildFile ("stat").loadFileAsString();
+            const auto parent = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), true)[1];
+            found.add (process.getFileName() + " (parent " + parent + ", "
+                       + commandLineOf (process) + ") in "
+                       + process.getChildFile ("cwd").getLinkedTarget().getFullPathName());
+        }
     return found;
 }
 

@@ -164,8 +164,8 @@ void endChildProcesses()
     {
         // "pid (name) state ppid ...": the name may hold spaces and brackets, the last ')' ends it
         const auto stat = process.getChildFile ("stat").loadFileAsString();
-        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), true);
-        if (fields.size() > 2 && fields[2].getIntValue() == (int) ::getpid())
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), true);
+        if (fields.size() > 1 && fields[1].getIntValue() == (int) ::getpid())
         {
             const auto pid = (pid_t) process.getFileName().getIntValue();
             ::kill (pid, SIGKILL);
