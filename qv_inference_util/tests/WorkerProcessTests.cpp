@@ -9,6 +9,7 @@
 
 #include <qv_sedtools/qv_sedtools.h>
 #include <qv_util/qv_util.h>
+#include <support/RunningProcesses.h>
 #include <support/TempHome.h>
 #include <support/TestAudio.h>
 
@@ -20,8 +21,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <functional>
 #include <mutex>
 
@@ -94,28 +93,15 @@ private:
     juce::WaitableEvent arrived;
 };
 
-juce::String commandLineOf (const juce::File& process)
-{
-    std::ifstream in (process.getChildFile ("cmdline").getFullPathName().toStdString(), std::ios::binary);
-    std::string arguments ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
-    std::replace (arguments.begin(), arguments.end(), '\0', ' ');
-    return juce::String (arguments).trim();
-}
-
-/** The running workers of this build, each with the folder it was started in: they all
-    watch the one shutdown signal file of the program-data folder. */
+/** The running workers of this build: they all watch the one shutdown signal file of the
+    program-data folder. */
 juce::StringArray runningWorkers()
 {
     juce::StringArray found;
-    for (const auto& process : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
-        if (juce::File (process.getChildFile ("exe").getLinkedTarget()) == workerProgram)
-        {
-            const auto stat = process.getChildFile ("stat").loadFileAsString();
-            const auto parent = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), true)[1];
-            found.add (process.getFileName() + " (parent " + parent + ", "
-                       + commandLineOf (process) + ") in "
-                       + process.getChildFile ("cwd").getLinkedTarget().getFullPathName());
-        }
+    for (const auto& p : qv_test::runningProcesses())
+        if (p.program == workerProgram)
+            found.add (juce::String (p.id) + " (parent " + juce::String (p.parentId) + ", " + p.commandLine + ") in "
+                       + p.folder.getFullPathName());
     return found;
 }
 

@@ -1,6 +1,7 @@
 #include "GuiTestWindow.h"
 
 #include "TestEnvironment.h"
+#include "VirtualDisplay.h"
 
 #include <cstdlib>
 
@@ -21,8 +22,20 @@ GuiTestWindow::GuiTestWindow (juce::Component& c, int width, int height)
     content.setBounds (0, 0, width, height);
     window.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
     window.setVisible (true);
-    // The window is mapped asynchronously; focus and drawing need it on screen.
-    waitFor ([this] { return window.isShowing(); }, 5000);
+    window.mapped = false;
+    // The window is mapped asynchronously; focus and drawing need it on screen. The server's
+    // map and expose events can wait in the X library's queue until other X traffic comes,
+    // and the expose repaints the whole window: it came at any time later, in the middle of
+    // tests that count paints. So the map is waited for, JUCE woken until it has read it,
+    // and then the paint after it (the expose comes with the map).
+    waitFor (
+        [this]
+        {
+            if (! window.mapped)
+                wakeWindow (getPeer().getNativeHandle());
+            return window.mapped && window.paintedSinceMapped;
+        },
+        5000);
 }
 
 GuiTestWindow::~GuiTestWindow()

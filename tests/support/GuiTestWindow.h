@@ -46,8 +46,18 @@ private:
     void mouseEvent (juce::Point<float> peerPosition, juce::ModifierKeys modifiers);
     juce::Point<float> toPeer (juce::Component& target, juce::Point<int> local) const;
 
+    /** The top-level window: it notes when the X server has mapped it and when it was painted
+        after that. */
+    struct Frame : juce::Component
+    {
+        void broughtToFront() override { mapped = true; }
+        void paintOverChildren (juce::Graphics&) override { paintedSinceMapped = paintedSinceMapped || mapped; }
+
+        bool mapped = false, paintedSinceMapped = false;
+    };
+
     juce::Component& content;
-    juce::Component window;
+    Frame window;
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 

@@ -1,11 +1,19 @@
 #include "VirtualDisplay.h"
 
+#include <X11/Xlib.h> // the event structure only: the library is looked up at run time
+
 #include <cstdlib>
 #include <dlfcn.h>
 #include <initializer_list>
 
 namespace qv_test
 {
+namespace
+{
+void* x11 = nullptr;
+Display* connection = nullptr;
+} // namespace
+
 void prepareVirtualDisplay()
 {
     // JUCE looks up the window-manager atoms only if they exist, and then uses
@@ -17,22 +25,45 @@ void prepareVirtualDisplay()
     if (display == nullptr || *display == 0)
         return;
 
-    void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
     if (x11 == nullptr)
         return;
 
-    using OpenDisplay = void* (*) (const char*);
-    using InternAtom = unsigned long (*) (void*, const char*, int);
+    using OpenDisplay = Display* (*) (const char*);
+    using InternAtom = Atom (*) (Display*, const char*, int);
     auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
     auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
     if (openDisplay == nullptr || internAtom == nullptr)
         return;
 
-    static void* connection = openDisplay (nullptr);
+    connection = openDisplay (nullptr);
     if (connection == nullptr)
         return;
 
     for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE" })
         internAtom (connection, name, 0);
+}
+
+void wakeWindow (void* nativeWindow)
+{
+    if (connection == nullptr || nativeWindow == nullptr)
+        return;
+
+    using InternAtom = Atom (*) (Display*, const char*, int);
+    using SendEvent = int (*) (Display*, Window, int, long, XEvent*);
+    using Flush = int (*) (Display*);
+    auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
+    auto sendEvent = reinterpret_cast<SendEvent> (dlsym (x11, "XSendEvent"));
+    auto flush = reinterpret_cast<Flush> (dlsym (x11, "XFlush"));
+    if (internAtom == nullptr || sendEvent == nullptr || flush == nullptr)
+        return;
+
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = (Window) nativeWindow;
+    event.xclient.message_type = internAtom (connection, "QV_TEST_WAKE", 0);
+    event.xclient.format = 32;
+    sendEvent (connection, (Window) nativeWindow, 0, NoEventMask, &event);
+    flush (connection);
 }
 } // namespace qv_test

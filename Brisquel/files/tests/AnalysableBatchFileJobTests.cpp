@@ -5,9 +5,9 @@
 #include <qv_util/files/ProductFolders.h>
 
 #include <support/TempHome.h>
+#include <support/TestAudio.h>
 #include <support/TestEnvironment.h>
 #include <support/TimingFactor.h>
-#include <support/TestAudio.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>

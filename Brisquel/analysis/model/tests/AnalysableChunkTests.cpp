@@ -6,6 +6,7 @@
 
 #include <proto/brisquel_state.pb.h>
 
+#include <support/RunningProcesses.h>
 #include <support/TempHome.h>
 
 #include <gtest/gtest.h>
@@ -13,10 +14,6 @@
 #include <cstdlib>
 #include <set>
 #include <thread>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace analysis_test;
 
@@ -153,26 +150,6 @@ int countPoolThreads()
             ++count;
     return count;
 }
-
-/** Ends the processes this one started. A child that leaves through std::exit runs no
-    destructor, so the inference worker its analysis manager started would live on alone
-    until its idle time-out, and meanwhile take shutdown signal files meant for the workers
-    of other test programs (the program-data folder is one for the whole build). */
-void endChildProcesses()
-{
-    for (const auto& process : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
-    {
-        // "pid (name) state ppid ...": the name may hold spaces and brackets, the last ')' ends it
-        const auto stat = process.getChildFile ("stat").loadFileAsString();
-        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), true);
-        if (fields.size() > 1 && fields[1].getIntValue() == (int) ::getpid())
-        {
-            const auto pid = (pid_t) process.getFileName().getIntValue();
-            ::kill (pid, SIGKILL);
-            ::waitpid (pid, nullptr, 0);
-        }
-    }
-}
 } // namespace
 
 // A chunk can outlive the end of JUCE (the program's end, a plug-in's unloading) in a message
@@ -196,7 +173,10 @@ TEST_F (AnalysableChunkTest, theDisplayPoolsThreadsEndWithJuceWhileAChunkIsLeft)
 
             juce::shutdownJuce_GUI();
             const bool ended = countPoolThreads() == 0;
-            endChildProcesses();
+            // The worker the analysis manager started would otherwise live on alone until
+            // its idle time-out, and meanwhile take shutdown signal files meant for the
+            // workers of other test programs (the program-data folder is one per build).
+            qv_test::endChildProcesses();
             std::exit (refreshed && poolThreads > 0 && ended ? 0 : 1);
         },
         ::testing::ExitedWithCode (0), "");
