@@ -51,8 +51,7 @@ bool parseOptions (int argc, char** argv, Options& options)
         else
             return false;
     }
-    return options.minutes > 0.0 && options.channels > 0 && options.sourceRate > 0.0 && options.targetRate > 0.0
-           && options.regions > 0;
+    return options.minutes > 0.0 && options.channels > 0 && options.sourceRate > 0.0 && options.targetRate > 0.0 && options.regions > 0;
 }
 
 /** A tree that plays the recording's regions, the way a controller does. */
