@@ -1,7 +1,10 @@
 #include "Vst3BundleTest.h"
 
+#include <Brisquel/settings/ApplicationSettings.h>
+
 #include <support/GuiTestWindow.h>
 #include <support/TestAudio.h>
+#include <support/TimingFactor.h>
 #include <support/ara/AraTestHost.h>
 
 #include <malloc.h>
@@ -15,6 +18,15 @@ namespace
 class Vst3Editor : public vst3_test::Vst3BundleTest
 {
 protected:
+    void SetUp() override
+    {
+        // The consent question comes five seconds after an editor opens; a slower build
+        // stretches these tests past that, and the question would sit over the ruler. The
+        // plug-in reads the answer from the settings file, written here before it starts.
+        ApplicationSettings().setValue (SettingsKeys::cookieChoiceSelected, true);
+        Vst3BundleTest::SetUp();
+    }
+
     std::unique_ptr<juce::AudioPluginInstance> createInstance() override { return createPluginInstance (48000.0, 512); }
 };
 
@@ -334,11 +346,13 @@ TEST_F (Vst3Editor, theLoopShownFollowsTheHostsCycleAndARulerDragAsksTheHostForI
     {
         qv_test::GuiTestWindow window (*editor, editor->getWidth(), editor->getHeight());
         // The loop as the ruler shows it, looked at until it is as wanted (the plug-in's
-        // timers run on its own message thread) or 5 s have passed.
+        // timers run on its own message thread) or 5 s (stretched by the build's timing
+        // factor) have passed.
+        const int looks = 50 * qv_test::timingFactor();
         const auto shownLoopOnceIt = [&] (const std::function<bool (juce::Range<int>)>& isAsWanted)
         {
             juce::Range<int> shown;
-            for (int look = 0; look < 50; ++look)
+            for (int look = 0; look < looks; ++look)
             {
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
                 shown = loopColumns (grabWindow (window.getPeer(), editor->getWidth(), editor->getHeight()));
@@ -382,10 +396,10 @@ TEST_F (Vst3Editor, theLoopShownFollowsTheHostsCycleAndARulerDragAsksTheHostForI
         expectShown ("2_6", 2.0, 6.0);
 
         // A drag on the ruler from 7 s to 9 s asks the host to move its cycle there.
-        host->playback->takeRequests();
+        static_cast<void> (host->playback->takeRequests()); // what came before the drag
         dragOnScreen (window.getPeer(), { xAt (7.0), 80 }, { xAt (9.0), 80 });
         juce::StringArray requests;
-        for (int wait = 0; wait < 50 && ! requests.contains ("enableCycle 1"); ++wait)
+        for (int wait = 0; wait < looks && ! requests.contains ("enableCycle 1"); ++wait)
         {
             juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
             requests.addArray (host->playback->takeRequests());

@@ -42,11 +42,13 @@ void applyZeroPhaseTimeVaryingHighPass (juce::AudioBuffer<float>& buffer, double
     auto reversed = curve;
     std::reverse (reversed.begin(), reversed.end());
 
-    // The channels are independent: each runs both passes on its own thread.
+    // The channels are independent: each runs both passes on its own thread. The write
+    // pointers are taken here, once: taking one marks the buffer as not cleared.
     const auto n = buffer.getNumSamples();
+    auto* const* channels = buffer.getArrayOfWritePointers();
     qv_util::parallelFor (buffer.getNumChannels(), buffer.getNumChannels(), [&] (int ch)
     {
-        auto* data = buffer.getWritePointer (ch);
+        auto* data = channels[ch];
         runPass (data, n, sampleRate, curve, checkCancel);
         std::reverse (data, data + n);
         runPass (data, n, sampleRate, reversed, checkCancel);

@@ -154,13 +154,15 @@ bool fftConvolveSame (juce::AudioBuffer<float>& buffer, const std::vector<float>
     // thread at a time, and once it has said yes it is not asked again.
     qv_util::SharedStop askStop (shouldStop);
 
+    // The write pointers are taken here, once: taking one marks the buffer as not cleared.
+    auto* const* channels = buffer.getArrayOfWritePointers();
     qv_util::parallelFor (buffer.getNumChannels(), buffer.getNumChannels(), [&] (int ch)
     {
         PowerOfTwoFft channelFft;
         channelFft.setSize (p);
         std::vector<float> blockR ((size_t) p), blockI ((size_t) p), specR ((size_t) p), specI ((size_t) p);
         std::vector<float> full ((size_t) (numBlocks + 1) * (size_t) blockLength + (size_t) tail, 0.0f);
-        auto* x = buffer.getWritePointer (ch);
+        auto* x = channels[ch];
 
         for (int b = 0; b < numBlocks; b += 2)
         {

@@ -4,6 +4,7 @@
 #include <Brisquel/settings/ApplicationSettings.h>
 #include <Brisquel/ui/editor/view/ViewSettings.h>
 #include <qv_util/files/ProductFolders.h>
+#include <qv_util/misc/BackgroundWork.h>
 
 namespace bq2::dialogs
 {
@@ -29,27 +30,28 @@ long long folderSize (const juce::File& folder)
     return total;
 }
 
-namespace
-{
-/** Clears the caches away from the message thread: a large cache takes a while to delete. */
-void clearCachesInBackground (std::function<void()> whenDone)
-{
-    juce::Thread::launch (
-        [whenDone = std::move (whenDone)]() mutable
-        {
-            // Caches of open or working analyses are kept by the tidying itself.
-            Analysable::tidyCacheUsingSettings (true);
-            if (whenDone)
-                juce::MessageManager::callAsync (std::move (whenDone));
-        });
-}
-} // namespace
-
 CacheSettingsModel makeCacheSettingsModel()
 {
     CacheSettingsModel m;
     m.getCacheSizeBytes = [] { return folderSize (qv_util::folders::getAnalysableCacheFolder()); };
-    m.clearCache = [] (std::function<void()> whenDone) { clearCachesInBackground (std::move (whenDone)); };
+    // A large cache takes a while to delete, so it goes away from the message thread, on a
+    // thread that the model's last copy waits for.
+    auto clearing = std::make_shared<qv_util::BackgroundWork>();
+    m.clearCache = [clearing] (std::function<void()> whenDone)
+    {
+        clearing->start (
+            [] (const std::atomic<bool>&)
+            {
+                // Caches of open or working analyses are kept by the tidying itself.
+                Analysable::tidyCacheUsingSettings (true);
+                return true;
+            },
+            [whenDone = std::move (whenDone)] (bool)
+            {
+                if (whenDone)
+                    whenDone();
+            });
+    };
     m.getAiResultsDays = []
     { return getNonNegativeInt (SettingsKeys::analysisCacheRetentionDays, SettingsDefaults::analysisCacheRetentionDays); };
     m.setAiResultsDays = [] (int days) { setInt (SettingsKeys::analysisCacheRetentionDays, days); };

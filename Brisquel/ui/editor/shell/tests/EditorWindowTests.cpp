@@ -1,4 +1,6 @@
 #include <Brisquel/processor/AudioProcessor.h>
+#include <Brisquel/settings/ApplicationSettings.h>
+#include <Brisquel/settings/SettingsKeys.h>
 #include <Brisquel/standalone/controller/StandaloneController.h>
 #include <Brisquel/ui/editor/shell/AudioProcessorEditor.h>
 #include <Brisquel/ui/dialogs/popups/CookiePopup.h>
@@ -76,6 +78,19 @@ struct StandaloneEditor
     FakeDialogs::Log log;
     AudioProcessor processor { HostWrapper::standalone };
     std::unique_ptr<AudioProcessorEditor> editor;
+};
+
+/** Keeps the consent question, which comes five seconds after the product's dialogs open,
+    out of a test about something else that a slower build stretches past that delay. */
+struct ConsentAlreadyAnswered
+{
+    ConsentAlreadyAnswered() { setAnswered (true); }
+    ~ConsentAlreadyAnswered() { setAnswered (before); } // the settings file is shared by this program's tests
+    static void setAnswered (bool answered)
+    {
+        ApplicationSettings::getInstance()->setValue (SettingsKeys::cookieChoiceSelected, answered);
+    }
+    const bool before = ApplicationSettings::getInstance()->getBoolValue (SettingsKeys::cookieChoiceSelected, false);
 };
 
 juce::KeyPress ctrl (int key, bool shift = false)
@@ -298,6 +313,7 @@ TEST (EditorWindow, anOpenFileBringsTheInspectorAndTheAnalysisState)
 
 TEST (EditorWindow, theSettingsDialogOpensOverTheEditorAndItsHelpPageActsAtOnce)
 {
+    const ConsentAlreadyAnswered noConsentQuestion;
     EditorDialogs::setFactory (&bq2::editor::makeProductDialogs);
     AudioProcessor processor { HostWrapper::standalone };
     AudioProcessorEditor editor (processor.getInstanceController());
@@ -369,6 +385,7 @@ TEST (EditorWindow, theConsentQuestionComesFiveSecondsAfterOpeningAndNotAgainOnc
 
 TEST (EditorWindow, theStandaloneSettingsChooseTheAudioDeviceAndTellOfChangesFromOutside)
 {
+    const ConsentAlreadyAnswered noConsentQuestion;
     using bq2::dialogs::SettingsDialog;
     EditorDialogs::setFactory (&bq2::editor::makeProductDialogs);
     juce::AudioDeviceManager devices;
