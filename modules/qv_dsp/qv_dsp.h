@@ -38,6 +38,7 @@
 #include "repair/SpectralClampRepair.h"
 #include "resampling/AudioRingBuffer.h"
 #include "resampling/ResamplerWrapper.h"
+#include "resampling/ResamplingReader.h"
 #include "resampling/StreamingResampler.h"
 #include "sibilance/CurveOperations.h"
 #include "sibilance/MagnitudeStft.h"

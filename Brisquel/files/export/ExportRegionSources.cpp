@@ -7,6 +7,7 @@
 #include <qv_dsp/files/AudioFileFunctions.h>
 #include <qv_dsp/playback/GainRamps.h>
 #include <qv_dsp/resampling/ResamplerWrapper.h>
+#include <qv_dsp/resampling/ResamplingReader.h>
 #include <qv_util/qv_util.h>
 
 #include <map>
@@ -40,12 +41,14 @@ void warnWhenLongerThanRoom (juce::int64 length, juce::int64 room, double fileRa
 }
 
 //==============================================================================
-// Reads the processed file block by block when it has the target rate; a file at another rate
-// is resampled whole, once.
+// Reads the processed file block by block. A file at another rate is resampled as the output
+// reaches it, so only a piece of it is held at any time; the resampler is made when the output
+// first reaches the region and dropped once it has passed the region's end.
 class ProcessedAudioSource final : public ExportRegionSource
 {
 public:
     ProcessedAudioSource (const ActivePlaybackRegion& region, double treeRate, double targetRate, juce::int64 outputLength)
+        : outputRate (targetRate)
     {
         const auto& analysable = *region.analysable;
         const auto file = analysable.getPlaybackFile();
@@ -54,9 +57,10 @@ public:
             return;
 
         bitsPerSample = readBitsPerSample (file);
+        // The analysis rewrites the file chunk by chunk: it waits until the export has read it.
         lock = std::make_unique<juce::ScopedLock> (region.analysable->processedFileLock);
         reader = qv_dsp::openAudioFile (file, false);
-        const double fileRate = reader != nullptr ? reader->sampleRate : 0.0;
+        fileRate = reader != nullptr ? reader->sampleRate : 0.0;
 
         if (reader == nullptr || fileRate <= 0.0)
         {
@@ -67,23 +71,9 @@ public:
         start = FileExporter::getOutputSampleRange (treeRate, targetRate, analysable.getFileSampleRate(), analysable.getLengthInSamples(),
                                                     region)
                     .getStart();
-        length = reader->lengthInSamples;
-
-        if (! juce::approximatelyEqual (fileRate, targetRate))
-        {
-            double rate = 0.0;
-
-            if (! qv_dsp::readWholeReader (*reader, resampled, rate))
-            {
-                fail (file);
-                return;
-            }
-
-            reader.reset();
-            lock.reset();
-            qv_dsp::ResamplerWrapper::resampleBuffer (resampled, fileRate, targetRate, std::nullopt);
-            length = resampled.getNumSamples();
-        }
+        resampling = ! juce::approximatelyEqual (fileRate, targetRate);
+        length = resampling ? qv_dsp::ResamplingReader::getOutputLength (fileRate, targetRate, reader->lengthInSamples)
+                            : reader->lengthInSamples;
 
         warnWhenLongerThanRoom (length, outputLength - start, fileRate, targetRate);
         path = file;
@@ -92,42 +82,57 @@ public:
     void addTo (juce::AudioBuffer<float>& block, juce::int64 blockStart) override
     {
         if (reader == nullptr)
-        {
-            if (resampled.getNumSamples() > 0)
-                FileExporter::mixInto (block, resampled, start - blockStart);
             return;
-        }
 
+        const auto blockEnd = blockStart + block.getNumSamples();
         const auto first = juce::jmax ((juce::int64) 0, blockStart - start);
-        const auto end = juce::jmin (length, blockStart + block.getNumSamples() - start);
+        const auto end = juce::jmin (length, blockEnd - start);
 
         if (end <= first)
             return;
 
-        if (! qv_dsp::readAudioBlock (*reader, scratch, first, (int) (end - first)))
+        if (resampling && resampler == nullptr)
+            makeResampler();
+
+        const auto ok = resampling ? resampler->read (scratch, first, (int) (end - first))
+                                   : qv_dsp::readAudioBlock (*reader, scratch, first, (int) (end - first));
+
+        if (! ok)
         {
             fail (path);
             return;
         }
 
         FileExporter::mixInto (block, scratch, start + first - blockStart);
+
+        if (end == length)
+            resampler.reset();
     }
 
 private:
+    void makeResampler()
+    {
+        resampler = std::make_unique<qv_dsp::ResamplingReader> (fileRate, outputRate, (int) reader->numChannels, reader->lengthInSamples,
+                                                                [this] (juce::AudioBuffer<float>& piece, juce::int64 at, int count)
+                                                                { return qv_dsp::readAudioBlock (*reader, piece, at, count); });
+    }
+
     void fail (const juce::File& file)
     {
         qv_util::logError ("Failed to load processed audio file. Path: " + file.getFullPathName());
+        resampler.reset();
         reader.reset();
-        resampled.setSize (0, 0);
     }
 
     std::unique_ptr<juce::ScopedLock> lock;
     std::unique_ptr<juce::AudioFormatReader> reader;
-    juce::AudioBuffer<float> resampled;
+    std::unique_ptr<qv_dsp::ResamplingReader> resampler;
     juce::AudioBuffer<float> scratch;
     juce::File path;
+    double fileRate = 0.0, outputRate = 0.0;
     juce::int64 start = 0;
     juce::int64 length = 0;
+    bool resampling = false;
 };
 
 //==============================================================================

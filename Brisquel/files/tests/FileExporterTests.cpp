@@ -1,8 +1,10 @@
 #include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/files/export/ExportRegionSources.h>
 #include <Brisquel/files/export/FileExporter.h>
 
 #include <qv_dsp/files/AudioFileFunctions.h>
 #include <qv_dsp/playback/PlayHeadState.h>
+#include <qv_dsp/resampling/ResamplerWrapper.h>
 #include <qv_util/files/ProductFolders.h>
 
 #include <support/TempHome.h>
@@ -241,6 +243,71 @@ TEST_F (FileExporterTest, processedAudioLongerThanAnExportBlockLandsSampleForSam
         EXPECT_EQ (written.getMagnitude (0, at), 0.0f);
         for (int ch = 0; ch < 2; ++ch)
             EXPECT_LT (maxDifference (written, ch, at, audio, ch, skip, audio.getNumSamples() - skip), 1.0e-5f) << ch;
+    }
+}
+
+// A file at another rate is resampled as the output reaches it; block by block, the output is
+// the whole-buffer resampling of the file, placed where the region starts.
+TEST_F (FileExporterTest, resampledProcessedAudioStreamsTheWholeBufferResult)
+{
+    struct Case
+    {
+        const char* name;
+        double fileRate, targetRate;
+        int channels, length;
+        juce::int64 timelineStart, analysableStart;
+        std::vector<int> blocks; // cycled
+    };
+    const Case cases[] = {
+        { "44k1 to 48k, stereo, export blocks", 44100.0, 48000.0, 2, 150001, 0, 0, { 65536 } },
+        { "48k to 44k1, mono, starting later", 48000.0, 44100.0, 1, 70001, 30011, 0, { 65536 } },
+        { "96k to 48k, stereo, changing blocks", 96000.0, 48000.0, 2, 150000, 777, 0, { 1000, 65536, 17, 40000 } },
+        { "head cut off", 44100.0, 48000.0, 1, 50000, 0, 3001, { 4096 } },
+        { "shorter than the filter's latency", 44100.0, 48000.0, 2, 40, 5, 0, { 16 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        tree->rate = c.fileRate;
+        tree->regions.clear();
+        const auto audio = qv_test::audio::noise (c.fileRate, c.length / c.fileRate, 0.5f, c.channels, 11);
+        ASSERT_EQ (audio.getNumSamples(), c.length);
+        const auto analysable = analyse ("take " + juce::String ((int) analysables.size()), audio, c.fileRate);
+        play (analysable, c.timelineStart);
+        auto region = tree->regions.getFirst();
+        region.analysableStartSample = c.analysableStart;
+
+        juce::AudioBuffer<float> whole;
+        double fileRate = 0.0;
+        ASSERT_TRUE (qv_dsp::loadAudioFile (analysable->getPlaybackFile(), whole, fileRate, false));
+        ASSERT_EQ (fileRate, c.fileRate);
+        qv_dsp::ResamplerWrapper::resampleBuffer (whole, fileRate, c.targetRate, std::nullopt);
+        ASSERT_GT (whole.getNumSamples(), 0);
+
+        const auto start = FileExporter::getOutputSampleRange (c.fileRate, c.targetRate, c.fileRate, c.length, region).getStart();
+        const auto outputLength = (int) juce::jmax ((juce::int64) 1, start + whole.getNumSamples() + 100);
+        juce::AudioBuffer<float> expected (c.channels, outputLength);
+        expected.clear();
+        FileExporter::mixInto (expected, whole, start);
+
+        const auto source = makeProcessedAudioSource (region, c.fileRate, c.targetRate, outputLength);
+        juce::AudioBuffer<float> rendered (c.channels, outputLength);
+        size_t index = 0;
+        for (int position = 0; position < outputLength;)
+        {
+            const auto count = juce::jmin (c.blocks[index++ % c.blocks.size()], outputLength - position);
+            juce::AudioBuffer<float> block (c.channels, count);
+            block.clear();
+            source->addTo (block, position);
+            for (int ch = 0; ch < c.channels; ++ch)
+                rendered.copyFrom (ch, position, block, ch, 0, count);
+            position += count;
+        }
+
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < outputLength; ++i)
+                ASSERT_EQ (rendered.getSample (ch, i), expected.getSample (ch, i)) << "channel " << ch << ", sample " << i;
     }
 }
 

@@ -35,6 +35,22 @@ void AudioSuiteController::prepareToAnalyse (double newSampleRate)
     collectedBlocks.clear();
     playbackManager.clearPlaybackRegion();
     analysable = nullptr;
+    passFolder = juce::File();
+    removeUnusedPassFolders();
+}
+
+void AudioSuiteController::removeUnusedPassFolders()
+{
+    // An earlier analysable still held elsewhere keeps its folder until it deletes it itself;
+    // one it cannot delete (a saved one) goes here later, or with the controller.
+    for (const auto& folder : cacheFolder.findChildFiles (juce::File::findDirectories, false, "pass_*"))
+        if (! Analysable::isCacheFolderInUse (folder))
+            folder.deleteRecursively();
+}
+
+juce::File AudioSuiteController::getDryFile() const
+{
+    return passFolder == juce::File() ? juce::File() : passFolder.getChildFile ("dry.wav");
 }
 
 void AudioSuiteController::analyseBlock (const juce::AudioBuffer<float>& block)
@@ -64,6 +80,7 @@ void AudioSuiteController::analysisFinished()
         position += block->getNumSamples();
     }
 
+    passFolder = cacheFolder.getChildFile ("pass_" + juce::String (++passCount));
     const auto dry = getDryFile();
     if (! qv_dsp::saveAudioFile (dry, joined, sampleRate, {}, 24))
     {
@@ -71,7 +88,7 @@ void AudioSuiteController::analysisFinished()
         return;
     }
 
-    analysable = Analysable::create ("audio_suite_analysable", this, dry, nullptr, cacheFolder);
+    analysable = Analysable::create ("audio_suite_analysable", this, dry, nullptr, passFolder);
 
     const auto regions = getActivePlaybackRegions();
     if (regions.size() == 1)

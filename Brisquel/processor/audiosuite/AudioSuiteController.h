@@ -14,8 +14,13 @@
     outputs that analysable's processed audio from its first sample on. The host's input never
     reaches the output.
 
-    The cache folder ("audio_suite_" + 16 letters inside the analysable cache) holds
-    "dry.wav" and serves as the analysable's cache folder; it is deleted with the controller.
+    The cache folder ("audio_suite_" + 16 letters inside the analysable cache) holds a folder
+    per analysis pass ("pass_1", "pass_2", ...), with that pass's "dry.wav", which serves as
+    the pass's analysable's cache folder; it is deleted with the controller. A pass never
+    shares its files with the one before: the earlier analysable's background work (its
+    processed-file copy, chunk results, its own clean-up when its last holder lets go) may
+    still run after the next pass began. An earlier pass's folder goes with its analysable,
+    or at the start of a later pass once no analysable uses it.
 */
 class AudioSuiteController : public LyrControllerBase,
                              public ProcessorController
@@ -35,7 +40,8 @@ public:
                   bool isRealtime) noexcept override;
 
     [[nodiscard]] const juce::File& getCacheFolder() const noexcept { return cacheFolder; }
-    [[nodiscard]] juce::File getDryFile() const { return cacheFolder.getChildFile ("dry.wav"); }
+    /** The current pass's dry audio; none before the first pass's end. */
+    [[nodiscard]] juce::File getDryFile() const;
     [[nodiscard]] std::shared_ptr<Analysable> getAnalysable() const { return analysable; }
     [[nodiscard]] juce::int64 getRenderPosition() const noexcept { return renderPosition; }
     [[nodiscard]] int getNumCollectedBlocks() const noexcept { return collectedBlocks.size(); }
@@ -48,6 +54,7 @@ public:
 
 private:
     void publishPosition() noexcept;
+    void removeUnusedPassFolders();
 
     juce::OwnedArray<juce::AudioBuffer<float>> collectedBlocks;
     std::shared_ptr<Analysable> analysable;
@@ -56,6 +63,8 @@ private:
     double sampleRate = 44100.0;
     std::shared_ptr<qv_dsp::PlayHeadState> playHeadState;
     juce::File cacheFolder;
+    juce::File passFolder;
+    int passCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE (AudioSuiteController)
 };

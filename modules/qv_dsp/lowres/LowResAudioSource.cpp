@@ -47,8 +47,10 @@ namespace
 } // namespace
 
 LowResAudioSource::LowResAudioSource (int millisecs, int mode, double rate)
-    : juce::Thread ("LowResAudioSourceDetectionThread"), millisecPerSample (millisecs), sampleRate (rate), gainDetectionMode (mode)
+    : juce::Thread ("LowResAudioSourceDetectionThread"), millisecPerSample (millisecs), sampleRate (rate), gainDetectionMode (mode),
+      notices (std::make_shared<Notices>())
 {
+    notices->owner = this;
 }
 
 LowResAudioSource::LowResAudioSource (int millisecs, int mode, double rate, int numSamples, int channels)
@@ -65,7 +67,8 @@ LowResAudioSource::~LowResAudioSource()
 {
     signalThreadShouldExit();
     waitForThreadToExit (-1);
-    cancelPendingUpdate();
+    const std::lock_guard<std::recursive_mutex> noticeLock (notices->lock);
+    notices->owner = nullptr;
 }
 
 int LowResAudioSource::getSamplesPerThumbnailSample() const noexcept
@@ -145,12 +148,18 @@ void LowResAudioSource::notifyListeners()
 {
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
         && juce::MessageManager::getInstanceWithoutCreating()->isThisTheMessageThread())
-        listeners.call ([] (Listener& l) { l.lowResSourceChanged(); });
-    else
-        triggerAsyncUpdate();
+        callListeners();
+    else if (! notices->pending.exchange (true)) // notices that come before the delivery make one
+        juce::MessageManager::callAsync ([n = notices]
+        {
+            const std::lock_guard<std::recursive_mutex> noticeLock (n->lock);
+            n->pending = false;
+            if (n->owner != nullptr)
+                n->owner->callListeners();
+        });
 }
 
-void LowResAudioSource::handleAsyncUpdate()
+void LowResAudioSource::callListeners()
 {
     listeners.call ([] (Listener& l) { l.lowResSourceChanged(); });
 }

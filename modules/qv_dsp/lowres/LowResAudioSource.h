@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace qv_dsp
 {
@@ -14,8 +15,7 @@ namespace qv_dsp
     Computed on its own thread ("LowResAudioSourceDetectionThread") or on the caller's,
     published as a shared read-only one-channel buffer; listeners hear of it on the message
     thread. The state tree "LOW_RES_AUDIO_SOURCE" stores the settings and the envelope. */
-class LowResAudioSource : private juce::Thread,
-                          private juce::AsyncUpdater
+class LowResAudioSource : private juce::Thread
 {
 public:
     enum GainDetectionMode : int
@@ -69,7 +69,7 @@ public:
 
 private:
     void run() override;
-    void handleAsyncUpdate() override;
+    void callListeners();
     void publish (std::shared_ptr<juce::AudioBuffer<float>> envelope);
 
     juce::CriticalSection lock; // held for a whole computation
@@ -81,6 +81,17 @@ private:
     std::atomic<bool> cancelRequested { false };
     juce::ListenerList<Listener> listeners;
     std::unique_ptr<juce::PositionableAudioSource> source;
+
+    /** What a notice posted to the message thread reaches this source through. A host may
+        end the source on a thread of its own while a notice is being delivered, so the end
+        waits for a delivery that runs and leaves later ones with nobody to call. */
+    struct Notices
+    {
+        std::recursive_mutex lock;
+        LowResAudioSource* owner = nullptr;
+        std::atomic<bool> pending { false };
+    };
+    const std::shared_ptr<Notices> notices;
 
     JUCE_DECLARE_NON_COPYABLE (LowResAudioSource)
 };

@@ -7,6 +7,8 @@
 
 #include <support/TestAudio.h>
 
+#include <thread>
+
 namespace
 {
 using Source = qv_dsp::LowResAudioSource;
@@ -103,6 +105,44 @@ TEST (LowResAudioSource, computesOnItsThreadAndTellsItsListeners)
         EXPECT_NEAR (values[100], 0.5f / std::sqrt (2.0f), 0.01f);
     }
     source.removeListener (&listener);
+}
+
+TEST (LowResAudioSource, endedOnAnotherThreadItWaitsForTheDeliveryThatRuns)
+{
+    // A host may end the source on a thread of its own while the message thread tells the
+    // listeners of a new envelope.
+    struct SlowListener : Source::Listener
+    {
+        void lowResSourceChanged() override
+        {
+            inside = true;
+            juce::Thread::sleep (300);
+            inside = false;
+            ++calls;
+        }
+        std::atomic<bool> inside { false };
+        std::atomic<int> calls { 0 };
+    };
+    SlowListener listener;
+    auto source = std::make_unique<Source> (10, Source::rms, 48000.0);
+    source->addListener (&listener);
+    source->setSource (true, memorySource (qv_test::audio::sine (48000.0, 0.5, 100.0, 0.5f, 1)), 1);
+    source->waitForUpdate();
+
+    std::atomic<bool> endedWhileInside { false }, ended { false };
+    std::thread host ([&]
+    {
+        while (! listener.inside)
+            juce::Thread::sleep (1);
+        source.reset();
+        endedWhileInside = listener.inside.load();
+        ended = true;
+    });
+    for (int i = 0; i < 500 && ! ended; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    host.join();
+    EXPECT_FALSE (endedWhileInside) << "the end waited for the delivery";
+    EXPECT_EQ (listener.calls, 1);
 }
 
 TEST (LowResAudioSource, cancelStopsWithoutPublishing)

@@ -216,6 +216,99 @@ TEST (StreamingResampler, unpreparedAndInvalidUse)
     EXPECT_DOUBLE_EQ (resampler.getInputNeededForOutput (441.0), 480.0);
 }
 
+namespace
+{
+/** A reader over `signal`, counting the input samples it was asked for. */
+qv_dsp::ResamplingReader readerOver (const juce::AudioBuffer<float>& signal, double from, double to, juce::int64* asked = nullptr)
+{
+    return qv_dsp::ResamplingReader (from, to, signal.getNumChannels(), signal.getNumSamples(),
+                                     [&signal, asked] (juce::AudioBuffer<float>& piece, juce::int64 start, int count)
+                                     {
+                                         piece.setSize (signal.getNumChannels(), count);
+                                         for (int ch = 0; ch < signal.getNumChannels(); ++ch)
+                                             piece.copyFrom (ch, 0, signal, ch, (int) start, count);
+                                         if (asked != nullptr)
+                                             *asked += count;
+                                         return true;
+                                     });
+}
+} // namespace
+
+// Span by span, in whatever sizes and order, the samples are those of the whole-buffer form.
+TEST (ResamplingReader, spansInAnyOrderAndSizeEqualTheWholeBufferResult)
+{
+    struct Case
+    {
+        const char* name;
+        double from, to;
+        int channels, length;
+        std::vector<std::pair<juce::int64, int>> spans; // start, count; read in this order
+    };
+    const Case cases[] = {
+        { "up, in order, across input pieces", 44100.0, 48000.0, 2, 150001, { { 0, 65536 }, { 65536, 65536 }, { 131072, 65536 } } },
+        { "down, changing sizes", 48000.0, 44100.0, 1, 100003, { { 0, 1 }, { 1, 4095 }, { 4096, 60000 }, { 64096, 40000 } } },
+        { "96k to 48k, skipping ahead", 96000.0, 48000.0, 2, 200000, { { 30000, 1000 }, { 50000, 50000 } } },
+        { "going back starts again", 44100.0, 48000.0, 1, 90000, { { 50000, 20000 }, { 10, 500 }, { 97000, 5000 } } },
+        { "shorter than the filter's latency", 44100.0, 48000.0, 2, 37, { { 0, 7 }, { 7, 100 } } },
+        { "equal rates pass through", 48000.0, 48000.0, 2, 5000, { { -10, 100 }, { 4000, 2000 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = qv_test::audio::noise (c.from, c.length / c.from, 0.5f, c.channels, 21);
+        auto expected = input;
+        qv_dsp::ResamplerWrapper::resampleBuffer (expected, c.from, c.to, std::nullopt);
+
+        auto reader = readerOver (input, c.from, c.to);
+        ASSERT_EQ (reader.getOutputLength(), expected.getNumSamples());
+
+        juce::AudioBuffer<float> span;
+        for (const auto& [start, count] : c.spans)
+        {
+            ASSERT_TRUE (reader.read (span, start, count));
+            ASSERT_EQ (span.getNumSamples(), count);
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto at = start + i;
+                    const auto want = at >= 0 && at < expected.getNumSamples() ? expected.getSample (ch, (int) at) : 0.0f;
+                    ASSERT_EQ (span.getSample (ch, i), want) << "channel " << ch << ", output sample " << at;
+                }
+        }
+    }
+}
+
+TEST (ResamplingReader, readsOnlyAPieceAheadAndStopsAtAReadError)
+{
+    const auto input = qv_test::audio::noise (44100.0, 10.0, 0.5f, 1, 3);
+    juce::int64 asked = 0;
+    auto reader = readerOver (input, 44100.0, 48000.0, &asked);
+    juce::AudioBuffer<float> span;
+    ASSERT_TRUE (reader.read (span, 0, 4800));
+    EXPECT_LE (asked, 1 << 16);
+    EXPECT_GT (span.getMagnitude (0, 0, 4800), 0.0f);
+
+    bool failing = false;
+    qv_dsp::ResamplingReader broken (44100.0, 48000.0, 1, input.getNumSamples(),
+                                     [&failing] (juce::AudioBuffer<float>& piece, juce::int64, int count)
+                                     {
+                                         piece.setSize (1, count);
+                                         piece.clear();
+                                         return ! failing;
+                                     });
+    ASSERT_TRUE (broken.read (span, 0, 1000));
+    failing = true;
+    EXPECT_FALSE (broken.read (span, 100000, 1000));
+    EXPECT_EQ (span.getNumSamples(), 1000);
+    EXPECT_EQ (span.getMagnitude (0, 0, 1000), 0.0f);
+
+    qv_dsp::ResamplingReader unusable (0.0, 48000.0, 2, 1000, [] (auto&, auto, auto) { return true; });
+    EXPECT_EQ (unusable.getOutputLength(), 0);
+    EXPECT_TRUE (unusable.read (span, 0, 10));
+    EXPECT_EQ (span.getNumChannels(), 0);
+}
+
 TEST (AudioRingBuffer, wrapsAndReportsWhatIsReady)
 {
     EXPECT_THROW (qv_dsp::AudioRingBuffer (0, 10), std::invalid_argument);

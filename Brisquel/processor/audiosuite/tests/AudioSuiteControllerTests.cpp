@@ -94,17 +94,34 @@ TEST_F (AudioSuiteTest, aSecondPassReplacesTheFirst)
     auto& controller = controllerOf (p);
 
     analyse (hook, qv_test::audio::sine (48000.0, 1.0, 440.0, 0.5f, 1), { 24000, 24000 });
-    const auto first = controller.getAnalysable();
+    // Held on, as a view or a background job may hold it: its copy of the dry audio into its
+    // processed file, and its clean-up when it goes, may come after the second pass began.
+    auto first = controller.getAnalysable();
+    ASSERT_NE (first, nullptr);
+    const auto firstFolder = first->getCacheFolder();
     const auto second = qv_test::audio::sine (48000.0, 0.5, 100.0, 0.25f, 1);
     analyse (hook, second, { 1024, 1024, 1024, 20928 });
 
-    EXPECT_NE (controller.getAnalysable(), first);
+    const auto current = controller.getAnalysable();
+    ASSERT_NE (current, nullptr);
+    EXPECT_NE (current, first);
     EXPECT_EQ (controller.getActiveAnalysables().size(), 1);
-    EXPECT_EQ (qv_test::audio::readFile (controller.getDryFile()).getNumSamples(), 24000);
+    EXPECT_NE (current->getProcessedFile(), first->getProcessedFile());
+    EXPECT_NE (current->getAnalysisFolder(), first->getAnalysisFolder());
 
-    const auto out = render (hook, 24000, 1);
-    for (int i = 0; i < 24000; i += 97)
-        ASSERT_NEAR (out.getSample (0, i), second.getSample (0, i), 1e-4f) << i;
+    const auto rendersTheSecondPass = [&]
+    {
+        ASSERT_EQ (qv_test::audio::readFile (controller.getDryFile()).getNumSamples(), 24000);
+        const auto out = render (hook, 24000, 1);
+        for (int i = 0; i < 24000; i += 97)
+            ASSERT_NEAR (out.getSample (0, i), second.getSample (0, i), 1e-4f) << i;
+    };
+    rendersTheSecondPass();
+
+    first = nullptr;
+    EXPECT_FALSE (firstFolder.exists());
+    EXPECT_TRUE (controller.getCacheFolder().isDirectory());
+    rendersTheSecondPass();
 }
 
 TEST_F (AudioSuiteTest, withoutAnAnalysisPassNothingChangesAndTheOutputIsSilent)
