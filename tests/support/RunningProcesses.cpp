@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace qv_test
 {
@@ -47,13 +44,4 @@ std::vector<RunningProcess> runningProcesses()
     return found;
 }
 
-void endChildProcesses()
-{
-    for (const auto& process : runningProcesses())
-        if (process.parentId == (int) ::getpid())
-        {
-            ::kill ((pid_t) process.id, SIGKILL);
-            ::waitpid ((pid_t) process.id, nullptr, 0);
-        }
-}
 } // namespace qv_test

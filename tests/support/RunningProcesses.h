@@ -18,8 +18,4 @@ struct RunningProcess
 
 /** The processes running now. */
 std::vector<RunningProcess> runningProcesses();
-
-/** Kills and reaps every process this one started that still runs. For a child that leaves
-    through std::exit (a death test), which runs no destructor that would end them. */
-void endChildProcesses();
 } // namespace qv_test

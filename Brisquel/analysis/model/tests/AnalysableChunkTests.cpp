@@ -6,7 +6,6 @@
 
 #include <proto/brisquel_state.pb.h>
 
-#include <support/RunningProcesses.h>
 #include <support/TempHome.h>
 
 #include <gtest/gtest.h>
@@ -160,23 +159,29 @@ TEST_F (AnalysableChunkTest, theDisplayPoolsThreadsEndWithJuceWhileAChunkIsLeft)
     GTEST_FLAG_SET (death_test_style, "threadsafe"); // a fresh child that can end JUCE early
     EXPECT_EXIT (
         {
-            struct Controller : TestController
+            bool refreshed = false;
+            bool ended = false;
+            int poolThreads = 0;
             {
-                void chunkGuiContentChanged (std::shared_ptr<AnalysableChunk>) override { ++refreshed; }
-                int refreshed = 0;
-            } controller;
-            auto analysable = make (controller, 48000.0, 48000 * 100);
-            for (auto& chunk : analysable->getChunks())
-                chunk->updateGuiDataFromCache (true);
-            const bool refreshed = waitFor ([&] { return controller.refreshed == analysable->getChunks().size(); });
-            const auto poolThreads = countPoolThreads();
+                struct Controller : TestController
+                {
+                    void chunkGuiContentChanged (std::shared_ptr<AnalysableChunk>) override { ++refreshed; }
+                    int refreshed = 0;
+                } controller;
+                auto analysable = make (controller, 48000.0, 48000 * 100);
+                for (auto& chunk : analysable->getChunks())
+                    chunk->updateGuiDataFromCache (true);
+                refreshed = waitFor ([&] { return controller.refreshed == analysable->getChunks().size(); });
+                poolThreads = countPoolThreads();
 
-            juce::shutdownJuce_GUI();
-            const bool ended = countPoolThreads() == 0;
-            // The worker the analysis manager started would otherwise live on alone until
-            // its idle time-out, and meanwhile take shutdown signal files meant for the
-            // workers of other test programs (the program-data folder is one per build).
-            qv_test::endChildProcesses();
+                juce::shutdownJuce_GUI();
+                ended = countPoolThreads() == 0;
+                // The analysis and its controller end as usual after JUCE, as in a program
+                // whose objects outlive JUCE's end. With them goes the worker the analysis
+                // manager started, which would otherwise live on alone until its idle
+                // time-out and meanwhile take shutdown signal files meant for the workers of
+                // other test programs (the program-data folder is one per build).
+            }
             std::exit (refreshed && poolThreads > 0 && ended ? 0 : 1);
         },
         ::testing::ExitedWithCode (0), "");
