@@ -87,10 +87,10 @@ std::shared_ptr<Analysable> firstOf (const juce::Array<std::shared_ptr<Analysabl
 } // namespace
 
 //==============================================================================
-AnalysableParameterAttachment::AnalysableParameterAttachment (PluginModelObject* parent,
+AnalysableParameterAttachment::AnalysableParameterAttachment (PluginModelObject* parentNode,
                                                               const juce::Array<std::shared_ptr<Analysable>>& list,
                                                               const AnalysableParameter* p)
-    : PluginModelObject (parent), analysables (toWeak (list)), parameter (p)
+    : PluginModelObject (parentNode), analysables (toWeak (list)), parameter (p)
 {
 }
 
@@ -115,10 +115,10 @@ void AnalysableParameterAttachment::parameterChanged (std::shared_ptr<Analysable
 }
 
 //==============================================================================
-FloatParameterAttachment::FloatParameterAttachment (PluginModelObject* parent,
+FloatParameterAttachment::FloatParameterAttachment (PluginModelObject* parentNode,
                                                     const juce::Array<std::shared_ptr<Analysable>>& list,
                                                     const AnalysableParameter* p, std::shared_ptr<qv_gui::Slider> slider)
-    : AnalysableParameterAttachment (parent, list, p), control (slider), previousOnValueChange (slider->onValueChange)
+    : AnalysableParameterAttachment (parentNode, list, p), control (slider), previousOnValueChange (slider->onValueChange)
 {
     const auto weakList = analysables;
     const std::weak_ptr<qv_gui::Slider> weakSlider = slider;
@@ -158,12 +158,12 @@ void FloatParameterAttachment::updateControl (const juce::var& value)
 }
 
 //==============================================================================
-BoolParameterAttachment::BoolParameterAttachment (PluginModelObject* parent,
+BoolParameterAttachment::BoolParameterAttachment (PluginModelObject* parentNode,
                                                   const juce::Array<std::shared_ptr<Analysable>>& list,
                                                   const AnalysableParameter* p,
                                                   std::shared_ptr<qv_gui::SwitchToggleButton> button,
                                                   juce::Array<const AnalysableParameter*> linked)
-    : AnalysableParameterAttachment (parent, list, p), control (button), linkedParameters (std::move (linked))
+    : AnalysableParameterAttachment (parentNode, list, p), control (button), linkedParameters (std::move (linked))
 {
     const auto weakList = analysables;
     const std::weak_ptr<qv_gui::SwitchToggleButton> weakButton = button;
@@ -194,11 +194,11 @@ void BoolParameterAttachment::updateControl (const juce::var& value)
 }
 
 //==============================================================================
-BoolIconParameterAttachment::BoolIconParameterAttachment (PluginModelObject* parent,
+BoolIconParameterAttachment::BoolIconParameterAttachment (PluginModelObject* parentNode,
                                                           const juce::Array<std::shared_ptr<Analysable>>& list,
                                                           const AnalysableParameter* p,
                                                           std::shared_ptr<qv_gui::IconButton> button)
-    : AnalysableParameterAttachment (parent, list, p), control (button)
+    : AnalysableParameterAttachment (parentNode, list, p), control (button)
 {
     const auto weakList = analysables;
     const std::weak_ptr<qv_gui::IconButton> weakButton = button;
@@ -216,11 +216,11 @@ void BoolIconParameterAttachment::updateControl (const juce::var& value)
 }
 
 //==============================================================================
-ChoiceParameterAttachment::ChoiceParameterAttachment (PluginModelObject* parent,
+ChoiceParameterAttachment::ChoiceParameterAttachment (PluginModelObject* parentNode,
                                                       const juce::Array<std::shared_ptr<Analysable>>& list,
                                                       const AnalysableParameter* p,
                                                       std::shared_ptr<ParameterChoiceControl> choices)
-    : AnalysableParameterAttachment (parent, list, p), control (choices), typedParameter (p->asChoice())
+    : AnalysableParameterAttachment (parentNode, list, p), control (choices), typedParameter (p->asChoice())
 {
     const auto weakList = analysables;
     const std::weak_ptr<ParameterChoiceControl> weakControl = choices;
@@ -243,11 +243,11 @@ void ChoiceParameterAttachment::updateControl (const juce::var& value)
 }
 
 //==============================================================================
-StringChoiceParameterAttachment::StringChoiceParameterAttachment (PluginModelObject* parent,
+StringChoiceParameterAttachment::StringChoiceParameterAttachment (PluginModelObject* parentNode,
                                                                   const juce::Array<std::shared_ptr<Analysable>>& list,
                                                                   const AnalysableParameter* p,
                                                                   std::shared_ptr<ParameterChoiceControl> choices)
-    : AnalysableParameterAttachment (parent, list, p), control (choices), typedParameter (p->asStringChoice())
+    : AnalysableParameterAttachment (parentNode, list, p), control (choices), typedParameter (p->asStringChoice())
 {
     const auto weakList = analysables;
     const std::weak_ptr<ParameterChoiceControl> weakControl = choices;

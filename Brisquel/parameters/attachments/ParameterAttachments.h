@@ -16,7 +16,7 @@
 class AnalysableParameterAttachment : public PluginModelObject
 {
 public:
-    AnalysableParameterAttachment (PluginModelObject* parent, const juce::Array<std::shared_ptr<Analysable>>& analysables,
+    AnalysableParameterAttachment (PluginModelObject* parentNode, const juce::Array<std::shared_ptr<Analysable>>& analysables,
                                    const AnalysableParameter* parameter);
 
     void parameterChanged (std::shared_ptr<Analysable> analysable, const AnalysableParameter& parameter,
@@ -35,7 +35,7 @@ protected:
 class FloatParameterAttachment : public AnalysableParameterAttachment
 {
 public:
-    FloatParameterAttachment (PluginModelObject* parent, const juce::Array<std::shared_ptr<Analysable>>& analysables,
+    FloatParameterAttachment (PluginModelObject* parentNode, const juce::Array<std::shared_ptr<Analysable>>& analysables,
                               const AnalysableParameter* parameter, std::shared_ptr<qv_gui::Slider> slider);
     /** Gives the slider back the value-change handler it had before. */
     ~FloatParameterAttachment() override;
@@ -51,7 +51,7 @@ class BoolParameterAttachment : public AnalysableParameterAttachment
 {
 public:
     /** A click also writes the switch's state to every linked parameter. */
-    BoolParameterAttachment (PluginModelObject* parent, const juce::Array<std::shared_ptr<Analysable>>& analysables,
+    BoolParameterAttachment (PluginModelObject* parentNode, const juce::Array<std::shared_ptr<Analysable>>& analysables,
                              const AnalysableParameter* parameter, std::shared_ptr<qv_gui::SwitchToggleButton> button,
                              juce::Array<const AnalysableParameter*> linkedParameters);
 
@@ -65,7 +65,7 @@ private:
 class BoolIconParameterAttachment : public AnalysableParameterAttachment
 {
 public:
-    BoolIconParameterAttachment (PluginModelObject* parent, const juce::Array<std::shared_ptr<Analysable>>& analysables,
+    BoolIconParameterAttachment (PluginModelObject* parentNode, const juce::Array<std::shared_ptr<Analysable>>& analysables,
                                  const AnalysableParameter* parameter, std::shared_ptr<qv_gui::IconButton> button);
 
     void updateControl (const juce::var& value) override;
@@ -80,7 +80,7 @@ using ParameterChoiceControl = qv_gui::ValueTreeParamMultiComponent<qv_gui::Text
 class ChoiceParameterAttachment : public AnalysableParameterAttachment
 {
 public:
-    ChoiceParameterAttachment (PluginModelObject* parent, const juce::Array<std::shared_ptr<Analysable>>& analysables,
+    ChoiceParameterAttachment (PluginModelObject* parentNode, const juce::Array<std::shared_ptr<Analysable>>& analysables,
                                const AnalysableParameter* parameter, std::shared_ptr<ParameterChoiceControl> control);
 
     void updateControl (const juce::var& value) override;
@@ -94,7 +94,7 @@ private:
 class StringChoiceParameterAttachment : public AnalysableParameterAttachment
 {
 public:
-    StringChoiceParameterAttachment (PluginModelObject* parent, const juce::Array<std::shared_ptr<Analysable>>& analysables,
+    StringChoiceParameterAttachment (PluginModelObject* parentNode, const juce::Array<std::shared_ptr<Analysable>>& analysables,
                                      const AnalysableParameter* parameter, std::shared_ptr<ParameterChoiceControl> control);
 
     void updateControl (const juce::var& value) override;

@@ -4,11 +4,11 @@
 
 namespace bq2::top_bar
 {
-HelpMenuRow::HelpMenuRow (std::shared_ptr<theme::LookAndFeel> laf, const MenuItem& item, juce::Component* owner)
-    : juce::PopupMenu::CustomComponent (true), lookAndFeel (std::move (laf)), text (item.text), enabled (item.enabled),
-      ticked (item.ticked)
+HelpMenuRow::HelpMenuRow (std::shared_ptr<theme::LookAndFeel> laf, const MenuItem& menuItem, juce::Component* owner)
+    : juce::PopupMenu::CustomComponent (true), lookAndFeel (std::move (laf)), text (menuItem.text), enabled (menuItem.enabled),
+      ticked (menuItem.ticked)
 {
-    setHelpText (item.help);
+    setHelpText (menuItem.help);
     getProperties().set (ownerProperty, (juce::int64) (juce::pointer_sized_int) owner);
 }
 

@@ -13,7 +13,7 @@ class HelpMenuRow : public juce::PopupMenu::CustomComponent
 public:
     static constexpr const char* ownerProperty = "bqMenuHelpOwner";
 
-    HelpMenuRow (std::shared_ptr<theme::LookAndFeel> lookAndFeel, const MenuItem& item, juce::Component* owner);
+    HelpMenuRow (std::shared_ptr<theme::LookAndFeel> lookAndFeel, const MenuItem& menuItem, juce::Component* owner);
 
     void getIdealSize (int& idealWidth, int& idealHeight) override;
     void paint (juce::Graphics& g) override;

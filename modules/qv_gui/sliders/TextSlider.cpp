@@ -146,8 +146,8 @@ void TextSliderWithDropdownArrow::paint (juce::Graphics& g)
 {
     const int w = getWidth();
     auto area = getLocalBounds().toFloat();
-    const auto flags = justification.getFlags();
-    const int horizontal = flags & (juce::Justification::left | juce::Justification::right
+    const auto justificationFlags = justification.getFlags();
+    const int horizontal = justificationFlags & (juce::Justification::left | juce::Justification::right
                                     | juce::Justification::horizontallyCentred | juce::Justification::horizontallyJustified);
     const bool arrowFirst = horizontal == juce::Justification::left;
 

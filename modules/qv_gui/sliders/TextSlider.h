@@ -25,7 +25,7 @@ public:
     qv_laf::StateTextStyles prefixStyle, valueStyle, suffixStyle;
     int fixedValueWidth = 0;
 
-    void setJustification (int flags) { justification = juce::Justification (flags); }
+    void setJustification (int justificationFlags) { justification = juce::Justification (justificationFlags); }
     [[nodiscard]] juce::Justification getJustification() const noexcept { return justification; }
 
     [[nodiscard]] int getIdealWidth() const;
