@@ -243,12 +243,14 @@ TEST (LyrPlaybackRenderer, inRealTimeReadsAheadWhileStoppedAndNeverAllocates)
     d.doc.controller()->getSharedPlayHeadState()->setTimeInSamples (at (1.0));
     d.renderer().timerCallback();
     const auto a = [] (juce::int64 sample) { return tone (toneA, hostRate, sample); };
-    ASSERT_TRUE (qv_test::waitFor (
-        [&]
-        {
-            const auto first = d.render (at (1.0), blockSize, juce::AudioProcessor::Realtime::yes);
-            return first.getMagnitude (0, blockSize) > 0.0f;
-        }));
+    // Until the cache holds all eight blocks (on a loaded machine the first can be ready
+    // well before the rest), a real-time read of the part not yet read gives silence.
+    const auto rendersTheTone = [&]
+    {
+        const auto rendered = d.render (at (1.0), 8 * blockSize, juce::AudioProcessor::Realtime::yes);
+        return maxError (rendered, 0, 8 * blockSize, [&] (juce::int64 p) { return a (p + at (1.0)); }) < 1.0e-4f;
+    };
+    ASSERT_TRUE (qv_test::waitFor (rendersTheTone));
 
     juce::AudioBuffer<float> output (2, 8 * blockSize);
     std::size_t allocations = 0;
