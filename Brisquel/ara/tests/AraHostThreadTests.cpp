@@ -104,10 +104,19 @@ struct ChunkNoticeRecorder : PluginModelObject
     std::atomic<int> onJucesThread { 0 }, elsewhere { 0 };
 };
 
-/** Announces a chunk result from a worker thread, as the analysis does. */
-void announceFromAWorker (Analysable& analysable, const std::shared_ptr<AnalysableChunk>& chunk)
+/** Announces a chunk result from a worker thread, as the analysis does, to a document whose
+    samples are accessible; `afterwards` runs on this thread with what counted the notices. */
+void announceFromAWorker (const std::function<void (HostDocument&, ChunkNoticeRecorder&)>& afterwards)
 {
-    std::thread ([&] { analysable.notifyChunkAudioContentChanged (chunk); }).join();
+    HostDocument d;
+    d.doc.host->enableSamplesAccess (*d.source, true);
+    d.doc.host->notifyModelUpdates();
+    const auto analysable = d.doc.pluginModification ("a-modification")->getAnalysable();
+    ASSERT_NE (analysable, nullptr);
+    const auto chunk = AnalysableChunk::create (analysable, 0, 100);
+    ChunkNoticeRecorder recorder (analysable.get(), chunk.get());
+    std::thread ([&] { analysable->notifyChunkAudioContentChanged (chunk); }).join();
+    afterwards (d, recorder);
 }
 } // namespace
 
@@ -115,29 +124,15 @@ void announceFromAWorker (Analysable& analysable, const std::shared_ptr<Analysab
 // host edits there, and never on JUCE's thread while the host edits on its own.
 TEST (AraHostOnItsOwnThread, hearsChunkResultsFromWorkersOnlyOnItsThread)
 {
-    {
-        HostDocument d;
-        d.doc.host->enableSamplesAccess (*d.source, true);
-        d.doc.host->notifyModelUpdates();
-        const auto analysable = d.doc.pluginModification ("a-modification")->getAnalysable();
-        ASSERT_NE (analysable, nullptr);
-        const auto chunk = AnalysableChunk::create (analysable, 0, 100);
-        ChunkNoticeRecorder recorder (analysable.get(), chunk.get());
-        announceFromAWorker (*analysable, chunk);
-        EXPECT_TRUE (qv_test::waitFor ([&] { return recorder.onJucesThread.load() == 1; }));
-    }
+    announceFromAWorker ([] (HostDocument&, ChunkNoticeRecorder& recorder)
+                         { EXPECT_TRUE (qv_test::waitFor ([&] { return recorder.onJucesThread.load() == 1; })); });
 
     runOnHostThread ([] {
-        HostDocument d;
-        d.doc.host->enableSamplesAccess (*d.source, true);
-        d.doc.host->notifyModelUpdates();
-        const auto analysable = d.doc.pluginModification ("a-modification")->getAnalysable();
-        ASSERT_NE (analysable, nullptr);
-        const auto chunk = AnalysableChunk::create (analysable, 0, 100);
-        ChunkNoticeRecorder recorder (analysable.get(), chunk.get());
-        announceFromAWorker (*analysable, chunk);
-        letTheMessageThreadCatchUp();
-        d.doc.host->notifyModelUpdates();
-        EXPECT_EQ (recorder.onJucesThread.load(), 0);
+        announceFromAWorker ([] (HostDocument& d, ChunkNoticeRecorder& recorder)
+                             {
+                                 letTheMessageThreadCatchUp();
+                                 d.doc.host->notifyModelUpdates();
+                                 EXPECT_EQ (recorder.onJucesThread.load(), 0);
+                             });
     });
 }
