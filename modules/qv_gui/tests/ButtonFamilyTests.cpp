@@ -276,16 +276,22 @@ TEST (SmoothOutline, hoverFadesInTenStepsAndReversesFromWhereItIs)
     EXPECT_TRUE (undo.getIcon().isValid());
     EXPECT_EQ (undo.getIcon().getWidth(), 20);
 
+    // The fade's own timer may already have taken a step or two while the window handled
+    // the pointer's events; the steps taken here count from wherever it is.
     window.moveMouse (undo, { 18, 18 });
     EXPECT_TRUE (undo.isFading());
+    const float entered = undo.getHoverAmount();
+    ASSERT_LE (entered, 0.5f);
     for (int i = 0; i < 4; ++i)
         undo.stepFade();
-    EXPECT_NEAR (undo.getHoverAmount(), 0.4f, 1.0e-4f);
-    EXPECT_NEAR (undo.getOutlineColour().getFloatAlpha(), 0.4f, 0.01f);
+    const float faded = undo.getHoverAmount();
+    EXPECT_NEAR (faded, entered + 0.4f, 1.0e-4f);
+    EXPECT_NEAR (undo.getOutlineColour().getFloatAlpha(), faded, 0.01f);
 
     window.moveMouseAway();
+    const float left = undo.getHoverAmount();
     undo.stepFade();
-    EXPECT_LT (undo.getHoverAmount(), 0.4f) << "back from where it was";
+    EXPECT_LT (undo.getHoverAmount(), left) << "back from where it was";
     for (int i = 0; i < 10; ++i)
         undo.stepFade();
     EXPECT_EQ (undo.getHoverAmount(), 0.0f);
