@@ -85,6 +85,32 @@ TEST_F (CliProgramTest, aSpokenRecordingRunsEndToEndThroughTheWorker)
     EXPECT_EQ (input.getSize(), inputSize);
 }
 
+TEST_F (CliProgramTest, speechLevelledPastFullScaleComesOutUnderItWithItsLoudness)
+{
+    // Speech peaking at -5 dBFS, levelled to -10 LUFS: the levelling alone would push its
+    // peaks far past full scale.
+    const auto spoken = speech ("spoken.wav", "The quick brown fox jumps over the lazy dog. Then it takes a breath, and "
+                                              "speaks again, rather loudly this time.");
+    double rate = 0.0;
+    auto audio = qv_test::audio::readFile (spoken, &rate);
+    ASSERT_GT (audio.getNumSamples(), 0);
+    audio.applyGain (juce::Decibels::decibelsToGain (-5.0f) / audio.getMagnitude (0, audio.getNumSamples()));
+    const auto input = home().getChildFile ("in/hot.wav");
+    ASSERT_TRUE (qv_test::audio::writeWav (input, audio, rate, 16));
+
+    const auto result = run ({ "--input", input.getFullPathName(), "--output", out ("hot.wav").getFullPathName(),
+                               "--param", "RideTargetLoudnessMode=LUFS-I Custom", "--param", "RideTargetLufsI=-10" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto processed = qv_test::audio::readFile (out ("hot.wav"));
+    ASSERT_GT (processed.getNumSamples(), 0);
+    const auto peak = processed.getMagnitude (0, processed.getNumSamples());
+    EXPECT_LT (peak, 0.95f) << "no sample at or near full scale";
+    EXPECT_GT (processed.getRMSLevel (0, 0, processed.getNumSamples()),
+               2.5f * audio.getRMSLevel (0, 0, audio.getNumSamples()))
+        << "the levelling still raised the voice";
+}
+
 TEST_F (CliProgramTest, aFolderIsMirroredBelowTheOutput)
 {
     speech ("day one/take 1.wav", "First take.");
