@@ -9,6 +9,7 @@
 
 #include <Brisquel/analysis/model/Analysable.h>
 #include <Brisquel/analysis/scheduler/AnalysisManager.h>
+#include <Brisquel/files/decoding/WavTranscoder.h>
 #include <Brisquel/files/export/FileExporter.h>
 #include <Brisquel/parameters/AnalysablePresetFileManager.h>
 #include <Brisquel/parameters/ProductParameters.h>
@@ -64,11 +65,7 @@ CliController::~CliController()
 {
     alive.reset();
     run.reset();
-
-    if (currentAnalysable != nullptr)
-        currentAnalysable->removeFromAnalysisQueue();
-
-    currentAnalysable.reset();
+    releaseAnalysable();
     fileExporter.reset();
 }
 
@@ -132,8 +129,18 @@ void CliController::startFile (const CliPlanEntry& entry, double sampleRate, Cal
     currentCallbacks = std::move (callbacks);
     outputSampleRate = sampleRate;
 
-    currentAnalysable = Analysable::create (entry.input.getFileNameWithoutExtension(), this, entry.input, nullptr,
-                                            juce::File());
+    // A compressed input is decoded once, without its encoder delay and padding, into a
+    // private WAV that the analysis and the exports read.
+    transcodedInput = WavTranscoder::transcodeToWavIfNeeded (entry.input);
+
+    if (WavTranscoder::needsTranscoding (entry.input) && transcodedInput == juce::File())
+    {
+        endFile ({ CliFileResult::Kind::couldNotCreateAnalysable, {} });
+        return;
+    }
+
+    const auto dryFile = transcodedInput != juce::File() ? transcodedInput : entry.input;
+    currentAnalysable = Analysable::create (entry.input.getFileNameWithoutExtension(), this, dryFile, nullptr, juce::File());
 
     // An analysable without chunks would never be reported complete by the scheduler.
     if (currentAnalysable == nullptr || currentAnalysable->getChunks().isEmpty())
@@ -155,11 +162,20 @@ void CliController::startFile (const CliPlanEntry& entry, double sampleRate, Cal
 
 void CliController::abandonFile()
 {
+    releaseAnalysable();
+    currentCallbacks = {};
+}
+
+void CliController::releaseAnalysable()
+{
     if (currentAnalysable != nullptr)
         currentAnalysable->removeFromAnalysisQueue();
 
     currentAnalysable.reset();
-    currentCallbacks = {};
+
+    if (transcodedInput != juce::File())
+        transcodedInput.deleteFile();
+    transcodedInput = juce::File();
 }
 
 void CliController::applyParameterOverrides()
@@ -274,10 +290,7 @@ void CliController::reportFileResult()
 void CliController::endFile (CliFileResult result)
 {
     // The analysable goes before the run moves on, so two never overlap.
-    if (currentAnalysable != nullptr)
-        currentAnalysable->removeFromAnalysisQueue();
-
-    currentAnalysable.reset();
+    releaseAnalysable();
     auto callbacks = std::move (currentCallbacks);
     currentCallbacks = {};
 

@@ -68,6 +68,7 @@ private:
     [[nodiscard]] bool isAnalysisComplete();
     void reportFileResult();
     void endFile (CliFileResult result);
+    void releaseAnalysable();
     [[nodiscard]] bool writeRegionsJson (const juce::File& target) const;
 
     CliConsole& console;
@@ -80,6 +81,8 @@ private:
     CliPlanEntry currentEntry;
     Callbacks currentCallbacks;
     std::shared_ptr<Analysable> currentAnalysable;
+    /** The WAV that a compressed input was decoded into, while its file is in progress. */
+    juce::File transcodedInput;
     double outputSampleRate = 44100.0;
     bool reporting = false;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);

@@ -3,6 +3,7 @@
 #include "CliConsole.h"
 
 #include <qv_util/qv_util.h>
+#include <qv_util/audio/ProductAudioFormats.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -20,11 +21,14 @@ const juce::StringArray& basicFormatExtensions()
     static const juce::StringArray extensions = []
     {
         juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
+        qv_util::registerProductAudioFormats (formats);
         juce::StringArray result;
 
         for (int i = 0; i < formats.getNumKnownFormats(); ++i)
             result.addArray (formats.getKnownFormat (i)->getFileExtensions());
+
+        // The compressed ones the command line has always taken, decoded through FFmpeg.
+        result.addArray ({ ".ogg", ".mp3" });
 
         return result;
     }();

@@ -8,7 +8,7 @@ class CliConsole;
 class CliOutputPlan
 {
 public:
-    /** Whether the extension is one of the JUCE basic formats' (".wav", ".bwf", ".aiff",
+    /** Whether the extension is one the command line reads (".wav", ".bwf", ".aiff",
         ".aif", ".flac", ".ogg", ".mp3" on this platform), in any case. */
     [[nodiscard]] static bool isSupportedInputFile (const juce::File& file);
 

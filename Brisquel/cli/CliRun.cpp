@@ -1,10 +1,8 @@
 #include "CliRun.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
 #include "CliExitCode.h"
 
-#include <qv_util/audio/AudioFileSize.h>
+#include <Brisquel/files/decoding/InputAudioFile.h>
 
 #include <cmath>
 #include <filesystem>
@@ -121,19 +119,9 @@ bool CliRun::checkInput (const CliPlanEntry& entry, double& outputSampleRate)
         return false;
     }
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (entry.input));
+    const auto facts = input_audio_file::readFacts (entry.input);
 
-    bool readable = reader != nullptr && reader->sampleRate > 0.0 && reader->lengthInSamples > 0
-                    && reader->numChannels > 0;
-
-    // A cut-off file still names its full length in its header; the reader would make up the
-    // missing part as silence, and a false length would size the buffers.
-    if (readable)
-        readable = reader->lengthInSamples <= qv_util::maxFramesInFile (*reader, entry.input.getSize());
-
-    if (! readable)
+    if (! facts.readable)
     {
         console.printError (prefix + "FAILED - Cannot read: " + name);
         ++failures;
@@ -141,26 +129,25 @@ bool CliRun::checkInput (const CliPlanEntry& entry, double& outputSampleRate)
     }
 
     // The processing works on mono and stereo; further channels would come out silent.
-    if (reader->numChannels > maxChannels)
+    if (const auto refusal = input_audio_file::channelRefusal (facts, entry.input); refusal.isNotEmpty())
     {
-        console.printError (prefix + "FAILED - More than " + juce::String (maxChannels) + " channels ("
-                            + juce::String (reader->numChannels) + "): " + name);
+        console.printError (prefix + "FAILED - " + refusal);
         ++failures;
         return false;
     }
 
-    if ((double) reader->lengthInSamples / reader->sampleRate > maxSeconds)
+    if ((double) facts.lengthInSamples / facts.sampleRate > maxSeconds)
     {
         console.printError (prefix + "FAILED - Exceeds 2 hour limit: " + name);
         ++failures;
         return false;
     }
 
-    outputSampleRate = sampleRateOption > 0.0 ? sampleRateOption : reader->sampleRate;
+    outputSampleRate = sampleRateOption > 0.0 ? sampleRateOption : facts.sampleRate;
 
     // The export holds a whole file in one buffer; a file too long for it at the output rate
     // would fail only once its whole analysis is done.
-    if ((double) reader->lengthInSamples * outputSampleRate / reader->sampleRate > (double) std::numeric_limits<int>::max())
+    if ((double) facts.lengthInSamples * outputSampleRate / facts.sampleRate > (double) std::numeric_limits<int>::max())
     {
         const auto rateText = outputSampleRate == std::floor (outputSampleRate) ? juce::String ((juce::int64) outputSampleRate)
                                                                               : juce::String (outputSampleRate);

@@ -19,7 +19,6 @@ class CliRun : private juce::Timer
 {
 public:
     static constexpr double maxSeconds = 7200.0;
-    static constexpr unsigned int maxChannels = 2;
     static constexpr int defaultStallLimitMs = 300000;
 
     CliRun (std::vector<CliPlanEntry> plan, double sampleRateOption, CliConsole& console, CliFileProcessor& processor,

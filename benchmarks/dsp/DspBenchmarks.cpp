@@ -1,4 +1,5 @@
 #include <qv_dsp/qv_dsp.h>
+#include <qv_util/audio/ProductAudioFormats.h>
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -168,7 +169,7 @@ const juce::File& tenMinuteFile()
 void BM_LoudnessSummaryTenMinuteFile (benchmark::State& state)
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    qv_util::registerProductAudioFormats (formats);
     for (auto _ : state)
     {
         std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (tenMinuteFile()));

@@ -10,6 +10,7 @@
 
 #include <qv_dsp/files/FiniteSampleReader.h>
 #include <qv_util/qv_util.h>
+#include <qv_util/audio/ProductAudioFormats.h>
 
 #include <mutex>
 #include <set>
@@ -242,7 +243,7 @@ juce::File Analysable::getPlaybackFile() const
 bool Analysable::processedFileMatchesFormat (const juce::File& file) const
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    qv_util::registerProductAudioFormats (formats);
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     return reader != nullptr && reader->lengthInSamples == lengthInSamples && reader->numChannels == numChannels
         && std::equal_to<double>() (reader->sampleRate, sampleRate);
@@ -333,7 +334,7 @@ std::shared_ptr<juce::AudioFormatReader> Analysable::createPlaybackAudioFormatRe
     if (processed.existsAsFile())
     {
         juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
+        qv_util::registerProductAudioFormats (formats);
         return std::make_shared<AnalysableReaderWrapper> (formats.createReaderFor (processed));
     }
 

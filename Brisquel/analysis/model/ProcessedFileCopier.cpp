@@ -8,6 +8,7 @@
 #include <qv_dsp/files/FiniteSampleReader.h>
 #include <qv_dsp/files/FloatWavHeader.h>
 #include <qv_util/qv_util.h>
+#include <qv_util/audio/ProductAudioFormats.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -51,7 +52,7 @@ bool copyDryToProcessedFile (const juce::File& dryFile, const juce::File& proces
     const juce::String prefix ("Analysable::initProcessedFile - ");
 
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    qv_util::registerProductAudioFormats (formats);
     const auto reader = qv_dsp::createFiniteReaderFor (dryFile);
     if (reader == nullptr)
     {

@@ -166,9 +166,9 @@ TEST_F (CliControllerTest, unusableInputsFailWithTheirMessageAndLeaveTheInputAlo
         { "empty", "empty.wav", [] (const juce::File& f) { f.create(); }, "FAILED - Cannot read: empty.wav" },
         { "not audio", "text.flac", [] (const juce::File& f) { f.replaceWithText ("hello"); },
           "FAILED - Cannot read: text.flac" },
-        { "wrongly named", "take.mp3",
+        { "wrongly named", "take.flac",
           [] (const juce::File& f) { qv_test::audio::writeWav (f, qv_test::audio::sine (8000, 0.5, 200), 8000); },
-          "FAILED - Cannot read: take.mp3" },
+          "FAILED - Cannot read: take.flac" },
         { "truncated", "cut.wav",
           [&] (const juce::File& f)
           {

@@ -1,4 +1,6 @@
 // The built standalone program, run as a child process the way scripts and users run it.
+#include "../../files/tests/EncodedTestFile.h"
+
 #include <support/TempHome.h>
 #include <support/TestAudio.h>
 
@@ -6,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +87,69 @@ TEST_F (CliProgramTest, aSpokenRecordingRunsEndToEndThroughTheWorker)
     EXPECT_EQ ((int) json["version"], 1);
     EXPECT_GT ((double) json["duration_seconds"], 1.0);
     EXPECT_EQ (input.getSize(), inputSize);
+}
+
+TEST_F (CliProgramTest, speechLevelledPastFullScaleComesOutUnderItWithItsLoudness)
+{
+    // Speech peaking at -5 dBFS, levelled to -10 LUFS: the levelling alone would push its
+    // peaks far past full scale.
+    const auto spoken = speech ("spoken.wav", "The quick brown fox jumps over the lazy dog. Then it takes a breath, and "
+                                              "speaks again, rather loudly this time.");
+    double rate = 0.0;
+    auto audio = qv_test::audio::readFile (spoken, &rate);
+    ASSERT_GT (audio.getNumSamples(), 0);
+    audio.applyGain (juce::Decibels::decibelsToGain (-5.0f) / audio.getMagnitude (0, audio.getNumSamples()));
+    const auto input = home().getChildFile ("in/hot.wav");
+    ASSERT_TRUE (qv_test::audio::writeWav (input, audio, rate, 16));
+
+    const auto result = run ({ "--input", input.getFullPathName(), "--output", out ("hot.wav").getFullPathName(),
+                               "--param", "RideTargetLoudnessMode=LUFS-I Custom", "--param", "RideTargetLufsI=-10" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto processed = qv_test::audio::readFile (out ("hot.wav"));
+    ASSERT_GT (processed.getNumSamples(), 0);
+    const auto peak = processed.getMagnitude (0, processed.getNumSamples());
+    EXPECT_LT (peak, 0.95f) << "no sample at or near full scale";
+    EXPECT_GT (processed.getRMSLevel (0, 0, processed.getNumSamples()),
+               2.5f * audio.getRMSLevel (0, 0, audio.getNumSamples()))
+        << "the levelling still raised the voice";
+}
+
+TEST_F (CliProgramTest, anMp3ComesOutWithTheOriginalsLengthAndTiming)
+{
+    // Half-second tone bursts every second from 0.3 s on; the encoder adds its priming and
+    // padding, which the file's header names.
+    constexpr double rate = 44100.0;
+    juce::AudioBuffer<float> original (1, (int) (rate * 6.0));
+    original.clear();
+    std::vector<int> onsets;
+    for (double t = 0.3; t < 5.5; t += 1.0)
+    {
+        const int at = (int) std::lround (t * rate);
+        onsets.push_back (at);
+        for (int i = 0; i < (int) (rate * 0.5); ++i)
+            original.setSample (0, at + i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / rate));
+    }
+    const auto input = home().getChildFile ("in/bursts.mp3");
+    input.getParentDirectory().createDirectory();
+    ASSERT_TRUE (encoded_test_file::write (input, original, (int) rate, "libmp3lame")) << "this FFmpeg has no MP3 encoder";
+
+    const auto result = run ({ "--input", input.getFullPathName(), "--output", out ("bursts.wav").getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto processed = qv_test::audio::readFile (out ("bursts.wav"));
+    EXPECT_EQ (processed.getNumSamples(), original.getNumSamples());
+
+    // Each burst starts where it started: the first sample above a tenth of its level, within
+    // 1 ms (the encoder's low-pass smears the very first cycle).
+    for (const auto at : onsets)
+    {
+        int found = -1;
+        for (int k = at - (int) (rate * 0.05); k < at + (int) (rate * 0.05) && found < 0; ++k)
+            if (std::abs (processed.getSample (0, k)) > 0.03f)
+                found = k;
+        EXPECT_NEAR (found, at, (int) (rate * 0.001)) << "burst at " << at;
+    }
 }
 
 TEST_F (CliProgramTest, aFolderIsMirroredBelowTheOutput)

@@ -2,6 +2,7 @@
 
 #include <Brisquel/analysis/model/Analysable.h>
 #include <Brisquel/analysis/scheduler/AnalysisManager.h>
+#include <Brisquel/files/decoding/InputAudioFile.h>
 #include <Brisquel/files/decoding/PrivateFile.h>
 #include <Brisquel/files/decoding/WavTranscoder.h>
 #include <Brisquel/files/export/FileExporter.h>
@@ -10,6 +11,7 @@
 
 #include <qv_dsp/playback/PlayHeadState.h>
 #include <qv_util/qv_util.h>
+#include <qv_util/audio/ProductAudioFormats.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -29,7 +31,7 @@ std::weak_ptr<Analysable>& fileBefore()
 std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file)
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    qv_util::registerProductAudioFormats (formats);
     return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
 }
 } // namespace
@@ -103,16 +105,23 @@ void AnalysableBatchFileJob::start (const juce::File& input, const juce::File& o
     callbacks = std::move (callbacksToUse);
     state = analysing;
 
-    const auto reader = openReader (input);
+    const auto facts = input_audio_file::readFacts (input);
 
-    if (reader == nullptr || reader->lengthInSamples <= 0 || ! (reader->sampleRate > 0.0) || input.getSize() > maxInputBytes)
+    if (! facts.readable || input.getSize() > maxInputBytes)
     {
         qv_util::logWarning ("AnalysableBatchFileJob - cannot read " + input.getFullPathName());
         finish (batch::jobInputUnusable);
         return;
     }
 
-    sampleRate = reader->sampleRate;
+    if (const auto refusal = input_audio_file::channelRefusal (facts, input); refusal.isNotEmpty())
+    {
+        qv_util::logWarning ("AnalysableBatchFileJob - " + refusal);
+        finish (batch::jobInputUnusable);
+        return;
+    }
+
+    sampleRate = facts.sampleRate;
     presetFile = preset;
 
     if (callbacks.progress)

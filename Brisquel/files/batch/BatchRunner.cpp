@@ -2,7 +2,10 @@
 
 #include "BatchOutputFile.h"
 
+#include <Brisquel/files/decoding/InputAudioFile.h>
+
 #include <qv_util/qv_util.h>
+#include <qv_util/audio/ProductAudioFormats.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -40,7 +43,7 @@ BatchRunner::~BatchRunner()
 double BatchRunner::readDuration (const juce::File& file)
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    qv_util::registerProductAudioFormats (formats);
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
     if (reader == nullptr || ! (reader->sampleRate > 0.0))
@@ -190,6 +193,20 @@ void BatchRunner::startNextFile()
 
     currentIndex = (int) std::distance (rows.begin(), next);
     const int index = currentIndex;
+
+    // Refused before any work, and before an output is named; the run goes on with the next.
+    next->problem = input_audio_file::channelRefusal (next->input);
+
+    if (next->problem.isNotEmpty())
+    {
+        qv_util::logWarning ("BatchRunner::startNextFile - " + next->problem);
+        ++generation;
+        pendingResult = jobInputUnusable;
+        hasPendingResult = true;
+        changed();
+        triggerAsyncUpdate();
+        return;
+    }
 
     next->output = makeOutputFile (next->input, settings.outputFolderMode, settings.outputFolder, settings.suffix,
                                    [this, index] (const juce::File& candidate)

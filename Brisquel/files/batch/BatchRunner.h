@@ -32,6 +32,9 @@ struct BatchFile
     double progress = 0.0;
     /** Seconds; -1.0 when unknown. */
     double duration = -1.0;
+    /** Why the input was refused before any work, in the words every way in uses (the
+        channel rule); empty otherwise. */
+    juce::String problem;
     /** The output got a number because its plain name was an existing file or another
         row's output: nothing is ever written over an original. */
     bool renamed = false;

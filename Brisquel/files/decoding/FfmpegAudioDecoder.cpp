@@ -11,6 +11,7 @@ extern "C"
 
 #include <qv_util/qv_util.h>
 
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -71,6 +72,40 @@ juce::String describe (int errorCode)
     return juce::String (text);
 }
 
+/** Opens the file's container (local files and the listed containers only) and finds its
+    audio stream and that stream's decoder. */
+juce::String openInput (const juce::File& file, std::unique_ptr<AVFormatContext, FormatDeleter>& format, int& streamIndex,
+                        const AVCodec*& decoder)
+{
+    if (! file.existsAsFile())
+        return "file not found";
+
+    AVDictionary* options = nullptr;
+    av_dict_set (&options, "protocol_whitelist", "file", 0);
+    av_dict_set (&options, "format_whitelist", allowedFormats, 0);
+
+    AVFormatContext* rawFormat = nullptr;
+    // The "file:" prefix keeps any part of the name from being taken as a protocol.
+    const auto url = "file:" + file.getFullPathName();
+    const int opened = avformat_open_input (&rawFormat, url.toRawUTF8(), nullptr, &options);
+    av_dict_free (&options);
+
+    if (opened < 0)
+        return "not a readable audio file (" + describe (opened) + ")";
+
+    format.reset (rawFormat);
+
+    if (const int found = avformat_find_stream_info (format.get(), nullptr); found < 0)
+        return "no stream information (" + describe (found) + ")";
+
+    streamIndex = av_find_best_stream (format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+
+    if (streamIndex < 0 || decoder == nullptr)
+        return "no audio stream";
+
+    return {};
+}
+
 /** Collects planar float output, growing in blocks and refusing to pass the limits. */
 class SampleCollector
 {
@@ -97,6 +132,18 @@ public:
     }
 
     juce::int64 getNumFrames() const noexcept { return total; }
+
+    /** Drops the frames past `frames` (never adds any). */
+    void truncate (juce::int64 frames)
+    {
+        if (frames <= 0 || frames >= total)
+            return;
+
+        for (auto& channel : channels)
+            channel.resize ((size_t) frames);
+
+        total = frames;
+    }
 
     juce::AudioBuffer<float> toBuffer()
     {
@@ -135,6 +182,7 @@ public:
 
         if (result.error.isEmpty())
         {
+            dropTrailingPadding();
             result.sampleRate = (double) codec->sample_rate;
             result.audio = collector->toBuffer();
         }
@@ -143,34 +191,34 @@ public:
     }
 
 private:
+    /** The decoder drops what the stream's skip-samples side data names: the priming at the
+        start, the Opus pre-skip, the end trimming of an Ogg or Matroska stream. An MP4 edit
+        list names the end only through the stream's duration, which the decoder does not
+        apply: the padding of the last frame past that duration is dropped here. */
+    void dropTrailingPadding()
+    {
+        const auto* stream = format->streams[streamIndex];
+
+        if (format->duration_estimation_method != AVFMT_DURATION_FROM_STREAM || stream->duration == AV_NOPTS_VALUE
+            || stream->duration <= 0)
+            return;
+
+        const auto declared = av_rescale_q (stream->duration, stream->time_base, AVRational { 1, codec->sample_rate });
+        const auto extra = collector->getNumFrames() - declared;
+
+        // At most what an encoder pads a last frame with; anything more is not padding.
+        if (declared > 0 && extra > 0 && extra <= maxTrailingPadding)
+            collector->truncate (declared);
+    }
+
+    static constexpr juce::int64 maxTrailingPadding = 8192;
+
     juce::String open()
     {
-        if (! file.existsAsFile())
-            return "file not found";
-
-        AVDictionary* options = nullptr;
-        av_dict_set (&options, "protocol_whitelist", "file", 0);
-        av_dict_set (&options, "format_whitelist", allowedFormats, 0);
-
-        AVFormatContext* rawFormat = nullptr;
-        // The "file:" prefix keeps any part of the name from being taken as a protocol.
-        const auto url = "file:" + file.getFullPathName();
-        const int opened = avformat_open_input (&rawFormat, url.toRawUTF8(), nullptr, &options);
-        av_dict_free (&options);
-
-        if (opened < 0)
-            return "not a readable audio file (" + describe (opened) + ")";
-
-        format.reset (rawFormat);
-
-        if (const int found = avformat_find_stream_info (format.get(), nullptr); found < 0)
-            return "no stream information (" + describe (found) + ")";
-
         const AVCodec* decoder = nullptr;
-        streamIndex = av_find_best_stream (format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
 
-        if (streamIndex < 0 || decoder == nullptr)
-            return "no audio stream";
+        if (auto error = openInput (file, format, streamIndex, decoder); error.isNotEmpty())
+            return error;
 
         const auto* stream = format->streams[streamIndex];
         codec.reset (avcodec_alloc_context3 (decoder));
@@ -340,6 +388,43 @@ private:
     int streamIndex = -1;
 };
 } // namespace
+
+FfmpegAudioDecoder::StreamFacts FfmpegAudioDecoder::readStreamFacts (const juce::File& file)
+{
+    routeFfmpegLog();
+    StreamFacts facts;
+    std::unique_ptr<AVFormatContext, FormatDeleter> format;
+    int streamIndex = -1;
+    const AVCodec* decoder = nullptr;
+    facts.error = openInput (file, format, streamIndex, decoder);
+
+    if (facts.error.isNotEmpty())
+        return facts;
+
+    const auto* stream = format->streams[streamIndex];
+    const auto* parameters = stream->codecpar;
+    facts.sampleRate = parameters->sample_rate;
+    facts.numChannels = parameters->ch_layout.nb_channels;
+
+    if (! (facts.sampleRate > 0.0 && facts.sampleRate <= maxSampleRate) || facts.numChannels <= 0)
+    {
+        facts.error = "no audio in the file";
+        return facts;
+    }
+
+    double seconds = 0.0;
+
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        seconds = (double) stream->duration * av_q2d (stream->time_base);
+    else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
+        seconds = (double) format->duration / AV_TIME_BASE;
+
+    // A figure no file could hold is left out rather than taken.
+    if (std::isfinite (seconds) && seconds > 0.0 && seconds < 1.0e7)
+        facts.lengthInSamples = (juce::int64) std::llround (seconds * facts.sampleRate);
+
+    return facts;
+}
 
 FfmpegAudioDecoder::Decoded FfmpegAudioDecoder::decodeFile (const juce::File& file, const Limits& limits)
 {

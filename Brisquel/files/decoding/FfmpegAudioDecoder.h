@@ -3,9 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
-/** Decodes a whole compressed audio file (M4A/MP4 with AAC or ALAC, and other containers the
-    JUCE formats cannot read on Linux) through FFmpeg's libraries into float samples at the
-    file's own rate.
+/** Decodes a whole compressed audio file (MP3, Ogg Vorbis and Opus, M4A/MP4 with AAC or ALAC)
+    through FFmpeg's libraries into float samples at the file's own rate.
 
     Only local files are opened (FFmpeg's "file" protocol, a fixed list of audio containers),
     so a name can never make FFmpeg open a network address or follow a playlist. Sizes read
@@ -32,6 +31,24 @@ public:
         [[nodiscard]] bool ok() const noexcept { return error.isEmpty(); }
     };
 
+    /** The stream's own figures, read without decoding. */
+    struct StreamFacts
+    {
+        double sampleRate = 0.0;
+        int numChannels = 0;
+        /** From the container's duration; 0 when it names none. */
+        juce::int64 lengthInSamples = 0;
+        juce::String error;
+
+        [[nodiscard]] bool ok() const noexcept { return error.isEmpty(); }
+    };
+
+    /** The whole file, without the encoder's delay and padding where the stream names them
+        (the decoder's skip-samples side data from the container's encoder-delay fields, the
+        Opus pre-skip, the end trimming of the last packet), so that the decoded audio has
+        the original's length and timing. */
     [[nodiscard]] static Decoded decodeFile (const juce::File& file, const Limits& limits);
     [[nodiscard]] static Decoded decodeFile (const juce::File& file) { return decodeFile (file, Limits {}); }
+
+    [[nodiscard]] static StreamFacts readStreamFacts (const juce::File& file);
 };

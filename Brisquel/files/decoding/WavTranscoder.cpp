@@ -3,6 +3,7 @@
 #include "PrivateFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <qv_util/audio/ProductAudioFormats.h>
 #include <qv_util/qv_util.h>
 
 #include <limits>
@@ -55,8 +56,12 @@ bool WavTranscoder::needsTranscoding (const juce::File& file)
 FfmpegAudioDecoder::Decoded WavTranscoder::loadWholeFile (const juce::File& file,
                                                           const FfmpegAudioDecoder::Limits& limits)
 {
+    // Compressed files always go through FFmpeg, which drops the encoder's delay and padding.
+    if (needsTranscoding (file))
+        return FfmpegAudioDecoder::decodeFile (file, limits);
+
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    qv_util::registerProductAudioFormats (formats);
 
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
@@ -100,7 +105,7 @@ FfmpegAudioDecoder::Decoded WavTranscoder::loadWholeFile (const juce::File& file
 juce::String WavTranscoder::findProblemReadingAsIs (const juce::File& file)
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    qv_util::registerProductAudioFormats (formats);
 
     // The framework picks the reader by the file's extension, as the analysis does.
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));

@@ -5,8 +5,8 @@
 /** Turns an audio file the analysis cannot take directly into a 24-bit WAV file.
 
     WAV, AIFF and FLAC are used as they are. Every other file (MP3, Ogg, M4A, MP4, ...) is
-    decoded whole, through the JUCE formats when one of them reads it and through FFmpeg
-    otherwise, and written into a new temporary WAV file that only the user may read
+    decoded whole through FFmpeg, without the encoder's delay and padding, and written
+    into a new temporary WAV file that only the user may read
     (mode 0600). The caller owns that file and deletes it when done; a failed write leaves
     no file behind. The input file is only ever read.
     [any thread] */

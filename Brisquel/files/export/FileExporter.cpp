@@ -12,6 +12,7 @@
 #include <qv_dsp/files/AudioFileFunctions.h>
 #include <qv_dsp/playback/PlayHeadState.h>
 #include <qv_util/files/ProductFolders.h>
+#include <qv_util/audio/ProductAudioFormats.h>
 #include <qv_util/qv_util.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,7 +24,7 @@ constexpr const char* lastExportFolderKey = "lastSelectedExportFolder";
 juce::StringPairArray readMetadata (const juce::File& file)
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    qv_util::registerProductAudioFormats (formats);
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     return reader != nullptr ? reader->metadataValues : juce::StringPairArray();
 }

@@ -1,6 +1,7 @@
 #include <Brisquel/analysis/model/Analysable.h>
 #include <Brisquel/files/batch/AnalysableBatchFileJob.h>
 #include <Brisquel/files/batch/BatchRunner.h>
+#include <Brisquel/parameters/ProductParameters.h>
 #include <Brisquel/processor/controllers/LyrControllerBase.h>
 #include <qv_util/files/ProductFolders.h>
 
@@ -168,6 +169,48 @@ TEST_F (AnalysableBatchFileJobTest, unusableInputsFailAtOnce)
         EXPECT_EQ (row.state, BatchFile::inputFailed);
         EXPECT_FALSE (row.output.exists());
     }
+}
+
+TEST_F (AnalysableBatchFileJobTest, hotSpeechIsWrittenUnderFullScaleAndSixChannelsAreRefused)
+{
+    const auto spoken = home().getChildFile ("spoken.wav");
+    ASSERT_TRUE (qv_test::audio::speak ("The quick brown fox jumps over the lazy dog. Then it takes a breath, and speaks "
+                                        "again, rather loudly this time.",
+                                        spoken));
+    double rate = 0.0;
+    auto audio = qv_test::audio::readFile (spoken, &rate);
+    audio.applyGain (juce::Decibels::decibelsToGain (-5.0f) / audio.getMagnitude (0, audio.getNumSamples()));
+    const auto hot = home().getChildFile ("in/hot.wav");
+    hot.getParentDirectory().createDirectory();
+    ASSERT_TRUE (qv_test::audio::writeWav (hot, audio, rate, 16));
+    const auto six = home().getChildFile ("in/six_ch.wav");
+    ASSERT_TRUE (qv_test::audio::writeWav (six, qv_test::audio::sine (44100.0, 1.0, 220.0, 0.3f, 6), 44100.0, 16));
+
+    // The settings of an editor's file, levelled to -10 LUFS.
+    auto settings = Analysable::create ("settings", controller.get(), hot, nullptr, {});
+    ASSERT_NE (settings, nullptr);
+    settings->setParameterValue (bq_params::rideTargetLoudnessMode, 1, ParameterChangeSource::user); // LUFS-I Custom
+    settings->setParameterValue (bq_params::rideTargetLufsI, -10.0, ParameterChangeSource::user);
+    batch::BatchSettings choice;
+    choice.presetFile = AnalysableBatchFileJob::makeBatchSettingsPreset (*settings);
+    settings.reset();
+    ASSERT_TRUE (choice.presetFile.existsAsFile());
+
+    runner->addFiles ({ six, hot });
+    ASSERT_TRUE (runner->start (choice));
+    runAll();
+
+    const auto rows = runner->getRows();
+    ASSERT_EQ (rows.size(), 2u);
+    EXPECT_EQ (rows[0].state, BatchFile::inputFailed);
+    EXPECT_EQ (rows[0].problem, "More than 2 channels (6): six_ch.wav");
+    EXPECT_FALSE (home().getChildFile ("in/six_ch Brisquel.wav").exists());
+
+    ASSERT_EQ (rows[1].state, BatchFile::done);
+    const auto processed = qv_test::audio::readFile (rows[1].output);
+    ASSERT_GT (processed.getNumSamples(), 0);
+    EXPECT_LT (processed.getMagnitude (0, processed.getNumSamples()), 0.95f) << "no sample at or near full scale";
+    EXPECT_GT (processed.getRMSLevel (0, 0, processed.getNumSamples()), 2.5f * audio.getRMSLevel (0, 0, audio.getNumSamples()));
 }
 
 TEST_F (AnalysableBatchFileJobTest, aJobWaitsForTheAnalysableOfTheFileBefore)

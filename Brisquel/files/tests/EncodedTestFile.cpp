@@ -9,11 +9,45 @@ extern "C"
 
 namespace encoded_test_file
 {
-bool writeAac (const juce::File& file, const juce::AudioBuffer<float>& audio, int sampleRate)
+namespace
 {
-    const AVCodec* encoder = avcodec_find_encoder (AV_CODEC_ID_AAC);
+/** The first float format the encoder takes: planar or interleaved. */
+AVSampleFormat floatFormatOf (const AVCodec* encoder)
+{
+    if (encoder->sample_fmts == nullptr)
+        return AV_SAMPLE_FMT_FLTP;
 
-    if (encoder == nullptr)
+    for (const auto* format = encoder->sample_fmts; *format != AV_SAMPLE_FMT_NONE; ++format)
+        if (*format == AV_SAMPLE_FMT_FLTP || *format == AV_SAMPLE_FMT_FLT)
+            return *format;
+
+    return AV_SAMPLE_FMT_NONE;
+}
+
+void fill (AVFrame* frame, const juce::AudioBuffer<float>& audio, int start, int count)
+{
+    const int channels = audio.getNumChannels();
+
+    if (frame->format == AV_SAMPLE_FMT_FLTP)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            std::memcpy (frame->data[ch], audio.getReadPointer (ch, start), sizeof (float) * (size_t) count);
+        return;
+    }
+
+    auto* interleaved = reinterpret_cast<float*> (frame->data[0]);
+
+    for (int i = 0; i < count; ++i)
+        for (int ch = 0; ch < channels; ++ch)
+            interleaved[i * channels + ch] = audio.getSample (ch, start + i);
+}
+} // namespace
+
+bool write (const juce::File& file, const juce::AudioBuffer<float>& audio, int sampleRate, const char* encoderName)
+{
+    const AVCodec* encoder = avcodec_find_encoder_by_name (encoderName);
+
+    if (encoder == nullptr || floatFormatOf (encoder) == AV_SAMPLE_FMT_NONE)
         return false;
 
     AVFormatContext* output = nullptr;
@@ -30,7 +64,7 @@ bool writeAac (const juce::File& file, const juce::AudioBuffer<float>& audio, in
 
     if (codec != nullptr && packet != nullptr && frame != nullptr && stream != nullptr)
     {
-        codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        codec->sample_fmt = floatFormatOf (encoder);
         codec->sample_rate = sampleRate;
         codec->bit_rate = 128000;
         av_channel_layout_default (&codec->ch_layout, audio.getNumChannels());
@@ -66,8 +100,8 @@ bool writeAac (const juce::File& file, const juce::AudioBuffer<float>& audio, in
                 av_channel_layout_copy (&frame->ch_layout, &codec->ch_layout);
                 ok = av_frame_get_buffer (frame, 0) >= 0;
 
-                for (int ch = 0; ok && ch < audio.getNumChannels(); ++ch)
-                    std::memcpy (frame->data[ch], audio.getReadPointer (ch, start), sizeof (float) * (size_t) count);
+                if (ok)
+                    fill (frame, audio, start, count);
 
                 frame->pts = start;
                 ok = ok && avcodec_send_frame (codec, frame) >= 0;

@@ -8,7 +8,10 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -106,7 +109,7 @@ TEST_F (WavTranscoderTest, filesTheAnalysisReadsAreLeftAlone)
     EXPECT_TRUE (tempIsEmpty());
 }
 
-TEST_F (WavTranscoderTest, oggVorbisReadByJuceBecomesA24BitWav)
+TEST_F (WavTranscoderTest, oggVorbisBecomesA24BitWav)
 {
     const auto tone = qv_test::audio::sine (44100.0, 1.0, 440.0, 0.5f, 2);
     const auto ogg = inputs.child ("take.ogg");
@@ -230,5 +233,136 @@ TEST_F (WavTranscoderTest, limitsRefuseLongAndWideFilesBeforeDecodingThemWhole)
                 EXPECT_EQ (decoded.audio.getNumSamples(), 0);
             }
         }
+    }
+}
+
+namespace
+{
+/** Clicks (a short raised-cosine pulse) every 0.25 s from 0.1037 s on, mono. */
+juce::AudioBuffer<float> clickTrain (double rate, double seconds, std::vector<int>& positions)
+{
+    juce::AudioBuffer<float> audio (1, (int) (rate * seconds));
+    audio.clear();
+    constexpr int halfWidth = 3;
+
+    for (double t = 0.1037; t < seconds - 0.05; t += 0.25)
+    {
+        const int at = (int) std::lround (t * rate);
+        positions.push_back (at);
+
+        for (int i = -halfWidth; i <= halfWidth; ++i)
+            audio.setSample (0, at + i, 0.8f * 0.5f * (1.0f + std::cos (juce::MathConstants<float>::pi * (float) i / (halfWidth + 1))));
+    }
+
+    return audio;
+}
+
+/** Where the decoded signal is largest within 20 ms of each original click. */
+std::vector<int> clickPositionsNear (const juce::AudioBuffer<float>& audio, const std::vector<int>& expected, double rate)
+{
+    std::vector<int> found;
+    const int reach = (int) (rate * 0.02);
+
+    for (const auto at : expected)
+    {
+        int best = -1;
+        float bestValue = 0.0f;
+
+        for (int k = juce::jmax (0, at - reach); k < juce::jmin (audio.getNumSamples(), at + reach); ++k)
+            if (audio.getSample (0, k) > bestValue)
+            {
+                bestValue = audio.getSample (0, k);
+                best = k;
+            }
+
+        found.push_back (best);
+    }
+
+    return found;
+}
+} // namespace
+
+TEST_F (WavTranscoderTest, compressedFilesKeepTheOriginalsLengthAndTimingToTheSample)
+{
+    // The encoders put priming samples before the audio and padding after it, and name both
+    // in the stream (a LAME header, an MP4 edit list, the Opus pre-skip and end trimming).
+    struct Case
+    {
+        const char* name;
+        const char* encoder;
+        int positionTolerance; // samples
+    };
+
+    const Case cases[] = {
+        { "clicks.mp3", "libmp3lame", 1 },
+        { "clicks.m4a", "aac", 1 },
+        { "clicks opus.ogg", "libopus", 1 },
+        { "clicks vorbis.ogg", "libvorbis", 1 },
+    };
+
+    constexpr double rate = 48000.0;
+    std::vector<int> clicks;
+    const auto original = clickTrain (rate, 3.0, clicks);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = inputs.child (c.name);
+
+        if (! encoded_test_file::write (file, original, (int) rate, c.encoder))
+        {
+            ADD_FAILURE() << "this FFmpeg cannot encode with " << c.encoder;
+            continue;
+        }
+
+        const auto decoded = transcodeGood (file, rate, 1);
+        EXPECT_EQ (decoded.getNumSamples(), original.getNumSamples()) << "the priming and padding are dropped";
+
+        const auto found = clickPositionsNear (decoded, clicks, rate);
+
+        for (size_t i = 0; i < clicks.size(); ++i)
+            EXPECT_NEAR (found[i], clicks[i], c.positionTolerance) << "click " << i;
+    }
+}
+
+TEST_F (WavTranscoderTest, anAiffWhoseChunksClaimMoreThanItHoldsIsRefusedBeforeItsChunksAreWalked)
+{
+    // A comment chunk of 65535 notes in a few hundred bytes: JUCE's reader would take each
+    // note from the bytes that follow, and from past the end.
+    const auto write = [] (juce::MemoryOutputStream& out, const char* id, juce::uint32 length)
+    {
+        out.write (id, 4);
+        out.writeIntBigEndian ((int) length);
+    };
+
+    for (const bool commentFits : { true, false })
+    {
+        SCOPED_TRACE (commentFits ? "a comment chunk as large as its notes" : "a comment chunk of 65535 notes");
+        juce::MemoryOutputStream body;
+        body.write ("AIFF", 4);
+        write (body, "COMM", 18);
+        const unsigned char comm[] = { 0, 1, 0, 0, 0, 4, 0, 16, 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+        body.write (comm, sizeof (comm));
+        write (body, "COMT", commentFits ? 2 + 8 + 4 : 2);
+        body.writeShortBigEndian (commentFits ? 1 : (short) 0xffff);
+        if (commentFits)
+        {
+            const unsigned char note[] = { 0, 0, 0, 1, 0, 0, 0, 4, 'n', 'o', 't', 'e' };
+            body.write (note, sizeof (note));
+        }
+        write (body, "SSND", 8 + 8);
+        body.writeIntBigEndian (0);
+        body.writeIntBigEndian (0);
+        for (int i = 0; i < 4; ++i)
+            body.writeShortBigEndian ((short) (1000 * i));
+
+        juce::MemoryOutputStream whole;
+        write (whole, "FORM", (juce::uint32) body.getDataSize());
+        whole.write (body.getData(), body.getDataSize());
+        const auto file = inputs.child (commentFits ? "fits.aiff" : "claims.aiff");
+        ASSERT_TRUE (file.replaceWithData (whole.getData(), whole.getDataSize()));
+
+        EXPECT_EQ (WavTranscoder::findProblemReadingAsIs (file).isEmpty(), commentFits)
+            << WavTranscoder::findProblemReadingAsIs (file);
     }
 }

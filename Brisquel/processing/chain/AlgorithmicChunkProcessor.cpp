@@ -13,6 +13,7 @@
 #include <Brisquel/processing/steps/ListenAndOverlap.h>
 #include <Brisquel/processing/steps/LowCutFromPitch.h>
 #include <Brisquel/processing/steps/MouthNoiseStep.h>
+#include <Brisquel/processing/steps/OutputPeakLimiter.h>
 #include <Brisquel/processing/steps/RideCurve.h>
 
 #include "SpectralCompressorReducer.h"
@@ -110,6 +111,7 @@ void AlgorithmicChunkProcessor::processChunk()
     processLevelling();
     applyRideUserEdits();
     applyListenReference();
+    limitOutputPeaks();
     updateOverlapData();
     checkForCancellation(); // 22
     crossfadeOverlaps();
@@ -409,6 +411,18 @@ void AlgorithmicChunkProcessor::applyListenReference()
     }
     ListenAndOverlap::applyListenReference (analysisData->buffer, dry, listen.active, listen.hearDifference, mouthNoiseAudible,
                                             analysisData->cache.mouthNoiseChangeDb);
+}
+
+void AlgorithmicChunkProcessor::limitOutputPeaks()
+{
+    // Before the overlaps are stored: the crossfade of two limited edges stays limited.
+    auto& buffer = analysisData->buffer;
+    OutputPeakLimiter limiter;
+    limiter.prepare (analysisData->sampleRate, buffer.getNumSamples());
+
+    if (const int lowered = limiter.process (buffer); lowered > 0)
+        qv_util::logInfo ("AlgorithmicChunkProcessor::limitOutputPeaks - lowered " + juce::String (lowered)
+                          + " samples that would have passed the ceiling");
 }
 
 void AlgorithmicChunkProcessor::updateOverlapData()

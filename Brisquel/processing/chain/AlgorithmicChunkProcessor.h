@@ -77,6 +77,7 @@ private:
     void processLevelling();                  // 18
     void applyRideUserEdits();                // 19
     void applyListenReference();              // 20
+    void limitOutputPeaks();                  // after 20: no sample past full scale
     void updateOverlapData();                 // 21
     void crossfadeOverlaps();                 // 23
 

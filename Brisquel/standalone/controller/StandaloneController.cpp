@@ -6,6 +6,7 @@
 #include <Brisquel/analysis/model/Analysable.h>
 #include <Brisquel/analysis/model/AnalysableChunk.h>
 #include <Brisquel/analysis/scheduler/AnalysisManager.h>
+#include <Brisquel/files/decoding/InputAudioFile.h>
 #include <Brisquel/files/decoding/WavTranscoder.h>
 #include <Brisquel/parameters/ProductParameters.h>
 #include <Brisquel/processor/loop/StandaloneLoopRegionAction.h>
@@ -113,6 +114,13 @@ juce::Result StandaloneController::openAudioFile (const juce::File& file, const 
 
     // Everything is checked before anything is replaced: a file without readable audio
     // leaves the open file, its analysis and its temporary WAV as they were.
+    if (const auto refusal = input_audio_file::channelRefusal (file); refusal.isNotEmpty())
+    {
+        lastOpenError = "Error: " + refusal;
+        qv_util::logWarning ("StandaloneController::openAudioFile - " + lastOpenError + " " + file.getFullPathName());
+        return juce::Result::fail (lastOpenError);
+    }
+
     juce::File fresh;
     juce::String problem;
 

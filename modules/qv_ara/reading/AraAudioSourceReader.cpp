@@ -1,11 +1,12 @@
 #include "AraAudioSourceReader.h"
+#include <qv_util/audio/ProductAudioFormats.h>
 
 namespace qv_ara
 {
 AraAudioSourceReader::AraAudioSourceReader (const juce::File& file)
     : qv_dsp::AudioFormatReader (nullptr, "ARA Audio Source Reader"), cacheFile (file)
 {
-    formatManager.registerBasicFormats();
+    qv_util::registerProductAudioFormats (formatManager);
     setEnabled (cacheFile.existsAsFile());
 }
 

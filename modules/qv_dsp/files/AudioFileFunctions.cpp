@@ -4,6 +4,7 @@
 #include "FloatWavHeader.h"
 
 #include <qv_util/qv_util.h>
+#include <qv_util/audio/ProductAudioFormats.h>
 
 #include <limits>
 
@@ -56,7 +57,7 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, 
     }
 
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    qv_util::registerProductAudioFormats (formats);
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr)
     {

@@ -1,4 +1,5 @@
 #include "FiniteSampleReader.h"
+#include <qv_util/audio/ProductAudioFormats.h>
 
 #include <cmath>
 
@@ -51,7 +52,7 @@ bool FiniteSampleReader::readSamples (int* const* destChannels, int numDestChann
 std::unique_ptr<juce::AudioFormatReader> createFiniteReaderFor (const juce::File& file)
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    qv_util::registerProductAudioFormats (formats);
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
     if (reader == nullptr || ! reader->usesFloatingPointData)

@@ -1,6 +1,7 @@
 #include "ResamplerWrapper.h"
 
 #include <qv_util/qv_util.h>
+#include <qv_util/audio/ProductAudioFormats.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -204,7 +205,7 @@ bool ResamplerWrapper::convertFile (const juce::File& input, double targetSample
         return finish (false);
 
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    qv_util::registerProductAudioFormats (formats);
     auto* format = formats.findFormatForFileExtension (source.getFileExtension());
     if (format == nullptr)
         return finish (false);

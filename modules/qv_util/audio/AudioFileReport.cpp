@@ -1,4 +1,5 @@
 #include "AudioFileReport.h"
+#include "ProductAudioFormats.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -24,7 +25,7 @@ AudioFileReport readAudioFileInfo (const juce::File& file)
     AudioFileReport report;
 
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    qv_util::registerProductAudioFormats (formats);
 
     if (formats.findFormatForFileExtension (file.getFileExtension()) == nullptr)
         return report;

@@ -2,6 +2,7 @@
 
 #include <Brisquel/analysis/model/Analysable.h>
 #include <Brisquel/parameters/ParameterSection.h>
+#include <Brisquel/processing/steps/OutputPeakLimiter.h>
 
 #include <support/TempHome.h>
 #include <support/TestAudio.h>
@@ -79,6 +80,34 @@ TEST_F (ChainTest, FillsTheBufferWithTheDryAudioAndNothingLeftFromBefore)
         EXPECT_LT (data->buffer.getMagnitude (c, filled, data->buffer.getNumSamples() - filled), 0.01f);
     }
     EXPECT_TRUE (data->cache.levelChangeDb.isEmpty());
+}
+
+TEST_F (ChainTest, EndsWithEverySamplePastTheCeilingBroughtUnderIt)
+{
+    // A dry file at 0.5 through a chain that moves it as it is: the limiter has nothing to do.
+    // The same file 1.96 times as loud peaks past the ceiling and must come out under it.
+    for (const float gain : { 1.0f, 1.96f })
+    {
+        SCOPED_TRACE (gain);
+        auto data = makeSnapshot (0.0, 2.0, 2.0);
+        auto loud = qv_test::audio::sine (rate, 2.0, 440.0, 0.5f * gain, 2);
+        ASSERT_TRUE (qv_test::audio::writeWav (data->dryFile, loud, rate, 24));
+        switchSectionsOff (*data);
+        ASSERT_TRUE (runToEnd (data));
+
+        const auto peak = data->buffer.getMagnitude (0, data->buffer.getNumSamples());
+        if (gain > 1.0f)
+        {
+            EXPECT_LE (peak, OutputPeakLimiter::ceiling);
+            EXPECT_GT (peak, 0.9f * OutputPeakLimiter::ceiling) << "lowered no more than the peaks need";
+        }
+        else
+        {
+            // The sub-audio filter's overshoot at the start stays, as it was.
+            EXPECT_GT (peak, 0.5f);
+            EXPECT_LT (peak, OutputPeakLimiter::ceiling);
+        }
+    }
 }
 
 TEST_F (ChainTest, AMissingDryFileIsReportedAndLeavesSilence)

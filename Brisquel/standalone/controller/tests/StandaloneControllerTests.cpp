@@ -118,6 +118,8 @@ TEST_F (StandaloneControllerTest, aFileWithoutReadableAudioIsRefusedAndTheOpenFi
     juce::MemoryBlock flacBytes;
     flacFile.loadFileAsData (flacBytes);
     const juce::String text ("just some text, not audio");
+    const auto sixChannels = home().getChildFile ("six_ch.wav");
+    ASSERT_TRUE (qv_test::audio::writeWav (sixChannels, qv_test::audio::sine (44100.0, 0.5, 440.0, 0.5f, 6), 44100.0));
 
     struct Case
     {
@@ -131,6 +133,7 @@ TEST_F (StandaloneControllerTest, aFileWithoutReadableAudioIsRefusedAndTheOpenFi
         { write ("text.mp3", { text.toRawUTF8(), text.getNumBytesAsUTF8() }), false },
         { write ("flac inside.wav", flacBytes), false }, // read by its name, as the analysis reads it
         { write ("wav inside.mp3", wavBytes), true },    // decoded whatever its name says
+        { sixChannels, false },                          // refused as the command line refuses it
     };
 
     for (const auto& c : cases)
@@ -164,6 +167,8 @@ TEST_F (StandaloneControllerTest, aFileWithoutReadableAudioIsRefusedAndTheOpenFi
         EXPECT_TRUE (result.failed()) << name;
         EXPECT_TRUE (result.getErrorMessage().startsWith ("Error: ")) << name;
         EXPECT_TRUE (result.getErrorMessage().contains (name)) << result.getErrorMessage();
+        if (c.file == sixChannels)
+            EXPECT_EQ (result.getErrorMessage(), "Error: More than 2 channels (6): six_ch.wav");
         EXPECT_EQ (rig.controller->getLastOpenError(), result.getErrorMessage());
         EXPECT_EQ (rig.controller->getAnalysable(), open) << name;
         EXPECT_EQ (rig.controller->getAudioFile(), take) << name;

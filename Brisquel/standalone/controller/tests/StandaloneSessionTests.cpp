@@ -150,12 +150,19 @@ TEST_F (StandaloneSessionTest, failedSavesReturnFalseAndKeepTheTarget)
 
 TEST_F (StandaloneSessionTest, aSessionWhoseAudioFileIsMissingOrNoLongerAudioIsNotTakenAsTheCurrentFile)
 {
+    enum Change
+    {
+        deleted,
+        nowText,
+        nowSixChannels
+    };
     struct Case
     {
-        bool deleted; // else the audio file now holds text
+        Change change;
         const char* told;
     };
-    for (const auto& c : { Case { true, "was not found" }, Case { false, "could not open" } })
+    for (const auto& c : { Case { deleted, "was not found" }, Case { nowText, "could not open" },
+                           Case { nowSixChannels, "Error: More than 2 channels (6): moved.wav" } })
     {
         const auto moved = writeVoice ("moved.wav");
         const auto session = projects.getChildFile ("moved.bqp");
@@ -165,7 +172,12 @@ TEST_F (StandaloneSessionTest, aSessionWhoseAudioFileIsMissingOrNoLongerAudioIsN
             rig.controller->getAnalysable()->setParameterValue (bq_params::gain, -2.0, ParameterChangeSource::user);
             ASSERT_TRUE (managerOf (*rig.controller).saveState (session));
         }
-        ASSERT_TRUE (c.deleted ? moved.deleteFile() : moved.replaceWithText ("not audio any more"));
+        if (c.change == deleted)
+            ASSERT_TRUE (moved.deleteFile());
+        else if (c.change == nowText)
+            ASSERT_TRUE (moved.replaceWithText ("not audio any more"));
+        else
+            ASSERT_TRUE (qv_test::audio::writeWav (moved, qv_test::audio::sine (48000.0, 1.0, 220.0, 0.25f, 6), 48000.0));
         juce::MemoryBlock before;
         ASSERT_TRUE (session.loadFileAsData (before));
 
@@ -183,7 +195,7 @@ TEST_F (StandaloneSessionTest, aSessionWhoseAudioFileIsMissingOrNoLongerAudioIsN
         EXPECT_EQ (manager.getCurrentFile(), std::optional<juce::File> (otherSession));
         EXPECT_TRUE (manager.getLastLoadError().startsWith ("Error: ")) << manager.getLastLoadError();
         EXPECT_TRUE (manager.getLastLoadError().contains (c.told)) << manager.getLastLoadError();
-        EXPECT_TRUE (manager.getLastLoadError().contains (c.deleted ? moved.getFullPathName() : moved.getFileName()));
+        EXPECT_TRUE (manager.getLastLoadError().contains (c.change == deleted ? moved.getFullPathName() : moved.getFileName()));
         EXPECT_FALSE (rig.controller->hasUnsavedChanges);
 
         // "Save" writes to the current file, never over the session that did not open.

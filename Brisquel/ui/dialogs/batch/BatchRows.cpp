@@ -7,6 +7,8 @@
 #include <Brisquel/ui/widgets/base/WidgetPainting.h>
 #include <Brisquel/ui/widgets/format/ValueFormatters.h>
 
+#include <cmath>
+
 namespace bq2::dialogs
 {
 using text::TextId;
@@ -76,7 +78,8 @@ juce::String BatchRow::statusText (const batch::BatchFile& row, bool running)
             return text::format (TextId::batchStatusAnalysing, { { "percent", widgets::formatPercentOf (row.progress) } });
         case batch::BatchFile::writing: return text::get (TextId::batchStatusWriting);
         case batch::BatchFile::done: return text::get (TextId::batchStatusDone);
-        case batch::BatchFile::inputFailed: return text::get (TextId::batchStatusCouldNotRead);
+        case batch::BatchFile::inputFailed:
+            return row.problem.isNotEmpty() ? row.problem : text::get (TextId::batchStatusCouldNotRead);
         case batch::BatchFile::outputFailed: return text::get (TextId::batchStatusCouldNotWrite);
         default: return text::get (TextId::batchStatusAnalysisFailed);
     }
@@ -107,6 +110,10 @@ void BatchRow::setRow (const batch::BatchFile& row, bool running, bool removable
     shownRemovable = removable;
     file = row;
     status = statusText (row, running);
+    // A refusal's reason is read whole; the name gives up room for it.
+    statusWidth = row.problem.isNotEmpty() && row.state == batch::BatchFile::inputFailed
+                      ? juce::jmax (defaultStatusWidth, (int) std::ceil (theme::font (12.0f, 400).getStringWidthFloat (status)) + 4)
+                      : defaultStatusWidth;
 
     const auto inputName = row.input.getFileName();
     const auto removeText = text::format (TextId::batchRemoveFile, { { "name", inputName } });
@@ -144,7 +151,7 @@ juce::Rectangle<int> BatchRow::statusArea() const
         avail -= juce::jmin (avail, 31);
     if (revealButton.isVisible())
         avail -= juce::jmin (avail, revealButton.getWidth() + 10);
-    const int width = juce::jmin (avail, 118);
+    const int width = juce::jmin (avail, juce::jmax (defaultStatusWidth, juce::jmin (statusWidth, avail - minNameWidth)));
     return { avail - width, 0, width, getHeight() };
 }
 

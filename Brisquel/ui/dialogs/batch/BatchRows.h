@@ -40,6 +40,8 @@ public:
 private:
     batch::BatchFile file;
     juce::String status;
+    static constexpr int defaultStatusWidth = 118, minNameWidth = 120;
+    int statusWidth = defaultStatusWidth;
     bool shown = false, shownRunning = false, shownRemovable = false;
     widgets::IconButton removeButton;
     RevealButton revealButton;

@@ -406,6 +406,38 @@ TEST_F (BatchWindow, aRealRunProcessesThreeFilesOneBrokenAndTakesFilesDroppedMea
     runner.onChanged = nullptr;
 }
 
+TEST_F (BatchWindow, aFileWithMoreChannelsThanProcessedIsRefusedBeforeItsJobInTheCommandLinesWords)
+{
+    batch::BatchRunner runner ([] { return std::make_unique<CopyJob>(); }, batch::BatchRunner::readDuration);
+    auto model = makeBatchModel (runner, {});
+    BatchDialog dialog (model);
+    runner.onChanged = [&dialog] { dialog.refresh(); };
+
+    const auto six = home().getChildFile ("in").getChildFile ("six_ch.wav");
+    six.getParentDirectory().createDirectory();
+    ASSERT_TRUE (qv_test::audio::writeWav (six, qv_test::audio::sine (44100.0, 0.5, 220.0, 0.5f, 6), 44100.0, 16));
+    const auto mono = wav ("voice.wav");
+    dialog.show (root);
+    dialog.addFiles ({ six.getFullPathName(), mono.getFullPathName() });
+    ASSERT_TRUE (qv_test::waitFor ([&dialog] { return ! dialog.isCollecting(); }, 10000));
+    ASSERT_EQ (dialog.getShownRowCount(), 2);
+
+    ASSERT_TRUE (dialog.start());
+    ASSERT_TRUE (qv_test::waitFor ([&] { return ! runner.isRunning(); }, 20000));
+    dialog.refresh();
+    save ("batch_six_channels_refused.png");
+
+    const auto& refused = dialog.getRow (0)->getFile();
+    EXPECT_EQ (refused.state, BatchFile::inputFailed);
+    EXPECT_EQ (dialog.getRow (0)->getStatus(), "More than 2 channels (6): six_ch.wav");
+    EXPECT_EQ (refused.output, juce::File()) << "no output is named for it";
+    EXPECT_FALSE (home().getChildFile ("in/six_ch Brisquel.wav").exists()) << "nothing is written for it";
+    EXPECT_EQ (dialog.getRow (1)->getFile().state, BatchFile::done) << "the run goes on with the next file";
+    EXPECT_EQ (dialog.summaryText(), "1 done, 1 could not be read");
+    dialog.close();
+    runner.onChanged = nullptr;
+}
+
 TEST_F (BatchWindow, addedPathsAreSearchedAwayFromTheWindowAndASearchEndsWithTheDialog)
 {
     struct Search

@@ -245,3 +245,52 @@ TEST_F (EditorEndToEnd, aDroppedRecordingIsAnalysedShownAndItsSpotsEditedWithKey
     EXPECT_TRUE (window.pressKey (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
     ASSERT_TRUE (waitUntil ([&] { return std::abs (rideAt() - rideBefore) < 0.01f; }, 5000)) << "undo put it back";
 }
+
+namespace
+{
+juce::AlertWindow* findAlertWindow()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            return alert;
+    return nullptr;
+}
+} // namespace
+
+TEST_F (EditorEndToEnd, aDroppedFileWithMoreChannelsThanProcessedIsRefusedInTheCommandLinesWords)
+{
+    const auto six = home().getChildFile ("six_ch.wav");
+    ASSERT_TRUE (qv_test::audio::writeWav (six, qv_test::audio::sine (44100.0, 1.0, 440.0, 0.5f, 6), 44100.0));
+
+    bq2::editor::EditorDialogs::setFactory (nullptr);
+    processor = std::make_unique<AudioProcessor> (HostWrapper::standalone);
+    editor = std::make_unique<AudioProcessorEditor> (processor->getInstanceController());
+    qv_test::GuiTestWindow window (*editor, 1280, 780);
+    auto& workspace = editor->getWorkspace();
+    window.moveMouseAway();
+    runFor (300);
+
+    const juce::StringArray dropped { six.getFullPathName() };
+    ASSERT_TRUE (workspace.isInterestedInFileDrag (dropped));
+    workspace.fileDragEnter (dropped, 600, 300);
+    workspace.filesDropped (dropped, 600, 300);
+
+    juce::AlertWindow* alert = nullptr;
+    ASSERT_TRUE (waitUntil ([&] { return (alert = findAlertWindow()) != nullptr; }, 10000)) << "the refusal is shown";
+    runFor (200);
+    EXPECT_EQ (alert->getDescription(), "File Not Opened. Error: More than 2 channels (6): six_ch.wav");
+
+    const auto picture = alert->createComponentSnapshot (alert->getLocalBounds());
+    juce::PNGImageFormat png;
+    juce::FileOutputStream out (screenshot ("six_channels_refused"));
+    if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
+        png.writeImageToStream (picture, out);
+
+    // Nothing was opened or analysed: the voice area still asks for a file.
+    EXPECT_TRUE (workspace.getTimelineModel().clips.empty());
+    EXPECT_EQ (workspace.getModeModel().kind, bq2::editor::EmptyKind::dropFile);
+
+    alert->exitModalState (0);
+    runFor (200);
+    EXPECT_EQ (findAlertWindow(), nullptr);
+}

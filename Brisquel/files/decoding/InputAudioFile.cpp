@@ -1,0 +1,62 @@
+#include "InputAudioFile.h"
+
+#include "FfmpegAudioDecoder.h"
+#include "WavTranscoder.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <qv_util/audio/AudioFileSize.h>
+#include <qv_util/audio/ProductAudioFormats.h>
+
+namespace input_audio_file
+{
+Facts readFacts (const juce::File& file)
+{
+    Facts facts;
+
+    if (! WavTranscoder::needsTranscoding (file))
+    {
+        juce::AudioFormatManager formats;
+        qv_util::registerProductAudioFormats (formats);
+
+        if (const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file)); reader != nullptr)
+        {
+            facts.sampleRate = reader->sampleRate;
+            facts.lengthInSamples = reader->lengthInSamples;
+            facts.numChannels = (int) reader->numChannels;
+            // A cut-off file still names its full length in its header; the reader would
+            // make up the missing part as silence.
+            facts.readable = facts.sampleRate > 0.0 && facts.lengthInSamples > 0 && facts.numChannels > 0
+                             && facts.lengthInSamples <= qv_util::maxFramesInFile (*reader, file.getSize());
+        }
+
+        // The analysis reads these formats as they stand, by their name, through JUCE.
+        return facts;
+    }
+
+    const auto stream = FfmpegAudioDecoder::readStreamFacts (file);
+
+    if (stream.ok())
+    {
+        facts.sampleRate = stream.sampleRate;
+        facts.lengthInSamples = stream.lengthInSamples;
+        facts.numChannels = stream.numChannels;
+        facts.readable = true;
+    }
+
+    return facts;
+}
+
+juce::String channelRefusal (const Facts& facts, const juce::File& file)
+{
+    if (! facts.readable || facts.numChannels <= maxChannels)
+        return {};
+
+    return "More than " + juce::String (maxChannels) + " channels (" + juce::String (facts.numChannels)
+           + "): " + file.getFileName();
+}
+
+juce::String channelRefusal (const juce::File& file)
+{
+    return channelRefusal (readFacts (file), file);
+}
+} // namespace input_audio_file
