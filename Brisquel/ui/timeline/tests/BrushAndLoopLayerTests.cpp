@@ -130,7 +130,7 @@ TEST (BrushLayerTest, paintsTheBandAndTipAndRepaintsOnlyOnChange)
     EXPECT_GT (image.getPixelAt (240, 1).getGreen(), outside.getGreen() + 40); // a dash of the left edge
     const auto box = tipBox (preview, 600.0f, 120.0f);
     EXPECT_TRUE (juce::Rectangle<float> (0, 0, 600, 120).contains (box));
-    EXPECT_EQ (preview.tip, "+3 dB");
+    EXPECT_EQ (preview.tip, "+3.0 dB");
     EXPECT_LT (box.getBottom(), preview.tipY); // above the value
     EXPECT_EQ (layer.getPreview(), preview);
     bool self = true, children = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Brisquel/ui/timeline/layers/BrushLayer.h>
 #include <Brisquel/ui/timeline/painters/LaneTrackPainter.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -60,6 +61,21 @@ struct BandStroke : CurveStroke
     holds none. */
 std::optional<BandStroke::Smoothing> smoothingOf (const CurveSegments& segments, double centre, double width, double rangeStart,
                                                   double rangeEnd);
+
+/** A band stroke as the brush layer's tip and base line read it. */
+class BandStrokeShape : public VoiceShape
+{
+public:
+    explicit BandStrokeShape (const BandStroke& shown) : stroke (shown) {}
+
+    float valueAt (double time, float current) const override { return stroke.applyTo (time, current); }
+    bool smooths() const override { return stroke.smoothing.has_value(); }
+    bool hasNothingToSmooth() const override;
+    float smoothingPercent() const override { return stroke.smoothing.has_value() ? stroke.smoothing->amount * 100.0f : 0.0f; }
+
+private:
+    const BandStroke& stroke;
+};
 
 /** Where a stroke may start on the voice row. */
 struct BrushTarget
