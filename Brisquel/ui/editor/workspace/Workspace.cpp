@@ -528,6 +528,12 @@ void Workspace::updateHelpBar()
     auto state = makeHelpState (viewState);
     state.analysing = analysisState.kind == AnalysisBoxState::kindRunning;
     state.analysisFailed = analysisState.kind == AnalysisBoxState::kindFailed;
+    if (const auto mode = timeline->startedSpotGestureMode())
+        state.gesture = *mode == bq_ui::timeline::SpotGesture::modeBand       ? 1
+                        : *mode == bq_ui::timeline::SpotGesture::modeResizing ? 2
+                        : *mode == bq_ui::timeline::SpotGesture::modeBarLevel || *mode == bq_ui::timeline::SpotGesture::modeHandleLevel
+                            ? 3
+                            : 0;
     const auto lane = viewState.getSelectedLane();
     if (lane.has_value() && clipModel != nullptr)
         if (const auto* l = clipModel->findLane ((int) *lane); l != nullptr && l->editStyle == 1)

@@ -591,11 +591,12 @@ void TimelineView::pointerMoved (juce::Point<float> p)
     }
     if (spotGesture.has_value())
     {
-        const auto modeBefore = spotGesture->getMode();
+        const auto before = startedSpotGestureMode();
         sendSpotIntents (spotGesture->drag (p));
         if (auto* t = getLaneTrack (gestureLane))
             t->repaint();
-        if (spotGesture->getMode() != modeBefore)
+        // The help bar names the drag once the press becomes one.
+        if (spotGesture.has_value() && startedSpotGestureMode() != before)
             intents.refresh();
     }
 }
