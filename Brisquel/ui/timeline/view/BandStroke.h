@@ -45,11 +45,10 @@ struct BandStroke : CurveStroke
     double rangeStart = 0.0, rangeEnd = 0.0;
     std::optional<Smoothing> smoothing;
 
-    std::pair<double, double> span() const;
+    std::pair<double, double> span() const override;
     bool isEmpty() const override;
     float applyTo (double time, float value) const override;
-    /** The change the stroke makes at a time. */
-    double valueAt (double time) const;
+    double valueAt (double time) const override;
     /** The largest absolute value of the ride samples in the band after the stroke. */
     float maxAbsInBand (const CurveSegments& ride) const;
 
