@@ -171,8 +171,8 @@ TEST_F (CurveStrokeTest, withoutAnUndoManagerEveryChangedChunkIsStoredAndAnnounc
         root.announced.clear();
         const auto first = analysable->getChunks()[0];
         const auto span = first->getTimeRange (false);
-        ASSERT_TRUE (applyCurveStroke (*analysable, curve, { span.getStart() + 1.0, span.getStart() + 2.0 }, constant (-6.0f)));
-        EXPECT_FLOAT_EQ (readCurveEdits (*first, curve)[150], -6.0f) << "written without an undo step";
+        ASSERT_TRUE (applyCurveStroke (*analysable, curve, { span.getStart() + 1.0, span.getStart() + 2.0 }, constant (6.0f)));
+        EXPECT_FLOAT_EQ (readCurveEdits (*first, curve)[150], 6.0f) << "written without an undo step";
         ASSERT_FALSE (root.announced.empty()) << "the chunk is processed again";
         EXPECT_EQ (root.announced.front(), first);
         for (const auto& chunk : root.announced)
