@@ -17,6 +17,8 @@
 
 #include <qv_dsp/loudness/LufsInfo.h>
 
+#include "MessageLoopWaits.h"
+
 #include <gtest/gtest.h>
 #include <support/GuiTestWindow.h>
 #include <support/TempHome.h>
@@ -37,22 +39,8 @@ juce::File screenshot (const juce::String& name)
     return qv_test::getScreenshotFolder ("bq_ui_editor_feedback_tests").getChildFile (name + ".png");
 }
 
-void runFor (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > until)
-            return false;
-        runFor (50);
-    }
-    return true;
-}
+using editor_test::runFor;
+using editor_test::waitUntil;
 
 template <typename Type>
 Type* findChild (juce::Component& root, const std::function<bool (Type&)>& matches = {})
