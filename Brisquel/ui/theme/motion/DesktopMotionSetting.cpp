@@ -60,7 +60,7 @@ std::optional<bool> animationsInGtkSettings (const juce::String& text)
     for (const auto& rawLine : juce::StringArray::fromLines (text))
     {
         const auto line = rawLine.trim();
-        if (! line.startsWith ("gtk-enable-animations"))
+        if (line.upToFirstOccurrenceOf ("=", false, false).trim() != "gtk-enable-animations" || ! line.containsChar ('='))
             continue;
         const auto value = line.fromFirstOccurrenceOf ("=", false, false).trim().toLowerCase();
         if (value == "0" || value == "false")
