@@ -187,6 +187,9 @@ public:
     /** Curve 0: noise and room edits; any other: tone strength edits. The direct form queues
         this chunk. */
     void setCurveEdits (int curve, juce::Array<float> values, bool undoable);
+    /** After edits stored without an undo manager: has the chunk processed again and
+        announced, as an undoable edit would. [message thread] */
+    void applyUserEditsNow();
     /** [any thread] */
     [[nodiscard]] juce::Array<float> getCurveEdits (int curve) const;
     /** True when some value is at least 0.0001 in size (or not a number). [any thread] */

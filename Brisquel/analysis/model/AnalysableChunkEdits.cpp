@@ -69,6 +69,13 @@ void AnalysableChunk::setRideUserEdits (juce::Array<float> values, bool undoable
             neighbour->invalidateRideDisplayCurve();
 }
 
+void AnalysableChunk::applyUserEditsNow()
+{
+    queueForAnalysis();
+    if (auto owner = analysable.lock())
+        owner->notifyChunkAudioContentChanged (shared_from_this());
+}
+
 void AnalysableChunk::clearRideUserEdits()
 {
     setRideUserEdits ({}, true);

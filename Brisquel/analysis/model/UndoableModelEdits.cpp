@@ -202,9 +202,7 @@ bool SetRideUserEditsAction::apply (const juce::Array<float>& values)
         return false;
 
     target->setRideUserEdits (values, false);
-    target->queueForAnalysis();
-    if (auto owner = target->getAnalysable())
-        owner->notifyChunkAudioContentChanged (target);
+    target->applyUserEditsNow();
     return true;
 }
 

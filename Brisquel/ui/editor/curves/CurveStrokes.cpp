@@ -171,7 +171,11 @@ bool applyCurveStroke (Analysable& analysable, int curveId, juce::Range<double> 
         undoManager->beginNewTransaction (getCurveEditName (static_cast<int> (curve)));
 
     for (auto& [chunk, values] : changed)
+    {
         writeEdits (*chunk, curve, std::move (values), undoManager != nullptr);
+        if (undoManager == nullptr)
+            chunk->applyUserEditsNow();
+    }
     return true;
 }
 } // namespace bq2::editor

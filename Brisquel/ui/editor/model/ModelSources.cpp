@@ -56,6 +56,7 @@ ModelSources gatherModelSources (Analysable& analysable, AnalysisManager* manage
     const auto target = analysable.getLevellingTarget();
     sources.levellingTarget = resolveLevellingTarget (target.mode, target.customIntegratedLufs, target.customMaxShortTermLufs,
                                                       lufs.value_or (qv_dsp::LufsInfo()));
+    sources.levellingOffsetDb = analysable.getLevellingOffsetDb();
     if (lufs.has_value())
     {
         sources.measuredIntegrated = measured (lufs->integratedLoudness);

@@ -130,6 +130,8 @@ struct ViewModel
     std::vector<CurveSegment> rideCurve;
     float rideCurveMaxAbs = 0.0f;
     float levellingTarget = 0.0f;
+    /** The gain that brings the whole clip to the target loudness; the ride curve holds the rest. */
+    float overallGainDb = 0.0f;
     std::vector<double> mouthClickTimes;
     std::vector<CurveSegment> mouthNoiseCurve;
     std::vector<CurveSegment> noiseRoomCurve;
@@ -190,6 +192,8 @@ struct ModelSources
     const SectionRegionList* detectedPlosiveRegions = nullptr;
     std::vector<ChunkSource> chunks;
     float levellingTarget = 0.0f;
+    /** The analysable's levelling offset: target minus the dry file's measured loudness. */
+    float levellingOffsetDb = 0.0f;
     std::optional<float> measuredIntegrated;
     std::optional<float> measuredLoudest;
     int sibilanceMethod = 2;
@@ -226,7 +230,6 @@ struct ModelSources
 /** Level lane text: the target in LUFS, or empty (lane off, or a match mode not measured). */
 [[nodiscard]] juce::String levelValueText (const ModelSources::Getter& getValue, bool enabled,
                                            std::optional<float> measuredIntegrated, std::optional<float> measuredLoudest);
-
 /** The lanes of every fix before any analysis: all on, nothing heard, no values or items. */
 [[nodiscard]] ViewModel buildPlaceholderModel();
 

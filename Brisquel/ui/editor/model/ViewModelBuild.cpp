@@ -176,6 +176,7 @@ ViewModel buildViewModel (const ModelSources& sources, const ViewModel* previous
     model.lengthSeconds = sources.lengthSeconds;
     model.bypassed = static_cast<bool> (read (sources.getValue, bq_params::bypass));
     model.levellingTarget = sources.levellingTarget;
+    model.overallGainDb = sources.levellingOffsetDb;
     model.sibilanceSpectral = sources.sibilanceMethod != 3;
 
     // What can be taken from the previous model.

@@ -3,6 +3,7 @@
 #include <Brisquel/ui/editor/view/FixKinds.h>
 #include <Brisquel/ui/editor/view/ViewSettings.h>
 #include <Brisquel/ui/timeline/layers/LaneColours.h>
+#include <Brisquel/ui/timeline/layers/LevelReadout.h>
 
 namespace bq2::editor
 {
@@ -53,6 +54,7 @@ bq_ui::timeline::ViewModel toTimelineViewModel (const bq_ui::ViewModel& model)
 {
     bq_ui::timeline::ViewModel out;
     out.bypassed = model.bypassed;
+    out.overallGainDb = model.overallGainDb;
     for (const auto& lane : model.lanes)
     {
         bq_ui::timeline::LaneModel l;
@@ -121,7 +123,8 @@ bq_ui::inspector::ClipView toClipView (const bq_ui::ViewModel& model)
         bq_ui::inspector::LaneView l;
         l.lane = (bq_ui::LaneId) lane.id;
         l.edited = lane.edited;
-        l.valueText = lane.valueText;
+        // The Level pane's footer reads the overall gain, not the target the lane header shows.
+        l.valueText = lane.id == (int) bq_ui::LaneId::level ? bq_ui::timeline::levelGainText (lane.enabled, model.overallGainDb) : lane.valueText;
         for (const auto& kind : lane.kinds)
             view.availableFixes.push_back (kind.kind);
         for (const auto& spot : lane.spots)

@@ -3,7 +3,7 @@
 #include "SelectedSpans.h"
 
 #include <Brisquel/parameters/ProductParameters.h>
-#include <Brisquel/ui/editor/curves/ModelCurveIntents.h>
+#include <Brisquel/ui/editor/intents/CurveIntents.h>
 #include <Brisquel/ui/editor/shell/Shell.h>
 #include <Brisquel/ui/inspector/controls/ControlBinding.h>
 #include <Brisquel/ui/inspector/model/Intents.h>
@@ -528,6 +528,12 @@ void Workspace::updateHelpBar()
     auto state = makeHelpState (viewState);
     state.analysing = analysisState.kind == AnalysisBoxState::kindRunning;
     state.analysisFailed = analysisState.kind == AnalysisBoxState::kindFailed;
+    if (const auto mode = timeline->startedSpotGestureMode())
+        state.gesture = *mode == bq_ui::timeline::SpotGesture::modeBand       ? 1
+                        : *mode == bq_ui::timeline::SpotGesture::modeResizing ? 2
+                        : *mode == bq_ui::timeline::SpotGesture::modeBarLevel || *mode == bq_ui::timeline::SpotGesture::modeHandleLevel
+                            ? 3
+                            : 0;
     const auto lane = viewState.getSelectedLane();
     if (lane.has_value() && clipModel != nullptr)
         if (const auto* l = clipModel->findLane ((int) *lane); l != nullptr && l->editStyle == 1)
@@ -770,15 +776,7 @@ void Workspace::drawCurveStroke (const bq_ui::timeline::BandStroke& stroke)
     const auto& model = timeline->getModel();
     if (stroke.clipIndex < 0 || (size_t) stroke.clipIndex >= model.clips.size() || model.clips[(size_t) stroke.clipIndex].viewModel == nullptr)
         return;
-    // The curve edits take the change per time; the stroke gives the new value for an old one.
-    const auto base = model.clips[(size_t) stroke.clipIndex].viewModel->curve (stroke.curveIndex);
-    const auto [start, end] = stroke.span();
-    curveIntents->drawStroke (timelineModel.clipName (stroke.clipIndex), stroke.curveIndex, stroke.isEmpty(), { start, end },
-                              [stroke, base] (double t)
-                              {
-                                  const auto old = bq_ui::timeline::curveValueAt (base, t).value_or (0.0f);
-                                  return stroke.applyTo (t, old) - old;
-                              });
+    curveIntents->drawStroke (timelineModel.clipName (stroke.clipIndex), stroke);
 }
 
 bool Workspace::isBusy()

@@ -40,13 +40,14 @@ class TimelineView;
 
 namespace bq2::editor
 {
-class ModelCurveIntents;
 class Shell;
 class TopBarFill;
 } // namespace bq2::editor
 
 namespace bq_ui
 {
+class CurveIntents;
+
 /** What the key path calls back for the commands that need the editor. */
 class EditorKeyTarget
 {
@@ -97,7 +98,7 @@ public:
     ~Workspace() override;
 
     void setSpotIntents (bq_ui::SpotIntents* intents);
-    ModelCurveIntents* curveIntents = nullptr;
+    bq_ui::CurveIntents* curveIntents = nullptr;
     void setBarsAvailable (bool available);
     void setPlayAroundAvailable (bool available);
     void setTimelineModel (bq_ui::TimelineModel model);

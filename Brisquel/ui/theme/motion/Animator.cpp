@@ -1,6 +1,7 @@
 #include "Animator.h"
 
 #include "AnimatedValue.h"
+#include "DesktopMotionSetting.h"
 
 #include <juce_core/juce_core.h>
 
@@ -10,7 +11,7 @@ namespace bq2::motion
 {
 bool systemReducesMotion()
 {
-    return false;
+    return desktopReducesMotion();
 }
 
 Animator::Animator (juce::Component* component) : Animator (vBlankOf (component))

@@ -68,7 +68,7 @@ private:
     bool userReducedMotion = false;
 };
 
-/** Whether the operating system asks for reduced motion. Linux offers no such setting to
-    the product, so only the user's own setting reduces motion there. */
+/** Whether the desktop asks for reduced motion (its animations switched off), as last read
+    in the background; false until a reading is in or where the desktop has no such setting. */
 bool systemReducesMotion();
 } // namespace bq2::motion

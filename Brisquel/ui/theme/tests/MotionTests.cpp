@@ -1,5 +1,6 @@
 #include <Brisquel/ui/theme/motion/AnimatedValue.h>
 #include <Brisquel/ui/theme/motion/Animator.h>
+#include <Brisquel/ui/theme/motion/DesktopMotionSetting.h>
 #include <Brisquel/ui/theme/motion/VBlankFrameSource.h>
 
 #include <gmock/gmock.h>
@@ -220,4 +221,29 @@ TEST (VBlankFrames, aSourceDestroyedBeforeItsDeferredStopIsNotTouched)
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     SUCCEED();
+}
+
+TEST (DesktopMotionSetting, readsTheAnimationsKeyOfAGtkSettingsFile)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<bool> animations;
+    };
+    const Case cases[] = {
+        { "[Settings]\ngtk-enable-animations=0\n", false },
+        { "[Settings]\ngtk-enable-animations = false\n", false },
+        { "[Settings]\ngtk-enable-animations=1", true },
+        { "gtk-enable-animations=TRUE\r\n", true },
+        { "[Settings]\ngtk-theme-name=Adwaita\n", std::nullopt },
+        { "gtk-enable-animations-later=0\ngtk-enable-animations\n", std::nullopt }, // other keys, no value
+        { "gtk-enable-animations=maybe\n", std::nullopt },
+        { "gtk-enable-animations=0\ngtk-enable-animations=1\n", true }, // the last one counts
+        { "", std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (bq2::motion::animationsInGtkSettings (c.text), c.animations);
+    }
 }

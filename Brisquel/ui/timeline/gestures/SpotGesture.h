@@ -77,6 +77,8 @@ public:
     std::tuple<float, float, bool> band() const { return { bandStart, bandEnd, bandActive }; }
 
     int getMode() const { return mode; }
+    /** The pointer passed the threshold, so the press became a drag. */
+    bool hasStarted() const { return moved; }
     const std::vector<LaneEdit>& pending() const { return pendingEdits; }
 
 private:

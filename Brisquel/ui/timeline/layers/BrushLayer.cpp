@@ -32,14 +32,10 @@ namespace
         p.xCentre = (float) mapping.exactX (centre);
     }
 
-    juce::String signedInteger (float value)
+    /** "+", "−" or nothing for the value taken to the nearest integer. */
+    juce::String signOf (int rounded)
     {
-        const auto rounded = (int) std::round (value);
-        if (rounded > 0)
-            return "+" + juce::String (rounded);
-        if (rounded < 0)
-            return bq2::widgets::minusSign() + juce::String (-rounded);
-        return "0";
+        return rounded > 0 ? juce::String ("+") : rounded < 0 ? bq2::widgets::minusSign() : juce::String();
     }
 
     void dashedLine (juce::Graphics& g, int x, int top, int bottom)
@@ -68,12 +64,22 @@ juce::Range<float> curveValueRange (int kind)
 
 juce::String strengthTip (int kind, float change)
 {
-    switch (kind)
-    {
-        case 1: return bq2::text::format (TextId::drawTipSensitivity, { { "value", signedInteger (change) } });
-        case 3: return bq2::text::format (TextId::drawTipStrength, { { "value", signedInteger (change) } });
-        default: return signedInteger (change) + " dB";
-    }
+    if (kind != 1 && kind != 2 && kind != 3)
+        return bq2::widgets::formatDbRange (change, -std::numeric_limits<double>::infinity());
+    const auto n = (int) std::round (change);
+    if (kind == 2)
+        return signOf (n) + bq2::widgets::formatDb (std::abs (n));
+    const auto value = signOf (n) + bq2::widgets::formatPercent (std::abs (n));
+    return bq2::text::format (kind == 1 ? TextId::drawTipSensitivity : TextId::drawTipStrength, { { "value", value } });
+}
+
+juce::String smoothTip (const VoiceShape& shape)
+{
+    if (shape.hasNothingToSmooth())
+        return bq2::text::get (TextId::drawTipNothingToSmooth);
+    const auto n = (int) std::round (shape.smoothingPercent());
+    const auto value = (n < 0 ? bq2::widgets::minusSign() : juce::String()) + bq2::widgets::formatPercent (std::abs (n));
+    return bq2::text::format (TextId::drawTipSmooth, { { "value", value } });
 }
 
 BrushPreview hoverPreview (int kind, const TimeMapping& mapping, juce::Range<double> allowed, double centre, double width,
@@ -106,10 +112,7 @@ BrushPreview strokePreview (const BrushDragState& drag, std::optional<float> cur
     {
         if (drag.shape->smooths())
         {
-            p.tip = drag.shape->hasNothingToSmooth()
-                        ? bq2::text::get (TextId::drawTipNothingToSmooth)
-                        : bq2::text::format (TextId::drawTipSmooth,
-                                             { { "value", bq2::widgets::formatPercent (drag.shape->smoothingPercent()) } });
+            p.tip = smoothTip (*drag.shape);
         }
         else
         {

@@ -16,7 +16,7 @@ struct VoiceShape
     /** Smoothing strokes show their amount; other shapes add their strength. */
     virtual bool smooths() const = 0;
     virtual bool hasNothingToSmooth() const = 0;
-    /** 0..100 */
+    /** -100..100: positive pulls towards the mean */
     virtual float smoothingPercent() const = 0;
 };
 
@@ -52,8 +52,11 @@ BrushPreview hoverPreview (int curveKind, const TimeMapping& mapping, juce::Rang
                            std::optional<float> current, float height, float levelRange);
 /** The band, base line and tip of a stroke being drawn. */
 BrushPreview strokePreview (const BrushDragState& drag, std::optional<float> current, float height, float levelRange);
-/** The tip text of a change of a curve by `change` (kind 1 and 3 in percent, 0 and 2 in dB). */
+/** The tip text of a change of a curve by `change`: kind 0 in dB with one decimal, kind 2 in
+    whole dB, kinds 1 and 3 in whole percent. */
 juce::String strengthTip (int curveKind, float change);
+/** "Smooth 40 %", "Smooth −40 %" or "Nothing to smooth". */
+juce::String smoothTip (const VoiceShape& shape);
 /** The limits of a curve kind's values; kind 0 has none. */
 juce::Range<float> curveValueRange (int curveKind);
 

@@ -35,9 +35,14 @@ namespace
 juce::String levelValueText (const ViewModel& vm)
 {
     const auto* lane = vm.findLane ((int) LaneId::level);
-    if (lane == nullptr || ! lane->on || std::abs (vm.overallGainDb) < 0.05f)
+    return levelGainText (lane != nullptr && lane->on, vm.overallGainDb);
+}
+
+juce::String levelGainText (bool levelOn, float gainDb)
+{
+    if (! levelOn || ! (std::abs (gainDb) >= 0.05f))
         return {};
-    return bq2::widgets::formatDbRange (vm.overallGainDb, -59.9);
+    return bq2::widgets::formatDbRange (gainDb, -59.9);
 }
 
 juce::String levelOverallText (const TimelineModel& model, const ViewState& state)

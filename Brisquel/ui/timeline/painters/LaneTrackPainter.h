@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CurveStroke.h"
 #include "SignedCurve.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -9,16 +10,6 @@
 
 namespace bq_ui::timeline
 {
-/** A brush stroke being drawn, which the marks over the voice preview. */
-struct CurveStroke
-{
-    virtual ~CurveStroke() = default;
-    int curveIndex = 0;
-    int clipIndex = 0;
-    virtual bool isEmpty() const = 0;
-    virtual float applyTo (double time, float value) const = 0;
-};
-
 /** 0.4 when the clip is bypassed or the lane is switched off, else 1. */
 float laneAlpha (const ViewModel& viewModel, const LaneModel& lane);
 

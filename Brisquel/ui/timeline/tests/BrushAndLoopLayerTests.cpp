@@ -27,8 +27,9 @@ struct Smoother : VoiceShape
     float valueAt (double, float current) const override { return current * 0.5f; }
     bool smooths() const override { return true; }
     bool hasNothingToSmooth() const override { return nothing; }
-    float smoothingPercent() const override { return 40.0f; }
+    float smoothingPercent() const override { return percent; }
     bool nothing = false;
+    float percent = 40.0f;
 };
 
 struct Raiser : VoiceShape
@@ -83,12 +84,12 @@ TEST (BrushPreviewTest, strokeTipsNameTheRealChange)
     drag.centre = 5.0;
     drag.shape = &raise;
     drag.strength = 30.0f;
-    EXPECT_EQ (strokePreview (drag, 180.0f, 44.0f, 12.0f).tip, "+20 strength"); // limited at 200 %
+    EXPECT_EQ (strokePreview (drag, 180.0f, 44.0f, 12.0f).tip, "+20 % strength"); // limited at 200 %
 
     drag.curveKind = 1;
     drag.strength = -30.0f;
     EXPECT_EQ (strokePreview (drag, 50.0f, 44.0f, 12.0f).tip, juce::String::fromUTF8 ("\xe2\x88\x92"
-                                                                                      "30 sensitivity"));
+                                                                                      "30 % sensitivity"));
 
     Smoother smooth;
     drag.shape = &smooth;
@@ -98,6 +99,8 @@ TEST (BrushPreviewTest, strokeTipsNameTheRealChange)
     EXPECT_EQ (p.tip, "Smooth 40 %");
     EXPECT_TRUE (p.hasBase);
     EXPECT_FLOAT_EQ (p.tipY, percentScaleY (40.0f, 44.0f));
+    smooth.percent = -40.0f; // pushed away from the mean
+    EXPECT_EQ (strokePreview (drag, 80.0f, 44.0f, 12.0f).tip, juce::String::fromUTF8 ("Smooth \xe2\x88\x92" "40 %"));
     smooth.nothing = true;
     EXPECT_EQ (strokePreview (drag, 80.0f, 44.0f, 12.0f).tip, "Nothing to smooth");
 
@@ -130,7 +133,7 @@ TEST (BrushLayerTest, paintsTheBandAndTipAndRepaintsOnlyOnChange)
     EXPECT_GT (image.getPixelAt (240, 1).getGreen(), outside.getGreen() + 40); // a dash of the left edge
     const auto box = tipBox (preview, 600.0f, 120.0f);
     EXPECT_TRUE (juce::Rectangle<float> (0, 0, 600, 120).contains (box));
-    EXPECT_EQ (preview.tip, "+3 dB");
+    EXPECT_EQ (preview.tip, "+3.0 dB");
     EXPECT_LT (box.getBottom(), preview.tipY); // above the value
     EXPECT_EQ (layer.getPreview(), preview);
     bool self = true, children = true;

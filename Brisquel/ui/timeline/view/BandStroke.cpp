@@ -296,4 +296,9 @@ float rideDisplayRange (const TimelineModel& model, const BandStroke* stroke)
             a = std::max (a, stroke->maxAbsInBand (vm->curve (0)));
     return levelScaleRange (a);
 }
+bool BandStrokeShape::hasNothingToSmooth() const
+{
+    return stroke.smoothing.has_value() && (stroke.smoothing->flat || stroke.smoothing->points.empty());
+}
+
 } // namespace bq_ui::timeline

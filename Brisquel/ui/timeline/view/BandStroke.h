@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Brisquel/ui/timeline/layers/BrushLayer.h>
 #include <Brisquel/ui/timeline/painters/LaneTrackPainter.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -44,11 +45,10 @@ struct BandStroke : CurveStroke
     double rangeStart = 0.0, rangeEnd = 0.0;
     std::optional<Smoothing> smoothing;
 
-    std::pair<double, double> span() const;
+    std::pair<double, double> span() const override;
     bool isEmpty() const override;
     float applyTo (double time, float value) const override;
-    /** The change the stroke makes at a time. */
-    double valueAt (double time) const;
+    double valueAt (double time) const override;
     /** The largest absolute value of the ride samples in the band after the stroke. */
     float maxAbsInBand (const CurveSegments& ride) const;
 
@@ -60,6 +60,21 @@ struct BandStroke : CurveStroke
     holds none. */
 std::optional<BandStroke::Smoothing> smoothingOf (const CurveSegments& segments, double centre, double width, double rangeStart,
                                                   double rangeEnd);
+
+/** A band stroke as the brush layer's tip and base line read it. */
+class BandStrokeShape : public VoiceShape
+{
+public:
+    explicit BandStrokeShape (const BandStroke& shown) : stroke (shown) {}
+
+    float valueAt (double time, float current) const override { return stroke.applyTo (time, current); }
+    bool smooths() const override { return stroke.smoothing.has_value(); }
+    bool hasNothingToSmooth() const override;
+    float smoothingPercent() const override { return stroke.smoothing.has_value() ? stroke.smoothing->amount * 100.0f : 0.0f; }
+
+private:
+    const BandStroke& stroke;
+};
 
 /** Where a stroke may start on the voice row. */
 struct BrushTarget

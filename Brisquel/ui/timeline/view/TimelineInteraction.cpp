@@ -463,7 +463,24 @@ std::optional<BrushPreview> TimelineView::brushTip() const
         drag.width = target.bandWidth;
         drag.centre = brush->getPressTime();
         drag.baseValue = current.value_or (curveDefaultValue (target.curve));
-        drag.strength = brush->getShape() ? brush->getShape()->strength : 0.0f;
+        const auto& shape = brush->getShape();
+        if (! shape.has_value())
+            return strokePreview (drag, current, h, model.levelRangeDb);
+        // Once the stroke moves, the tip names its change and a line marks the value it started
+        // from, or for smoothing the mean it pulls towards.
+        const BandStrokeShape voiceShape (*shape);
+        drag.shape = &voiceShape;
+        drag.strength = shape->strength;
+        if (shape->smoothing.has_value())
+        {
+            drag.baseValue = shape->smoothing->mean;
+            if (! shape->smoothing->points.empty())
+                drag.recorded = std::vector<float> { drag.baseValue };
+        }
+        else
+        {
+            drag.recorded = std::vector<float> { drag.baseValue };
+        }
         return strokePreview (drag, current, h, model.levelRangeDb);
     }
     if (! pointerOverVoice.has_value())
@@ -574,11 +591,12 @@ void TimelineView::pointerMoved (juce::Point<float> p)
     }
     if (spotGesture.has_value())
     {
-        const auto modeBefore = spotGesture->getMode();
+        const auto before = startedSpotGestureMode();
         sendSpotIntents (spotGesture->drag (p));
         if (auto* t = getLaneTrack (gestureLane))
             t->repaint();
-        if (spotGesture->getMode() != modeBefore)
+        // The help bar names the drag once the press becomes one.
+        if (spotGesture.has_value() && startedSpotGestureMode() != before)
             intents.refresh();
     }
 }

@@ -542,12 +542,13 @@ void TimelineView::VoiceHeader::paint (juce::Graphics& g)
     // the scale along the right edge
     const auto labels = voiceScaleLabels (view.model, view.viewState, (float) h);
     g.setFont (bq2::theme::font (10.0f, 400));
-    for (const auto& mark : labels.labels)
+    for (size_t i = 0; i < labels.labels.size(); ++i)
     {
+        const auto& mark = labels.labels[i];
         const auto y = (int) std::round (mark.y);
-        g.setColour (labels.tickColour);
+        g.setColour (labels.tickColourOf (i));
         g.fillRect (w - 6, y, 6, 1);
-        g.setColour (labels.textColour);
+        g.setColour (labels.textColourOf (i));
         g.drawText (mark.label, 0, y - 7, w - 10, 14, juce::Justification::centredRight, false);
     }
 }

@@ -112,6 +112,11 @@ public:
     void refreshVoiceTexts();
     /** A press-drag-release over spots is under way. */
     bool isSpotGestureRunning() const { return spotGesture.has_value(); }
+    /** The mode of the spot gesture once its press became a drag (SpotGesture::Mode), else none. */
+    std::optional<int> startedSpotGestureMode() const
+    {
+        return spotGesture.has_value() && spotGesture->hasStarted() ? std::optional<int> (spotGesture->getMode()) : std::nullopt;
+    }
     /** The lane the pointer is over, whose fixes the gain-change and spectral views show alone. */
     std::optional<HoverTarget> getHoverTarget() const { return hoverTarget; }
 

@@ -123,10 +123,25 @@ AxisLabels frequencyAxisLabels (float height)
 
 AxisLabels voiceScaleLabels (const TimelineModel& model, const ViewState& state, float height)
 {
-    if (isSpectralView (voiceViewOf (state, model)))
+    const auto view = voiceViewOf (state, model);
+    if (isSpectralView (view))
         return frequencyAxisLabels (height);
     AxisLabels axis;
-    axis.labels = decibelRangeMarks (model.waveformBottomDb, model.waveformTopDb, height);
+    const auto lane = state.getSelectedLane();
+    if (view == 0 || view == 1)
+    {
+        const auto scale = voiceScaleFor (model, lane.has_value() ? std::optional<int> ((int) *lane) : std::nullopt, height);
+        axis.labels = scale.marks;
+        for (const auto& mark : scale.marks)
+        {
+            axis.textColours.push_back (scale.labelColourOf (mark));
+            axis.tickColours.push_back (scale.strongColourOf (mark));
+        }
+    }
+    else
+    {
+        axis.labels = decibelRangeMarks (model.waveformBottomDb, model.waveformTopDb, height);
+    }
     axis.textColour = juce::Colour (0xffa4a198);
     axis.gridColour = axis.gridEmphasisColour = juce::Colour (0x0ff2f1ec);
     axis.tickColour = juce::Colour (0xff383733);

@@ -38,12 +38,18 @@ struct AxisLabels
 {
     std::vector<ScaleMark> labels;
     juce::Colour textColour, gridColour, gridEmphasisColour, tickColour;
+    /** Per label, where a lane's scale tints them by side; empty: the colours above. */
+    std::vector<juce::Colour> textColours, tickColours;
+
+    juce::Colour textColourOf (size_t label) const { return label < textColours.size() ? textColours[label] : textColour; }
+    juce::Colour tickColourOf (size_t label) const { return label < tickColours.size() ? tickColours[label] : tickColour; }
 };
 
 /** On the pictures' mel axis, from 16 kHz at the top to 80 Hz at the bottom. */
 float frequencyToY (float hz, float height);
 AxisLabels frequencyAxisLabels (float height);
-/** The scale beside the voice row: frequencies for the spectral views, levels otherwise. */
+/** The scale beside the voice row: frequencies for the spectral views, the open lane's scale
+    over the waveform (the one its grid shows), levels otherwise. */
 AxisLabels voiceScaleLabels (const TimelineModel& model, const ViewState& state, float height);
 
 /** ceil (u - 1e-6) within 1..4096. */

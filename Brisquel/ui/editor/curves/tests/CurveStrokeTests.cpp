@@ -140,3 +140,42 @@ TEST_F (CurveStrokeTest, curveIntentsFindTheClipAndSkipEmptyStrokes)
     ModelCurveIntents withoutLookup ({});
     withoutLookup.drawStroke ("a", 3, false, { 1.0, 2.0 }, constant (5.0f));
 }
+
+namespace
+{
+/** A model root without an undo manager, as some hosts give, that notes what it is told. */
+struct RootWithoutUndo : PluginModelObject
+{
+    RootWithoutUndo() : PluginModelObject (nullptr) {}
+    std::shared_ptr<juce::UndoManager> getUndoManager() override { return nullptr; }
+    void chunkAudioContentChanged (std::shared_ptr<AnalysableChunk> chunk) override { announced.push_back (chunk); }
+
+    std::vector<std::shared_ptr<AnalysableChunk>> announced;
+};
+} // namespace
+
+TEST_F (CurveStrokeTest, withoutAnUndoManagerEveryChangedChunkIsStoredAndAnnouncedAtOnce)
+{
+    RootWithoutUndo root;
+    analysable = Analysable::create ("direct", &root, home().getChildFile ("none.wav"), nullptr, {});
+    analysable->setFormat (static_cast<juce::int64> (48000.0 * 70.0), 48000.0, 1);
+    analysable->createChunks();
+    analysable->initialiseSectionRegions();
+    ASSERT_GE (analysable->getChunks().size(), 3);
+    ASSERT_EQ (analysable->getUndoManager(), nullptr);
+
+    for (const auto curve : { 0, 2 })
+    {
+        SCOPED_TRACE (curve);
+        prepareChunks ({}, curve);
+        root.announced.clear();
+        const auto first = analysable->getChunks()[0];
+        const auto span = first->getTimeRange (false);
+        ASSERT_TRUE (applyCurveStroke (*analysable, curve, { span.getStart() + 1.0, span.getStart() + 2.0 }, constant (6.0f)));
+        EXPECT_FLOAT_EQ (readCurveEdits (*first, curve)[150], 6.0f) << "written without an undo step";
+        ASSERT_FALSE (root.announced.empty()) << "the chunk is processed again";
+        EXPECT_EQ (root.announced.front(), first);
+        for (const auto& chunk : root.announced)
+            EXPECT_TRUE (chunk->getTimeRange (true).intersects ({ span.getStart() + 1.0, span.getStart() + 2.0 }));
+    }
+}

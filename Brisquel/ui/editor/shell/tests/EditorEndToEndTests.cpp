@@ -5,6 +5,8 @@
 #include <Brisquel/ui/theme/text/Texts.h>
 #include <Brisquel/ui/timeline/view/TimelineView.h>
 
+#include "MessageLoopWaits.h"
+
 #include <gtest/gtest.h>
 #include <support/GuiTestWindow.h>
 #include <support/TempHome.h>
@@ -22,23 +24,8 @@ juce::File screenshot (const juce::String& name)
     return qv_test::getScreenshotFolder ("bq_ui_editor_end_to_end_tests").getChildFile (name + ".png");
 }
 
-void runFor (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-/** Runs the message loop until the condition holds; false when the time ran out. */
-bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > until)
-            return false;
-        runFor (50);
-    }
-    return true;
-}
+using editor_test::runFor;
+using editor_test::waitUntil;
 
 std::vector<bq_ui::SpotRef> laneSpots (AudioProcessorEditor& editor, bq_ui::LaneId lane)
 {

@@ -1,0 +1,107 @@
+#include "DesktopMotionSetting.h"
+
+#include <atomic>
+#include <future>
+#include <mutex>
+
+namespace bq2::motion
+{
+namespace
+{
+    juce::File configFolder()
+    {
+        const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+        if (xdg.isNotEmpty() && juce::File::isAbsolutePath (xdg))
+            return juce::File (xdg);
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
+    }
+
+    std::optional<bool> animationsInGsettings()
+    {
+        const auto program = juce::File ("/usr/bin/gsettings");
+        if (! program.existsAsFile())
+            return std::nullopt;
+        juce::ChildProcess child;
+        const juce::StringArray args { program.getFullPathName(), "get", "org.gnome.desktop.interface", "enable-animations" };
+        if (! child.start (args, juce::ChildProcess::wantStdOut))
+            return std::nullopt;
+        const auto answer = child.readAllProcessOutput().trim();
+        if (! child.waitForProcessToFinish (2000) || child.getExitCode() != 0)
+            return std::nullopt;
+        if (answer == "false")
+            return false;
+        if (answer == "true")
+            return true;
+        return std::nullopt;
+    }
+
+    /** How long an answer stands before it is read again. */
+    constexpr juce::uint32 refreshMs = 5000;
+
+    struct Reading
+    {
+        std::mutex lock;
+        std::future<bool> pending;
+        juce::uint32 readAt = 0;
+        bool started = false;
+        std::atomic<bool> answer { false };
+    };
+
+    Reading& reading()
+    {
+        static Reading r;
+        return r;
+    }
+} // namespace
+
+std::optional<bool> animationsInGtkSettings (const juce::String& text)
+{
+    std::optional<bool> found;
+    for (const auto& rawLine : juce::StringArray::fromLines (text))
+    {
+        const auto line = rawLine.trim();
+        if (line.upToFirstOccurrenceOf ("=", false, false).trim() != "gtk-enable-animations" || ! line.containsChar ('='))
+            continue;
+        const auto value = line.fromFirstOccurrenceOf ("=", false, false).trim().toLowerCase();
+        if (value == "0" || value == "false")
+            found = false;
+        else if (value == "1" || value == "true")
+            found = true;
+    }
+    return found;
+}
+
+bool readDesktopReducesMotion()
+{
+    for (const auto* folder : { "gtk-4.0", "gtk-3.0" })
+    {
+        const auto file = configFolder().getChildFile (folder).getChildFile ("settings.ini");
+        // A settings file is a few lines; anything large is not one.
+        if (file.existsAsFile() && file.getSize() < 1024 * 1024)
+            if (const auto animations = animationsInGtkSettings (file.loadFileAsString()))
+                if (! *animations)
+                    return true;
+    }
+    const auto gnome = animationsInGsettings();
+    return gnome.has_value() && ! *gnome;
+}
+
+bool desktopReducesMotion()
+{
+    auto& r = reading();
+    const std::scoped_lock guard (r.lock);
+    const auto now = juce::Time::getMillisecondCounter();
+    if (r.pending.valid() && r.pending.wait_for (std::chrono::seconds (0)) == std::future_status::ready)
+    {
+        r.answer = r.pending.get();
+        r.readAt = now;
+    }
+    if (! r.pending.valid() && (! r.started || now - r.readAt >= refreshMs))
+    {
+        r.started = true;
+        r.readAt = now;
+        r.pending = std::async (std::launch::async, readDesktopReducesMotion);
+    }
+    return r.answer;
+}
+} // namespace bq2::motion
