@@ -170,7 +170,7 @@ void TopBarBinding::refresh()
     state.editingMode = editingModeFor (first);
     if (auto transfer = getTransferController())
         state.recording = transfer->isRecording();
-    state.canExportIsolatedNoise = first != nullptr && exporter->canExportIsolatedNoise();
+    state.canExportIsolatedNoise = canExportIsolatedNoise();
 
     row.setState (state);
 
@@ -330,6 +330,20 @@ void TopBarBinding::parameterChanged (std::shared_ptr<Analysable> analysable, co
 }
 
 void TopBarBinding::analysablePlaybackRegionChanged() { refresh(); }
+
+bool TopBarBinding::canExportIsolatedNoise()
+{
+    return firstAnalysable() != nullptr && exporter->canExportIsolatedNoise();
+}
+
+void TopBarBinding::chunkAudioContentChanged (std::shared_ptr<AnalysableChunk>)
+{
+    const bool exportable = canExportIsolatedNoise();
+    if (exportable == state.canExportIsolatedNoise)
+        return;
+    state.canExportIsolatedNoise = exportable;
+    row.exportControl.setNoiseExportAvailable (exportable);
+}
 void TopBarBinding::transferStateChanged() { refresh(); }
 void TopBarBinding::loopChanged() { refreshTransport(); }
 void TopBarBinding::playbackStateChanged() { refreshTransport(); }
