@@ -20,6 +20,7 @@
 #include <support/GuiTestWindow.h>
 #include <support/OpenMenu.h>
 #include <support/TempHome.h>
+#include <support/TestEnvironment.h>
 #include <support/TestAudio.h>
 
 #include <gtest/gtest.h>
@@ -38,18 +39,6 @@ juce::File screenshot (const juce::String& name)
 void runFor (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > until)
-            return false;
-        runFor (50);
-    }
-    return true;
 }
 
 juce::KeyPress character (char c, juce::ModifierKeys modifiers = {})
@@ -102,9 +91,9 @@ protected:
         EXPECT_EQ (answer.getDialogTitle(), "Please select the audio file to import..");
         dialogClosed();
         auto& workspace = editor->getWorkspace();
-        ASSERT_TRUE (waitUntil ([&] { return ! workspace.getTimelineModel().clips.empty(); }, 10000)) << "the file opened";
+        ASSERT_TRUE (qv_test::waitFor ([&] { return ! workspace.getTimelineModel().clips.empty(); }, 10000)) << "the file opened";
         const auto& box = editor->getShell().getAnalysisBox();
-        ASSERT_TRUE (waitUntil ([&] { return box.getState().kind == AnalysisBoxState::kindComplete || box.getState().kind == AnalysisBoxState::kindFailed; },
+        ASSERT_TRUE (qv_test::waitFor ([&] { return box.getState().kind == AnalysisBoxState::kindComplete || box.getState().kind == AnalysisBoxState::kindFailed; },
                                 240000))
             << "analysis ended";
         ASSERT_EQ (box.getState().kind, AnalysisBoxState::kindComplete) << box.getState().details;
@@ -138,7 +127,7 @@ protected:
     /** The sample-rate popup the export shows over the editor, once it is on screen. */
     ExportSampleRatePopup* waitForRatePopup()
     {
-        waitUntil ([&] { return editor->getExportRatePopup() != nullptr && editor->getExportRatePopup()->isShowing(); }, 3000);
+        qv_test::waitFor ([&] { return editor->getExportRatePopup() != nullptr && editor->getExportRatePopup()->isShowing(); }, 3000);
         auto* popup = editor->getExportRatePopup();
         return popup != nullptr && popup->isShowing() ? popup : nullptr;
     }
@@ -179,14 +168,14 @@ TEST_F (StandaloneEditor, aNewUserRemovesAPauseByKeyUndoesItAndExportsTheProcess
     window->snapshot (screenshot ("2_pause_chosen"));
 
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::backspaceKey)));
-    ASSERT_TRUE (waitUntil ([&] { return pauses().size() == before.size() - 1 && ! pauseAt (before[0]).has_value(); }, 5000))
+    ASSERT_TRUE (qv_test::waitFor ([&] { return pauses().size() == before.size() - 1 && ! pauseAt (before[0]).has_value(); }, 5000))
         << "Backspace removed the pause";
     EXPECT_TRUE (canUndo());
     runFor (300);
     window->snapshot (screenshot ("3_pause_removed"));
 
     EXPECT_TRUE (press (character ('z', juce::ModifierKeys::ctrlModifier)));
-    ASSERT_TRUE (waitUntil ([&] { return pauses() == before; }, 5000)) << "Ctrl+Z brought it back";
+    ASSERT_TRUE (qv_test::waitFor ([&] { return pauses() == before; }, 5000)) << "Ctrl+Z brought it back";
     runFor (300);
     window->snapshot (screenshot ("4_undone"));
 
@@ -398,10 +387,10 @@ TEST_F (StandaloneEditor, aPauseChosenFromTheKeyboardIsEditedByEveryWayOfEditing
     {
         SCOPED_TRACE (c.name);
         c.edit();
-        EXPECT_TRUE (waitUntil (c.edited, 5000)) << "the edit reached the recording";
+        EXPECT_TRUE (qv_test::waitFor (c.edited, 5000)) << "the edit reached the recording";
         EXPECT_TRUE (canUndo());
         press (character ('z', juce::ModifierKeys::ctrlModifier));
-        ASSERT_TRUE (waitUntil (unchanged, 5000)) << "undo put it back";
+        ASSERT_TRUE (qv_test::waitFor (unchanged, 5000)) << "undo put it back";
     }
 
     // The value slider's change stays with the pause when the user steps away and back.
@@ -413,7 +402,7 @@ TEST_F (StandaloneEditor, aPauseChosenFromTheKeyboardIsEditedByEveryWayOfEditing
     for (int dx = 4; dx <= 40; dx += 4)
         window->dragMouse (slider, grip.translated (dx, 0));
     window->releaseMouse (slider, grip.translated (40, 0));
-    ASSERT_TRUE (waitUntil ([&] { return pauseAt (first).has_value() && pauseAt (first)->valueDb != original.valueDb; }, 5000))
+    ASSERT_TRUE (qv_test::waitFor ([&] { return pauseAt (first).has_value() && pauseAt (first)->valueDb != original.valueDb; }, 5000))
         << "the slider changed the pause";
     const auto set = pauseAt (first)->valueDb;
     press (juce::KeyPress (juce::KeyPress::rightKey));
@@ -425,5 +414,5 @@ TEST_F (StandaloneEditor, aPauseChosenFromTheKeyboardIsEditedByEveryWayOfEditing
     EXPECT_EQ (pauseAt (first)->valueDb, set);
     window->snapshot (screenshot ("7_slider_kept"));
     press (character ('z', juce::ModifierKeys::ctrlModifier));
-    EXPECT_TRUE (waitUntil (unchanged, 5000));
+    EXPECT_TRUE (qv_test::waitFor (unchanged, 5000));
 }

@@ -10,6 +10,7 @@
 #include <support/GuiTestWindow.h>
 #include <support/OpenMenu.h>
 #include <support/TempHome.h>
+#include <support/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 
@@ -23,18 +24,6 @@ namespace
 void runFor (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > until)
-            return false;
-        runFor (50);
-    }
-    return true;
 }
 
 juce::File screenshot (const juce::String& name)
@@ -87,9 +76,9 @@ TEST_F (EditorInAraHost, keysStepThroughTheSpotsOfEveryRecordingAndTheExportIsOf
         window.moveMouseAway();
         AraTestHost::notifySelection (*doc.instance, { clipA, clipB }, {});
         auto& workspace = editor.getWorkspace();
-        ASSERT_TRUE (waitUntil ([&] { return workspace.getTimelineModel().countDistinctSources() == 2; }, 20000)) << "both clips shown";
+        ASSERT_TRUE (qv_test::waitFor ([&] { return workspace.getTimelineModel().countDistinctSources() == 2; }, 20000)) << "both clips shown";
         const auto& box = editor.getShell().getAnalysisBox();
-        ASSERT_TRUE (waitUntil ([&] { return box.getState().kind == bq2::editor::AnalysisBoxState::kindComplete; }, 240000))
+        ASSERT_TRUE (qv_test::waitFor ([&] { return box.getState().kind == bq2::editor::AnalysisBoxState::kindComplete; }, 240000))
             << "analysis ended: " << box.getState().details;
         runFor (500);
 
@@ -123,7 +112,7 @@ TEST_F (EditorInAraHost, keysStepThroughTheSpotsOfEveryRecordingAndTheExportIsOf
         runFor (300);
         window.snapshot (screenshot ("1_stepped_back_across_recordings"));
         EXPECT_TRUE (window.pressKey (juce::KeyPress (juce::KeyPress::backspaceKey)));
-        ASSERT_TRUE (waitUntil (
+        ASSERT_TRUE (qv_test::waitFor (
             [&]
             {
                 const auto now = workspace.getTimelineModel().summariseLane ((int) LaneId::pauses).spots;
@@ -146,7 +135,7 @@ TEST_F (EditorInAraHost, keysStepThroughTheSpotsOfEveryRecordingAndTheExportIsOf
         auto& exportControl = editor.getTopBarFill().getRow().exportControl;
         window.click (exportControl.getButton());
         ASSERT_TRUE (qv_test::chooseInOpenMenu (editor, 0)) << "Export ▸ Processed Voice";
-        EXPECT_TRUE (waitUntil ([&] { return exportControl.isDragOffered(); }, 3000));
+        EXPECT_TRUE (qv_test::waitFor ([&] { return exportControl.isDragOffered(); }, 3000));
         EXPECT_EQ (editor.getExportRatePopup(), nullptr) << "no rate is asked for";
         ASSERT_NE (exportControl.getDragFile, nullptr);
         const auto offered = exportControl.getDragFile();
