@@ -31,7 +31,7 @@ MenuBarModel::MenuBarModel (PluginModelObject* processorNode)
       settings (ApplicationSettings::getInstance())
 {
     exporter = std::make_unique<FileExporter> (this);
-    // The editor asks for the rate; without one open, the export is dropped as the exporter's own would be.
+    // The editor asks for the rate; without an editor the export is dropped.
     exporter->setSampleRateAsker (
         [this] (double rate, std::function<void (double)> chosen)
         {

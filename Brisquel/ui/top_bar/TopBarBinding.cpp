@@ -330,6 +330,9 @@ void TopBarBinding::parameterChanged (std::shared_ptr<Analysable> analysable, co
 }
 
 void TopBarBinding::analysablePlaybackRegionChanged() { refresh(); }
+void TopBarBinding::transferStateChanged() { refresh(); }
+void TopBarBinding::loopChanged() { refreshTransport(); }
+void TopBarBinding::playbackStateChanged() { refreshTransport(); }
 
 bool TopBarBinding::canExportIsolatedNoise()
 {
@@ -344,9 +347,6 @@ void TopBarBinding::chunkAudioContentChanged (std::shared_ptr<AnalysableChunk>)
     state.canExportIsolatedNoise = exportable;
     row.exportControl.setNoiseExportAvailable (exportable);
 }
-void TopBarBinding::transferStateChanged() { refresh(); }
-void TopBarBinding::loopChanged() { refreshTransport(); }
-void TopBarBinding::playbackStateChanged() { refreshTransport(); }
 
 void TopBarBinding::changeListenerCallback (juce::ChangeBroadcaster* source)
 {

@@ -19,8 +19,8 @@
 
 class Analysable;
 class AnalysisManager;
-class ExportSampleRatePopup;
 class ApplicationSettings;
+class ExportSampleRatePopup;
 class InstanceController;
 class StandaloneFileImporter;
 

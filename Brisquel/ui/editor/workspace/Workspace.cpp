@@ -868,7 +868,7 @@ bool Workspace::dispatchKeyAction (const bq2::shortcuts::Key& key, const bq2::sh
     if (selectByKey ([&] { return inspector->handleKey (key, context); }))
         return true;
     if (isInspectorAction (command.action))
-        return false;
+        return false; // hear, switch and next kind belong to the inspector alone
     if (timeline->handleIntent (command))
         return true;
 
