@@ -57,7 +57,7 @@ int checkWorkerFolder (const juce::File& workerFolder)
     return 0;
 }
 
-int runInferenceUtility (int argc, char** argv)
+int runInferenceUtility (int argc, char** argv, const juce::File& workerFolder)
 {
     // Inference threads free and allocate tensors of a chunk's size for as long as the program
     // runs: two heaps keep the freed memory from piling up in one heap per thread.
@@ -85,8 +85,6 @@ int runInferenceUtility (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juce;
     const auto logger = qv_util::Logger::create ("qv_inference_util");
-
-    const auto workerFolder = qv_util::folders::getProgramDataFolder();
 
     if (const auto code = checkWorkerFolder (workerFolder); code != 0)
         return code;

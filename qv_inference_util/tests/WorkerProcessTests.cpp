@@ -9,7 +9,6 @@
 
 #include <qv_sedtools/qv_sedtools.h>
 #include <qv_util/qv_util.h>
-#include <support/RunningProcesses.h>
 #include <support/TempHome.h>
 #include <support/TestAudio.h>
 
@@ -30,6 +29,7 @@ namespace
 const bool infoLogged = [] { return ::setenv ("QV_LOG_LEVEL", "INFO", 1) == 0; }();
 
 const juce::File workerProgram (QV_WORKER_PROGRAM);
+const juce::File ownFolderWorkerProgram (QV_OWN_FOLDER_WORKER_PROGRAM);
 
 /** The product's side of the pipe, as far as these tests need it. */
 class TestClient : public PipeConnection
@@ -93,18 +93,6 @@ private:
     juce::WaitableEvent arrived;
 };
 
-/** The running workers of this build: they all watch the one shutdown signal file of the
-    program-data folder. */
-juce::StringArray runningWorkers()
-{
-    juce::StringArray found;
-    for (const auto& p : qv_test::runningProcesses())
-        if (p.program == workerProgram)
-            found.add (juce::String (p.id) + " (parent " + juce::String (p.parentId) + ", " + p.commandLine + ") in "
-                       + p.folder.getFullPathName());
-    return found;
-}
-
 class WorkerProcessTest : public qv_test::TempHomeTest
 {
 protected:
@@ -113,13 +101,13 @@ protected:
         if (worker.isRunning())
             worker.kill();
         ::unsetenv ("QV_PIPE_NAME");
-        qv_util::folders::getProgramDataFolder().getChildFile ("shutdown.signal").deleteFile();
+        ::unsetenv ("QV_TEST_WORKER_FOLDER");
         qv_test::TempHomeTest::TearDown();
     }
 
-    bool start (const juce::StringArray& arguments)
+    bool start (const juce::StringArray& arguments, const juce::File& program = workerProgram)
     {
-        juce::StringArray command { workerProgram.getFullPathName() };
+        juce::StringArray command { program.getFullPathName() };
         command.addArray (arguments);
         return worker.start (command, juce::ChildProcess::wantStdOut);
     }
@@ -342,13 +330,21 @@ TEST_F (WorkerProcessTest, endsWhenItsClientHasGone)
 
 TEST_F (WorkerProcessTest, aFreshShutdownSignalEndsTheWorkerAndAStaleOneIsRemoved)
 {
-    // From the environment: no idle time-out and no ending when the client goes.
-    const auto signalFile = qv_util::folders::getProgramDataFolder().getChildFile ("shutdown.signal");
+    // A worker folder of this test's own, holding the runtime library its start-up check asks
+    // for: the signal dropped here reaches no other worker of the build, and theirs not this one.
+    const auto folder = home().getChildFile ("worker");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto library = qv_util::folders::getProgramDataFolder().getChildFile ("libonnxruntime.so.1");
+    ASSERT_TRUE (library.createSymbolicLink (folder.getChildFile (library.getFileName()), true));
+    ::setenv ("QV_TEST_WORKER_FOLDER", folder.getFullPathName().toRawUTF8(), 1);
+
+    const auto signalFile = folder.getChildFile ("shutdown.signal");
     ASSERT_TRUE (signalFile.replaceWithText ("old"));
     ASSERT_TRUE (signalFile.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
 
+    // From the environment: no idle time-out and no ending when the client goes.
     ::setenv ("QV_PIPE_NAME", "Brisquel_signal", 1);
-    ASSERT_TRUE (start ({ "--pipe=ignored" }));
+    ASSERT_TRUE (start ({ "--pipe=ignored" }, ownFolderWorkerProgram));
     TestClient client;
     ASSERT_TRUE (client.connect ("Brisquel_signal"));
 
@@ -358,9 +354,6 @@ TEST_F (WorkerProcessTest, aFreshShutdownSignalEndsTheWorkerAndAStaleOneIsRemove
     EXPECT_FALSE (signalFile.exists());
     EXPECT_TRUE (worker.isRunning());
 
-    // Any other worker of this build would end on the fresh signal too, and delete it before
-    // this one sees it (the tests of this program run alone, so such a worker was left behind).
-    EXPECT_EQ (runningWorkers().size(), 1) << runningWorkers().joinIntoString (", ");
     ASSERT_TRUE (signalFile.replaceWithText ("now"));
     EXPECT_EQ (waitForExit (20000), 0) << workerLog() << signalFile.getLastModificationTime().toString (true, true, true, true);
     EXPECT_FALSE (signalFile.exists());

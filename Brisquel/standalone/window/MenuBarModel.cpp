@@ -10,6 +10,8 @@
 #include <Brisquel/ui/theme/text/Texts.h>
 #include <Brisquel/ui/widgets/shortcuts/Shortcuts.h>
 
+#include <qv_util/qv_util.h>
+
 namespace
 {
 /** Hands the importer's files to the standalone controller above the menu bar. */
@@ -29,6 +31,15 @@ MenuBarModel::MenuBarModel (PluginModelObject* processorNode)
       settings (ApplicationSettings::getInstance())
 {
     exporter = std::make_unique<FileExporter> (this);
+    // The editor asks for the rate; without an editor the export is dropped.
+    exporter->setSampleRateAsker (
+        [this] (double rate, std::function<void (double)> chosen)
+        {
+            if (auto* editor = findEditor())
+                editor->askExportSampleRate (rate, std::move (chosen));
+            else
+                qv_util::logError ("MenuBarModel::askExportSampleRate - no editor to show the sample rate popup on");
+        });
     importer = std::make_unique<StandaloneFileImporter> (this,
                                                          [this]() -> std::shared_ptr<StandaloneAudioFileTarget>
                                                          {

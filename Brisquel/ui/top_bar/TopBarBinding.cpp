@@ -170,7 +170,7 @@ void TopBarBinding::refresh()
     state.editingMode = editingModeFor (first);
     if (auto transfer = getTransferController())
         state.recording = transfer->isRecording();
-    state.canExportIsolatedNoise = first != nullptr && exporter->canExportIsolatedNoise();
+    state.canExportIsolatedNoise = canExportIsolatedNoise();
 
     row.setState (state);
 
@@ -333,6 +333,20 @@ void TopBarBinding::analysablePlaybackRegionChanged() { refresh(); }
 void TopBarBinding::transferStateChanged() { refresh(); }
 void TopBarBinding::loopChanged() { refreshTransport(); }
 void TopBarBinding::playbackStateChanged() { refreshTransport(); }
+
+bool TopBarBinding::canExportIsolatedNoise()
+{
+    return firstAnalysable() != nullptr && exporter->canExportIsolatedNoise();
+}
+
+void TopBarBinding::chunkAudioContentChanged (std::shared_ptr<AnalysableChunk>)
+{
+    const bool exportable = canExportIsolatedNoise();
+    if (exportable == state.canExportIsolatedNoise)
+        return;
+    state.canExportIsolatedNoise = exportable;
+    row.exportControl.setNoiseExportAvailable (exportable);
+}
 
 void TopBarBinding::changeListenerCallback (juce::ChangeBroadcaster* source)
 {

@@ -66,6 +66,8 @@ public:
     void parameterChanged (std::shared_ptr<Analysable> analysable, const AnalysableParameter& parameter,
                            const juce::var& newValue, ParameterChangeSource source) override;
     void analysablePlaybackRegionChanged() override;
+    /** A finished chunk may bring the first cleaned voice: the isolated-noise entry follows. */
+    void chunkAudioContentChanged (std::shared_ptr<AnalysableChunk> chunk) override;
     void loopChanged() override;
     void playbackStateChanged() override;
     void transferStateChanged() override;
@@ -94,6 +96,7 @@ private:
     void loadPresetInto (const juce::File& file, const juce::Array<std::shared_ptr<Analysable>>& analysables);
     void reportError (const char* method, const juce::String& message);
     std::shared_ptr<Analysable> firstAnalysable();
+    bool canExportIsolatedNoise();
 
     ControlRow& row;
     Hooks hooks;

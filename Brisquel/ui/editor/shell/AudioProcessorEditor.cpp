@@ -11,6 +11,7 @@
 #include <Brisquel/processor/transfer/TransferController.h>
 #include <Brisquel/settings/ApplicationSettings.h>
 #include <Brisquel/standalone/controller/StandaloneController.h>
+#include <Brisquel/ui/dialogs/popups/ExportSampleRatePopup.h>
 #include <Brisquel/ui/editor/curves/ModelCurveIntents.h>
 #include <Brisquel/ui/editor/feeds/ModeFeed.h>
 #include <Brisquel/ui/editor/feeds/TimelineFeed.h>
@@ -149,6 +150,7 @@ AudioProcessorEditor::~AudioProcessorEditor()
     stopTimer();
     keyFocusKeeper.reset();
     onBatchProgress = nullptr;
+    exportRatePopup.reset();
     dialogs.reset();
     topBarBinding.reset();
     if (workspace != nullptr)
@@ -216,6 +218,7 @@ void AudioProcessorEditor::initWorkspace()
     hooks.playheadSeconds = [this] { return playheadState().time; };
     hooks.isLooping = [this] { return shownLoop.enabled; };
     hooks.showError = showWarning;
+    hooks.askExportSampleRate = [this] (double rate, std::function<void (double)> chosen) { askExportSampleRate (rate, std::move (chosen)); };
     auto& topBarFill = workspace->getTopBarFill();
     topBarBinding = std::make_unique<bq2::top_bar::TopBarBinding> (this, topBarFill.getRow(), std::move (hooks));
     connectPlayAround();
@@ -259,8 +262,9 @@ bq2::editor::Workspace::Hooks AudioProcessorEditor::makeWorkspaceHooks()
 
 std::shared_ptr<Analysable> AudioProcessorEditor::findAnalysable (const juce::String& clipId)
 {
+    // A selection made from the keyboard names no clip: it means the first recording.
     for (const auto& analysable : getActiveAnalysables())
-        if (analysable != nullptr && analysable->getId() == clipId)
+        if (analysable != nullptr && (clipId.isEmpty() || analysable->getId() == clipId))
             return analysable;
     return nullptr;
 }
@@ -598,6 +602,16 @@ bool AudioProcessorEditor::handleKey (const bq2::shortcuts::Key& key)
         return workspace->swallowsKey (key, context);
     }
     return workspace->handleKey (key, context, *this);
+}
+
+void AudioProcessorEditor::askExportSampleRate (double currentRate, std::function<void (double)> chosen)
+{
+    // The open popup keeps its own request.
+    if (exportRatePopup != nullptr && exportRatePopup->isVisible())
+        return;
+    exportRatePopup = std::make_unique<ExportSampleRatePopup> (currentRate);
+    exportRatePopup->onExport = std::move (chosen);
+    exportRatePopup->showOn (this);
 }
 
 bool AudioProcessorEditor::isDialogShowing()

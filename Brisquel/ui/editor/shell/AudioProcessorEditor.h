@@ -20,6 +20,7 @@
 class Analysable;
 class AnalysisManager;
 class ApplicationSettings;
+class ExportSampleRatePopup;
 class InstanceController;
 class StandaloneFileImporter;
 
@@ -73,6 +74,11 @@ public:
 
     bool handleKey (const bq2::shortcuts::Key& key);
     bq2::shortcuts::KeyContext makeKeyContext();
+
+    /** Shows the export sample-rate popup over the editor; `chosen` runs only when the user
+        presses its Export button. A request while the popup is open is dropped. */
+    void askExportSampleRate (double currentRate, std::function<void (double chosenRate)> chosen);
+    ExportSampleRatePopup* getExportRatePopup() noexcept { return exportRatePopup.get(); }
 
     /** A dialog of the editor's, or any popup that stays on top of it, is showing. */
     bool isDialogShowing();
@@ -152,6 +158,7 @@ private:
     bool hasClips = false;
     std::unique_ptr<bq2::top_bar::TopBarBinding> topBarBinding;
     std::unique_ptr<bq2::editor::EditorDialogs> dialogs;
+    std::unique_ptr<ExportSampleRatePopup> exportRatePopup;
     std::unique_ptr<bq2::editor::KeyFocusKeeper> keyFocusKeeper;
     std::optional<bq2::editor::LoopRequest> pendingLoop;
     bq2::editor::LoopState shownLoop;

@@ -248,6 +248,51 @@ void ViewState::setSpotKind (SpotKind kind)
     notify();
 }
 
+void ViewState::validate (const std::vector<FixKind>& availableFixes)
+{
+    const auto offered = [&availableFixes] (FixKind kind)
+    { return std::find (availableFixes.begin(), availableFixes.end(), kind) != availableFixes.end(); };
+    const auto laneOffered = [&offered] (LaneId lane)
+    {
+        const auto& kinds = getKindsOfLane (lane);
+        return std::any_of (kinds.begin(), kinds.end(), offered);
+    };
+
+    bool changed = false;
+    if (selectedLane.has_value() && ! laneOffered (*selectedLane))
+    {
+        selectedLane.reset();
+        selectedSpots.clear();
+        changed = true;
+    }
+    if (! offered (getFixKindOfSpotKind (spotKind)))
+    {
+        for (const auto kind : getKindsOfLane (LaneId::spots))
+        {
+            if (! offered (kind))
+                continue;
+            spotKind = getFixKindInfo (kind).spotKind.value_or (spotKind);
+            // As when the user picks another kind: spots of the old one are no longer shown.
+            if (std::any_of (selectedSpots.begin(), selectedSpots.end(), [this] (const SpotRef& spot) { return spot.kind != spotKind; }))
+                selectedSpots.clear();
+            changed = true;
+            break;
+        }
+    }
+    if (hearOnly.has_value() && (! laneOffered (hearOnly->lane) || (hearOnly->kind.has_value() && ! offered (*hearOnly->kind))))
+    {
+        hearOnly.reset();
+        changed = true;
+    }
+    if (spotsHearKind.has_value() && ! offered (*spotsHearKind))
+    {
+        spotsHearKind.reset();
+        changed = true;
+    }
+    if (changed)
+        notify();
+}
+
 void ViewState::setShowOutput (int value)
 {
     if (showOutput == value)

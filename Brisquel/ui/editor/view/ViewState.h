@@ -92,6 +92,11 @@ public:
     /** The kind the spots lane shows and adds; ignored for Pause. */
     void setSpotKind (SpotKind kind);
 
+    /** Brings the open lane, the spots lane's kind, the fix heard alone and the spots lane's
+        hear choice in line with the fixes on offer: a lane with none of them closes, a kind
+        that is gone gives way to the first one left, a hear choice of one is dropped. */
+    void validate (const std::vector<FixKind>& availableFixes);
+
     void setShowOutput (int value);
     void showOutputView (int detail);
     void showInputView (bool spectrum);

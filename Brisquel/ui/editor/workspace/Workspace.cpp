@@ -851,8 +851,22 @@ bool Workspace::dispatchKeyAction (const bq2::shortcuts::Key& key, const bq2::sh
         return closeTopmostOverlay (*shell);
     if (blocked() && isNavigationAction (command.action) && ! context.popupOpen)
         return false;
+
+    // Selection changes by key leave the view where it is, except that stepping to a spot off
+    // screen brings it into view.
+    const auto selectByKey = [this, &command] (const std::function<bool()>& change)
+    {
+        const ScopedSuppress suppress (suppressReveal);
+        if (command.action == Action::nextSpot || command.action == Action::previousSpot)
+            suppressReveal = false;
+        return change();
+    };
+
+    // The inspector steps through the open lane's spots of every recording shown.
+    if (selectByKey ([&] { return inspector->handleKey (key, context); }))
+        return true;
     if (isInspectorAction (command.action))
-        return inspector->runPaneAction (command.action);
+        return false; // hear, switch and next kind belong to the inspector alone
     if (timeline->handleIntent (command))
         return true;
 
@@ -861,16 +875,11 @@ bool Workspace::dispatchKeyAction (const bq2::shortcuts::Key& key, const bq2::sh
         return false;
     if (command.action == Action::escape && context.popupOpen)
         return target.escape();
+    if (selectByKey ([&] { return command.execute (viewState, context); }))
     {
-        const ScopedSuppress suppress (suppressReveal);
-        if (command.action == Action::nextSpot || command.action == Action::previousSpot)
-            suppressReveal = false; // stepping to a spot off screen brings it into view
-        if (command.execute (viewState, context))
-        {
-            if (command.action == Action::toggleFollowPlayhead)
-                setFollowPlayhead (viewState.getFollowPlayhead());
-            return true;
-        }
+        if (command.action == Action::toggleFollowPlayhead)
+            setFollowPlayhead (viewState.getFollowPlayhead());
+        return true;
     }
     switch (command.action)
     {

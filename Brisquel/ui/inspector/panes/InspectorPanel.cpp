@@ -127,16 +127,6 @@ void InspectorPanel::refresh (bool animate)
     layoutPanes();
 }
 
-void InspectorPanel::validateSelection()
-{
-    const auto lane = viewState.getSelectedLane();
-    if (! lane)
-        return;
-    const auto lanes = baseViewModel.availableLanes();
-    if (std::find (lanes.begin(), lanes.end(), *lane) == lanes.end())
-        viewState.clearSelection();
-}
-
 void InspectorPanel::setBaseViewModel (const ClipView& vm)
 {
     const bool sameShape = hasViewModel && vm.availableFixes == baseViewModel.availableFixes && vm.singleLane == baseViewModel.singleLane;
@@ -144,7 +134,7 @@ void InspectorPanel::setBaseViewModel (const ClipView& vm)
     if (! sameShape)
     {
         const juce::ScopedValueSetter<bool> guard (refreshing, true);
-        validateSelection();
+        viewState.validate (baseViewModel.availableFixes);
     }
     hasViewModel = true;
     refresh (false);
@@ -233,7 +223,7 @@ bool InspectorPanel::runPaneAction (Action action)
     return false;
 }
 
-bool InspectorPanel::handleKey (const juce::KeyPress& press, bq2::shortcuts::KeyContext context)
+bool InspectorPanel::handleKey (const bq2::shortcuts::Key& key, bq2::shortcuts::KeyContext context)
 {
     if (! hasViewModel || suspended)
         return false;
@@ -245,10 +235,7 @@ bool InspectorPanel::handleKey (const juce::KeyPress& press, bq2::shortcuts::Key
     else if (const auto* l = lane ? baseViewModel.findLane (*lane) : nullptr)
         context.spots = l->refs();
 
-    const auto key = bq2::shortcuts::keyFromKeyPress (press);
-    if (! key)
-        return false;
-    const auto command = bq2::shortcuts::findCommand (*key, viewState, context);
+    const auto command = bq2::shortcuts::findCommand (key, viewState, context);
     const auto a = command.action;
     if (a == Action::previousLane || a == Action::nextLane || a == Action::selectLaneByNumber)
         return command.execute (viewState, context);
@@ -258,6 +245,8 @@ bool InspectorPanel::handleKey (const juce::KeyPress& press, bq2::shortcuts::Key
             return false;
         if (const auto next = navigator->stepIndex (viewState, a == Action::previousSpot ? -1 : 1))
             navigator->select (*next, viewState);
+        else if (viewState.getSelectedSpots().empty() && ! navigator->spots.empty())
+            navigator->select (0, viewState); // as with one recording: the first spot to start from
         return true;
     }
     if (a == Action::escape)

@@ -22,7 +22,10 @@ public:
     void setOptionFlag (bool descriptionPinned);
     void setSuspended (bool shouldBeSuspended);
 
-    bool handleKey (const juce::KeyPress& key, bq2::shortcuts::KeyContext context);
+    /** The inspector's stage of the editor's key path: lanes, stepping through the open lane's
+        spots (across every recording shown), Escape and the pane commands. False when the
+        key is not the panel's. */
+    bool handleKey (const bq2::shortcuts::Key& key, bq2::shortcuts::KeyContext context);
     bool runPaneAction (bq2::shortcuts::Action action);
     juce::Component* currentPane() const;
 
@@ -55,7 +58,6 @@ private:
     void showCurrentPane();
     void layoutPanes();
     std::optional<SpotSummary> navigatorOf (std::optional<LaneId> lane) const;
-    void validateSelection();
 
     ViewState& viewState;
     Intents& intents;

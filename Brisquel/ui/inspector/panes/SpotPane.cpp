@@ -257,13 +257,15 @@ void SpotPane::removeSpot()
     // Without spot edits nothing is removed, so the selection stays on the shown spot.
     if (spotIntents == nullptr || ! item)
         return;
+    // Moving the selection shows the neighbour in this pane: the shown spot is taken first.
     const auto clip = viewState.getClipId();
+    const auto removed = spot;
     const auto* l = viewModel != nullptr ? viewModel->findLane (lane) : nullptr;
     if (l != nullptr)
-        viewState.selectAfterRemoval ({ spot }, l->refs());
+        viewState.selectAfterRemoval ({ removed }, l->refs());
     else
         viewState.clearSpots();
-    spotIntents->removeSpots (clip, { spot });
+    spotIntents->removeSpots (clip, { removed });
 }
 
 void SpotPane::stepSpot (int direction)

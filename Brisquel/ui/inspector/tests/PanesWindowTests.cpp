@@ -362,12 +362,13 @@ TEST_F (PaneFixture, thePanelsKeys)
     panel.setSize (320, 640);
     panel.setBaseViewModel (clip);
     const auto& pauses = clip.lanes[(size_t) LaneId::pauses].items;
-    const juce::KeyPress escape (juce::KeyPress::escapeKey);
+    const auto escape = juce::KeyPress (juce::KeyPress::escapeKey);
+    const auto press = [&panel] (const juce::KeyPress& key) { return panel.handleKey (*bq2::shortcuts::keyFromKeyPress (key), {}); };
 
-    EXPECT_FALSE (panel.handleKey (escape, {})) << "nothing selected: the key is not used";
+    EXPECT_FALSE (press (escape)) << "nothing selected: the key is not used";
     state.selectLane (LaneId::pauses);
     state.selectSpot (pauses[0].ref, "clip");
-    EXPECT_TRUE (panel.handleKey (escape, {}));
+    EXPECT_TRUE (press (escape));
     EXPECT_TRUE (state.getSelectedSpots().empty());
 
     SpotSummary summary;
@@ -376,25 +377,25 @@ TEST_F (PaneFixture, thePanelsKeys)
     summary.total = 3;
     panel.setSpotNavigators ({ summary });
     state.selectSpot (pauses[0].ref, "clip");
-    EXPECT_TRUE (panel.handleKey (juce::KeyPress (juce::KeyPress::rightKey), {}));
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::rightKey)));
     EXPECT_EQ (state.getSelectedSpots().front(), pauses[1].ref);
 
     state.clearSpots();
-    EXPECT_TRUE (panel.handleKey (juce::KeyPress ('h', {}, 'h'), {}));
+    EXPECT_TRUE (press (juce::KeyPress ('h', {}, 'h')));
     EXPECT_EQ (intents.getValue (bq_params::listenModeActiveSection).toString(), "Gate");
 
     // In the spots lane its digit steps to the next kind and E switches the shown kind.
     state.setSpotKind (SpotKind::Breath);
     state.selectLane (LaneId::spots);
-    EXPECT_TRUE (panel.handleKey (juce::KeyPress ('5', {}, '5'), {}));
+    EXPECT_TRUE (press (juce::KeyPress ('5', {}, '5')));
     EXPECT_EQ (panel.getFixPane().getCurrentKind(), FixKind::sibilants);
     intents.transactions.clear();
-    EXPECT_TRUE (panel.handleKey (juce::KeyPress ('e', {}, 'e'), {}));
+    EXPECT_TRUE (press (juce::KeyPress ('e', {}, 'e')));
     EXPECT_EQ (intents.transactions.joinIntoString ("|"), "Switch Sibilants Off");
 
     panel.setSuspended (true);
     EXPECT_EQ (panel.currentPane(), nullptr);
-    EXPECT_FALSE (panel.handleKey (escape, {}));
+    EXPECT_FALSE (press (escape));
     panel.setSuspended (false);
     EXPECT_EQ (panel.currentPane(), &panel.getFixPane());
 }
@@ -509,4 +510,45 @@ TEST_F (PaneFixture, theSpotPanesButtonsAskTheSpotEdits)
     EXPECT_TRUE (state.getSelectedLane().has_value());
     pane.close();
     EXPECT_FALSE (state.getSelectedLane().has_value());
+}
+
+TEST_F (PaneFixture, whenTheFixesChangeThePanelBringsTheViewStateInLineWithThem)
+{
+    InspectorPanel panel (state, intents);
+    panel.setSize (320, 640);
+    panel.setBaseViewModel (clip);
+    const auto& spots = clip.lanes[(size_t) LaneId::spots].items;
+    const auto popSpot = std::find_if (spots.begin(), spots.end(), [] (const SpotItem& s) { return s.ref.kind == SpotKind::Pop; });
+    ASSERT_NE (popSpot, spots.end());
+    state.selectSpot (popSpot->ref, "clip");
+    state.setHearOnly (HearTarget { LaneId::spots, FixKind::pops });
+    state.setSpotsHearKind (FixKind::pops);
+    ASSERT_EQ (state.getSpotKind(), SpotKind::Pop);
+
+    // The same fixes again: nothing is touched.
+    panel.setBaseViewModel (clip);
+    EXPECT_EQ (state.getSelectedSpots(), std::vector<SpotRef> { popSpot->ref });
+    EXPECT_EQ (state.getSpotsHearKind(), std::optional<FixKind> (FixKind::pops));
+
+    // Without pops the lane stays, but its kind, the pop selected, what is heard alone and the
+    // lane's hear choice give way.
+    auto noPops = clip;
+    noPops.availableFixes.erase (std::remove (noPops.availableFixes.begin(), noPops.availableFixes.end(), FixKind::pops),
+                                 noPops.availableFixes.end());
+    panel.setBaseViewModel (noPops);
+    EXPECT_EQ (state.getSelectedLane(), std::optional<LaneId> (LaneId::spots));
+    EXPECT_EQ (state.getSpotKind(), SpotKind::Breath);
+    EXPECT_TRUE (state.getSelectedSpots().empty());
+    EXPECT_FALSE (state.getHearOnly().has_value());
+    EXPECT_FALSE (state.getSpotsHearKind().has_value());
+    EXPECT_EQ (panel.currentPane(), &panel.getFixPane());
+
+    // Without any fix of the lane it closes.
+    auto noSpots = noPops;
+    for (const auto kind : { FixKind::breaths, FixKind::sibilants })
+        noSpots.availableFixes.erase (std::remove (noSpots.availableFixes.begin(), noSpots.availableFixes.end(), kind),
+                                      noSpots.availableFixes.end());
+    panel.setBaseViewModel (noSpots);
+    EXPECT_FALSE (state.getSelectedLane().has_value());
+    EXPECT_EQ (panel.currentPane(), nullptr);
 }

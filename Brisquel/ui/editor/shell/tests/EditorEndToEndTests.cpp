@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <support/GuiTestWindow.h>
 #include <support/TempHome.h>
+#include <support/TestEnvironment.h>
 #include <support/TestAudio.h>
 
 // The whole job in the standalone program's window: a spoken recording dropped on the
@@ -25,7 +26,6 @@ juce::File screenshot (const juce::String& name)
 }
 
 using editor_test::runFor;
-using editor_test::waitUntil;
 
 std::vector<bq_ui::SpotRef> laneSpots (AudioProcessorEditor& editor, bq_ui::LaneId lane)
 {
@@ -80,13 +80,13 @@ TEST_F (EditorEndToEnd, aDroppedRecordingIsAnalysedShownAndItsSpotsEditedWithKey
     runFor (100);
     window.snapshot (screenshot ("2_dragging_over"));
     workspace.filesDropped (dropped, 600, 300);
-    ASSERT_TRUE (waitUntil ([&] { return ! workspace.getTimelineModel().clips.empty(); }, 10000)) << "the file opened";
+    ASSERT_TRUE (qv_test::waitFor ([&] { return ! workspace.getTimelineModel().clips.empty(); }, 10000)) << "the file opened";
     EXPECT_EQ (workspace.getModeModel().kind, bq2::editor::EmptyKind::none);
     EXPECT_TRUE (timeline.getLaneHeader ((int) bq_ui::LaneId::pauses)->isEnabled());
 
     const auto& box = editor->getShell().getAnalysisBox();
     bool sawProgress = false;
-    ASSERT_TRUE (waitUntil (
+    ASSERT_TRUE (qv_test::waitFor (
         [&]
         {
             if (box.getState().kind == AnalysisBoxState::kindRunning && ! sawProgress)
@@ -156,7 +156,7 @@ TEST_F (EditorEndToEnd, aDroppedRecordingIsAnalysedShownAndItsSpotsEditedWithKey
 
     // No explicit focus: the click on the lane left the keys with the editor, as for a user.
     EXPECT_TRUE (window.pressKey (juce::KeyPress (juce::KeyPress::deleteKey)));
-    ASSERT_TRUE (waitUntil (
+    ASSERT_TRUE (qv_test::waitFor (
         [&]
         {
             const auto now = laneSpots (*editor, bq_ui::LaneId::pauses);
@@ -170,7 +170,7 @@ TEST_F (EditorEndToEnd, aDroppedRecordingIsAnalysedShownAndItsSpotsEditedWithKey
     window.snapshot (screenshot ("6_pause_removed"));
 
     EXPECT_TRUE (window.pressKey (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
-    ASSERT_TRUE (waitUntil ([&] { return laneSpots (*editor, bq_ui::LaneId::pauses) == pauses; }, 5000)) << "undo brought it back";
+    ASSERT_TRUE (qv_test::waitFor ([&] { return laneSpots (*editor, bq_ui::LaneId::pauses) == pauses; }, 5000)) << "undo brought it back";
     runFor (300);
     window.snapshot (screenshot ("7_undone"));
 
@@ -184,7 +184,7 @@ TEST_F (EditorEndToEnd, aDroppedRecordingIsAnalysedShownAndItsSpotsEditedWithKey
         window.dragMouse (*ruler, { x, y });
     window.dragMouse (*ruler, { to, y });
     window.releaseMouse (*ruler, { to, y });
-    ASSERT_TRUE (waitUntil ([&] { return editor->getShownLoop().hasRange && editor->getShownLoop().enabled; }, 3000)) << "the loop is on";
+    ASSERT_TRUE (qv_test::waitFor ([&] { return editor->getShownLoop().hasRange && editor->getShownLoop().enabled; }, 3000)) << "the loop is on";
     EXPECT_NEAR (editor->getShownLoop().start, expectedStart, 0.05);
     EXPECT_NEAR (editor->getShownLoop().end, expectedEnd, 0.05);
     ASSERT_TRUE (timeline.getLoop().has_value()) << "and the timeline shows it";
@@ -225,12 +225,12 @@ TEST_F (EditorEndToEnd, aDroppedRecordingIsAnalysedShownAndItsSpotsEditedWithKey
     for (int dy = 5; dy <= 40; dy += 5)
         window.dragMouse (*voice, press.translated (0, -dy));
     window.releaseMouse (*voice, press.translated (0, -40));
-    ASSERT_TRUE (waitUntil ([&] { return rideAt() > rideBefore + 1.0f; }, 5000)) << "the ride rose under the stroke";
+    ASSERT_TRUE (qv_test::waitFor ([&] { return rideAt() > rideBefore + 1.0f; }, 5000)) << "the ride rose under the stroke";
     window.moveMouseAway();
     runFor (300);
     window.snapshot (screenshot ("10_ride_stroke"));
     EXPECT_TRUE (window.pressKey (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
-    ASSERT_TRUE (waitUntil ([&] { return std::abs (rideAt() - rideBefore) < 0.01f; }, 5000)) << "undo put it back";
+    ASSERT_TRUE (qv_test::waitFor ([&] { return std::abs (rideAt() - rideBefore) < 0.01f; }, 5000)) << "undo put it back";
 }
 
 namespace
@@ -263,7 +263,7 @@ TEST_F (EditorEndToEnd, aDroppedFileWithMoreChannelsThanProcessedIsRefusedInTheC
     workspace.filesDropped (dropped, 600, 300);
 
     juce::AlertWindow* alert = nullptr;
-    ASSERT_TRUE (waitUntil ([&] { return (alert = findAlertWindow()) != nullptr; }, 10000)) << "the refusal is shown";
+    ASSERT_TRUE (qv_test::waitFor ([&] { return (alert = findAlertWindow()) != nullptr; }, 10000)) << "the refusal is shown";
     runFor (200);
     EXPECT_EQ (alert->getDescription(), "File Not Opened. Error: More than 2 channels (6): six_ch.wav");
 

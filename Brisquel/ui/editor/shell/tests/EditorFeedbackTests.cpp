@@ -18,6 +18,7 @@
 #include <qv_dsp/loudness/LufsInfo.h>
 
 #include "MessageLoopWaits.h"
+#include <support/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 #include <support/GuiTestWindow.h>
@@ -40,7 +41,6 @@ juce::File screenshot (const juce::String& name)
 }
 
 using editor_test::runFor;
-using editor_test::waitUntil;
 
 template <typename Type>
 Type* findChild (juce::Component& root, const std::function<bool (Type&)>& matches = {})
@@ -90,7 +90,7 @@ protected:
         const juce::StringArray dropped { wav.getFullPathName() };
         workspace.fileDragEnter (dropped, 600, 300);
         workspace.filesDropped (dropped, 600, 300);
-        ASSERT_TRUE (waitUntil ([&] { return ! workspace.getTimelineModel().clips.empty(); }, 10000)) << "the file opened";
+        ASSERT_TRUE (qv_test::waitFor ([&] { return ! workspace.getTimelineModel().clips.empty(); }, 10000)) << "the file opened";
         ASSERT_TRUE (analysed (240000)) << "analysis ended";
         runFor (500);
     }
@@ -118,7 +118,7 @@ protected:
             const auto kind = box.getState().kind;
             return kind == AnalysisBoxState::kindComplete || kind == AnalysisBoxState::kindFailed;
         };
-        return waitUntil (done, timeoutMs) && box.getState().kind == AnalysisBoxState::kindComplete;
+        return qv_test::waitFor (done, timeoutMs) && box.getState().kind == AnalysisBoxState::kindComplete;
     }
 
     static bq_ui::timeline::TimelineView& timeline() { return editor->getWorkspace().getTimeline(); }
@@ -263,7 +263,7 @@ TEST_F (EditorFeedback, setTargetShowsTheOverallGainThatTheProcessingApplies)
         const auto& clips = timeline().getModel().clips;
         return clips.empty() || clips[0].viewModel == nullptr ? 0.0f : clips[0].viewModel->overallGainDb;
     };
-    ASSERT_TRUE (waitUntil ([&] { return std::abs (gainShown() - expected) < 0.05f; }, 5000)) << gainShown() << " vs " << expected;
+    ASSERT_TRUE (qv_test::waitFor ([&] { return std::abs (gainShown() - expected) < 0.05f; }, 5000)) << gainShown() << " vs " << expected;
     const auto text = bq_ui::timeline::levelGainText (true, expected);
     EXPECT_EQ (pane->getFoundText(), text) << "the pane's footer";
     EXPECT_EQ (bq_ui::timeline::levelOverallText (timeline().getModel(), editor->getViewState()),
@@ -271,7 +271,7 @@ TEST_F (EditorFeedback, setTargetShowsTheOverallGainThatTheProcessingApplies)
         << "the badge";
 
     // The new target has every chunk processed again.
-    waitUntil ([] { return editor->getShell().getAnalysisBox().getState().kind != AnalysisBoxState::kindComplete; }, 3000);
+    qv_test::waitFor ([] { return editor->getShell().getAnalysisBox().getState().kind != AnalysisBoxState::kindComplete; }, 3000);
     ASSERT_TRUE (analysed (120000)) << "processed with the new target";
     window->moveMouseAway();
     runFor (300);
@@ -381,10 +381,10 @@ TEST_F (EditorFeedback, theDesktopsAnimationSettingReducesMotion)
     const auto settings = config.getChildFile ("gtk-3.0").getChildFile ("settings.ini");
     ASSERT_TRUE (settings.getParentDirectory().createDirectory());
     ASSERT_TRUE (settings.replaceWithText ("[Settings]\ngtk-theme-name=Adwaita\ngtk-enable-animations=0\n"));
-    EXPECT_TRUE (waitUntil ([&] { return animator.isReducedMotion(); }, 15000)) << "animations off on the desktop";
+    EXPECT_TRUE (qv_test::waitFor ([&] { return animator.isReducedMotion(); }, 15000)) << "animations off on the desktop";
 
     ASSERT_TRUE (settings.replaceWithText ("[Settings]\ngtk-enable-animations=true\n"));
-    EXPECT_TRUE (waitUntil ([&] { return ! animator.isReducedMotion(); }, 15000)) << "and on again";
+    EXPECT_TRUE (qv_test::waitFor ([&] { return ! animator.isReducedMotion(); }, 15000)) << "and on again";
 
     if (previous.isEmpty())
         unsetenv ("XDG_CONFIG_HOME");

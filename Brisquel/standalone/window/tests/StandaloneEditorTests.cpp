@@ -1,0 +1,418 @@
+// The standalone program as a new user meets it: the processor of the standalone wrapper, the
+// product's editor with its dialogs, and the window's File menu beside it, on a spoken
+// recording that is analysed for real. Only the outside world is played here: the recording,
+// the answers typed into the file dialogs, and the settings file of a user who has already
+// answered the consent question. Screenshots of the steps go to the build tree.
+#include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/processor/AudioProcessor.h>
+#include <Brisquel/settings/ApplicationSettings.h>
+#include <Brisquel/settings/SettingsKeys.h>
+#include <Brisquel/standalone/window/MenuBarModel.h>
+#include <Brisquel/ui/dialogs/popups/ExportSampleRatePopup.h>
+#include <Brisquel/ui/editor/shell/AudioProcessorEditor.h>
+#include <Brisquel/ui/editor/shell/ProductDialogs.h>
+#include <Brisquel/ui/editor/shell/Shell.h>
+#include <Brisquel/ui/inspector/panes/InspectorPanel.h>
+#include <Brisquel/ui/timeline/view/TimelineView.h>
+#include <Brisquel/ui/top_bar/TopBarFill.h>
+
+#include <support/FileDialogAnswer.h>
+#include <support/GuiTestWindow.h>
+#include <support/OpenMenu.h>
+#include <support/TempHome.h>
+#include <support/TestEnvironment.h>
+#include <support/TestAudio.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using bq2::editor::AnalysisBoxState;
+using bq_ui::LaneId;
+using bq_ui::SpotRef;
+
+juce::File screenshot (const juce::String& name)
+{
+    return qv_test::getScreenshotFolder ("bq_standalone_editor_tests").getChildFile (name + ".png");
+}
+
+void runFor (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+juce::KeyPress character (char c, juce::ModifierKeys modifiers = {})
+{
+    return juce::KeyPress (c, modifiers, (juce::juce_wchar) c);
+}
+
+juce::Button* popupButton (qv_gui::ButtonPopup& popup, const juce::String& text)
+{
+    for (const auto& button : popup.getButtons())
+        if (button != nullptr && button->getButtonText() == text)
+            return button.get();
+    return nullptr;
+}
+} // namespace
+
+class StandaloneEditor : public qv_test::TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        // A user who answered the consent question on an earlier start.
+        ApplicationSettings::getInstance()->setValue (SettingsKeys::cookieChoiceSelected, true);
+        bq2::editor::EditorDialogs::setFactory (&bq2::editor::makeProductDialogs);
+        processor = std::make_unique<AudioProcessor> (HostWrapper::standalone);
+        editor = std::make_unique<AudioProcessorEditor> (processor->getInstanceController());
+        menuBar = std::make_unique<MenuBarModel> (processor.get());
+        window = std::make_unique<qv_test::GuiTestWindow> (*editor, 1280, 780);
+        window->moveMouseAway();
+        runFor (300);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        menuBar.reset();
+        editor.reset();
+        processor.reset();
+        bq2::editor::EditorDialogs::setFactory (nullptr);
+        TempHomeTest::TearDown();
+    }
+
+    /** File ▸ Import… with the recording typed into the open dialog, then the whole analysis. */
+    void importAndAnalyse (const juce::File& recording)
+    {
+        qv_test::FileDialogAnswer answer (recording, "Open");
+        menuBar->menuItemSelected (MenuBarModel::importItem, 0);
+        ASSERT_TRUE (answer.wasAnswered());
+        EXPECT_EQ (answer.getDialogTitle(), "Please select the audio file to import..");
+        dialogClosed();
+        auto& workspace = editor->getWorkspace();
+        ASSERT_TRUE (qv_test::waitFor ([&] { return ! workspace.getTimelineModel().clips.empty(); }, 10000)) << "the file opened";
+        const auto& box = editor->getShell().getAnalysisBox();
+        ASSERT_TRUE (qv_test::waitFor ([&] { return box.getState().kind == AnalysisBoxState::kindComplete || box.getState().kind == AnalysisBoxState::kindFailed; },
+                                240000))
+            << "analysis ended";
+        ASSERT_EQ (box.getState().kind, AnalysisBoxState::kindComplete) << box.getState().details;
+        runFor (500);
+    }
+
+    bool press (const juce::KeyPress& key) { return window->pressKey (key); }
+
+    /** What the window manager does when a dialog of the program closes: the program's window
+        has the focus again (the test's X server has no window manager). */
+    void dialogClosed() { window->getPeer().handleFocusGain(); }
+
+    std::vector<SpotRef> pauses() const
+    {
+        const auto vm = editor->getWorkspace().getTimelineModel().currentViewModel();
+        return vm != nullptr ? vm->spotRefsOfLane ((int) LaneId::pauses) : std::vector<SpotRef> {};
+    }
+
+    /** The pause as the timeline shows it now, or nothing. */
+    std::optional<bq_ui::SpotModel> pauseAt (const SpotRef& ref) const
+    {
+        const auto vm = editor->getWorkspace().getTimelineModel().currentViewModel();
+        const auto* lane = vm != nullptr ? vm->findLane ((int) LaneId::pauses) : nullptr;
+        const auto* spot = lane != nullptr ? lane->findSpot (ref) : nullptr;
+        return spot != nullptr ? std::optional<bq_ui::SpotModel> (*spot) : std::nullopt;
+    }
+
+    bq2::top_bar::ControlRow& row() { return editor->getTopBarFill().getRow(); }
+    bool canUndo() { return row().utilityButtons.getUndoButton().isEnabled(); }
+
+    /** The sample-rate popup the export shows over the editor, once it is on screen. */
+    ExportSampleRatePopup* waitForRatePopup()
+    {
+        qv_test::waitFor ([&] { return editor->getExportRatePopup() != nullptr && editor->getExportRatePopup()->isShowing(); }, 3000);
+        auto* popup = editor->getExportRatePopup();
+        return popup != nullptr && popup->isShowing() ? popup : nullptr;
+    }
+
+    std::unique_ptr<AudioProcessor> processor;
+    std::unique_ptr<AudioProcessorEditor> editor;
+    std::unique_ptr<MenuBarModel> menuBar;
+    std::unique_ptr<qv_test::GuiTestWindow> window;
+};
+
+TEST_F (StandaloneEditor, aNewUserRemovesAPauseByKeyUndoesItAndExportsTheProcessedVoice)
+{
+    const auto recording = home().getChildFile ("first take.wav");
+    ASSERT_TRUE (qv_test::audio::speak ("Well, here we are. Seven silly swans sang softly. Then the quick brown fox jumped over the lazy "
+                                        "dog, and nobody minded at all.",
+                                        recording))
+        << "espeak-ng gave no speech";
+    double recordingRate = 0.0;
+    const auto recorded = qv_test::audio::readFile (recording, &recordingRate);
+
+    importAndAnalyse (recording);
+    if (HasFatalFailure())
+        return;
+    const auto before = pauses();
+    ASSERT_GE (before.size(), 2u) << "the speech has pauses";
+    window->moveMouseAway();
+    window->snapshot (screenshot ("1_analysed"));
+
+    // 3 opens the pauses, → chooses the first of them.
+    EXPECT_TRUE (press (character ('3')));
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::rightKey)));
+    runFor (300);
+    ASSERT_EQ (editor->getViewState().getSelectedSpots(), std::vector<SpotRef> { before[0] });
+    auto& spotPane = editor->getInspectorPanel().getSpotPane();
+    EXPECT_TRUE (spotPane.isShowing());
+    EXPECT_EQ (spotPane.getTitleText(), "Pause 1 of " + juce::String ((int) before.size()));
+    EXPECT_FALSE (canUndo());
+    window->snapshot (screenshot ("2_pause_chosen"));
+
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::backspaceKey)));
+    ASSERT_TRUE (qv_test::waitFor ([&] { return pauses().size() == before.size() - 1 && ! pauseAt (before[0]).has_value(); }, 5000))
+        << "Backspace removed the pause";
+    EXPECT_TRUE (canUndo());
+    runFor (300);
+    window->snapshot (screenshot ("3_pause_removed"));
+
+    EXPECT_TRUE (press (character ('z', juce::ModifierKeys::ctrlModifier)));
+    ASSERT_TRUE (qv_test::waitFor ([&] { return pauses() == before; }, 5000)) << "Ctrl+Z brought it back";
+    runFor (300);
+    window->snapshot (screenshot ("4_undone"));
+
+    // Export ▸ Processed Voice from the top bar asks for the rate, then for the destination.
+    window->click (row().exportControl.getButton());
+    ASSERT_TRUE (qv_test::chooseInOpenMenu (*editor, 0)) << "the export menu opened";
+    auto* popup = waitForRatePopup();
+    ASSERT_NE (popup, nullptr) << "the rate is asked for";
+    EXPECT_EQ (popup->getSelectedRate(), recordingRate) << "the recording's own rate comes first";
+    runFor (300);
+    window->snapshot (screenshot ("5_rate_asked"));
+
+    const auto destination = home().getChildFile ("exports").getChildFile ("first take cleaned.wav");
+    ASSERT_TRUE (destination.getParentDirectory().createDirectory());
+    auto* exportButton = popupButton (*popup, "Export");
+    ASSERT_NE (exportButton, nullptr);
+    {
+        qv_test::FileDialogAnswer answer (destination, "Save");
+        window->click (*exportButton);
+        EXPECT_TRUE (answer.wasAnswered()) << "the destination is asked for";
+        EXPECT_EQ (answer.getDialogTitle(), "Please select the output destination..");
+    }
+    dialogClosed();
+    ASSERT_TRUE (destination.existsAsFile());
+    double writtenRate = 0.0;
+    const auto written = qv_test::audio::readFile (destination, &writtenRate);
+    EXPECT_EQ (writtenRate, recordingRate);
+    EXPECT_EQ (written.getNumSamples(), recorded.getNumSamples()) << "as long as the recording";
+    EXPECT_GT (written.getMagnitude (0, written.getNumSamples()), 0.01f) << "and not silent";
+    runFor (300);
+    window->snapshot (screenshot ("6_exported"));
+}
+
+TEST_F (StandaloneEditor, everyExportEntryAsksForTheRateAndTheDestination)
+{
+    const auto recording = home().getChildFile ("take.wav");
+    ASSERT_TRUE (qv_test::audio::speak ("Every take needs a little cleaning before it is heard.", recording)) << "espeak-ng gave no speech";
+    double recordingRate = 0.0;
+    const auto recorded = qv_test::audio::readFile (recording, &recordingRate);
+
+    // Before the analysis has cleaned anything there is no noise to isolate.
+    EXPECT_FALSE (row().exportControl.getMenuItems()[2].enabled);
+    importAndAnalyse (recording);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE (row().exportControl.getMenuItems()[2].enabled) << "the finished chunks enable Isolated Noise";
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> start;
+        int rowDown; // the rate popup's row to choose, counted from the original rate
+        bool noise;
+    };
+    const Case cases[] = {
+        { "Ctrl+E", [&] { press (character ('e', juce::ModifierKeys::ctrlModifier)); }, 0, false },
+        { "File ▸ Export… ▸ Processed Voice at another rate", [&] { menuBar->menuItemSelected (MenuBarModel::exportProcessedVoice, 0); }, 1,
+          false },
+        { "File ▸ Export… ▸ Isolated Noise", [&] { menuBar->menuItemSelected (MenuBarModel::exportIsolatedNoise, 0); }, 0, true },
+        { "the top bar's Isolated Noise",
+          [&]
+          {
+              window->click (row().exportControl.getButton());
+              qv_test::chooseInOpenMenu (*editor, 2);
+          },
+          0, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.start();
+        auto* popup = waitForRatePopup();
+        ASSERT_NE (popup, nullptr) << "the rate is asked for";
+
+        // Another request while the popup is open is dropped; the open popup stays.
+        menuBar->menuItemSelected (MenuBarModel::exportProcessedVoice, 0);
+        EXPECT_EQ (editor->getExportRatePopup(), popup);
+
+        const auto index = popup->getRates().indexOf ((int) std::lround (recordingRate)) + c.rowDown;
+        popup->getRateSelect().setSelectedIndex (index);
+        const double rate = popup->getRates()[index];
+
+        const auto destination = home().getChildFile ("exports").getNonexistentChildFile ("take", ".wav");
+        ASSERT_TRUE (destination.getParentDirectory().createDirectory());
+        {
+            qv_test::FileDialogAnswer answer (destination, "Save");
+            window->click (*popupButton (*popup, "Export"));
+            EXPECT_TRUE (answer.wasAnswered());
+        }
+        dialogClosed();
+        ASSERT_TRUE (destination.existsAsFile());
+        double writtenRate = 0.0;
+        const auto written = qv_test::audio::readFile (destination, &writtenRate);
+        EXPECT_EQ (writtenRate, rate);
+        EXPECT_NEAR ((double) written.getNumSamples(), recorded.getNumSamples() * rate / recordingRate, 1.0);
+        if (! c.noise) // what the stand-in models remove may well be nothing
+            EXPECT_GT (written.getMagnitude (0, written.getNumSamples()), 0.01f);
+    }
+
+    // Cancel asks for no destination and writes nothing.
+    menuBar->menuItemSelected (MenuBarModel::exportProcessedVoice, 0);
+    auto* popup = waitForRatePopup();
+    ASSERT_NE (popup, nullptr);
+    const auto exported = home().getChildFile ("exports").findChildFiles (juce::File::findFiles, false).size();
+    {
+        qv_test::FileDialogAnswer answer (home().getChildFile ("never.wav"), "Save");
+        window->click (*popupButton (*popup, "Cancel"));
+        runFor (300);
+        EXPECT_FALSE (answer.wasAnswered());
+    }
+    EXPECT_FALSE (popup->isVisible());
+    EXPECT_EQ (home().getChildFile ("exports").findChildFiles (juce::File::findFiles, false).size(), exported);
+}
+
+TEST_F (StandaloneEditor, aPauseChosenFromTheKeyboardIsEditedByEveryWayOfEditingIt)
+{
+    const auto recording = home().getChildFile ("take.wav");
+    ASSERT_TRUE (qv_test::audio::speak ("Well, here we are. Seven silly swans sang softly. Then nobody minded at all.", recording))
+        << "espeak-ng gave no speech";
+    importAndAnalyse (recording);
+    if (HasFatalFailure())
+        return;
+    // The first pause that is applied: only those take a value.
+    const auto before = pauses();
+    const auto applied = std::find_if (before.begin(), before.end(), [&] (const SpotRef& p) { return pauseAt (p)->state == bq_ui::SpotModel::active; });
+    ASSERT_NE (applied, before.end()) << "the speech has pauses";
+    const auto first = *applied;
+    const auto stepsToFirst = (int) std::distance (before.begin(), applied) + 1;
+    const auto original = *pauseAt (first);
+
+    auto& state = editor->getViewState();
+    auto& inspector = editor->getInspectorPanel();
+    EXPECT_TRUE (press (character ('3')));
+    const auto clearSpots = [&]
+    {
+        if (! state.getSelectedSpots().empty())
+            press (juce::KeyPress (juce::KeyPress::escapeKey));
+        ASSERT_EQ (state.getSelectedLane(), LaneId::pauses);
+        runFor (400); // the inspector slides back to the fix
+    };
+    const auto choose = [&]
+    {
+        clearSpots();
+        for (int i = 0; i < stepsToFirst; ++i)
+            press (juce::KeyPress (juce::KeyPress::rightKey));
+        ASSERT_EQ (state.getSelectedSpots(), std::vector<SpotRef> { first });
+        runFor (400);
+    };
+    const auto backspace = [&] { press (juce::KeyPress (juce::KeyPress::backspaceKey)); };
+    const auto gone = [&] { return ! pauseAt (first).has_value(); };
+    const auto unchanged = [&]
+    {
+        const auto now = pauseAt (first);
+        return pauses() == before && now.has_value() && now->start == original.start && now->end == original.end
+               && now->valueDb == original.valueDb && now->state == original.state;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> edit;
+        std::function<bool()> edited;
+    };
+    const Case cases[] = {
+        { "→, then Backspace", [&] { choose(); backspace(); }, gone },
+        { "Step through, then Backspace",
+          [&]
+          {
+              clearSpots();
+              ASSERT_NE (inspector.getFixPane().getStepThroughButton(), nullptr);
+              window->click (*inspector.getFixPane().getStepThroughButton());
+              ASSERT_EQ (state.getSelectedSpots(), std::vector<SpotRef> { before[0] });
+              backspace();
+          },
+          [&]
+          {
+              const auto now = pauses();
+              return now.size() == before.size() - 1 && std::find (now.begin(), now.end(), before[0]) == now.end();
+          } },
+        { "Ctrl+A, then Backspace",
+          [&]
+          {
+              clearSpots();
+              press (character ('a', juce::ModifierKeys::ctrlModifier));
+              ASSERT_EQ (state.getSelectedSpots(), before);
+              backspace();
+          },
+          [&] { return pauses().empty(); } },
+        { "Alt+↑ raises it", [&] { choose(); press (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::altModifier, 0)); },
+          [&] { return pauseAt (first).has_value() && pauseAt (first)->valueDb > original.valueDb; } },
+        { "Alt+→ lengthens it", [&] { choose(); press (juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys::altModifier, 0)); },
+          [&] { return pauses() != before || pauseAt (first)->end > original.end; } },
+        { "U leaves it alone", [&] { choose(); press (character ('u')); },
+          [&] { return pauseAt (first).has_value() && pauseAt (first)->state == bq_ui::SpotModel::leftAlone; } },
+        { "the inspector's Remove",
+          [&]
+          {
+              choose();
+              auto& remove = inspector.getSpotPane().getRemoveButton();
+              ASSERT_TRUE (remove.isShowing());
+              window->moveMouse (remove, remove.getLocalBounds().getCentre());
+              window->click (remove);
+          },
+          gone },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.edit();
+        EXPECT_TRUE (qv_test::waitFor (c.edited, 5000)) << "the edit reached the recording";
+        EXPECT_TRUE (canUndo());
+        press (character ('z', juce::ModifierKeys::ctrlModifier));
+        ASSERT_TRUE (qv_test::waitFor (unchanged, 5000)) << "undo put it back";
+    }
+
+    // The value slider's change stays with the pause when the user steps away and back.
+    choose();
+    auto& slider = inspector.getSpotPane().getSlider();
+    ASSERT_TRUE (slider.isShowing());
+    const juce::Point<int> grip { slider.getWidth() / 2, slider.getHeight() / 2 };
+    window->pressMouse (slider, grip);
+    for (int dx = 4; dx <= 40; dx += 4)
+        window->dragMouse (slider, grip.translated (dx, 0));
+    window->releaseMouse (slider, grip.translated (40, 0));
+    ASSERT_TRUE (qv_test::waitFor ([&] { return pauseAt (first).has_value() && pauseAt (first)->valueDb != original.valueDb; }, 5000))
+        << "the slider changed the pause";
+    const auto set = pauseAt (first)->valueDb;
+    press (juce::KeyPress (juce::KeyPress::rightKey));
+    runFor (300);
+    press (juce::KeyPress (juce::KeyPress::leftKey));
+    runFor (300);
+    ASSERT_EQ (state.getSelectedSpots(), std::vector<SpotRef> { first });
+    EXPECT_NEAR (slider.getValue(), set, 0.05);
+    EXPECT_EQ (pauseAt (first)->valueDb, set);
+    window->snapshot (screenshot ("7_slider_kept"));
+    press (character ('z', juce::ModifierKeys::ctrlModifier));
+    EXPECT_TRUE (qv_test::waitFor (unchanged, 5000));
+}

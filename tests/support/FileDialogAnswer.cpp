@@ -1,0 +1,49 @@
+#include "FileDialogAnswer.h"
+
+namespace qv_test
+{
+namespace
+{
+    template <typename Wanted>
+    Wanted* findChild (juce::Component& parent, const std::function<bool (Wanted&)>& matches)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* found = dynamic_cast<Wanted*> (child); found != nullptr && matches (*found))
+                return found;
+            if (auto* found = findChild<Wanted> (*child, matches))
+                return found;
+        }
+        return nullptr;
+    }
+} // namespace
+
+FileDialogAnswer::FileDialogAnswer (juce::File fileToType, juce::String confirmButton)
+    : file (std::move (fileToType)), button (std::move (confirmButton))
+{
+    startTimer (50);
+}
+
+FileDialogAnswer::~FileDialogAnswer()
+{
+    stopTimer();
+}
+
+void FileDialogAnswer::timerCallback()
+{
+    auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+    if (dialog == nullptr)
+        return;
+
+    auto* browser = findChild<juce::FileBrowserComponent> (*dialog, [] (auto&) { return true; });
+    auto* confirm = findChild<juce::TextButton> (*dialog, [this] (juce::TextButton& b) { return b.getButtonText() == button; });
+    if (browser == nullptr || confirm == nullptr)
+        return;
+
+    title = dialog->getName();
+    browser->setFileName (file.getFullPathName());
+    confirm->triggerClick();
+    answered = true;
+    stopTimer();
+}
+} // namespace qv_test

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace qv_test
+{
+/** Answers the next file dialog that opens (JUCE's own, modal: the product's open and save
+    dialogs on a machine without a desktop's file chooser) as a user would: types the file's
+    path and presses the dialog's confirm button ("Open" or "Save"). Keeps the dialog's title.
+    [message thread] */
+class FileDialogAnswer : private juce::Timer
+{
+public:
+    FileDialogAnswer (juce::File fileToType, juce::String confirmButton);
+    ~FileDialogAnswer() override;
+
+    bool wasAnswered() const noexcept { return answered; }
+    /** The title of the dialog that was answered. */
+    const juce::String& getDialogTitle() const noexcept { return title; }
+
+private:
+    void timerCallback() override;
+
+    juce::File file;
+    juce::String button;
+    juce::String title;
+    bool answered = false;
+};
+} // namespace qv_test
