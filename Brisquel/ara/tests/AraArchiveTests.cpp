@@ -113,10 +113,20 @@ TEST (LyrAraArchive, aShortOrCorruptArchiveRestoresNothingAndReportsFailure)
     AnalysedDocument stored ("a");
     ASSERT_NE (stored.modification, nullptr);
     stored.modification->getAnalysable()->setParameterValue (bq_params::selectedSectionName, "Mouth Noise", ParameterChangeSource::user);
+    stored.doc.addSource (qv_test::audio::sine (48000.0, 0.5, 220.0), 48000.0, "b");
     juce::MemoryBlock good;
     ASSERT_TRUE (stored.doc.host->storeObjects (good));
 
     juce::MemoryBlock truncated (good.getData(), good.getSize() - 3);
+    // Cut where the last entry begins: what is left parses as a whole message of one entry.
+    brisquel::AraArchive lastEntryOnly;
+    {
+        juce::MemoryInputStream in (good, false);
+        const auto content = brisquel::readAraArchiveStream (in);
+        ASSERT_EQ (content.archive.entries_size(), 2);
+        *lastEntryOnly.add_entries() = content.archive.entries (1);
+    }
+    juce::MemoryBlock cutAtEntry (good.getData(), good.getSize() - lastEntryOnly.ByteSizeLong());
     juce::MemoryBlock garbage (good.getData(), 4);
     garbage.append ("\xff\xff\xff\xff\x0f", 5);
 
@@ -129,6 +139,7 @@ TEST (LyrAraArchive, aShortOrCorruptArchiveRestoresNothingAndReportsFailure)
         { "empty", {} },
         { "shorter than its version", juce::MemoryBlock ("\x04\x00", 2) },
         { "current format cut short", truncated },
+        { "current format cut at an entry boundary", cutAtEntry },
         { "current format not a message", garbage },
         { "older format without its count", juce::MemoryBlock ("\x03\x00\x00\x00", 4) },
         { "older format counting more records than it holds", legacyArchive (3, 0x7fffffff, { { "a-modification", nullptr } }) },
