@@ -1,13 +1,14 @@
+// First of all: the wrapper's message thread class needs the X11 declarations of the windowing
+// layer, which JUCE's headers give only when asked before they are first included.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+#if JUCE_LINUX || JUCE_BSD
+ #include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
+#endif
+
 #include "PluginMessageThread.h"
 
 #include <Brisquel/ara/LyrAraController.h>
-
-#if JUCE_LINUX || JUCE_BSD
- // The wrapper's message thread class needs the X11 declarations of the windowing layer.
- #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
- #include <juce_gui_basics/juce_gui_basics.h>
- #include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
-#endif
 
 void holdPluginMessageThreadWithDocuments()
 {
