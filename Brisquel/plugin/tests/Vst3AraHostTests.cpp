@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 using qv_test::ara::AraTestHost;
 using qv_test::ara::HostAudio;
@@ -125,7 +126,7 @@ struct TrackDocument
 
     /** Waits, calling the host's idle-time model updates, until the plug-in tells the host
         that processed audio of a modification changed: what analysis ends with. */
-    bool hearsAnalysedAudio (double timeoutMs = 120000.0)
+    bool hearsAnalysedAudio (double timeoutMs = 60000.0)
     {
         const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
         while (juce::Time::getMillisecondCounterHiRes() < end)
@@ -181,15 +182,21 @@ TEST_F (Vst3AraHost, clipsDeletedWhilePlayingLeaveTheAnalysisRunning)
         }
     });
 
-    for (int round = 0; round < 8; ++round)
+    // Rounds of a dozen clips, deleted together (a selection of clips) while the play-head
+    // moves: each analysis ends while the plug-in may be following the play-head with it.
+    for (int round = 0; round < 20; ++round)
     {
-        auto& clip = d.addClip ("clip-" + std::to_string (round));
-        for (int i = 0; i < 8; ++i) // the analysis follows the play-head a few times
+        std::vector<AraTestHost::Source*> clips;
+        for (int i = 0; i < 20; ++i)
+            clips.push_back (&d.addClip ("clip-" + std::to_string (round) + "-" + std::to_string (i)));
+        for (int i = 0; i < 8; ++i)
         {
             d.host->notifyModelUpdates();
             juce::Thread::sleep (50);
         }
-        d.host->removeAudioSource (clip);
+        const auto guard = d.host->edit();
+        for (auto* clip : clips)
+            d.host->removeAudioSource (*clip);
     }
 
     (void) d.host->modelUpdates->takeEvents();
