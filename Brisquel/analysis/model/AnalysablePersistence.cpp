@@ -345,7 +345,8 @@ bool Analysable::isLiveCacheFolderOfAnother (const juce::String& storedPath) con
     if (storedPath.isEmpty() || ! juce::File::isAbsolutePath (storedPath))
         return false;
     const juce::File location (storedPath);
-    return location != cacheFolder && location.isDirectory() && isCacheFolderInUse (location);
+    // A folder outside the roots is refused on the adopting path, which says so.
+    return location != cacheFolder && location.isDirectory() && isAcceptableCacheFolder (location) && isCacheFolderInUse (location);
 }
 
 juce::File Analysable::takeStoredCacheLocation (const juce::String& stored, bool fromOtherAnalysable, const char* origin)
