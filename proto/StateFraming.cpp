@@ -50,7 +50,16 @@ PluginStateBlobContent readPluginStateBlob (const void* data, int sizeInBytes)
 
 bool writeAraArchiveStream (const AraArchive& archive, juce::OutputStream& stream)
 {
-    const auto bytes = archive.SerializeAsString();
+    // The count goes first: a parser merges the two parts into one message, and a cut that
+    // drops whole entries from the end leaves the count to say so.
+    std::string bytes;
+    if (archive.entries_size() > 0 && ! archive.has_entry_count())
+    {
+        AraArchive count;
+        count.set_entry_count ((uint32_t) archive.entries_size());
+        bytes = count.SerializeAsString();
+    }
+    bytes += archive.SerializeAsString();
     if (! stream.writeInt (araArchiveStreamVersion))
         return false;
     return bytes.empty() || stream.write (bytes.data(), bytes.size());
@@ -80,7 +89,9 @@ AraArchiveStreamContent readAraArchiveStream (juce::InputStream& stream)
     stream.readIntoMemoryBlock (bytes, -1);
 
     const auto ok = bytes.getSize() <= (size_t) std::numeric_limits<int>::max()
-                    && content.archive.ParseFromArray (bytes.getData(), (int) bytes.getSize());
+                    && content.archive.ParseFromArray (bytes.getData(), (int) bytes.getSize())
+                    && (! content.archive.has_entry_count()
+                        || content.archive.entry_count() == (uint32_t) content.archive.entries_size());
     content.kind = ok ? AraArchiveStreamContent::Kind::message : AraArchiveStreamContent::Kind::unparsable;
     if (! ok)
         content.archive.Clear();

@@ -55,7 +55,8 @@ struct AraArchiveStreamContent
     enum class Kind
     {
         message,      // version above 3 and the rest parsed: `archive` is valid
-        unparsable,   // version above 3 but the rest is not an AraArchive (or is too large)
+        unparsable,   // version above 3 but the rest is not an AraArchive, is too large, or holds
+                      // fewer entries than its stored count (cut short)
         olderLayout   // version 3 or lower: the stream stands right after the version
     };
 

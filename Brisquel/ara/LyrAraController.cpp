@@ -7,6 +7,8 @@
 #include "LyrRegions.h"
 #include "LyrRenderers.h"
 
+#include <Brisquel/analysis/model/Analysable.h>
+
 #include <Brisquel/standalone/FolderUpkeep.h>
 
 #include <qv_ara/source/HostAudioLimits.h>
@@ -19,6 +21,7 @@
 namespace
 {
     constexpr int transportCopyHz = 30;
+    constexpr int analysisTickHz = 3;
     // A tempo map longer than this is not a tempo map; the reader is refused whole.
     constexpr ARA::ARAInt32 maxTempoEntries = 100000;
 
@@ -28,6 +31,27 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    DocumentLifetimeHold::Acquire& lifetimeHoldAcquire()
+    {
+        static DocumentLifetimeHold::Acquire acquire;
+        return acquire;
+    }
+} // namespace
+
+void DocumentLifetimeHold::setAcquire (Acquire acquire)
+{
+    lifetimeHoldAcquire() = std::move (acquire);
+}
+
+DocumentLifetimeHold::DocumentLifetimeHold()
+{
+    if (const auto& acquire = lifetimeHoldAcquire())
+        hold = acquire();
+}
+
+//==============================================================================
 LyrAraController::LyrAraController (const ARA::PlugIn::PlugInEntry* entry, const ARA::ARADocumentControllerHostInstance* instance)
     : qv_ara::AraControllerBase (entry, instance, true)
 {
@@ -87,6 +111,14 @@ ARA::PlugIn::HostPlaybackController* LyrAraController::getHostPlaybackController
 void LyrAraController::timerCallback()
 {
     copyTransportFromEditorRenderers();
+
+    // The analyses follow the play-head here, on the host's thread, not on JUCE's timer.
+    if (++ticksSinceAnalysisTick >= transportCopyHz / analysisTickHz)
+    {
+        ticksSinceAnalysisTick = 0;
+        for (const auto& analysable : getActiveAnalysables())
+            analysable->tickPlayheads();
+    }
 }
 
 void LyrAraController::copyTransportFromEditorRenderers()

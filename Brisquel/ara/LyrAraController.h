@@ -6,6 +6,7 @@
 #include <qv_gui/timeline/TimelineBarRequestHandler.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,24 @@ class MixpanelTracker;
 }
 
 class LyrEditorRenderer;
+
+/** What a document controller holds for as long as it lives, taken before and let go after
+    everything of the product's own in it (JUCE's part outlives it, as without it). A plug-in wrapper that runs JUCE's messages on a thread of its own ends that thread
+    with its last instance; ARA lets a document outlive its instances, and its analysis and
+    deferred work need that thread, so the wrapper lends a hold on it here. */
+class DocumentLifetimeHold
+{
+public:
+    using Acquire = std::function<std::shared_ptr<void>()>;
+
+    /** Set once by the plug-in's entry, before the host can make a document controller. */
+    static void setAcquire (Acquire acquire);
+
+    DocumentLifetimeHold();
+
+private:
+    std::shared_ptr<void> hold;
+};
 
 /** The product's document controller inside an ARA host, one per ARA document. It turns the
     host's objects into the product's ARA model (the Lyr classes) under it in the model tree,
@@ -101,12 +120,14 @@ protected:
 private:
     void timerCallback();
 
+    DocumentLifetimeHold lifetimeHold; // first: the last to go
     std::shared_ptr<qv_util::Logger> logger;
     std::shared_ptr<qv_instrumentation::MixpanelTracker> analyticsTracker;
     std::shared_ptr<qv_dsp::PlayHeadState> playHeadState;
     std::vector<LyrEditorRenderer*> editorRenderers;
     std::atomic<double> sampleRate { -1.0 }; // written by the host's preparation thread
     std::shared_ptr<PlaybackRequestHandler> playbackRequestHandler;
+    int ticksSinceAnalysisTick = 0;
 
     JUCE_DECLARE_NON_COPYABLE (LyrAraController)
 };

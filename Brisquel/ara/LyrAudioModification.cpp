@@ -36,7 +36,11 @@ LyrAudioModification::~LyrAudioModification()
         analysable->removeFromAnalysisQueue();
     getAudioSource()->removeListener (this);
     if (updater != nullptr)
+    {
         updater->cancel (this);
+        updater->cancel (&samplesChangePosted);
+        updater->cancel (&stateChangePosted);
+    }
     masterReference.clear();
     setAnalysablePointer ({});
 }
@@ -72,11 +76,14 @@ void LyrAudioModification::updateAnalysable (const LyrAudioModification* toClone
             // any other new analysis, rather than staying under the original's node unseen.
             auto copy = original->clone();
             copy->setParent (this);
+            awaitingCloneOf = nullptr;
             adoptAnalysable (std::move (copy));
         }
         else
         {
-            qv_util::logInfo ("LyrAudioModification::updateAnalysable() - Clone requested but source modification has no analysable.");
+            // It gets a copy of the original's analysis as soon as that exists (adoptAnalysable).
+            qv_util::logInfo ("LyrAudioModification::updateAnalysable() - Clone requested but source modification has no analysable yet.");
+            awaitingCloneOf = const_cast<LyrAudioModification*> (toClone);
         }
         return;
     }
@@ -164,6 +171,17 @@ void LyrAudioModification::adoptAnalysable (std::shared_ptr<Analysable> newAnaly
             region->notifyPlaybackRegionContentChanged (region->getSampleRange (rate));
 
     broadcast ([] (PluginModelObject* node) { node->analysablePlaybackRegionChanged(); });
+
+    // Clones the host made before this analysis existed take their copy of it now.
+    if (analysable != nullptr)
+        if (auto* source = getAudioSource<LyrAudioSource>())
+            for (auto* sibling : source->getAudioModifications<LyrAudioModification>())
+                if (sibling != this && sibling->awaitingCloneOf.get() == this && sibling->getAnalysable() == nullptr)
+                {
+                    sibling->updateAnalysable (this, nullptr);
+                    if (const auto copy = sibling->getAnalysable())
+                        copy->setID (sibling->getAnalysableId()); // the host named the clone long ago
+                }
 }
 
 //==============================================================================
@@ -258,7 +276,22 @@ juce::Array<ActivePlaybackRegion> LyrAudioModification::getActivePlaybackRegions
 void LyrAudioModification::chunkAudioContentChanged (std::shared_ptr<AnalysableChunk> chunk)
 {
     if (chunk != nullptr && analysable != nullptr && chunk->getAnalysable() == analysable)
-        notifyContentChanged (juce::ARAContentUpdateScopes::samplesAreAffected(), true);
+        tellHostContentChanged (true);
+}
+
+void LyrAudioModification::tellHostContentChanged (bool samplesAffected)
+{
+    // The SDK collects these for the host's next model-update call, which reads and clears
+    // them on the host's thread: they are only ever added there.
+    const auto scopes = samplesAffected ? juce::ARAContentUpdateScopes::samplesAreAffected()
+                                        : juce::ARAContentUpdateScopes::nothingIsAffected();
+    if (updater == nullptr || updater->isHostThread())
+    {
+        notifyContentChanged (scopes, true);
+        return;
+    }
+    updater->post (samplesAffected ? &samplesChangePosted : &stateChangePosted,
+                   [this, scopes] { notifyContentChanged (scopes, true); });
 }
 
 void LyrAudioModification::parameterChanged (std::shared_ptr<Analysable> changed, const AnalysableParameter&,
@@ -266,7 +299,7 @@ void LyrAudioModification::parameterChanged (std::shared_ptr<Analysable> changed
 {
     // Only the user's own changes make the host's document "changed".
     if (changed != nullptr && changed == analysable && source == ParameterChangeSource::user)
-        notifyContentChanged (juce::ARAContentUpdateScopes::nothingIsAffected(), true);
+        tellHostContentChanged (false);
 }
 
 //==============================================================================

@@ -81,6 +81,9 @@ private:
     void setAnalysablePointer (std::shared_ptr<Analysable> newAnalysable);
     [[nodiscard]] juce::String getAnalysableId() const;
 
+    /** Tells the host that the modification's content changed, on the host's thread. */
+    void tellHostContentChanged (bool samplesAffected);
+
     void didUpdateAudioModificationProperties (juce::ARAAudioModification*) override;
     void willDeactivateAudioModificationForUndoHistory (juce::ARAAudioModification*, bool deactivate) override;
     void didDeactivateAudioModificationForUndoHistory (juce::ARAAudioModification*, bool deactivate) override;
@@ -94,6 +97,10 @@ private:
     std::shared_ptr<qv_ara::HostThreadQueue> updater;
     std::shared_ptr<Analysable> analysable;
     mutable juce::SpinLock analysableLock; // guards only the copy and the swap of `analysable`
+    // The original this clone copies once the original's analysis exists; empty otherwise.
+    juce::WeakReference<LyrAudioModification> awaitingCloneOf;
+    // Owner keys of the pending content-change posts, one per kind so neither swallows the other.
+    char samplesChangePosted = 0, stateChangePosted = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (LyrAudioModification)
 };

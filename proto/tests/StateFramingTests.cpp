@@ -107,6 +107,16 @@ TEST (AraArchiveStream, roundTripsAndFramesWithVersionFour)
     EXPECT_EQ (r.archive.entries (0).analysable_state().sample_rate(), 44100.0);
     EXPECT_TRUE (r.archive.entries (1).has_analysable_state());
     EXPECT_EQ (r.archive.entries (1).analysable_state().ByteSizeLong(), 0u);
+
+    // Earlier releases stored no entry count: their archives still read.
+    juce::MemoryOutputStream older;
+    older.writeInt (4);
+    const auto raw = archive.SerializeAsString();
+    older.write (raw.data(), raw.size());
+    juce::MemoryInputStream olderIn (older.getData(), older.getDataSize(), false);
+    const auto o = brisquel::readAraArchiveStream (olderIn);
+    ASSERT_EQ (o.kind, brisquel::AraArchiveStreamContent::Kind::message);
+    EXPECT_EQ (o.archive.entries_size(), 2);
 }
 
 TEST (AraArchiveStream, olderVersionsAndGarbage)

@@ -7,6 +7,7 @@
 #include <qv_dsp/files/AudioFileFunctions.h>
 #include <qv_dsp/files/FiniteSampleReader.h>
 #include <qv_dsp/loudness/LufsInfo.h>
+#include <qv_util/misc/GuardedCall.h>
 #include <qv_util/qv_util.h>
 
 #include <fcntl.h>
@@ -443,7 +444,7 @@ void InferenceChunkProcessor::runPendingInference()
 
     lastResult = Result::Success;
     if (onComplete)
-        juce::MessageManager::callAsync (onComplete);
+        juce::MessageManager::callAsync ([done = onComplete] { qv_util::runGuarded ("InferenceChunkProcessor::onComplete", done); });
 }
 
 bool InferenceChunkProcessor::saveBandwidthDifference (const juce::AudioBuffer<float>& bandwidth,

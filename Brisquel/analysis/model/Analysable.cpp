@@ -13,6 +13,7 @@
 #include <Brisquel/processing/plosive/DetectionCache.h>
 
 #include <qv_dsp/playback/PlayHeadState.h>
+#include <qv_util/misc/GuardedCall.h>
 #include <qv_util/qv_util.h>
 
 #include <limits>
@@ -45,7 +46,10 @@ Analysable::Analysable (const juce::String& newId, PluginModelObject* parentNode
     detectedList (SectionRegionLane::Main) = main;
 
     processedFileCopier = std::make_unique<ProcessedFileCopier> (processedFileLock, processedFileCopyPending);
-    startTimerHz (3);
+    // JUCE's timer would tick beside a host that edits the tree on its own thread, and past the
+    // end of an analysis that the host's thread ends: such a tree ticks it there instead.
+    if (! laterDelivery)
+        startTimerHz (3);
 }
 
 std::shared_ptr<Analysable> Analysable::create (const juce::String& newId, PluginModelObject* parent, const juce::File& file,
@@ -80,6 +84,7 @@ std::shared_ptr<Analysable> Analysable::create (const juce::String& newId, Plugi
 
 Analysable::~Analysable()
 {
+    stopTimer(); // before anything a tick reads goes
     processedFileCopier = nullptr;
 
     if (getAnalysisManager() != nullptr)
@@ -106,7 +111,6 @@ Analysable::~Analysable()
         }
     }
     unregisterCacheFolder();
-    stopTimer();
 }
 
 //==============================================================================
@@ -429,6 +433,11 @@ void Analysable::notifyFormatChanged()
 //==============================================================================
 void Analysable::timerCallback()
 {
+    qv_util::runGuarded ("Analysable::timerCallback", [this] { tickPlayheads(); });
+}
+
+void Analysable::tickPlayheads()
+{
     auto* state = getPlayHeadState();
     if (state == nullptr)
         return;
@@ -449,7 +458,11 @@ void Analysable::updatePlayheads()
     const auto hostPosition = state->getTimeInSamples().value_or (0);
     lastPlayheadPosition = hostPosition;
 
-    const auto regions = getActivePlaybackRegionsOf (shared_from_this());
+    // Not shared_from_this(): while the last owner lets go there is no owner to share.
+    const auto self = weak_from_this().lock();
+    if (self == nullptr)
+        return;
+    const auto regions = getActivePlaybackRegionsOf (self);
     const auto hostRate = getSampleRate();
 
     juce::Array<Playhead> list;

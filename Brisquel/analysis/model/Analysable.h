@@ -148,6 +148,10 @@ public:
     // Playheads and timeline mapping
     void setPlayheads (const juce::Array<Playhead>& list);
     void updatePlayheads();
+    /** Follows the host's play-head once it moved by a second or more; about 3 times a second,
+        from JUCE's timer or, in a tree that lives on a host's own thread (one with a later
+        delivery), from that tree's own tick, which must then call it. */
+    void tickPlayheads();
     [[nodiscard]] const juce::Array<Playhead>& getPlayheads() const noexcept { return playheads; }
     [[nodiscard]] juce::int64 getDistanceToPlayheads (juce::int64 samplePosition) const;
     [[nodiscard]] juce::int64 toFilePosition (const ActivePlaybackRegion& region, juce::int64 hostPosition);
@@ -283,6 +287,8 @@ private:
     void announceFromAnyThread (std::function<void (PluginModelObject*)> announce);
     /** Takes the cache location a stored state names; returns it when it was used (so the
         caller can tell whether it still names a file), else an empty file. */
+    /** Whether a stored cache folder is the folder of another living analysis. */
+    [[nodiscard]] bool isLiveCacheFolderOfAnother (const juce::String& storedPath) const;
     juce::File takeStoredCacheLocation (const juce::String& storedPath, bool fromOtherAnalysable, const char* origin);
     void removeChunksFromManager();
     [[nodiscard]] bool takeStoredFormat (juce::int64 length, double rate, juce::int64 channels, const char* origin);

@@ -11,6 +11,7 @@
 #include <qv_dsp/files/AudioFileFunctions.h>
 #include <qv_dsp/files/FiniteSampleReader.h>
 #include <qv_util/files/ProductFolders.h>
+#include <qv_util/misc/AllocatorArenas.h>
 #include <qv_util/qv_util.h>
 
 #include <functional>
@@ -48,7 +49,7 @@ public:
         const std::lock_guard guard (mutex);
         if (threads == nullptr)
         {
-            threads = std::make_unique<juce::ThreadPool>();
+            threads = std::make_unique<juce::ThreadPool> (juce::jlimit (1, maxLoadingThreads, juce::SystemStats::getNumCpus()));
             ShutdownHook::ensureRegistered();
         }
         threads->addJob (std::move (job));
@@ -125,6 +126,20 @@ private:
 
     std::mutex mutex;
     std::unique_ptr<juce::ThreadPool> threads;
+
+public:
+    ~LoadingPool()
+    {
+        stopThreads();
+        // Each thread's heap kept the display buffers it freed: the last chunk of the process
+        // has gone (its document closed), so they go back to the system with it.
+        qv_util::returnFreedMemoryToSystem();
+    }
+
+private:
+    // Display data is read from disk and summed, so a few threads keep up with the views; each
+    // thread also keeps a heap of its own, which a thread per core multiplies.
+    static constexpr int maxLoadingThreads = 4;
 };
 
 namespace

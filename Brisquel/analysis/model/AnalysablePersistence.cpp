@@ -210,10 +210,14 @@ void Analysable::fromProto (const brisquel::AnalysableState& state, bool fromOth
     if (takeStoredFormat (state.length_in_samples(), state.sample_rate(), state.num_channels(), "Analysable::fromProto"))
         formatChanged = setFormat (state.length_in_samples(), state.sample_rate(), static_cast<juce::uint32> (state.num_channels()));
 
-    const auto storedLocation = takeStoredCacheLocation (fromUtf8 (state.cache_folder()), fromOtherAnalysable, "Analysable::fromProto");
+    // A folder that another living analysis works in (a second document opened from the same
+    // archive) is copied, not shared: nothing one document does may change another's audio.
+    const auto storedPath = fromUtf8 (state.cache_folder());
+    const auto copyStored = fromOtherAnalysable || isLiveCacheFolderOfAnother (storedPath);
+    const auto storedLocation = takeStoredCacheLocation (storedPath, copyStored, "Analysable::fromProto");
     makePendingAnalysisFolder();
-    // A clone's results were copied from the stored folder: their paths move with them.
-    const auto rebaseFrom = fromOtherAnalysable && storedLocation.isDirectory() ? storedLocation : juce::File();
+    // Copied results keep their paths relative to the folder they were copied from.
+    const auto rebaseFrom = copyStored && storedLocation.isDirectory() ? storedLocation : juce::File();
     markCacheAsUsed();
 
     editedList (SectionRegionLane::Main).fromProto (state.section_regions());
@@ -334,6 +338,15 @@ bool Analysable::takeStoredFormat (juce::int64 length, double rate, juce::int64 
         qv_util::logError (juce::String (origin) + " - Ignoring an implausible stored format: length=" + juce::String (length)
                            + " sampleRate=" + juce::String (rate) + " numChannels=" + juce::String (channels));
     return plausible;
+}
+
+bool Analysable::isLiveCacheFolderOfAnother (const juce::String& storedPath) const
+{
+    if (storedPath.isEmpty() || ! juce::File::isAbsolutePath (storedPath))
+        return false;
+    const juce::File location (storedPath);
+    // A folder outside the roots is refused on the adopting path, which says so.
+    return location != cacheFolder && location.isDirectory() && isAcceptableCacheFolder (location) && isCacheFolderInUse (location);
 }
 
 juce::File Analysable::takeStoredCacheLocation (const juce::String& stored, bool fromOtherAnalysable, const char* origin)

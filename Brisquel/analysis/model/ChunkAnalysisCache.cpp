@@ -149,6 +149,7 @@ void ChunkAnalysisCache::toProto (brisquel::ChunkAnalysisCache& message) const
     store (message.mutable_ride_user_edits_db(), rideUserEditsDb);
     message.set_cleaned_voice_file (pathOf (cleanedVoiceFile));
     message.set_bandwidth_extension_file (pathOf (bandwidthExtensionFile));
+    message.set_bandwidth_extension_missing (bandwidthExtensionMissing);
     headOverlap.toProto (*message.mutable_head_overlap());
     tailOverlap.toProto (*message.mutable_tail_overlap());
     store (message.mutable_pitch_values(), pitchValues);
@@ -187,6 +188,7 @@ void ChunkAnalysisCache::fromProto (const brisquel::ChunkAnalysisCache& message)
     fill (rideUserEditsDb, message.ride_user_edits_db());
     cleanedVoiceFile = acceptStoredResultFile (message.cleaned_voice_file(), "cleaned voice file");
     bandwidthExtensionFile = acceptStoredResultFile (message.bandwidth_extension_file(), "bandwidth extension file");
+    bandwidthExtensionMissing = message.bandwidth_extension_missing();
     headOverlap.fromProto (message.head_overlap());
     tailOverlap.fromProto (message.tail_overlap());
     fill (pitchValues, message.pitch_values());

@@ -7,6 +7,7 @@
 #include <qv_dsp/files/AudioFileFunctions.h>
 #include <qv_dsp/files/FiniteSampleReader.h>
 #include <qv_dsp/files/FloatWavHeader.h>
+#include <qv_util/misc/GuardedCall.h>
 #include <qv_util/qv_util.h>
 #include <qv_util/audio/ProductAudioFormats.h>
 
@@ -186,8 +187,10 @@ void ProcessedFileCopier::run()
             juce::MessageManager::callAsync ([weak = analysable]
             {
                 if (auto owner = weak.lock())
-                    for (auto& chunk : owner->getChunks())
-                        chunk->updateGuiDataFromCache (true);
+                    qv_util::runGuarded ("ProcessedFileCopier::run", [&] {
+                        for (auto& chunk : owner->getChunks())
+                            chunk->updateGuiDataFromCache (true);
+                    });
             });
         }
 

@@ -107,6 +107,7 @@ public:
 
 private:
     void timerCallback() override;
+    void tick();
     void startInferenceIfRequired();
     void startAlgorithmicProcessingIfRequired();
     /** What the tick starts: the next inference and the next algorithmic processing, when

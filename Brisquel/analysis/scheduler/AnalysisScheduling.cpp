@@ -7,6 +7,7 @@
 
 #include <qv_dsp/files/WavAudioFormatWriter.h>
 #include <qv_instrumentation/client/MixpanelTracker.h>
+#include <qv_util/misc/GuardedCall.h>
 #include <qv_util/qv_util.h>
 
 #include <cmath>
@@ -87,6 +88,11 @@ juce::String AnalysisManager::getErrorText() const
 
 //==============================================================================
 void AnalysisManager::timerCallback()
+{
+    qv_util::runGuarded ("AnalysisManager::timerCallback", [this] { tick(); });
+}
+
+void AnalysisManager::tick()
 {
     const juce::ScopedLock sl (lock);
 
@@ -386,7 +392,8 @@ void AnalysisManager::parameterAnalysisFinished (std::shared_ptr<AnalysableChunk
                                       accepted, elapsedMs, run]
     {
         if (auto* manager = weak.get())
-            manager->algorithmicProcessingFinished (weakChunk, weakData, accepted, elapsedMs, run);
+            qv_util::runGuarded ("AnalysisManager::parameterAnalysisFinished",
+                                 [&] { manager->algorithmicProcessingFinished (weakChunk, weakData, accepted, elapsedMs, run); });
     });
 }
 

@@ -6,7 +6,11 @@
 #include <Brisquel/ara/LyrDocument.h>
 #include <Brisquel/parameters/ProductParameters.h>
 
+#include <Brisquel/analysis/model/AnalysableChunk.h>
+#include <Brisquel/analysis/scheduler/AnalysisManager.h>
+
 #include <proto/StateFraming.h>
+#include <qv_sedtools/lanes/LabelLane.h>
 #include <support/TestEnvironment.h>
 
 using namespace bq_ara_test;
@@ -113,10 +117,20 @@ TEST (LyrAraArchive, aShortOrCorruptArchiveRestoresNothingAndReportsFailure)
     AnalysedDocument stored ("a");
     ASSERT_NE (stored.modification, nullptr);
     stored.modification->getAnalysable()->setParameterValue (bq_params::selectedSectionName, "Mouth Noise", ParameterChangeSource::user);
+    stored.doc.addSource (qv_test::audio::sine (48000.0, 0.5, 220.0), 48000.0, "b");
     juce::MemoryBlock good;
     ASSERT_TRUE (stored.doc.host->storeObjects (good));
 
     juce::MemoryBlock truncated (good.getData(), good.getSize() - 3);
+    // Cut where the last entry begins: what is left parses as a whole message of one entry.
+    brisquel::AraArchive lastEntryOnly;
+    {
+        juce::MemoryInputStream in (good, false);
+        const auto content = brisquel::readAraArchiveStream (in);
+        ASSERT_EQ (content.archive.entries_size(), 2);
+        *lastEntryOnly.add_entries() = content.archive.entries (1);
+    }
+    juce::MemoryBlock cutAtEntry (good.getData(), good.getSize() - lastEntryOnly.ByteSizeLong());
     juce::MemoryBlock garbage (good.getData(), 4);
     garbage.append ("\xff\xff\xff\xff\x0f", 5);
 
@@ -129,6 +143,7 @@ TEST (LyrAraArchive, aShortOrCorruptArchiveRestoresNothingAndReportsFailure)
         { "empty", {} },
         { "shorter than its version", juce::MemoryBlock ("\x04\x00", 2) },
         { "current format cut short", truncated },
+        { "current format cut at an entry boundary", cutAtEntry },
         { "current format not a message", garbage },
         { "older format without its count", juce::MemoryBlock ("\x03\x00\x00\x00", 4) },
         { "older format counting more records than it holds", legacyArchive (3, 0x7fffffff, { { "a-modification", nullptr } }) },
@@ -201,4 +216,90 @@ TEST (LyrAraArchive, storesWhatTheHostsFilterNamesAndRestoresEachEntryOnItsOwn)
     ASSERT_NE (fresh.modification, nullptr);
     EXPECT_TRUE (fresh.doc.host->restoreObjects (archive));
     EXPECT_EQ (fresh.selectedSection(), "Mouth Noise");
+}
+
+// The user opens one saved project twice (or a copy of it): both documents restore the same
+// archive, which names one cache folder. The second gets a copy of it, so the first one's
+// edits and processing never reach the second one's files, and closing one keeps the other's.
+TEST (LyrAraArchive, twoDocumentsRestoredFromOneArchiveKeepFoldersOfTheirOwn)
+{
+    juce::MemoryBlock archive;
+    juce::File storedFolder;
+    {
+        AnalysedDocument stored ("a");
+        ASSERT_NE (stored.modification, nullptr);
+        stored.modification->getAnalysable()->setParameterValue (bq_params::selectedSectionName, "Mouth Noise",
+                                                                   ParameterChangeSource::user);
+        ASSERT_TRUE (stored.doc.host->storeObjects (archive));
+        storedFolder = stored.modification->getAnalysable()->getCacheFolder();
+    }
+    ASSERT_TRUE (storedFolder.isDirectory()); // the saved project's cache outlives its session
+
+    auto first = std::make_unique<AnalysedDocument> ("a");
+    AnalysedDocument second ("a");
+    ASSERT_NE (first->modification, nullptr);
+    ASSERT_NE (second.modification, nullptr);
+    ASSERT_TRUE (first->doc.host->restoreObjects (archive));
+    ASSERT_TRUE (second.doc.host->restoreObjects (archive));
+
+    const auto firstAnalysis = first->modification->getAnalysable();
+    const auto secondAnalysis = second.modification->getAnalysable();
+    EXPECT_EQ (firstAnalysis->getCacheFolder(), storedFolder);
+    EXPECT_NE (secondAnalysis->getCacheFolder(), storedFolder);
+    EXPECT_EQ (second.selectedSection(), "Mouth Noise");
+    ASSERT_TRUE (qv_test::waitFor ([&] { return ! secondAnalysis->processedFileCopyPending.load(); }));
+    EXPECT_TRUE (secondAnalysis->getProcessedFile().isAChildOf (secondAnalysis->getCacheFolder()));
+    ASSERT_TRUE (secondAnalysis->getProcessedFile().existsAsFile());
+
+    // what the first one writes stays in its folder; its end leaves the second one's audio
+    juce::MemoryBlock secondAudio, after;
+    ASSERT_TRUE (secondAnalysis->getProcessedFile().loadFileAsData (secondAudio));
+    {
+        const juce::ScopedLock sl (firstAnalysis->processedFileLock);
+        ASSERT_TRUE (qv_test::audio::writeWav (firstAnalysis->getProcessedFile(), qv_test::audio::sine (48000.0, 0.1, 100.0), 48000.0, 24));
+    }
+    first.reset();
+    ASSERT_TRUE (secondAnalysis->getProcessedFile().loadFileAsData (after));
+    EXPECT_TRUE (after == secondAudio);
+}
+
+// This machine has no device for the bandwidth step: the worker answered every chunk without
+// it. That is no reason to analyse a reopened project again, whose results all stand.
+TEST (LyrAraArchive, aReopenedDocumentWhoseBandwidthStepCouldNotRunNeedsNoInference)
+{
+    AnalysedDocument stored ("a");
+    ASSERT_NE (stored.modification, nullptr);
+    const auto analysable = stored.modification->getAnalysable();
+    analysable->setParameterValue (bq_params::recoverHighsAmount, 50.0f, ParameterChangeSource::user);
+    auto* manager = analysable->getAnalysisManager();
+    ASSERT_NE (manager, nullptr);
+    analysable->removeFromAnalysisQueue();
+
+    // the worker's answers, as the chunk processor keeps them
+    const auto folder = analysable->getAnalysisFolder();
+    ASSERT_TRUE (folder.isDirectory());
+    for (const auto& chunk : analysable->getChunks())
+    {
+        auto cache = chunk->lockAnalysisCache();
+        cache->cleanedVoiceFile = folder.getChildFile ("iso_" + juce::String (chunk->getSampleRange (false).getStart()) + ".wav");
+        ASSERT_TRUE (qv_test::audio::writeWav (cache->cleanedVoiceFile, qv_test::audio::sine (48000.0, 0.1, 440.0), 48000.0));
+        cache->inferenceLabels = qv_sedtools::LabelLane::create ("Detection");
+        cache->pitchValues = { 100.0f };
+        cache->bandwidthExtensionMissing = true;
+    }
+    for (const auto& chunk : analysable->getChunks())
+        ASSERT_TRUE (manager->getRequiredInferenceSteps (chunk).isEmpty());
+
+    juce::MemoryBlock archive;
+    ASSERT_TRUE (stored.doc.host->storeObjects (archive));
+    AnalysedDocument reopened ("a");
+    ASSERT_NE (reopened.modification, nullptr);
+    ASSERT_TRUE (reopened.doc.host->restoreObjects (archive));
+    const auto restored = reopened.modification->getAnalysable();
+    ASSERT_FALSE (restored->getChunks().isEmpty());
+    for (const auto& chunk : restored->getChunks())
+    {
+        EXPECT_TRUE (chunk->getAnalysisCache().cleanedVoiceFile.existsAsFile());
+        EXPECT_TRUE (manager->getRequiredInferenceSteps (chunk).isEmpty()) << chunk->getSampleRange (false).getStart();
+    }
 }

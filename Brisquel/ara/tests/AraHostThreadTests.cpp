@@ -136,3 +136,49 @@ TEST (AraHostOnItsOwnThread, hearsChunkResultsFromWorkersOnlyOnItsThread)
                              });
     });
 }
+
+namespace
+{
+/** Where the SDK layer adds a modification's content change to what the host hears next. */
+struct ContentChangeThreads : juce::ARAAudioModification::Listener
+{
+    explicit ContentChangeThreads (std::thread::id host) : hostThread (host) {}
+
+    void didUpdateAudioModificationContent (juce::ARAAudioModification*, juce::ARAContentUpdateScopes) override
+    {
+        ++(std::this_thread::get_id() == hostThread ? onHostThread : elsewhere);
+    }
+
+    const std::thread::id hostThread;
+    std::atomic<int> onHostThread { 0 }, elsewhere { 0 };
+};
+} // namespace
+
+// A result that JUCE's message thread announces (a chunk finished, a user's edit) is handed
+// to the host's thread before it joins the host's pending updates: the host reads and clears
+// those on its own thread, in the middle of its model-update call.
+TEST (AraHostOnItsOwnThread, hearsContentChangesAnnouncedOnJucesThreadOnlyOnItsThread)
+{
+    runOnHostThread ([] {
+        HostDocument d;
+        d.doc.host->enableSamplesAccess (*d.source, true);
+        d.doc.host->notifyModelUpdates();
+        auto* modification = d.doc.pluginModification ("a-modification");
+        const auto analysable = modification->getAnalysable();
+        ASSERT_NE (analysable, nullptr);
+        (void) d.doc.host->modelUpdates->takeEvents();
+
+        ContentChangeThreads threads (std::this_thread::get_id());
+        modification->addListener (&threads);
+        const auto chunk = AnalysableChunk::create (analysable, 0, 100);
+        juce::MessageManager::callAsync ([analysable, chunk] { analysable->notifyChunkAudioContentChanged (chunk); });
+        letTheMessageThreadCatchUp();
+        EXPECT_EQ (threads.elsewhere.load(), 0);
+
+        d.doc.host->notifyModelUpdates();
+        EXPECT_EQ (threads.elsewhere.load(), 0);
+        EXPECT_EQ (threads.onHostThread.load(), 1);
+        EXPECT_TRUE (d.doc.host->modelUpdates->takeEvents().contains ("audioModificationContentChanged"));
+        modification->removeListener (&threads);
+    });
+}

@@ -81,11 +81,34 @@ TEST (LyrAudioModification, aCloneGetsItsOwnAnalysisUnderItsOwnNode)
     EXPECT_EQ (doc.controller()->getActiveAnalysables().size(), 1);
 }
 
-TEST (LyrAudioModification, aCloneOfAModificationWithoutAnalysisHasNone)
+// A host that duplicates a clip right after it lent the plug-in its samples, before the
+// plug-in's analysis of it exists (it is made one step later): the copy has nothing to copy
+// yet, and plays silence until it has the original's analysis.
+TEST (LyrAudioModification, aCloneMadeBeforeItsOriginalsAnalysisGetsACopyOfItOnceItExists)
 {
     InProcessDocument doc;
     ASSERT_NE (doc.controller(), nullptr);
-    doc.addSource (qv_test::audio::sine (48000.0, 0.5, 440.0), 48000.0, "a");
+    auto& source = doc.addSource (qv_test::audio::sine (48000.0, 0.5, 440.0), 48000.0, "a");
+    doc.host->enableSamplesAccess (source, true);
+    auto* original = doc.pluginModification ("a-modification");
+    ASSERT_EQ (original->getAnalysable(), nullptr);
+    doc.host->cloneAudioModification (*doc.host->findModification ("a-modification"), "copy");
+    auto* copy = doc.pluginModification ("copy");
+    ASSERT_NE (copy, nullptr);
+
+    // (here at the end of the host's edit, when the original's analysis is made)
+    ASSERT_TRUE (qv_test::waitFor ([&] { return original->getAnalysable() != nullptr && copy->getAnalysable() != nullptr; }));
+    EXPECT_NE (copy->getAnalysable(), original->getAnalysable());
+    EXPECT_EQ (copy->getAnalysable()->getParent(), copy);
+    EXPECT_EQ (copy->getAnalysable()->getId(), "copy");
+    EXPECT_NE (copy->getAnalysable()->getCacheFolder(), original->getAnalysable()->getCacheFolder());
+}
+
+TEST (LyrAudioModification, aCloneOfAModificationThatNeverHasAnAnalysisHasNone)
+{
+    InProcessDocument doc;
+    ASSERT_NE (doc.controller(), nullptr);
+    doc.addSource (qv_test::audio::sine (48000.0, 0.5, 440.0), 48000.0, "a"); // no sample access
     doc.host->cloneAudioModification (*doc.host->findModification ("a-modification"), "copy");
     auto* copy = doc.pluginModification ("copy");
     ASSERT_NE (copy, nullptr);

@@ -371,3 +371,33 @@ TEST (LyrPlaybackRenderer, newProcessedAudioIsPlayedOnceTheReadAheadHasIt)
     AraTestHost::removeFromPlaybackRenderer (*d.doc.instance, *region);
     d.doc.processor.releaseResources();
 }
+
+// A host may make a region reach past its recording's end (its audio is 2 s long here): what
+// lies past the end is silence, never the recording's start once more.
+TEST (LyrPlaybackRenderer, playsSilencePastTheEndOfTheRecording)
+{
+    PlaybackDocument d;
+    ASSERT_NE (d.doc.controller(), nullptr);
+    auto& a = d.addSource (hostRate, toneA, "a");
+    auto& region = d.addRegion (a, { 1.0, 2.0, 0.0, 2.0 });
+    ASSERT_TRUE (d.waitForAnalyses ({ "a-modification" }));
+    const auto analysable = d.doc.pluginModification ("a-modification")->getAnalysable();
+    ASSERT_TRUE (qv_test::waitFor ([&] { return ! analysable->processedFileCopyPending.load(); }));
+
+    for (const auto realtime : { juce::AudioProcessor::Realtime::no, juce::AudioProcessor::Realtime::yes })
+    {
+        SCOPED_TRACE (realtime == juce::AudioProcessor::Realtime::yes ? "real time" : "offline");
+        d.doc.processor.setNonRealtime (realtime == juce::AudioProcessor::Realtime::no);
+        d.doc.processor.prepareToPlay (hostRate, blockSize);
+        const auto rendersTheTone = [&]
+        {
+            const auto output = d.render (0, (int) at (2.0), realtime);
+            return maxError (output, 0, at (1.0), [] (juce::int64 p) { return tone (toneA, hostRate, p + at (1.0)); }) < 1.0e-4f;
+        };
+        ASSERT_TRUE (qv_test::waitFor (rendersTheTone)); // (in real time once the read-ahead has it)
+        const auto output = d.render (0, (int) at (2.0), realtime);
+        EXPECT_EQ (output.getMagnitude (0, (int) at (1.0), (int) at (1.0)), 0.0f);
+        d.doc.processor.releaseResources();
+    }
+    AraTestHost::removeFromPlaybackRenderer (*d.doc.instance, region);
+}

@@ -5,6 +5,10 @@
 #include <support/TestAudio.h>
 #include <support/ara/AraTestHost.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using qv_test::ara::AraTestHost;
 using qv_test::ara::HostAudio;
 
@@ -88,4 +92,144 @@ TEST_F (Vst3AraHost, aDocumentReadsTheHostsAudioAndRendersThroughBoundInstances)
     host->removeAudioSource (*source);
     instance.reset(); // instances go before their document controller
     host.reset();
+}
+
+namespace
+{
+/** A document of the bundle's ARA factory with one track, as a host keeps it while the user
+    adds and deletes clips; instances come and go beside it. */
+struct TrackDocument
+{
+    explicit TrackDocument (juce::AudioPluginInstance& firstInstance)
+        : host (AraTestHost::create (AraTestHost::getFactoryOf (firstInstance), "Vst3 document"))
+    {
+        if (host == nullptr)
+            return;
+        const auto guard = host->edit();
+        track = &host->addRegionSequence (host->addMusicalContext(), "track");
+    }
+
+    /** A clip: a recording with its modification and one region of all of it, its samples
+        accessible. */
+    AraTestHost::Source& addClip (const std::string& id, double seconds = 1.0)
+    {
+        AraTestHost::Source* source = nullptr;
+        {
+            const auto guard = host->edit();
+            source = &host->addAudioSource (HostAudio::fromBuffer (qv_test::audio::sine (48000.0, seconds, 440.0, 0.5f, 1), 48000.0), id);
+            auto& modification = host->addAudioModification (*source, id + "-modification");
+            host->addPlaybackRegion (modification, *track, { 0.0, seconds, 0.0, seconds });
+        }
+        host->enableSamplesAccess (*source, true);
+        return *source;
+    }
+
+    /** Waits, calling the host's idle-time model updates, until the plug-in tells the host
+        that processed audio of a modification changed: what analysis ends with. */
+    bool hearsAnalysedAudio (double timeoutMs = 60000.0)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+        while (juce::Time::getMillisecondCounterHiRes() < end)
+        {
+            host->notifyModelUpdates();
+            if (host->modelUpdates->takeEvents().contains ("audioModificationContentChanged"))
+                return true;
+            juce::Thread::sleep (20);
+        }
+        return false;
+    }
+
+    std::unique_ptr<AraTestHost> host;
+    AraTestHost::RegionSequence* track = nullptr;
+};
+
+/** The host's transport, playing and a second further on at every block. */
+struct MovingPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setTimeInSamples ((position += 48000) % (48000 * 600));
+        info.setBpm (120.0);
+        return info;
+    }
+
+    mutable std::atomic<juce::int64> position { 0 };
+};
+} // namespace
+
+// The user deletes clips while the transport plays: each clip's analysis ends while the
+// plug-in follows the play-head. Nothing of that may end the plug-in's own message thread:
+// a clip added afterwards is analysed, and the project closes.
+TEST_F (Vst3AraHost, clipsDeletedWhilePlayingLeaveTheAnalysisRunning)
+{
+    TrackDocument d (*instance);
+    ASSERT_NE (d.host, nullptr);
+    ASSERT_NE (d.host->bind (*instance, ARA::kARAEditorRendererRole | ARA::kARAEditorViewRole), nullptr);
+
+    MovingPlayHead playHead;
+    instance->setPlayHead (&playHead);
+    instance->prepareToPlay (48000.0, 512);
+    std::atomic<bool> playing { true };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        while (playing)
+        {
+            instance->processBlock (buffer, midi);
+            juce::Thread::sleep (5);
+        }
+    });
+
+    // Rounds of a dozen clips, deleted together (a selection of clips) while the play-head
+    // moves: each analysis ends while the plug-in may be following the play-head with it.
+    for (int round = 0; round < 20; ++round)
+    {
+        std::vector<AraTestHost::Source*> clips;
+        for (int i = 0; i < 20; ++i)
+            clips.push_back (&d.addClip ("clip-" + std::to_string (round) + "-" + std::to_string (i)));
+        for (int i = 0; i < 8; ++i)
+        {
+            d.host->notifyModelUpdates();
+            juce::Thread::sleep (50);
+        }
+        const auto guard = d.host->edit();
+        for (auto* clip : clips)
+            d.host->removeAudioSource (*clip);
+    }
+
+    (void) d.host->modelUpdates->takeEvents();
+    d.addClip ("afterwards");
+    EXPECT_TRUE (d.hearsAnalysedAudio());
+
+    playing = false;
+    audio.join();
+    instance->releaseResources();
+    instance.reset();
+    d.host.reset();
+}
+
+// ARA lets a document outlive the plug-in's instances: the user removes the plug-in from its
+// last track while the project stays open, and inserts it again a moment later.
+TEST_F (Vst3AraHost, aDocumentOutlivesItsLastInstanceAndTakesANewOne)
+{
+    TrackDocument d (*instance);
+    ASSERT_NE (d.host, nullptr);
+    ASSERT_NE (d.host->bind (*instance, AraTestHost::allRoles), nullptr);
+    d.addClip ("first", 40.0); // two chunks
+    d.host->notifyModelUpdates();
+
+    instance.reset(); // the last instance goes; the document lives on
+    EXPECT_TRUE (d.hearsAnalysedAudio());
+
+    instance = createInstance(); // within a second of the last one's end
+    ASSERT_NE (instance, nullptr);
+    ASSERT_NE (d.host->bind (*instance, AraTestHost::allRoles), nullptr);
+    (void) d.host->modelUpdates->takeEvents();
+    d.addClip ("second");
+    EXPECT_TRUE (d.hearsAnalysedAudio());
+
+    instance.reset();
+    d.host.reset();
 }

@@ -1,6 +1,7 @@
 #include "HostThreadQueue.h"
 
 #include <juce_events/juce_events.h>
+#include <qv_util/misc/GuardedCall.h>
 
 #include <algorithm>
 #include <deque>
@@ -57,7 +58,7 @@ struct HostThreadQueue::Shared
                 call = std::move (pending.front().call);
                 pending.pop_front();
             }
-            call();
+            qv_util::runGuarded ("HostThreadQueue::runDue", call);
         }
 
         const auto now = juce::Time::getMillisecondCounterHiRes();
@@ -80,7 +81,7 @@ struct HostThreadQueue::Shared
                 it->nextDueMs = std::max (it->nextDueMs + it->periodMs, now);
                 call = it->call;
             }
-            (*call)();
+            qv_util::runGuarded ("HostThreadQueue::runDue", *call);
         }
 
         const std::lock_guard lock (mutex);

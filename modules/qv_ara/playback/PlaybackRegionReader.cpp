@@ -192,12 +192,18 @@ std::optional<juce::int64> PlaybackRegionReader::playbackToModificationSample (c
 void PlaybackRegionReader::readSource (juce::AudioFormatReader& reader, juce::int64 position, int count) noexcept
 {
     // Reads `count` samples into the source buffer, adapted to the output's channel count.
+    // Past the recording's end (a region longer than its audio) it is silence, not the start again.
     const auto sourceChannels = juce::jlimit (1, sourceBuffer.getNumChannels(), (int) reader.numChannels);
-    if (reader.numChannels == 0 || ! reader.read (sourceBuffer.getArrayOfWritePointers(), sourceChannels, position, count))
+    const auto available = reader.lengthInSamples > 0 ? (int) juce::jlimit<juce::int64> (0, count, reader.lengthInSamples - position)
+                                                      : count;
+    if (reader.numChannels == 0 || available <= 0
+        || ! reader.read (sourceBuffer.getArrayOfWritePointers(), sourceChannels, position, available))
     {
         sourceBuffer.clear (0, count);
         return;
     }
+    if (available < count)
+        sourceBuffer.clear (available, count - available);
     if (sourceChannels == channelCount)
         return;
 
@@ -226,8 +232,6 @@ bool PlaybackRegionReader::fillBuffer (PlaybackRegion* playbackRegion, juce::int
     expectedPosition = blockStart + offset + numSamples;
     if (readPosition < 0)
         readPosition = sourcePosition;
-    if (reader.lengthInSamples > 0 && readPosition >= reader.lengthInSamples)
-        readPosition %= reader.lengthInSamples;
 
     const auto stretch = playbackRegion->getStretchFactor();
     const auto stretching = stretch != 1.0;

@@ -17,4 +17,11 @@ void limitAllocatorArenas (int arenas) noexcept
     (void) arenas;
 #endif
 }
+
+void returnFreedMemoryToSystem() noexcept
+{
+#if defined(__GLIBC__)
+    malloc_trim (0);
+#endif
+}
 } // namespace qv_util

@@ -10,4 +10,9 @@ namespace qv_util
     moment. Called once, early, by the long headless runs (the command line, the inference
     worker). Does nothing where the allocator has no such setting. */
 void limitAllocatorArenas (int arenas) noexcept;
+
+/** Gives the pages that the allocator holds free, in every heap, back to the system. Worth it
+    when a burst of work by many threads has ended (a long document closed): each of those
+    threads' heaps keeps what it freed, resident, for work that may never come. */
+void returnFreedMemoryToSystem() noexcept;
 } // namespace qv_util

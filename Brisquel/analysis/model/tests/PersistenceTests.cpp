@@ -38,16 +38,24 @@ TEST_F (PersistenceTest, anAnalysedFileRoundTripsWithoutRepeatingWork)
     EXPECT_TRUE (state.has_edited_spot_regions());
     EXPECT_TRUE (state.has_lufs_info());
 
+    // While the source lives, the restore works in a copy of its folder.
     auto restored = Analysable::createFromState ("b", &controller, dry, state, {}, false);
     EXPECT_TRUE (restored->isRestoredFromState());
-    EXPECT_EQ (restored->getCacheFolder(), original->getCacheFolder());
+    EXPECT_NE (restored->getCacheFolder(), original->getCacheFolder());
     expectSameAnalysis (*restored, *original);
     EXPECT_EQ (countQueued (manager(), *restored), 0) << "valid results must not be analysed again";
 
-    // Saving the restored analysis gives the same message, byte for byte.
-    EXPECT_EQ (saved (*restored).SerializeAsString(), state.SerializeAsString());
+    // Saving the restored analysis gives the same message, byte for byte, but for the folder
+    // it names (a name of the same length).
+    auto expected = state.SerializeAsString();
+    const auto from = original->getCacheFolder().getFullPathName().toStdString();
+    const auto to = restored->getCacheFolder().getFullPathName().toStdString();
+    ASSERT_EQ (from.size(), to.size());
+    for (auto at = expected.find (from); at != std::string::npos; at = expected.find (from, at + to.size()))
+        expected.replace (at, from.size(), to);
+    EXPECT_EQ (saved (*restored).SerializeAsString(), expected);
 
-    // The source is saved, so its folder outlives it and serves the restored analysis.
+    // The source is saved, so its folder outlives it.
     const auto folder = original->getCacheFolder();
     original = nullptr;
     EXPECT_TRUE (folder.getChildFile ("processed_audio.wav").existsAsFile());

@@ -1,0 +1,120 @@
+// What a long ARA document leaves resident once the host has closed it: a document of one
+// recording (200 minutes, mono, 48 kHz by default) is opened as a host opens it (sample access,
+// the cache copy, the analysis and its processed file), given some time to analyse, and closed;
+// the resident memory is printed before, while open and after closing.
+//
+//   bq_ara_document_memory_bench [--minutes 200] [--analyse-seconds 20] [--rounds 1]
+//
+// Run by hand; it writes the cache copy and the processed file (about 2.3 GB each for 200
+// minutes) into a fresh HOME, removed at the end.
+#include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/ara/LyrAraController.h>
+#include <Brisquel/ara/LyrAudioModification.h>
+#include <Brisquel/ara/LyrAudioSource.h>
+#include <Brisquel/ara/LyrDocument.h>
+#include <Brisquel/processor/AudioProcessor.h>
+
+#include <qv_util/diagnostics/ProcessMemory.h>
+#include <support/ara/AraTestHost.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+const ARA::ARAFactory* JUCE_CALLTYPE createARAFactory();
+
+namespace
+{
+using qv_test::ara::AraTestHost;
+using qv_test::ara::HostAudio;
+
+constexpr double rate = 48000.0;
+
+std::unique_ptr<HostAudio> toneOf (double minutes)
+{
+    auto audio = std::make_unique<HostAudio>();
+    audio->sampleRate = rate;
+    audio->numChannels = 1;
+    audio->numSamples = (juce::int64) (rate * 60.0 * minutes);
+    audio->generate = [] (float* const* out, int numChannels, juce::int64 position, int count)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < count; ++i)
+                out[ch][i] = 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * (double) ((position + i) % 100) / 100.0);
+    };
+    return audio;
+}
+
+void dispatchFor (double milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
+double argument (int argc, char** argv, const std::string& name, double fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (argv[i] == name)
+            return std::atof (argv[i + 1]);
+    return fallback;
+}
+
+/** One document opened, analysed for a while and closed; the resident memory while open. */
+double openAnalyseAndClose (double minutes, double analyseSeconds)
+{
+    AudioProcessor processor { HostWrapper::vst3 };
+    auto host = AraTestHost::create (AraTestHost::wrapFactory (createARAFactory()), "Memory bench");
+    const auto* instance = host->bind (processor, AraTestHost::allRoles);
+    AraTestHost::Source* source = nullptr;
+    {
+        const auto guard = host->edit();
+        auto& track = host->addRegionSequence (host->addMusicalContext(), "track");
+        source = &host->addAudioSource (toneOf (minutes), "long");
+        auto& modification = host->addAudioModification (*source, "long-modification");
+        auto& region = host->addPlaybackRegion (modification, track, { 0.0, minutes * 60.0, 0.0, minutes * 60.0 });
+        AraTestHost::addToPlaybackRenderer (*instance, region);
+        AraTestHost::addToEditorRenderer (*instance, region);
+    }
+    host->enableSamplesAccess (*source, true);
+
+    auto* controller = LyrAraController::getFromDocumentController (processor.getDocumentController());
+    auto* modification = controller->getDocument<LyrDocument>()->getAudioSources<LyrAudioSource>().front()
+                             ->getAudioModifications<LyrAudioModification>().front();
+    while (modification->getAnalysable() == nullptr)
+        dispatchFor (50);
+    while (modification->getAnalysable()->processedFileCopyPending.load())
+        dispatchFor (50);
+    dispatchFor (analyseSeconds * 1000.0);
+
+    const auto open = qv_util::getProcessMemoryUsageMB();
+    host.reset(); // the host closes the project: the document controller ends
+    return open;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("bq_bench_home", "");
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    const auto minutes = argument (argc, argv, "--minutes", 200.0);
+    const auto analyseSeconds = argument (argc, argv, "--analyse-seconds", 20.0);
+    const auto rounds = (int) argument (argc, argv, "--rounds", 1.0);
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        std::printf ("document of %.0f minutes, analysed for %.0f s\n", minutes, analyseSeconds);
+        std::printf ("resident before: %.0f MB\n", qv_util::getProcessMemoryUsageMB());
+        for (int round = 0; round < rounds; ++round)
+        {
+            const auto open = openAnalyseAndClose (minutes, analyseSeconds);
+            dispatchFor (3000.0); // what the closed document handed to the message thread
+            std::printf ("round %d: resident while open %.0f MB, after closing %.0f MB\n", round + 1, open,
+                         qv_util::getProcessMemoryUsageMB());
+        }
+    }
+    home.deleteRecursively();
+    return 0;
+}
