@@ -160,7 +160,7 @@ void laneCacheOnALongCurve (benchmark::State& state)
     std::vector<float> ride ((size_t) (hours * 3600.0 * 100.0)); // one value per 10 ms
     for (size_t i = 0; i < ride.size(); ++i)
         ride[i] = 6.0f * (float) std::sin ((double) i * 0.001);
-    vm->curves[0] = { CurveSegment { 0.0, 0.01, ride } };
+    vm->rideCurve = { CurveSegment { 0.0, 0.01, ride } };
     TimelineModel model;
     model.clips.push_back ({ 0.0, hours * 3600.0, 0.0, vm });
     const TimeMapping view { 0.0, hours * 3600.0, 2000.0 };
@@ -200,13 +200,14 @@ void hoveredGainChangeOnALongFile (benchmark::State& state)
     const auto rate = 48000.0;
     const auto bytes = std::make_shared<std::vector<uint8_t>> ((size_t) (seconds * rate / 32.0), (uint8_t) 180);
     auto vm = std::make_shared<ViewModel>();
-    FixCurve breaths { FixKind::breaths, 2, {}, {} };
+    FixCurve breaths { FixKind::breaths, FixCurveStyle::bands, {}, {}, {} };
     for (double t = 0.0; t < seconds; t += 2.0)
         breaths.bands.push_back ({ t, t + 0.3, -8.0f });
     vm->fixCurves.push_back (breaths);
-    vm->fixCurves.push_back ({ FixKind::sibilants, 3, { { 0.0, 0.01, std::vector<float> ((size_t) (seconds * 100.0), -4.0f) } }, {} });
+    vm->fixCurves.push_back ({ FixKind::sibilants, FixCurveStyle::detection, { { 0.0, 0.01, std::vector<float> ((size_t) (seconds * 100.0), -4.0f) } }, {} });
     LaneModel spots;
-    spots.laneId = (int) LaneId::spots;
+    spots.id = (int) LaneId::spots;
+    spots.enabled = true;
     for (double t = 5.0; t < seconds; t += 10.0)
     {
         SpotModel pop;

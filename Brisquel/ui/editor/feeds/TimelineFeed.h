@@ -3,6 +3,7 @@
 #include <Brisquel/analysis/scheduler/AnalysisManager.h>
 #include <Brisquel/processor/PluginModelObject.h>
 #include <Brisquel/ui/editor/model/TimelineModel.h>
+#include <Brisquel/ui/editor/model/ViewModelBuild.h>
 
 #include <functional>
 #include <map>

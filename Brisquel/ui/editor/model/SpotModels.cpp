@@ -1,4 +1,4 @@
-#include "ViewModel.h"
+#include "ViewModelBuild.h"
 
 #include <Brisquel/parameters/AnalysableParameter.h>
 #include <Brisquel/parameters/ProductParameters.h>

@@ -3,6 +3,7 @@
 #include "SelectedSpans.h"
 
 #include <Brisquel/parameters/ProductParameters.h>
+#include <Brisquel/ui/editor/model/ViewModelBuild.h>
 #include <Brisquel/ui/editor/intents/CurveIntents.h>
 #include <Brisquel/ui/editor/shell/Shell.h>
 #include <Brisquel/ui/inspector/controls/ControlBinding.h>
@@ -342,8 +343,7 @@ void Workspace::setProgressSpans (std::vector<bq_ui::ChunkProgress> spans)
         return;
     std::vector<bq_ui::timeline::TimelineModel::Progress> mapped;
     for (const auto& p : timelineModel.progress)
-        if (auto vm = adapter.converted (p.viewModel))
-            mapped.push_back ({ vm.get(), p.start, p.end, (float) p.fraction });
+        mapped.push_back ({ p.viewModel, p.start, p.end, (float) p.fraction });
     timeline->setProgressSpans (std::move (mapped));
 }
 

@@ -230,7 +230,7 @@ void LaneDrawCache::updateForLane (const std::vector<ClipSlot>& slots, const Tim
                 const auto& vm = *clip.viewModel;
                 if (content.drawKind == 2)
                 {
-                    entry.points = resampleCurve (vm.curve (0), entry.rangeStart, entry.rangeEnd, s);
+                    entry.points = resampleCurve (vm.curveOfId (0), entry.rangeStart, entry.rangeEnd, s);
                     return;
                 }
                 if (content.drawKind != 0)
@@ -238,9 +238,9 @@ void LaneDrawCache::updateForLane (const std::vector<ClipSlot>& slots, const Tim
 
                 const auto activity = [&] (FixKind kind, EnvelopeMode mode, float floor, float scale)
                 {
-                    const auto& series = vm.fixSeries[(size_t) kind];
-                    if (series.type == 3)
-                        entry.envelope = bucketEnvelope (series.series, entry.rangeStart, entry.rangeEnd, 4.0 * s, mode, floor, scale);
+                    const auto* series = vm.findFixCurve (kind);
+                    if (series != nullptr && series->style == FixCurveStyle::detection)
+                        entry.envelope = bucketEnvelope (series->segments, entry.rangeStart, entry.rangeEnd, 4.0 * s, mode, floor, scale);
                 };
                 switch (content.laneId)
                 {
@@ -261,7 +261,7 @@ void LaneDrawCache::updateForMarks (const std::vector<ClipSlot>& slots, const Ti
             [lane] (LaneCacheEntry& entry, const TimelineClip& clip, double s)
             {
                 if (const auto index = lanePointerMode (lane))
-                    entry.points = resampleCurve (clip.viewModel->curve (*index), entry.rangeStart, entry.rangeEnd, s);
+                    entry.points = resampleCurve (clip.viewModel->curveOfId (*index), entry.rangeStart, entry.rangeEnd, s);
             });
 }
 } // namespace bq_ui::timeline

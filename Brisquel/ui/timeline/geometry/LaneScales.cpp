@@ -166,4 +166,15 @@ std::optional<int> lanePointerMode (int laneId)
         default: return std::nullopt;
     }
 }
+
+int laneDrawKind (int laneId)
+{
+    switch (laneId)
+    {
+        case 2:
+        case 4: return 1;
+        case 3: return 2;
+        default: return 0;
+    }
+}
 } // namespace bq_ui::timeline

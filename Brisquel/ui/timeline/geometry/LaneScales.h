@@ -43,4 +43,7 @@ float curveDefaultValue (int curveKind);
 int laneOfCurveKind (int curveKind);
 /** The curve drawn for a lane: 3 -> 0, 5 -> 1, 0 -> 2, 1 -> 3; none for the others. */
 std::optional<int> lanePointerMode (int laneId);
+/** How a lane's track shows its content: 0 an activity strip (noise and room, tone, mouth
+    clicks), 1 spot items (pauses, spots), 2 the ride curve (level). */
+int laneDrawKind (int laneId);
 } // namespace bq_ui::timeline

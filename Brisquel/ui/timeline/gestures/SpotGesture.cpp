@@ -1,5 +1,7 @@
 #include "SpotGesture.h"
 
+#include <Brisquel/ui/timeline/geometry/LaneScales.h>
+
 #include <cmath>
 
 namespace bq_ui::timeline
@@ -32,7 +34,7 @@ LaneEdit SpotGesture::edit (LaneEditType type) const
     LaneEdit e;
     e.type = type;
     e.clipIndex = context.clipIndex;
-    e.laneId = context.lane.laneId;
+    e.laneId = context.lane.id;
     return e;
 }
 
@@ -42,7 +44,7 @@ SpotGesture SpotGesture::press (const SpotPressContext& context, juce::Point<flo
     g.context = context;
     g.pressPos = p;
     const auto& mapping = context.sourceMapping;
-    if (context.lane.drawKind != 1 || ! mapping.isValid())
+    if (laneDrawKind (context.lane.id) != 1 || ! mapping.isValid())
         return g;
 
     const SpotHitOptions options { context.selected, 12.0f };
@@ -179,9 +181,9 @@ std::vector<LaneEdit> SpotGesture::editsAt (juce::Point<float> pos) const
                 return {};
             auto t = juce::jlimit (context.sourceStart, context.sourceEnd, mapping.timeForX (pos.x));
             const auto startEdge = hit.part == spotStartEdge;
-            if (item->hasSnap)
+            if (item->detectedRange.has_value())
             {
-                const auto target = startEdge ? item->snapStart : item->snapEnd;
+                const auto target = startEdge ? item->detectedRange->getStart() : item->detectedRange->getEnd();
                 if (target >= context.sourceStart && target < context.sourceEnd
                     && std::abs ((float) mapping.xForTime (target) - pos.x) <= snapPixels)
                     t = target;

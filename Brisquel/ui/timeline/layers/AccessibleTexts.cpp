@@ -13,7 +13,7 @@ namespace
     bool isOpen (const LaneModel& lane, const ViewState& state)
     {
         const auto open = state.getSelectedLane();
-        return open.has_value() && (int) *open == lane.laneId;
+        return open.has_value() && (int) *open == lane.id;
     }
 
     std::vector<const SpotModel*> selectedItems (const LaneModel& lane, const ViewState& state)

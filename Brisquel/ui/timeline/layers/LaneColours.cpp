@@ -39,14 +39,4 @@ juce::Colour spotKindColour (int kind)
         default: return Palette::text;
     }
 }
-int laneDrawKind (int laneId)
-{
-    switch (laneId)
-    {
-        case 2:
-        case 4: return 1;
-        case 3: return 2;
-        default: return 0;
-    }
-}
 } // namespace bq_ui::timeline

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Brisquel/ui/editor/view/ViewState.h>
+#include <Brisquel/ui/timeline/geometry/LaneScales.h>
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -12,7 +13,5 @@ juce::Colour laneColour (int laneId);
 juce::Colour spotKindColour (int spotKind);
 /** The colour of what is heard alone: the spot kind's when the target's fix has one, else the lane's. */
 juce::Colour hearTargetColour (const HearTarget& target);
-/** How a lane's track shows its content: 0 an activity strip (noise and room, tone, mouth
-    clicks), 1 spot items (pauses, spots), 2 the ride curve (level). */
-int laneDrawKind (int laneId);
+
 } // namespace bq_ui::timeline

@@ -35,7 +35,7 @@ namespace
 juce::String levelValueText (const ViewModel& vm)
 {
     const auto* lane = vm.findLane ((int) LaneId::level);
-    return levelGainText (lane != nullptr && lane->on, vm.overallGainDb);
+    return levelGainText (lane != nullptr && lane->enabled, vm.overallGainDb);
 }
 
 juce::String levelGainText (bool levelOn, float gainDb)

@@ -1,5 +1,7 @@
 #include "TimelineLayout.h"
 
+#include <Brisquel/ui/timeline/geometry/LaneScales.h>
+
 #include <cmath>
 
 namespace bq_ui::timeline
@@ -20,7 +22,7 @@ namespace
 
     bool showsSpots (const LaneModel& lane)
     {
-        return lane.drawKind == 1;
+        return laneDrawKind (lane.id) == 1;
     }
 
     SpotHit hitOf (const SpotModel& spot, int part, bool present = true)
@@ -255,16 +257,16 @@ std::vector<int> changedLanes (const TimelineModel& before, const TimelineModel&
         const auto& newModel = *after.clips[i].viewModel;
         for (auto& lane : newModel.lanes)
         {
-            const auto* old = oldModel.findLane (lane.laneId);
-            auto differs = old == nullptr || oldModel.version != newModel.version || oldModel.bypassed != newModel.bypassed
-                           || old->flags != lane.flags || old->on != lane.on || old->fixes.size() != lane.fixes.size()
+            const auto* old = oldModel.findLane (lane.id);
+            auto differs = old == nullptr || oldModel.bypassed != newModel.bypassed
+                           || old->enabled != lane.enabled || old->kinds.size() != lane.kinds.size()
                            || old->spots.size() != lane.spots.size();
-            for (size_t k = 0; ! differs && k < lane.fixes.size(); ++k)
-                differs = old->fixes[k].kind != lane.fixes[k].kind || old->fixes[k].on != lane.fixes[k].on;
+            for (size_t k = 0; ! differs && k < lane.kinds.size(); ++k)
+                differs = old->kinds[k].kind != lane.kinds[k].kind || old->kinds[k].enabled != lane.kinds[k].enabled;
             for (size_t k = 0; ! differs && k < lane.spots.size(); ++k)
                 differs = old->spots[k].ref.kind != lane.spots[k].ref.kind || old->spots[k].state != lane.spots[k].state;
             if (differs)
-                add (lane.laneId);
+                add (lane.id);
         }
     }
     return ids;

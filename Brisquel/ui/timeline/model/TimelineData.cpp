@@ -5,49 +5,17 @@
 
 namespace bq_ui::timeline
 {
-std::optional<float> curveValueAt (const CurveSegments& segments, double time)
+int analysisStateOf (ChunkStatus status)
 {
-    for (const auto& segment : segments)
+    switch (status)
     {
-        if (segment.step <= 0.0 || segment.values.empty())
-            continue;
-        const auto k = std::floor ((time - segment.start) / segment.step);
-        if (k >= 0.0 && k < (double) segment.values.size())
-            return segment.values[(size_t) k];
+        case ChunkStatus::analysed: return 0;
+        case ChunkStatus::analysing: return 2;
+        case ChunkStatus::failed: return 3;
+        case ChunkStatus::queued:
+        case ChunkStatus::pending: return 1;
     }
-    return std::nullopt;
-}
-
-const LaneFix* LaneModel::findFix (int kind) const
-{
-    for (auto& fix : fixes)
-        if (fix.kind == kind)
-            return &fix;
-    return nullptr;
-}
-
-const SpotModel* LaneModel::findSpot (const SpotRef& ref) const
-{
-    for (auto& spot : spots)
-        if (spot.ref == ref)
-            return &spot;
-    return nullptr;
-}
-
-const LaneModel* ViewModel::findLane (int laneId) const
-{
-    for (auto& lane : lanes)
-        if (lane.laneId == laneId)
-            return &lane;
-    return nullptr;
-}
-
-const FixCurve* ViewModel::findFixCurve (FixKind kind) const
-{
-    for (auto& curve : fixCurves)
-        if (curve.kind == kind)
-            return &curve;
-    return nullptr;
+    return 1;
 }
 
 const LaneTotals* TimelineModel::findLaneTotals (int laneId) const

@@ -2,6 +2,7 @@
 
 #include "SpectrumBlock.h"
 
+#include <Brisquel/ui/editor/model/ViewModel.h>
 #include <Brisquel/ui/editor/view/ViewState.h>
 
 #include <juce_core/juce_core.h>
@@ -11,131 +12,29 @@
 #include <optional>
 #include <vector>
 
-// The plain data the timeline draws and hit-tests: clips with their per-clip view model,
-// lanes, spots and curves. The editor's feeds fill these; the timeline only reads them.
-// Kept in the timeline's own namespace so that the editor's richer model can stand beside
-// it and fill it.
+// The plain data the timeline draws and hit-tests: clips with the shared view model of their
+// recording, and what the whole timeline shows. The editor's feeds fill these; the timeline
+// only reads them.
 
 namespace bq_ui::timeline
 {
-/** A run of equally spaced values: value k belongs to [start + k step, start + (k + 1) step). */
-struct CurveSegment
-{
-    double start = 0.0;
-    double step = 0.0;
-    std::vector<float> values;
-};
-
+using CurveSegment = bq_ui::CurveSegment;
 using CurveSegments = std::vector<CurveSegment>;
 
-/** The value a curve holds at a time: the sample whose step contains it; none outside every segment. */
-std::optional<float> curveValueAt (const CurveSegments& segments, double time);
+using FixBand = bq_ui::FixBand;
+using FixCurve = bq_ui::FixCurve;
+using FixCurveStyle = bq_ui::FixCurveStyle;
+using ChunkSpan = bq_ui::ChunkSpan;
+using ChunkStatus = bq_ui::ChunkStatus;
 
-/** One spot of a lane, in source seconds. Only state 0 offers a value handle. */
-struct SpotModel
-{
-    SpotRef ref;
-    double start = 0.0;
-    double end = 0.0;
-    float valueDb = 0.0f;
-    bool markerDot = false;
-    double snapStart = 0.0;
-    double snapEnd = 0.0;
-    bool hasSnap = false;
-    float gainDb = 0.0f;
-    float suggestedDb = 0.0f;
-    bool addedByUser = false;
-    bool hasSuggestion = false;
-    bool moved = false;
-    int state = 0; ///< 0 normal, 1 left alone, 2 too short, 3 not reached
-};
+using SpotModel = bq_ui::SpotModel;
+using LaneKind = bq_ui::LaneKind;
+using LaneModel = bq_ui::LaneModel;
+using ViewModel = bq_ui::ViewModel;
 
-/** One fix of a lane. */
-struct LaneFix
-{
-    int kind = 0;
-    bool on = true;
-    juce::String name;
-};
-
-struct LaneModel
-{
-    int laneId = 0;
-    int drawKind = 0; ///< 0 strip, 1 spots, 2 level curve
-    bool on = true;
-    int flags = 0;
-    juce::String valueText;
-    bool edited = false;
-    std::vector<LaneFix> fixes;
-    std::vector<SpotModel> spots;
-
-    const LaneFix* findFix (int kind) const;
-    const SpotModel* findSpot (const SpotRef& ref) const;
-};
-
-/** A per-fix entry; type 3 carries an activity series. */
-struct FixSeries
-{
-    int type = 0;
-    CurveSegments series;
-};
-
-/** A stretch of a clip's source and how far its analysis is: 0 nothing to show, 2 being
-    analysed, 3 an alert, any other value waiting. */
-struct AnalysisRegion
-{
-    double start = 0.0;
-    double end = 0.0;
-    int state = 0;
-};
-
-/** A stretch of gain a fix applies, with the gain in dB. */
-struct FixBand
-{
-    double start = 0.0;
-    double end = 0.0;
-    float gainDb = 0.0f;
-};
-
-/** What one fix does over time: a drawn gain curve (style 1), gain bands (2) or a detection
-    curve whose mean counts from half a decibel on (3). */
-struct FixCurve
-{
-    FixKind kind = FixKind::noiseRoom;
-    int style = 0;
-    CurveSegments segments;
-    std::vector<FixBand> bands;
-};
-
-/** An analysed stretch and the level offset the analysis applied to its output. */
-struct ChunkSpan
-{
-    double start = 0.0;
-    double end = 0.0;
-    float levelOffsetDb = 0.0f;
-};
-
-/** What a clip's analysis looks like to the timeline. Immutable once shared. */
-struct ViewModel
-{
-    juce::int64 version = 0;
-    bool bypassed = false;
-    float overallGainDb = 0.0f;
-    std::vector<FixKind> availableFixes;
-    bool singleLane = false;
-    std::vector<LaneModel> lanes;
-    /** 0 Ride (dB), 1 Mouth Noise Strength (%), 2 Noise & Room (dB), 3 Tone Strength (%). */
-    std::array<CurveSegments, 4> curves;
-    std::vector<double> mouthClicks;
-    std::array<FixSeries, fixKindCount> fixSeries;
-    std::vector<AnalysisRegion> analysisRegions;
-    std::vector<FixCurve> fixCurves;
-    std::vector<ChunkSpan> chunkSpans;
-
-    const LaneModel* findLane (int laneId) const;
-    const FixCurve* findFixCurve (FixKind kind) const;
-    const CurveSegments& curve (int index) const { return curves[(size_t) juce::jlimit (0, 3, index)]; }
-};
+/** How far the analysis of a chunk is, as the timeline shows it: 0 nothing to show, 1
+    waiting, 2 being analysed, 3 an alert. */
+int analysisStateOf (ChunkStatus status);
 
 /** Largest absolute sample of an audio over a source-time range. */
 struct PeakSource

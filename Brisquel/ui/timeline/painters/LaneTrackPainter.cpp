@@ -36,15 +36,15 @@ namespace
 
 float laneAlpha (const ViewModel& vm, const LaneModel& lane)
 {
-    return vm.bypassed || ! lane.on ? 0.4f : 1.0f;
+    return vm.bypassed || ! lane.enabled ? 0.4f : 1.0f;
 }
 
 bool isSpotEnabled (const SpotModel& item, const LaneModel& lane)
 {
     if (item.state != 0)
         return false;
-    const auto* fix = lane.findFix ((int) getFixKindOfSpotKind (item.ref.kind));
-    return fix == nullptr || fix->on;
+    const auto* fix = lane.findKind (getFixKindOfSpotKind (item.ref.kind));
+    return fix == nullptr || fix->enabled;
 }
 
 void paintClipBoundaries (juce::Graphics& g, const TimelineModel& model, const TimeMapping& view, juce::Rectangle<int> bounds)
@@ -74,18 +74,6 @@ void paintLaneItem (juce::Graphics& g, const SpotModel& item, const ClipSlot& sl
         g.fillRoundedRectangle (r, 2.0f);
     else
         g.fillRect (r);
-
-    if (item.markerDot)
-    {
-        const auto scale = h / 44.0f;
-        const auto d = std::max (std::round (5.0f * scale), 2.0f);
-        const auto m = std::max (std::round (2.0f * scale), 1.0f);
-        if (r.getWidth() >= 2.0f * m + d && 2.0f * m + d <= r.getHeight())
-        {
-            g.setColour (Palette::text.withAlpha (alpha));
-            g.fillEllipse (r.getRight() - m - d, r.getY() + m, d, d);
-        }
-    }
 }
 
 void paintActivityStrip (juce::Graphics& g, const ClipSlot& slot, const ActivityEnvelope& envelope, juce::Colour colour, float h,
@@ -321,7 +309,7 @@ void paintVoiceMarks (juce::Graphics& g, const TimelineModel& model, const TimeM
             points = &stroked;
         }
 
-        if (lane->drawKind == 1)
+        if (laneDrawKind (lane->id) == 1)
         {
             paintSpotMarks (g, slot, *lane, state, h, alpha, left, right);
         }
@@ -336,7 +324,7 @@ void paintVoiceMarks (juce::Graphics& g, const TimelineModel& model, const TimeM
         else if (laneId == 5)
         {
             g.setColour (Palette::fixMouthClicks.withAlpha (0.85f * alpha));
-            const auto& clicks = slot.clip->viewModel->mouthClicks;
+            const auto& clicks = slot.clip->viewModel->mouthClickTimes;
             std::optional<int> lastX;
             for (auto it = std::lower_bound (clicks.begin(), clicks.end(), slot.sourceStart); it != clicks.end() && *it <= slot.sourceEnd;
                  ++it)

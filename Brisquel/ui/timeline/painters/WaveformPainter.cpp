@@ -181,7 +181,7 @@ void paintLaneSpotTint (juce::Graphics& g, const ClipSlot& slot, int laneId, con
     if (vm == nullptr || vm->bypassed)
         return;
     const auto* lane = vm->findLane (laneId);
-    if (lane == nullptr || lane->drawKind != 1)
+    if (lane == nullptr || laneDrawKind (lane->id) != 1)
         return;
     const auto mask = pixelKindMask (slot, *lane, ys.size(), first);
     if (std::all_of (mask.begin(), mask.end(), [] (auto b) { return b == 0; }))
@@ -315,9 +315,9 @@ void paintAnalysisOverlay (juce::Graphics& g, const TimelineModel& model, const 
 
     for (const auto& slot : gatherClipSlots (model, view))
     {
-        for (const auto& region : slot.clip->viewModel->analysisRegions)
+        for (const auto& region : slot.clip->viewModel->chunkSpans)
         {
-            if (region.state == 0)
+            if (analysisStateOf (region.status) == 0)
                 continue;
             const auto a = std::max (slot.sourceStart, region.start);
             const auto c = std::max (std::min (slot.sourceEnd, region.end), a);
@@ -329,7 +329,7 @@ void paintAnalysisOverlay (juce::Graphics& g, const TimelineModel& model, const 
             const auto w = std::max (x1 - x, 1);
             const juce::Rectangle<int> area (bounds.getX() + x, bounds.getY(), w, bounds.getHeight());
 
-            if (region.state == 3)
+            if (analysisStateOf (region.status) == 3)
             {
                 g.setColour (Palette::alert);
                 g.fillRect (area.withWidth (2));
@@ -340,7 +340,7 @@ void paintAnalysisOverlay (juce::Graphics& g, const TimelineModel& model, const 
             g.setColour (Palette::linePending);
             g.fillRect (area.withWidth (1));
 
-            if (region.state != 2 || ! model.showsProgress)
+            if (analysisStateOf (region.status) != 2 || ! model.showsProgress)
                 continue;
             if (const auto p = model.regionProgress (slot.clip->viewModel.get(), region.start, region.end))
             {
@@ -375,9 +375,9 @@ std::pair<int, int> analysingPixelExtent (const TimelineModel& model, const Time
 {
     std::optional<std::pair<int, int>> extent;
     for (const auto& slot : gatherClipSlots (model, view))
-        for (const auto& region : slot.clip->viewModel->analysisRegions)
+        for (const auto& region : slot.clip->viewModel->chunkSpans)
         {
-            if (region.state != 2)
+            if (analysisStateOf (region.status) != 2)
                 continue;
             const auto a = std::max (slot.sourceStart, region.start);
             const auto c = std::max (std::min (slot.sourceEnd, region.end), a);

@@ -141,7 +141,7 @@ TEST (BrushBand, widthAndRideRange)
          { Case { 0.0f, 12.0f }, Case { 12.05f, 12.0f }, Case { 12.1f, 18.0f }, Case { 18.05f, 18.0f }, Case { 30.0f, 24.0f } })
     {
         auto vm = std::make_shared<ViewModel>();
-        vm->curves[0] = { CurveSegment { 0.0, 0.01, { 1.0f, -c.largest, 2.0f } } };
+        vm->rideCurve = { CurveSegment { 0.0, 0.01, { 1.0f, -c.largest, 2.0f } } };
         TimelineModel model;
         TimelineClip clip;
         clip.end = 1.0;
@@ -152,7 +152,7 @@ TEST (BrushBand, widthAndRideRange)
 
     // a ride stroke that lifts the curve past 12.05 dB widens the range
     auto vm = std::make_shared<ViewModel>();
-    vm->curves[0] = flatCurve (4.0f);
+    vm->rideCurve = flatCurve (4.0f);
     TimelineModel model;
     TimelineClip clip;
     clip.end = 10.0;

@@ -95,7 +95,7 @@ TEST (LaneDrawCacheTest, scrollingReusesZoomAndNewAudioRebuild)
     std::vector<float> ride (6000);
     for (size_t i = 0; i < ride.size(); ++i)
         ride[i] = (float) std::sin ((double) i * 0.01) * 6.0f;
-    vm->curves[0] = constant (0.0, 0.01, ride);
+    vm->rideCurve = constant (0.0, 0.01, ride);
     auto model = oneClip (vm);
 
     LaneDrawCache cache;
@@ -176,7 +176,7 @@ TEST (LaneDrawCacheTest, keyedClipsKeepTheirEntriesWhenAnotherClipChanges)
 {
     std::vector<float> ride (1000, 3.0f);
     auto a = std::make_shared<ViewModel>(), b = std::make_shared<ViewModel>();
-    a->curves[0] = b->curves[0] = constant (0.0, 0.01, ride);
+    a->rideCurve = b->rideCurve = constant (0.0, 0.01, ride);
     TimelineModel model;
     for (auto [vm, start] : { std::pair { a, 0.0 }, std::pair { b, 10.0 } })
     {
@@ -214,7 +214,7 @@ TEST (LaneDrawCacheTest, keyedClipsKeepTheirEntriesWhenAnotherClipChanges)
 TEST (LaneDrawCacheTest, stripLanesTakeOnlyTimeSeries)
 {
     auto vm = std::make_shared<ViewModel>();
-    vm->fixSeries[(size_t) FixKind::tone] = { 2, constant (0.0, 0.1, std::vector<float> (100, 12.0f)) };
+    vm->fixCurves.push_back ({ FixKind::tone, FixCurveStyle::bands, constant (0.0, 0.1, std::vector<float> (100, 12.0f)), {}, {} });
     auto model = oneClip (vm, 0.0, 10.0);
     const TimeMapping view { 0.0, 10.0, 500.0 };
 
@@ -223,7 +223,7 @@ TEST (LaneDrawCacheTest, stripLanesTakeOnlyTimeSeries)
     EXPECT_TRUE (cache.entries[0].envelope.values.empty()); // not a time series
 
     auto withSeries = std::make_shared<ViewModel> (*vm);
-    withSeries->fixSeries[(size_t) FixKind::tone].type = 3;
+    withSeries->fixCurves[0].style = FixCurveStyle::detection;
     model.clips[0].viewModel = withSeries;
     cache.updateForLane (gatherClipSlots (model, view), view, withSeries.get(), 1, { 0, 1 });
     ASSERT_FALSE (cache.entries[0].envelope.values.empty());

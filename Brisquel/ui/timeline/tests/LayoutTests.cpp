@@ -23,8 +23,8 @@ SpotModel spot (SpotKind kind, double start, double end, float valueDb = 0.0f, i
 LaneModel spotLane (std::vector<SpotModel> spots)
 {
     LaneModel lane;
-    lane.laneId = 4;
-    lane.drawKind = 1;
+    lane.id = 4;
+    lane.enabled = true;
     lane.spots = std::move (spots);
     return lane;
 }
@@ -98,9 +98,9 @@ TEST (SpotHitTest, laneRowBodiesAndEdges)
     EXPECT_EQ (hitLaneSpot (lane, mapping, 44.0f, { 203.0f, 20.0f }, all).part, spotEndEdge);
     EXPECT_FALSE (hitLaneSpot (lane, mapping, 44.0f, { 150.0f, 40.0f }, all).present); // below the band
 
-    lane.drawKind = 0;
+    lane.id = 0; // a strip lane
     EXPECT_FALSE (hitLaneSpot (lane, mapping, 44.0f, { 150.0f, 20.0f }, all).present);
-    lane.drawKind = 1;
+    lane.id = 4;
     EXPECT_FALSE (hitLaneSpot (lane, { 0.0, 0.0, 100.0 }, 44.0f, { 150.0f, 20.0f }, all).present);
 }
 
@@ -158,26 +158,25 @@ TEST (SpotHitTest, pointerKindsAndCursors)
 
 TEST (ModelChangeTest, changedLanesAndHearTransitions)
 {
-    auto makeModel = [] (juce::int64 version, bool toneOn)
+    auto makeModel = [] (bool toneOn)
     {
         auto vm = std::make_shared<ViewModel>();
-        vm->version = version;
         for (int id : { 0, 1, 4 })
         {
             LaneModel lane;
-            lane.laneId = id;
-            lane.fixes.push_back ({ id, id == 1 ? toneOn : true, "fix" });
+            lane.id = id;
+            lane.enabled = true;
+            lane.kinds.push_back ({ (FixKind) id, id == 1 ? toneOn : true });
             vm->lanes.push_back (lane);
         }
         TimelineModel model;
         model.clips.push_back ({ 0.0, 10.0, 0.0, vm });
         return model;
     };
-    const auto a = makeModel (1, true);
-    EXPECT_TRUE (changedLanes (a, makeModel (1, true)).empty());
-    EXPECT_EQ (changedLanes (a, makeModel (1, false)), std::vector<int> { 1 });
-    EXPECT_EQ (changedLanes (a, makeModel (2, true)), (std::vector<int> { 0, 1, 4 }));
-    auto moved = makeModel (1, false);
+    const auto a = makeModel (true);
+    EXPECT_TRUE (changedLanes (a, makeModel (true)).empty());
+    EXPECT_EQ (changedLanes (a, makeModel (false)), std::vector<int> { 1 });
+    auto moved = makeModel (false);
     moved.clips[0].end = 11.0;
     EXPECT_TRUE (changedLanes (a, moved).empty()); // different clips: the caller rebuilds
 
@@ -189,7 +188,7 @@ TEST (ModelChangeTest, changedLanesAndHearTransitions)
         std::vector<int> lanes;
     };
     const Change changes[] = {
-        { "lane switched off", [] (ViewModel& vm) { vm.lanes[1].on = false; }, { 1 } },
+        { "lane switched off", [] (ViewModel& vm) { vm.lanes[1].enabled = false; }, { 1 } },
         { "a spot added", [] (ViewModel& vm) { vm.lanes[2].spots.push_back ({}); }, { 4 } },
         { "bypassed", [] (ViewModel& vm) { vm.bypassed = true; }, { 0, 1, 4 } },
         { "a spot left alone", [] (ViewModel& vm) { vm.lanes[2].spots[1].state = 1; }, { 4 } },
@@ -198,7 +197,7 @@ TEST (ModelChangeTest, changedLanesAndHearTransitions)
     for (const auto& c : changes)
     {
         SCOPED_TRACE (c.what);
-        auto before = makeModel (1, true);
+        auto before = makeModel (true);
         auto vm = std::make_shared<ViewModel> (*before.clips[0].viewModel);
         vm->lanes[2].spots.resize (2);
         before.clips[0].viewModel = vm;

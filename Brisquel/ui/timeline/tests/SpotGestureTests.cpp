@@ -20,8 +20,8 @@ SpotModel spot (SpotKind kind, double start, double end, float valueDb = 0.0f)
 SpotPressContext laneRow (std::vector<SpotModel> spots, std::vector<SpotRef> selected = {})
 {
     SpotPressContext c;
-    c.lane.laneId = 4;
-    c.lane.drawKind = 1;
+    c.lane.id = 4;
+    c.lane.enabled = true;
     c.lane.spots = std::move (spots);
     c.clipIndex = 2;
     c.sourceMapping = { 0.0, 10.0, 1000.0 }; // 100 px per second
@@ -115,9 +115,7 @@ TEST (SpotGestureTest, selectedSpotsMoveTogetherButEdgesResizeOne)
 TEST (SpotGestureTest, edgesSnapWithinFourPixels)
 {
     auto s = spot (SpotKind::Breath, 1.0, 2.0);
-    s.hasSnap = true;
-    s.snapStart = 0.9;
-    s.snapEnd = 2.5;
+    s.detectedRange = juce::Range<double> (0.9, 2.5);
     auto g = SpotGesture::press (laneRow ({ s }, { s.ref }), { 203.0f, 20.0f }, 1);
     auto edits = g.drag ({ 247.0f, 20.0f });
     ASSERT_EQ (edits.size(), 2u);

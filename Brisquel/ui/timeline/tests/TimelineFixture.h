@@ -53,9 +53,17 @@ inline SpotModel spotAt (SpotKind kind, double start, double end, float valueDb,
     s.end = end;
     s.valueDb = valueDb;
     s.state = state;
-    s.hasSuggestion = true;
     s.suggestedDb = valueDb;
     return s;
+}
+
+/** A lane that is switched on, without fixes or spots. */
+inline LaneModel laneOf (int id)
+{
+    LaneModel lane;
+    lane.id = id;
+    lane.enabled = true;
+    return lane;
 }
 
 inline CurveSegments curveOf (double seconds, double step, const std::function<float (double)>& valueAt)
@@ -89,15 +97,12 @@ inline TimelineModel fixtureTimeline (const Recording& r, int repeat = 1)
     };
 
     auto vm = std::make_shared<ViewModel>();
-    vm->version = 1;
     vm->overallGainDb = 3.24f;
     for (int id = 0; id < 6; ++id)
     {
-        LaneModel lane;
-        lane.laneId = id;
-        lane.drawKind = laneDrawKind (id);
+        auto lane = laneOf (id);
         for (auto kind : bq_ui::getLaneInfo ((bq_ui::LaneId) id).kinds)
-            lane.fixes.push_back ({ (int) kind, true, "" });
+            lane.kinds.push_back ({ kind, true });
         vm->lanes.push_back (lane);
     }
     auto& pauseLane = vm->lanes[2];
@@ -120,18 +125,19 @@ inline TimelineModel fixtureTimeline (const Recording& r, int repeat = 1)
     spotLane.valueText = juce::String ((int) spotLane.spots.size());
     std::sort (spotLane.spots.begin(), spotLane.spots.end(), [] (auto& x, auto& y) { return x.start < y.start; });
 
-    vm->curves[0] = curveOf (seconds, 0.05, [] (double t) { return 4.0f * (float) std::sin (t * 1.7); });
-    vm->curves[1] = curveOf (seconds, 0.05, [] (double t) { return 50.0f + 30.0f * (float) std::sin (t * 0.9); });
-    vm->curves[2] = curveOf (seconds, 0.05, [] (double t) { return -30.0f + 15.0f * (float) std::cos (t * 0.6); });
-    vm->curves[3] = curveOf (seconds, 0.05, [] (double t) { return 100.0f + 60.0f * (float) std::sin (t * 1.1); });
-    vm->fixSeries[(size_t) bq_ui::FixKind::tone] = { 3, curveOf (seconds, 0.02,
-                                                                 [] (double t) { return std::fmod (t, 1.3) < 0.5 ? 10.0f : 0.2f; }) };
-    vm->fixSeries[(size_t) bq_ui::FixKind::mouthClicks] = {
-        3, curveOf (seconds, 0.01, [] (double t) { return std::fmod (t, 0.77) < 0.011 ? 6.0f : 0.0f; })
-    };
+    vm->rideCurve = curveOf (seconds, 0.05, [] (double t) { return 4.0f * (float) std::sin (t * 1.7); });
+    vm->mouthNoiseCurve = curveOf (seconds, 0.05, [] (double t) { return 50.0f + 30.0f * (float) std::sin (t * 0.9); });
+    vm->noiseRoomCurve = curveOf (seconds, 0.05, [] (double t) { return -30.0f + 15.0f * (float) std::cos (t * 0.6); });
+    vm->toneCurve = curveOf (seconds, 0.05, [] (double t) { return 100.0f + 60.0f * (float) std::sin (t * 1.1); });
+    vm->fixCurves.push_back ({ bq_ui::FixKind::tone, bq_ui::FixCurveStyle::detection,
+                               curveOf (seconds, 0.02, [] (double t) { return std::fmod (t, 1.3) < 0.5 ? 10.0f : 0.2f; }), {}, {} });
+    vm->fixCurves.push_back ({ bq_ui::FixKind::mouthClicks, bq_ui::FixCurveStyle::detection,
+                               curveOf (seconds, 0.01, [] (double t) { return std::fmod (t, 0.77) < 0.011 ? 6.0f : 0.0f; }), {}, {} });
     for (double t = 0.3; t < seconds; t += 0.77)
-        vm->mouthClicks.push_back (t);
-    vm->analysisRegions = { { seconds * 0.70, seconds * 0.80, 2 }, { seconds * 0.80, seconds, 1 }, { seconds * 0.35, seconds * 0.36, 3 } };
+        vm->mouthClickTimes.push_back (t);
+    vm->chunkSpans = { { seconds * 0.70, seconds * 0.80, bq_ui::ChunkStatus::analysing },
+                       { seconds * 0.80, seconds, bq_ui::ChunkStatus::queued },
+                       { seconds * 0.35, seconds * 0.36, bq_ui::ChunkStatus::failed } };
 
     TimelineModel model;
     TimelineClip clip;

@@ -145,9 +145,9 @@ TEST (PainterRobustnessTest, emptyLanesZeroLengthClipsAndBrokenCurvesDrawNothing
     TimelineModel model;
     auto vm = std::make_shared<ViewModel>();
     for (int id = 0; id < 6; ++id)
-        vm->lanes.push_back ({ id, laneDrawKind (id) });
-    vm->curves[0] = { CurveSegment { 0.0, 0.1, { std::numeric_limits<float>::quiet_NaN(), 1.0f, std::numeric_limits<float>::infinity() } } };
-    vm->analysisRegions = { { 2.0, 2.0, 2 } };
+        vm->lanes.push_back (laneOf (id));
+    vm->rideCurve = { CurveSegment { 0.0, 0.1, { std::numeric_limits<float>::quiet_NaN(), 1.0f, std::numeric_limits<float>::infinity() } } };
+    vm->chunkSpans = { { 2.0, 2.0, ChunkStatus::analysing } };
     model.clips.push_back ({ 0.0, 5.0, 0.0, vm });
     model.clips.push_back ({ 5.0, 5.0, 0.0, vm }); // zero length
     TimelineClip noModel;
@@ -180,7 +180,7 @@ TEST (LevelLaneTest, theZeroLineShowsOnlyUnderAClip)
     // The level lane's middle line at y = 25 of a 50 px lane: the empty window carries its lanes on
     // a zero-length clip, which must draw no line; a real clip does.
     auto vm = std::make_shared<ViewModel>();
-    vm->lanes.push_back ({ (int) LaneId::level, laneDrawKind ((int) LaneId::level) });
+    vm->lanes.push_back (laneOf ((int) LaneId::level));
     TimelineModel empty;
     empty.clips.push_back ({ 0.0, 0.0, 0.0, vm });
     TimelineModel oneClip;
@@ -247,7 +247,7 @@ TEST (OverlayTest, hatchTilesAndAnalysingExtent)
 
     TimelineModel model;
     auto vm = std::make_shared<ViewModel>();
-    vm->analysisRegions = { { 1.0, 2.0, 2 }, { 5.0, 5.001, 2 }, { 3.0, 4.0, 1 } };
+    vm->chunkSpans = { { 1.0, 2.0, ChunkStatus::analysing }, { 5.0, 5.001, ChunkStatus::analysing }, { 3.0, 4.0, ChunkStatus::queued } };
     model.clips.push_back ({ 0.0, 10.0, 0.0, vm });
     EXPECT_EQ (analysingPixelExtent (model, { 0.0, 10.0, 1000.0 }), (std::pair { 100, 501 }));
 }

@@ -103,7 +103,7 @@ TimelineModel plainTimeline (double seconds)
 {
     auto vm = std::make_shared<ViewModel>();
     for (int id = 0; id < 6; ++id)
-        vm->lanes.push_back ({ id, laneDrawKind (id) });
+        vm->lanes.push_back (laneOf (id));
     TimelineModel m;
     TimelineClip clip;
     clip.end = seconds;
@@ -652,7 +652,7 @@ TEST_F (TimelineWindow, spotItemsListThePauseLaneForScreenReaders)
     auto fewer = model;
     auto vm = std::make_shared<ViewModel> (*model.clips[0].viewModel);
     for (auto& l : vm->lanes)
-        if (l.laneId == 2)
+        if (l.id == 2)
             l.spots.resize (1);
     fewer.clips[0].viewModel = vm;
     view().setModel (fewer);
@@ -689,7 +689,7 @@ TEST_F (TimelineWindow, laneHeaderTooltipsNameTheOpenLanesKeys)
     auto edited = model;
     auto vm = std::make_shared<ViewModel> (*model.clips[0].viewModel);
     for (auto& l : vm->lanes)
-        if (l.laneId == 5)
+        if (l.id == 5)
             l.edited = true;
     edited.clips[0].viewModel = vm;
     view().setModel (edited);
@@ -728,8 +728,8 @@ TEST_F (TimelineWindow, laneHeaderTextsFadeWhenAFixIsSwitchedOff)
     auto off = model;
     auto vm = std::make_shared<ViewModel> (*model.clips[0].viewModel);
     for (auto& l : vm->lanes)
-        if (l.laneId == 1)
-            l.on = false;
+        if (l.id == 1)
+            l.enabled = false;
     off.clips[0].viewModel = vm;
     view().setModel (off);
     stage->clock.advanceClock (0.1);
@@ -813,7 +813,7 @@ TEST_F (TimelineWindow, theOpenLanesMarksFadeWithItsTrack)
     auto fewer = model;
     auto vm = std::make_shared<ViewModel> (*model.clips[0].viewModel);
     for (auto& l : vm->lanes)
-        if (l.laneId == 2)
+        if (l.id == 2)
             l.spots.erase (l.spots.begin() + 1);
     fewer.clips[0].viewModel = vm;
     view().setModel (fewer);
@@ -863,7 +863,7 @@ TEST_F (TimelineWindow, hoveringALaneShowsWhatItsFixesDoInTheGainChangeView)
     // tone lifts everything by 6 dB, so hovering its lane turns the speech green
     auto vm = std::make_shared<ViewModel> (*model.clips[0].viewModel);
     vm->fixCurves.push_back (
-        { FixKind::tone, 1, { { 0.0, 0.01, std::vector<float> ((size_t) (speech().seconds() * 100.0) + 1, 6.0f) } }, {} });
+        { FixKind::tone, FixCurveStyle::ride, { { 0.0, 0.01, std::vector<float> ((size_t) (speech().seconds() * 100.0) + 1, 6.0f) } }, {} });
     model.clips[0].viewModel = vm;
     view().setModel (model);
     state.showOutputView (1);

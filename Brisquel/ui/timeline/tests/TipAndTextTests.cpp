@@ -19,8 +19,8 @@ TimelineModel levelModel (float gainDb, bool bypassed = false, bool laneOn = tru
     vm->overallGainDb = gainDb;
     vm->bypassed = bypassed;
     LaneModel level;
-    level.laneId = 3;
-    level.on = laneOn;
+    level.id = 3;
+    level.enabled = laneOn;
     vm->lanes.push_back (level);
     TimelineModel model;
     model.clips.push_back ({ 0.0, 10.0, 0.0, vm });
@@ -149,8 +149,8 @@ TEST (LevelReadoutTest, tabularDigitsKeepTheirPlaces)
 TEST (AccessibleTextTest, lanesSpotsAndSelections)
 {
     LaneModel lane;
-    lane.laneId = 4;
-    lane.drawKind = 1;
+    lane.id = 4;
+    lane.enabled = true;
     EXPECT_EQ (laneAccessibleText (lane), "");
     lane.valueText = "3";
     lane.edited = true;

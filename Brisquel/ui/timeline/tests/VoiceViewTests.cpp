@@ -144,7 +144,8 @@ TimelineClip soloFixture()
 {
     auto vm = std::make_shared<ViewModel>();
     LaneModel spots;
-    spots.laneId = (int) LaneId::spots;
+    spots.id = (int) LaneId::spots;
+    spots.enabled = true;
     SpotModel breath;
     breath.ref = { SpotKind::Breath, 0.2 };
     breath.start = 0.2;
@@ -157,9 +158,9 @@ TimelineClip soloFixture()
     pop.valueDb = -20.0f;
     spots.spots = { breath, pop };
     vm->lanes.push_back (spots);
-    vm->fixCurves.push_back ({ FixKind::tone, 1, { { 0.0, 0.01, std::vector<float> (200, 2.0f) } }, {} });
-    vm->fixCurves.push_back ({ FixKind::breaths, 2, {}, { { 1.5, 1.6, -3.0f }, { 0.9, 1.2, -10.0f } } });
-    vm->fixCurves.push_back ({ FixKind::sibilants, 3, { { 0.0, 0.01, std::vector<float> (200, -25.0f) } }, {} });
+    vm->fixCurves.push_back ({ FixKind::tone, FixCurveStyle::ride, { { 0.0, 0.01, std::vector<float> (200, 2.0f) } }, {} });
+    vm->fixCurves.push_back ({ FixKind::breaths, FixCurveStyle::bands, {}, { { 1.5, 1.6, -3.0f }, { 0.9, 1.2, -10.0f } } });
+    vm->fixCurves.push_back ({ FixKind::sibilants, FixCurveStyle::detection, { { 0.0, 0.01, std::vector<float> (200, -25.0f) } }, {} });
     TimelineClip clip { 0.0, 2.0, 0.0, vm };
     clip.removedLevel = { { 0.0, 0.01, std::vector<float> (200, 6.0f) } };
     clip.sourceId = "take-1";
@@ -253,9 +254,10 @@ TEST (LaneSoloTest, spectralChangeOfAHoveredLane)
     // noise and room alone: the keep level, and a drawn curve only once the lane is edited
     auto vm = std::make_shared<ViewModel> (*clip.viewModel);
     LaneModel noise;
-    noise.laneId = (int) LaneId::noiseRoom;
+    noise.id = (int) LaneId::noiseRoom;
+    noise.enabled = true;
     vm->lanes.push_back (noise);
-    vm->curves[2] = { { 1.0, 0.5, { -12.0f, -18.0f } } };
+    vm->noiseRoomCurve = { { 1.0, 0.5, { -12.0f, -18.0f } } };
     clip.viewModel = vm;
     const auto plain = getSpectralChange (clip, state, laneTarget (LaneId::noiseRoom));
     EXPECT_EQ (plain.kind, SpectralChange::noiseRoom);
@@ -270,7 +272,7 @@ TEST (LaneSoloTest, spectralChangeOfAHoveredLane)
     EXPECT_EQ (drawn.keepAt (1.2), -12.0f);
     EXPECT_EQ (drawn.keepAt (1.7), -18.0f);
     EXPECT_EQ (drawn.keepAt (0.5), -30.0f);
-    vm->curves[2][0].values[1] = -17.0f;
+    vm->noiseRoomCurve[0].values[1] = -17.0f;
     EXPECT_NE (getSpectralChange (clip, state, laneTarget (LaneId::noiseRoom)).text, drawn.text);
 
     state.showInputView (true);
@@ -314,9 +316,10 @@ TEST (GainChangeTest, linesWithHoverWithLevelOffsetsAndPlain)
     EXPECT_NEAR (lines.output[150], y (-200.0f), 0.01f);
 
     // a level offset of +4 dB is taken out of the output, except inside a pause
-    vm->chunkSpans = { { 0.0, 1.0, 4.0f }, { 1.0, 2.0, 0.0f } };
+    vm->chunkSpans = { { 0.0, 1.0, ChunkStatus::analysed, 4.0f }, { 1.0, 2.0, ChunkStatus::analysed, 0.0f } };
     LaneModel pauses;
-    pauses.laneId = (int) LaneId::pauses;
+    pauses.id = (int) LaneId::pauses;
+    pauses.enabled = true;
     SpotModel pause;
     pause.ref = { SpotKind::Pause, 0.2 };
     pause.start = 0.2;

@@ -278,7 +278,7 @@ double bandWidthAfterWheel (double width, float dx, float dy, bool smooth, doubl
 float rideCurveMaxAbs (const ViewModel& vm)
 {
     float largest = 0.0f;
-    for (const auto& segment : vm.curve (0))
+    for (const auto& segment : vm.curveOfId (0))
         for (auto v : segment.values)
             if (std::isfinite (v))
                 largest = std::max (largest, std::abs (v));
@@ -293,7 +293,7 @@ float rideDisplayRange (const TimelineModel& model, const BandStroke* stroke)
             a = std::max (a, rideCurveMaxAbs (*clip.viewModel));
     if (stroke != nullptr && stroke->curveIndex == 0 && juce::isPositiveAndBelow (stroke->clipIndex, (int) model.clips.size()))
         if (const auto& vm = model.clips[(size_t) stroke->clipIndex].viewModel)
-            a = std::max (a, stroke->maxAbsInBand (vm->curve (0)));
+            a = std::max (a, stroke->maxAbsInBand (vm->curveOfId (0)));
     return levelScaleRange (a);
 }
 bool BandStrokeShape::hasNothingToSmooth() const

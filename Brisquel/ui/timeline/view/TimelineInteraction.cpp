@@ -389,7 +389,7 @@ void TimelineView::endGesturesLostIn (const TimelineModel& next)
     {
         const auto& target = brush->getTarget();
         const auto* vm = viewModelOf (target.clipIndex);
-        if (vm == nullptr || ! curveValueAt (vm->curve (target.curve), brush->getPressTime()).has_value())
+        if (vm == nullptr || ! curveValueAt (vm->curveOfId (target.curve), brush->getPressTime()).has_value())
         {
             brush.reset();
             markMarks();
@@ -405,13 +405,13 @@ std::optional<int> TimelineView::drawableCurve (bool ignoreBusy) const
         return std::nullopt;
     const auto* lane = vm->findLane ((int) *open);
     const auto curve = lanePointerMode ((int) *open);
-    if (lane == nullptr || ! curve.has_value() || vm->bypassed || ! lane->on)
+    if (lane == nullptr || ! curve.has_value() || vm->bypassed || ! lane->enabled)
         return std::nullopt;
     if ((! ignoreBusy && intents.isBusy()) || ! intents.canEdit())
         return std::nullopt;
     for (const auto& clip : model.clips)
         if (clip.viewModel != nullptr)
-            for (const auto& segment : clip.viewModel->curve (*curve))
+            for (const auto& segment : clip.viewModel->curveOfId (*curve))
             {
                 const auto segEnd = segment.start + segment.step * (double) segment.values.size();
                 const auto clipEnd = clip.sourceStart + (clip.end - clip.start);
@@ -432,7 +432,7 @@ std::optional<BrushTarget> TimelineView::brushTargetAt (juce::Point<float> p) co
         if (p.x < (float) it->pixelStart || p.x >= (float) it->pixelEnd)
             continue;
         const auto t = juce::jlimit (it->sourceStart, it->sourceEnd, it->sourceMapping.timeForX (p.x));
-        if (! curveValueAt (it->clip->viewModel->curve (*curve), t).has_value())
+        if (! curveValueAt (it->clip->viewModel->curveOfId (*curve), t).has_value())
             return std::nullopt;
         BrushTarget target;
         target.curve = *curve;
@@ -455,7 +455,7 @@ std::optional<BrushPreview> TimelineView::brushTip() const
     {
         const auto& target = brush->getTarget();
         const auto& clip = model.clips[(size_t) target.clipIndex];
-        const auto current = curveValueAt (clip.viewModel->curve (target.curve), brush->getPressTime());
+        const auto current = curveValueAt (clip.viewModel->curveOfId (target.curve), brush->getPressTime());
         BrushDragState drag;
         drag.curveKind = target.curve;
         drag.laneMapping = target.mapping;
@@ -491,7 +491,7 @@ std::optional<BrushPreview> TimelineView::brushTip() const
     const auto t = juce::jlimit (target->rangeStart, target->rangeEnd, target->mapping.timeForX (pointerOverVoice->x));
     const auto& clip = model.clips[(size_t) target->clipIndex];
     return hoverPreview (target->curve, target->mapping, { target->rangeStart, target->rangeEnd }, t, target->bandWidth,
-                         curveValueAt (clip.viewModel->curve (target->curve), t), h, model.levelRangeDb);
+                         curveValueAt (clip.viewModel->curveOfId (target->curve), t), h, model.levelRangeDb);
 }
 
 void TimelineView::refreshVoiceTexts()
@@ -520,7 +520,7 @@ void TimelineView::pressOnVoice (juce::Point<float> p, int clicks, bool smoothin
         brush = BrushStroke {};
         brush->begin (*target, p);
         if (smoothing)
-            brush->prepareSmoothing (model.clips[(size_t) target->clipIndex].viewModel->curve (target->curve));
+            brush->prepareSmoothing (model.clips[(size_t) target->clipIndex].viewModel->curveOfId (target->curve));
         refreshVoiceTexts();
         return;
     }

@@ -246,7 +246,7 @@ void TimelineView::rebuildLanes()
     std::vector<int> ids;
     if (const auto* vm = currentViewModel (model))
         for (const auto& lane : vm->lanes)
-            ids.push_back (lane.laneId);
+            ids.push_back (lane.id);
     if (ids == laneIds)
         return;
     laneIds = ids;

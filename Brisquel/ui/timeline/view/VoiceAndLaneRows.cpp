@@ -159,9 +159,9 @@ juce::String TimelineView::voiceTooltip (juce::Point<int> p) const
     if (levelBadgeBounds (model, voice->getLocalBounds(), viewState).contains (local.toFloat()))
         return bq2::text::get (TextId::levelOverallHelp);
     for (const auto& slot : gatherClipSlots (model, visibleMapping()))
-        for (const auto& region : slot.clip->viewModel->analysisRegions)
+        for (const auto& region : slot.clip->viewModel->chunkSpans)
         {
-            if (region.state != 1 && region.state != 2)
+            if (const auto state = analysisStateOf (region.status); state != 1 && state != 2)
                 continue;
             const auto from = std::max (region.start, slot.sourceStart), to = std::min (region.end, slot.sourceEnd);
             if (to < from)
@@ -445,7 +445,7 @@ void TimelineView::LaneHeader::paint (juce::Graphics& g)
         g.beginTransparencyLayer (0.35f);
 
     // the fix switch
-    const auto on = model->on;
+    const auto on = model->enabled;
     const auto sw = juce::Rectangle<float> ((float) w - 34.0f, (float) (h - 16) / 2.0f, 26.0f, 16.0f);
     g.setColour (on ? Palette::popover : Palette::well);
     g.fillRoundedRectangle (sw, 8.0f);

@@ -73,15 +73,15 @@ namespace
     {
         switch (curve.style)
         {
-            case 1: return curveMean (curve.segments, range);
-            case 2: return bandGain (curve.bands, range.getStart() + range.getLength() / 2.0);
-            case 3:
+            case FixCurveStyle::ride: return curveMean (curve.segments, range);
+            case FixCurveStyle::bands: return bandGain (curve.bands, range.getStart() + range.getLength() / 2.0);
+            case FixCurveStyle::detection:
             {
                 const auto mean = curveMean (curve.segments, range);
                 return std::abs (mean) < 0.5f ? 0.0f : juce::jlimit (-18.0f, 18.0f, mean);
             }
-            default: return 0.0f;
         }
+        return 0.0f;
     }
 } // namespace
 

@@ -84,10 +84,10 @@ SpectralChange getSpectralChange (const TimelineClip& clip, const ViewState& sta
     change.keepDb = clip.noiseRoomAmount;
     const auto viewModel = clip.viewModel;
     const auto* lane = viewModel != nullptr ? viewModel->findLane ((int) LaneId::noiseRoom) : nullptr;
-    if (lane == nullptr || ! lane->on || ! lane->edited)
+    if (lane == nullptr || ! lane->enabled || ! lane->edited)
         return change;
     auto hash = fnvOffsetBasis;
-    for (const auto& segment : viewModel->curve (2))
+    for (const auto& segment : viewModel->curveOfId (2))
         for (auto v : segment.values)
         {
             hash ^= (juce::uint64) (juce::int64) ((juce::int64) std::nearbyint (v * 10.0f) + 1000);
@@ -95,7 +95,7 @@ SpectralChange getSpectralChange (const TimelineClip& clip, const ViewState& sta
         }
     change.text << " drawn " << juce::String ((juce::uint64) hash);
     // holds its own reference to the immutable view model: it may run on the picture thread
-    change.keepAt = [viewModel, keep = change.keepDb] (double t) { return curveValueAt (viewModel->curve (2), t).value_or (keep); };
+    change.keepAt = [viewModel, keep = change.keepDb] (double t) { return curveValueAt (viewModel->curveOfId (2), t).value_or (keep); };
     return change;
 }
 

@@ -2,7 +2,7 @@
 
 #include <Brisquel/parameters/AnalysableParameter.h>
 #include <Brisquel/parameters/ProductParameters.h>
-#include <Brisquel/ui/editor/model/ViewModel.h>
+#include <Brisquel/ui/editor/model/ViewModelBuild.h>
 
 #include <map>
 

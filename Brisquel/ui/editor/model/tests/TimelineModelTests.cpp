@@ -1,4 +1,5 @@
 #include <Brisquel/ui/editor/model/TimelineModel.h>
+#include <Brisquel/ui/editor/model/ViewModelBuild.h>
 
 #include <gtest/gtest.h>
 

@@ -112,7 +112,7 @@ TEST_F (EditorEndToEnd, aDroppedRecordingIsAnalysedShownAndItsSpotsEditedWithKey
     EXPECT_FALSE (clip.spectrumBlocks.empty());
     EXPECT_TRUE (clip.inputPercentiles.has_value()) << "the level colours";
     ASSERT_NE (clip.viewModel, nullptr);
-    EXPECT_FALSE (clip.viewModel->curves[0].empty()) << "the level ride";
+    EXPECT_FALSE (clip.viewModel->rideCurve.empty()) << "the level ride";
     const auto pauses = laneSpots (*editor, bq_ui::LaneId::pauses);
     ASSERT_GE (pauses.size(), 2u) << "the speech has pauses";
     window.moveMouseAway();
@@ -218,7 +218,7 @@ TEST_F (EditorEndToEnd, aDroppedRecordingIsAnalysedShownAndItsSpotsEditedWithKey
     ASSERT_NE (voice, nullptr);
     const juce::Point<int> press { voice->getWidth() / 2, voice->getHeight() / 2 };
     const auto t = timeline.timeAtX ((float) press.x);
-    const auto rideAt = [&] { return bq_ui::timeline::curveValueAt (timeline.getModel().clips[0].viewModel->curve (0), t).value_or (0.0f); };
+    const auto rideAt = [&] { return bq_ui::timeline::curveValueAt (timeline.getModel().clips[0].viewModel->rideCurve, t).value_or (0.0f); };
     const auto rideBefore = rideAt();
     window.moveMouse (*voice, press);
     window.pressMouse (*voice, press);

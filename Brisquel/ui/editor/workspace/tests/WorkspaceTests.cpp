@@ -1,5 +1,6 @@
 #include <Brisquel/ui/editor/workspace/Workspace.h>
 
+#include <Brisquel/ui/editor/model/ViewModelBuild.h>
 #include <Brisquel/ui/editor/shell/Shell.h>
 #include <Brisquel/ui/inspector/panes/InspectorPanel.h>
 #include <Brisquel/ui/inspector/tests/FakeIntents.h>
@@ -238,6 +239,7 @@ TEST_F (WorkspaceTest, aKeyboardSelectionGlidesToTheSpotAndATimelineSelectionDoe
 TEST_F (WorkspaceTest, theTimelineGetsWhatEachFixDoesAndTheLevelOffsets)
 {
     // The hovered-lane and gain-change views work from these; without them a hover shows nothing.
+    // The timeline draws from the editor's own view model, not from a copy of it.
     auto vm = bq_ui::buildPlaceholderModel();
     vm.lengthSeconds = 20.0;
     bq_ui::FixCurve tone;
@@ -247,16 +249,18 @@ TEST_F (WorkspaceTest, theTimelineGetsWhatEachFixDoesAndTheLevelOffsets)
     vm.fixCurves.push_back (tone);
     vm.chunkSpans.push_back ({ 0.0, 20.0, bq_ui::ChunkStatus::analysed, -4.0f });
     auto model = oneClip();
-    model.clips[0].viewModel = bq_ui::makeSharedViewModel (std::move (vm));
+    const auto shared = bq_ui::makeSharedViewModel (std::move (vm));
+    model.clips[0].viewModel = shared;
     model.clips[0].noiseReduction = { { 0.0, 0.5, { -3.0f, -6.0f } } };
     open (model);
 
     const auto& shown = workspace.getTimeline().getModel();
     ASSERT_EQ (shown.clips.size(), 1u);
+    EXPECT_EQ (shown.clips[0].viewModel, shared);
     const auto& view = *shown.clips[0].viewModel;
     const auto* fix = view.findFixCurve (bq_ui::FixKind::tone);
     ASSERT_NE (fix, nullptr);
-    EXPECT_EQ (fix->style, 2);
+    EXPECT_EQ (fix->style, bq_ui::FixCurveStyle::bands);
     ASSERT_EQ (fix->bands.size(), 1u);
     EXPECT_EQ (fix->bands[0].gainDb, 6.0f);
     ASSERT_EQ (view.chunkSpans.size(), 1u);
