@@ -12,6 +12,7 @@
 
 #include "runtime/ModelExceptions.h"
 #include "runtime/ModelRuntime.h"
+#include "runtime/CpuAffinity.h"
 #include "crypto/ModelEncryption.h"
 #include "spectral/Stft.h"
 #include "spectral/TensorHelpers.h"
