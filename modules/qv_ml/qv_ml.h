@@ -26,5 +26,6 @@
 #include "bandwidth/GenericModel.h"
 #include "detection/DetectionModelConfig.h"
 #include "detection/DetectionModelProcessor.h"
+#include "detection/Resampled16kCopy.h"
 #include "pitch/CrepeProcessor.h"
 #include "mouthnoise/MouthNoiseProcessor.h"
