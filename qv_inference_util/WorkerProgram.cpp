@@ -1,5 +1,6 @@
 #include "WorkerProgram.h"
 #include "CrashReporting.h"
+#include "DispatchSlices.h"
 #include "InferenceIPCConnection.h"
 
 #include <Brisquel/analysis/ipc/PipeLocation.h>
@@ -122,11 +123,11 @@ int runInferenceUtility (int argc, char** argv, const juce::File& workerFolder)
     const auto signalFile = workerFolder.getChildFile ("shutdown.signal");
     bool staleSignalReported = false;
     bool clientSeen = false;
+    int exitCode = 0;
 
-    for (;;)
+    // The checks after every slice; false ends the loop.
+    const auto afterSlice = [&]
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (dispatchSliceMs);
-
         if (qv_util::isLogLevelEnabled (qv_util::logLevelInfo))
             qv_util::flushLog();
 
@@ -135,14 +136,14 @@ int runInferenceUtility (int argc, char** argv, const juce::File& workerFolder)
         if (connection->hasPipeFailed())
         {
             qv_util::logInfo ("Pipe stream broken - shutting down inference utility");
-            connection.reset();
-            return pipeFailedExitCode;
+            exitCode = pipeFailedExitCode;
+            return false;
         }
 
         if (connection->shouldExit())
         {
             qv_util::logInfo ("Exit signal received - shutting down inference utility");
-            break;
+            return false;
         }
 
         if (! nameFromEnvironment)
@@ -151,7 +152,7 @@ int runInferenceUtility (int argc, char** argv, const juce::File& workerFolder)
             {
                 qv_util::logWarning ("No IPC messages received for " + juce::String ((int) idleTimeoutMs)
                                      + "ms - shutting down inference utility");
-                break;
+                return false;
             }
 
             // The client owns this worker: once it has been there and is gone, nobody will
@@ -163,7 +164,7 @@ int runInferenceUtility (int argc, char** argv, const juce::File& workerFolder)
             else if (clientSeen)
             {
                 qv_util::logWarning ("IPC client has gone - shutting down inference utility");
-                break;
+                return false;
             }
         }
 
@@ -175,7 +176,7 @@ int runInferenceUtility (int argc, char** argv, const juce::File& workerFolder)
             {
                 qv_util::logInfo ("Shutdown signal file detected - shutting down inference utility");
                 signalFile.deleteFile();
-                break;
+                return false;
             }
 
             if (! staleSignalReported)
@@ -190,8 +191,12 @@ int runInferenceUtility (int argc, char** argv, const juce::File& workerFolder)
                     qv_util::logError (text + " (could not delete it)");
             }
         }
-    }
+
+        return true;
+    };
+
+    runInDispatchSlices (dispatchSliceMs, afterSlice);
 
     connection.reset();
-    return 0;
+    return exitCode;
 }

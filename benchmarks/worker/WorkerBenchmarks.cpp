@@ -1,5 +1,6 @@
 // Model loading of every stand-in model, and the separation STFT at its segment sizes.
 #include <ModelMaker.h>
+#include <qv_dsp/qv_dsp.h>
 #include <qv_ml/qv_ml.h>
 
 #include <benchmark/benchmark.h>
@@ -93,9 +94,102 @@ void StftInverse (benchmark::State& state)
     reportRealTime (state, n);
 }
 
+/** The separation model's spectrum tensor, row-major [2, 2049, frames, 2], copied element by
+    element from the transform's own spectrum: the way the back-end filled it before the
+    transform wrote that layout itself. */
+void copyToModelLayout (const qv_ml::Stft& stft, std::vector<float>& out)
+{
+    const int bins = stft.binCount, frames = stft.frameCount;
+    for (int c = 0; c < 2; ++c)
+        for (int b = 0; b < bins; ++b)
+            for (int f = 0; f < frames; ++f)
+            {
+                const auto v = stft.spectrum (c, b, f);
+                auto* part = out.data() + (((size_t) (c * bins + b) * (size_t) frames) + (size_t) f) * 2;
+                part[0] = v.real();
+                part[1] = v.imag();
+            }
+}
+
+/** Range 1: 0 fills through the transform's spectrum, 1 the model layout directly.
+    Range 2: 1 for a dual-mono segment (a mono recording). */
+void SeparationTransformsInModelLayout (benchmark::State& state)
+{
+    const bool direct = state.range (1) != 0, dualMono = state.range (2) != 0;
+    qv_ml::Stft stft (268288);
+    fillNoise (stft);
+    if (dualMono)
+        for (Eigen::Index t = 0; t < stft.signal.dimension (1); ++t)
+            stft.signal (1, t) = stft.signal (0, t);
+    std::vector<float> layout ((size_t) 2 * stft.binCount * stft.frameCount * 2);
+
+    for (auto _ : state)
+    {
+        if (direct)
+        {
+            stft.forwardInto (layout.data());
+            stft.inverseFrom (layout.data());
+        }
+        else
+        {
+            stft.forward();
+            copyToModelLayout (stft, layout);
+            const int bins = stft.binCount, frames = stft.frameCount;
+            for (int c = 0; c < 2; ++c)
+                for (int b = 0; b < bins; ++b)
+                    for (int f = 0; f < frames; ++f)
+                    {
+                        const auto* part = layout.data() + (((size_t) (c * bins + b) * (size_t) frames) + (size_t) f) * 2;
+                        stft.spectrum (c, b, f) = { part[0], part[1] };
+                    }
+            stft.inverse();
+        }
+        benchmark::DoNotOptimize (stft.signal.data());
+    }
+
+    reportRealTime (state, 264600);
+}
+
+/** The separation's resampling of a 32 s request, 48 -> 44.1 kHz. Range 0: 0 through one
+    resampler over all channels (as before), 1 through resampleInPlace. Range 1: 1 for a
+    dual-mono request. */
+void SeparationResampling (benchmark::State& state)
+{
+    const bool inPlace = state.range (0) != 0, dualMono = state.range (1) != 0;
+    juce::AudioBuffer<float> request (2, 32 * 48000);
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < request.getNumSamples(); ++i)
+            request.setSample (c, i, uniform (random));
+    if (dualMono)
+        request.copyFrom (1, 0, request, 0, 0, request.getNumSamples());
+
+    for (auto _ : state)
+    {
+        auto work = request;
+        if (inPlace)
+        {
+            qv_ml::resampleInPlace (work, 48000.0, 44100.0, std::nullopt);
+        }
+        else
+        {
+            qv_dsp::ResamplerWrapper resampler;
+            resampler.prepare (48000.0, 44100.0, work.getNumSamples(), work.getNumChannels());
+            resampler.process (work);
+        }
+        benchmark::DoNotOptimize (work.getReadPointer (0));
+    }
+}
+
 // 264600: the separation segment (6 s at 44100 Hz); 268288: the same reflect-padded.
 BENCHMARK (StftForward)->Arg (264600)->Arg (268288)->Unit (benchmark::kMillisecond);
 BENCHMARK (StftInverse)->Arg (264600)->Arg (268288)->Unit (benchmark::kMillisecond);
+BENCHMARK (SeparationResampling)->ArgsProduct ({ { 0, 1 }, { 0, 1 } })->ArgNames ({ "in_place", "dual_mono" })->Unit (benchmark::kMillisecond);
+BENCHMARK (SeparationTransformsInModelLayout)
+    ->ArgsProduct ({ { 268288 }, { 0, 1 }, { 0, 1 } })
+    ->ArgNames ({ "length", "direct", "dual_mono" })
+    ->Unit (benchmark::kMillisecond);
 } // namespace
 
 int main (int argc, char** argv)

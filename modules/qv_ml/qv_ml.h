@@ -12,6 +12,7 @@
 
 #include "runtime/ModelExceptions.h"
 #include "runtime/ModelRuntime.h"
+#include "runtime/CpuAffinity.h"
 #include "crypto/ModelEncryption.h"
 #include "spectral/Stft.h"
 #include "spectral/TensorHelpers.h"
@@ -25,5 +26,6 @@
 #include "bandwidth/GenericModel.h"
 #include "detection/DetectionModelConfig.h"
 #include "detection/DetectionModelProcessor.h"
+#include "detection/Resampled16kCopy.h"
 #include "pitch/CrepeProcessor.h"
 #include "mouthnoise/MouthNoiseProcessor.h"

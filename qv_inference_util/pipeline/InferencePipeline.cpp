@@ -321,9 +321,31 @@ void InferencePipeline::runInferencePipeline (const juce::AudioBuffer<float>& in
         if (working.getNumChannels() == 2)
             replaceSilentChannel (working);
 
+        // Detection and pitch both read the audio at 16 kHz: when both run, one copy serves
+        // them. Made when the first of them runs, after the steps that change the audio.
+        const bool share16k = steps.contains (InferenceStep::Detection) && steps.contains (InferenceStep::Pitch);
+        std::optional<qv_ml::Resampled16kCopy> copy16k;
+        bool copy16kMade = false;
+        const auto get16kCopy = [&]() -> const qv_ml::Resampled16kCopy*
+        {
+            if (! share16k)
+                return nullptr;
+
+            if (! copy16kMade)
+            {
+                copy16k = qv_ml::Resampled16kCopy::make (working, sampleRate);
+                copy16kMade = true;
+            }
+
+            return copy16k ? &*copy16k : nullptr;
+        };
+
         for (const auto step : steps)
         {
             std::optional<GpuLock> lock;
+
+            if (step == InferenceStep::Isolation || step == InferenceStep::Bandwidth)
+                copy16kMade = false;
 
             if (step == InferenceStep::Isolation || step == InferenceStep::Bandwidth)
                 lock.emplace (environment.gpuLockTimeoutMs);
@@ -385,7 +407,10 @@ void InferencePipeline::runInferencePipeline (const juce::AudioBuffer<float>& in
                                                  qv_util::logInfo ("Detection step took " + juce::String ((juce::int64) ms) + "ms - found "
                                                                    + juce::String (labels != nullptr ? labels->getNumLabels() : 0) + " labels");
                                              });
-                    labels = detectionProcessor->runInference (working, sampleRate);
+                    const auto* shared = detectionProcessor->getConfig().sampleRate == qv_ml::Resampled16kCopy::rate ? get16kCopy()
+                                                                                                                        : nullptr;
+                    labels = shared != nullptr ? detectionProcessor->runInferenceOnResampled (shared->channelZero)
+                                               : detectionProcessor->runInference (working, sampleRate);
                     break;
                 }
 
@@ -397,9 +422,16 @@ void InferencePipeline::runInferencePipeline (const juce::AudioBuffer<float>& in
                                                  qv_util::logInfo ("Pitch step took " + juce::String ((juce::int64) ms) + "ms - found "
                                                                    + juce::String (pitch.size()) + " pitch values");
                                              });
-                    const juce::dsp::AudioBlock<const float> block (working.getArrayOfReadPointers(), (size_t) working.getNumChannels(),
-                                                                    (size_t) working.getNumSamples());
-                    pitch = pitchProcessor->process (block, sampleRate);
+                    if (const auto* shared = get16kCopy())
+                    {
+                        pitch = pitchProcessor->processAt16k (shared->mix);
+                    }
+                    else
+                    {
+                        const juce::dsp::AudioBlock<const float> block (working.getArrayOfReadPointers(), (size_t) working.getNumChannels(),
+                                                                        (size_t) working.getNumSamples());
+                        pitch = pitchProcessor->process (block, sampleRate);
+                    }
                     break;
                 }
 

@@ -478,16 +478,17 @@ void AnalysisManager::updateProcessedAudio (const std::shared_ptr<AnalysableChun
     if (data->buffer.getNumSamples() > 0)
         writer->writeFloats (data->buffer.getArrayOfReadPointers(), data->buffer.getNumSamples());
 
+    // Complete the file first: the display data is then rebuilt from it on the loading pool,
+    // not here on the processing thread, where three spectra per chunk held up the next chunk.
     // The overlap parts of the written range lie in the neighbours' ranges.
-    chunk->updateGuiDataFromCache (false);
+    writer.reset();
+    chunk->updateGuiDataFromCache (true);
     const auto index = chunk->getChunkIndex();
     const auto chunks = analysable->getChunks();
     if (index >= 1 && index - 1 < chunks.size())
-        chunks.getReference (index - 1)->updateGuiDataFromCache (false);
+        chunks.getReference (index - 1)->updateGuiDataFromCache (true);
     if (index >= 0 && index < chunks.size() - 1)
-        chunks.getReference (index + 1)->updateGuiDataFromCache (false);
-
-    writer.reset();
+        chunks.getReference (index + 1)->updateGuiDataFromCache (true);
 }
 
 //==============================================================================

@@ -10,6 +10,10 @@ namespace
 {
     constexpr juce::uint32 firstRetryMs = 10;
     constexpr juce::uint32 longestRetryMs = 2000;
+    // While the read position stands still, a complete window is looked at less and less
+    // often, down to this. Seeks, stale blocks and a new source wake the thread at once;
+    // a position moved by reads alone is seen within this time, far inside the window.
+    constexpr int longestIdleWaitMs = 100;
 
     juce::uint32 retryDelayFor (int failures) noexcept
     {
@@ -72,20 +76,28 @@ void BufferingAudioReader::setNextReadPosition (const juce::int64& position)
     if (nextReadPosition.load() != position)
     {
         nextReadPosition.store (position);
-        thread.moveToFrontOfQueue (this);
-        thread.notify();
+        wakeThread();
     }
+}
+
+void BufferingAudioReader::wakeThread()
+{
+    thread.moveToFrontOfQueue (this);
+    thread.notify();
 }
 
 void BufferingAudioReader::setSourceReader (std::shared_ptr<juce::AudioFormatReader> newSource)
 {
     if (newSource == nullptr)
         return;
-    const juce::ScopedLock sl (lock);
-    source = std::move (newSource);
-    ++sourceGeneration;
-    for (auto* b : blocks)
-        b->invalidated = true;
+    {
+        const juce::ScopedLock sl (lock);
+        source = std::move (newSource);
+        ++sourceGeneration;
+        for (auto* b : blocks)
+            b->invalidated = true;
+    }
+    wakeThread();
 }
 
 BufferingAudioReader::BufferedBlock* BufferingAudioReader::getBlockContaining (juce::int64 position) const noexcept
@@ -99,7 +111,10 @@ BufferingAudioReader::BufferedBlock* BufferingAudioReader::getBlockContaining (j
 int BufferingAudioReader::useTimeSlice()
 {
     if (readNextBufferChunk())
+    {
+        idleWaitMs = 1;
         return 0;
+    }
 
     if (nextRetryDueMs != 0)
     {
@@ -107,7 +122,24 @@ int BufferingAudioReader::useTimeSlice()
         const auto wait = isDue (nextRetryDueMs, now) ? 1 : (int) (nextRetryDueMs - now);
         return juce::jlimit (1, (int) longestRetryMs, wait);
     }
-    return 1;
+    return nextIdleWait();
+}
+
+int BufferingAudioReader::nextIdleWait() noexcept
+{
+    // Playback moves the position with every block it reads: then the window is looked at
+    // every millisecond, as before.
+    const auto position = nextReadPosition.load();
+    if (position != positionAtLastSlice)
+    {
+        positionAtLastSlice = position;
+        idleWaitMs = 1;
+    }
+    else
+    {
+        idleWaitMs = juce::jmin (longestIdleWaitMs, idleWaitMs * 2);
+    }
+    return idleWaitMs;
 }
 
 bool BufferingAudioReader::readNextBufferChunk()
@@ -313,18 +345,21 @@ bool BufferingAudioReader::readSamples (int* const* destSamples, int numDestChan
 
 void BufferingAudioReader::invalidateBuffer (std::optional<juce::Range<juce::int64>> range)
 {
-    const juce::ScopedLock sl (lock);
-    for (auto* b : blocks)
     {
-        if (range.has_value() && ! (range->getStart() < b->range.getEnd() && b->range.getStart() < range->getEnd()))
-            continue;
-        if (qv_util::isLogLevelEnabled (qv_util::logLevelDebug))
+        const juce::ScopedLock sl (lock);
+        for (auto* b : blocks)
         {
-            const auto text = juce::String (b->range.getStart()) + " - " + juce::String (b->range.getEnd());
-            qv_util::logDebug ("BufferingAudioReader::invalidateBuffer - invalidating block at position: " + text);
-            qv_util::logDebug ("buffer invalidated at position: " + text);
+            if (range.has_value() && ! (range->getStart() < b->range.getEnd() && b->range.getStart() < range->getEnd()))
+                continue;
+            if (qv_util::isLogLevelEnabled (qv_util::logLevelDebug))
+            {
+                const auto text = juce::String (b->range.getStart()) + " - " + juce::String (b->range.getEnd());
+                qv_util::logDebug ("BufferingAudioReader::invalidateBuffer - invalidating block at position: " + text);
+                qv_util::logDebug ("buffer invalidated at position: " + text);
+            }
+            b->invalidated = true;
         }
-        b->invalidated = true;
     }
+    wakeThread();
 }
 } // namespace qv_dsp

@@ -67,6 +67,12 @@ private:
     juce::OwnedArray<BufferedBlock> blocks;
     juce::uint64 sourceGeneration = 0; // guarded by lock
     juce::uint32 nextRetryDueMs = 0;   // thread only: earliest retry of a failed block, 0 = none
+    // Thread only: the wait after a slice with nothing to do, and the read position it saw.
+    int idleWaitMs = 1;
+    juce::int64 positionAtLastSlice = -1;
+
+    int nextIdleWait() noexcept;
+    void wakeThread();
 
     JUCE_DECLARE_NON_COPYABLE (BufferingAudioReader)
 };

@@ -6,6 +6,7 @@
 #include <support/TestAudio.h>
 
 #include <atomic>
+#include <functional>
 
 namespace
 {
@@ -34,11 +35,11 @@ public:
         for (int ch = 0; ch < numDest; ++ch)
             if (dest[ch] != nullptr)
                 for (int i = 0; i < num; ++i)
-                    reinterpret_cast<float*> (dest[ch])[offset + i] = start + i < lengthInSamples ? valueAt (start + i, ch, scale) : 0.0f;
+                    reinterpret_cast<float*> (dest[ch])[offset + i] = start + i < lengthInSamples ? valueAt (start + i, ch, scale.load()) : 0.0f;
         return ! fail.load();
     }
 
-    float scale;
+    std::atomic<float> scale;
     std::atomic<bool> fail { false };
     std::atomic<int> reads { 0 };
 };
@@ -187,6 +188,63 @@ TEST (BufferingAudioReader, runningThreadFillsTheWindowAndFollowsJumps)
     holder.setNextReadPosition (100000);
     holder.setReadTimeout (2000);
     EXPECT_TRUE (readFrom (*holder.reader, 100000, 512, 2).ok);
+    thread.stopThread (2000);
+}
+
+TEST (BufferingAudioReader, aResolvedWindowRestsUntilStaleBlocksANewSourceOrReadsElsewhereNeedIt)
+{
+    // With its window complete the thread looks at it ever more rarely; each of these must
+    // still reach it: what it serves changes once the fresh blocks have been read.
+    juce::TimeSliceThread thread ("buffering rest test");
+    auto source = std::make_shared<CountingReader> (10 * 48000, 1);
+    qv_dsp::BufferingAudioReader reader (source, thread, 48000);
+    thread.startThread();
+    reader.setReadTimeout (-1);
+    ASSERT_TRUE (readFrom (reader, 0, 16, 1).ok);
+    reader.setReadTimeout (0); // a missing block is silence, never a wait
+
+    const auto servesWithin = [&reader] (juce::int64 position, float expected)
+    {
+        const auto until = juce::Time::getMillisecondCounter() + 5000;
+        while (readFrom (reader, position, 1, 1).buffer.getSample (0, 0) != expected)
+        {
+            if (juce::Time::getMillisecondCounter() > until)
+                return false;
+            juce::Thread::sleep (5);
+        }
+        return true;
+    };
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> change;
+        juce::int64 position;
+        float expected;
+    };
+    auto doubled = std::make_shared<CountingReader> (10 * 48000, 1, 2.0f);
+    auto tripled = std::make_shared<CountingReader> (10 * 48000, 1, 3.0f);
+    const Step steps[] = {
+        { "a new source", [&] { reader.setSourceReader (doubled); }, 100, CountingReader::valueAt (100, 0, 2.0f) },
+        { "stale blocks of a rewritten range",
+          [&]
+          {
+              // The source changes under the reader, as a processed file does when a chunk is written.
+              doubled->scale = 3.0f;
+              reader.invalidateBuffer (juce::Range<juce::int64> (0, 1000));
+          },
+          100, CountingReader::valueAt (100, 0, 3.0f) },
+        // Reads alone move the window: the blocks beyond the old one fill without a seek.
+        { "reads further on", [&] { reader.setSourceReader (tripled); }, 400000, CountingReader::valueAt (400000, 0, 3.0f) },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        juce::Thread::sleep (400); // long enough for the longest rest between looks
+        step.change();
+        EXPECT_TRUE (servesWithin (step.position, step.expected));
+    }
     thread.stopThread (2000);
 }
 

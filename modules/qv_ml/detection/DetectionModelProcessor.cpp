@@ -76,6 +76,13 @@ std::shared_ptr<qv_sedtools::LabelLane> DetectionModelProcessor::runInference (c
     std::vector<float> samples;
     resampleTo16k (copy, samples, sampleRate);
     qv_util::logDebug ("Resampled audio to " + juce::String ((juce::uint64) samples.size()) + " samples at 16kHz");
+    return runInferenceOnResampled (samples);
+}
+
+std::shared_ptr<qv_sedtools::LabelLane> DetectionModelProcessor::runInferenceOnResampled (const std::vector<float>& samples)
+{
+    if (backend == nullptr)
+        throw std::runtime_error ("DetectionModelProcessor: the detection model is not set up");
 
     juce::Array<float> confidences;
     juce::Array<int> classes;

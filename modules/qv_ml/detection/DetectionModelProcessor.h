@@ -31,6 +31,10 @@ public:
     /** The lane "detection_results"; the buffer is not changed. Throws on failure. */
     std::shared_ptr<qv_sedtools::LabelLane> runInference (const juce::AudioBuffer<float>& buffer, double sampleRate);
 
+    /** The same from samples already at the config's rate (channel 0, as resampleTo16k
+        leaves it). */
+    std::shared_ptr<qv_sedtools::LabelLane> runInferenceOnResampled (const std::vector<float>& samples);
+
     /** Resamples the buffer in place to the config's rate with an exact output length and
         copies channel 0 into out. */
     void resampleTo16k (juce::AudioBuffer<float>& buffer, std::vector<float>& out, double sampleRate) const;

@@ -222,8 +222,14 @@ juce::Array<float> CrepeProcessor::process (const juce::dsp::AudioBlock<const fl
 
     auto buffer = mixToMono (block);
     resampleTo16kIfNeeded (buffer, sampleRate);
+    return processAt16k (std::vector<float> (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples()));
+}
 
-    const std::vector<float> samples (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
+juce::Array<float> CrepeProcessor::processAt16k (const std::vector<float>& samples)
+{
+    if (backend == nullptr)
+        qv_util::logError ("CrepeProcessor: Backend not instantiated", true);
+
     auto frames = makeFrames (samples, hop);
 
     if (frames.empty())

@@ -37,6 +37,9 @@ public:
     /** One value per frame, value k at k * 0.01 s. Throws std::runtime_error on failure. */
     juce::Array<float> process (const juce::dsp::AudioBlock<const float>& block, double sampleRate);
 
+    /** The same from the block's mono mix already at 16 kHz. */
+    juce::Array<float> processAt16k (const std::vector<float>& samples);
+
     /** Whether the last prepare loaded a model. */
     [[nodiscard]] bool isPrepared() const noexcept { return prepared; }
 

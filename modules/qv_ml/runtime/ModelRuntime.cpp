@@ -1,4 +1,5 @@
 #include "ModelRuntime.h"
+#include "CpuAffinity.h"
 #include "../crypto/ModelEncryption.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -50,6 +51,13 @@ Ort::SessionOptions createSessionOptions (DeviceSelection selection)
     // Every session has its own pool of threads; idle ones that spin between runs take the
     // cores from the worker's signal processing and from the host's audio.
     options.AddConfigEntry ("session.intra_op.allow_spinning", "0");
+    // Without a count the runtime makes one thread per core of the machine and pins each to
+    // its core, ignoring a narrower affinity of the process (a cpuset, taskset): its threads
+    // then crowd onto cores the process may not use. An explicit count leaves the threads
+    // unpinned, inside the process's affinity. Runs are sequential, so the inter-op pool
+    // would only hold an idle thread.
+    options.SetIntraOpNumThreads (inferenceThreadCount());
+    options.SetInterOpNumThreads (1);
 
     if (! selection.useGpu)
     {

@@ -28,7 +28,6 @@ struct DemucsBackendOnnx::Workspace
 namespace
 {
     constexpr int padLeft = 1536;
-    constexpr int tile = 32; // bins per block of the layout conversions, to keep both sides in cache
 
     juce::String vramText()
     {
@@ -413,28 +412,16 @@ std::vector<float> DemucsBackendOnnx::runSpectralInference (Ort::Session& s, con
             w.segment (c, i) = segment[(size_t) c * (size_t) L + (size_t) i];
 
     reflectPadding (w.analysis.signal, w.segment, padLeft, padLeft + (P - 2 * padLeft - L));
-    w.analysis.forward();
 
-    qv_util::logDebug ("DemucsBackendOnnx: STFT complete - spec shape: (2, " + juce::String (B) + ", " + juce::String (F) + ", 2)");
-
-    // Eigen spectrum (channel, bin, frame), column-major -> ONNX row-major [2, 2049, F, 2].
-    // Converted in blocks of bins, so that neither side is walked with a large stride.
+    // The transform writes its spectrum straight in the model's layout: row-major
+    // [2, 2049, F, 2] (channel, bin, frame, real and imaginary part).
     auto& waveform = w.waveform;
     auto& spectral = w.spectral;
     waveform.assign (segment.begin(), segment.begin() + 2 * (ptrdiff_t) L);
     spectral.resize ((size_t) 2 * B * F * 2);
+    w.analysis.forwardInto (spectral.data());
 
-    for (int c = 0; c < 2; ++c)
-        for (int b0 = 0; b0 < B; b0 += tile)
-            for (int f = 0; f < F; ++f)
-                for (int b = b0; b < std::min (b0 + tile, B); ++b)
-                {
-                    const auto v = w.analysis.spectrum (c, b, f);
-                    auto* out = spectral.data() + (((size_t) (c * B + b) * (size_t) F) + (size_t) f) * 2;
-                    out[0] = v.real();
-                    out[1] = v.imag();
-                }
-
+    qv_util::logDebug ("DemucsBackendOnnx: STFT complete - spec shape: (2, " + juce::String (B) + ", " + juce::String (F) + ", 2)");
     qv_util::logDebug ("DemucsBackendOnnx: Eigen -> ONNX conversion complete - x_in shape: [2, " + juce::String (L)
                        + "], xt_in shape: [2, " + juce::String (B) + ", " + juce::String (F) + ", 2]");
 
@@ -473,18 +460,9 @@ std::vector<float> DemucsBackendOnnx::runSpectralInference (Ort::Session& s, con
     const auto* wave = outputs[0].GetTensorData<float>();
     const auto* spec = outputs[1].GetTensorData<float>();
 
+    // The spectrum output has the input's layout and goes straight back into the transform.
     auto& synthesis = w.synthesis;
-
-    for (int c = 0; c < 2; ++c)
-        for (int b0 = 0; b0 < B; b0 += tile)
-            for (int f = 0; f < F; ++f)
-                for (int b = b0; b < std::min (b0 + tile, B); ++b)
-                {
-                    const auto* in = spec + (((size_t) (c * B + b) * (size_t) F) + (size_t) f) * 2;
-                    synthesis.spectrum (c, b, f) = { in[0], in[1] };
-                }
-
-    synthesis.inverse();
+    synthesis.inverseFrom (spec);
 
     std::vector<float> result (std::max ((size_t) config.numSources * (size_t) config.numChannels, (size_t) 2) * (size_t) L, 0.0f);
 

@@ -1,6 +1,7 @@
 #include "DemucsProcessor.h"
 
 #include "DemucsBackendOnnx.h"
+#include "EqualChannels.h"
 #include "ResampleInPlace.h"
 #include "../runtime/ModelExceptions.h"
 #include <qv_util/misc/ParallelFor.h>
@@ -32,23 +33,12 @@ namespace
         }
 
         auto* const* data = buffer.getArrayOfWritePointers();
-        std::vector<int> sameAs ((size_t) channels);
+        const auto sameAs = firstEqualChannels (buffer);
         std::vector<int> distinct;
 
         for (int c = 0; c < channels; ++c)
-        {
-            sameAs[(size_t) c] = c;
-
-            for (const int d : distinct)
-                if (std::memcmp (data[c], data[d], sizeof (float) * (size_t) n) == 0)
-                {
-                    sameAs[(size_t) c] = d;
-                    break;
-                }
-
             if (sameAs[(size_t) c] == c)
                 distinct.push_back (c);
-        }
 
         qv_util::parallelFor ((int) distinct.size(), (int) distinct.size(),
                      [&] (int k)

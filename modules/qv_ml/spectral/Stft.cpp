@@ -2,6 +2,7 @@
 
 #include <qv_dsp/fft/RealFft.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -73,7 +74,15 @@ void Stft::overlapAddChannel (Fft& fft)
     }
 }
 
-void Stft::forward()
+namespace
+{
+    // Bins per block of the conversions between frame-major `frames` and a bin-major array,
+    // so that neither side is walked with a large stride.
+    constexpr int transposeTile = 32;
+}
+
+template <typename Store>
+void Stft::analyseBothChannels (Store&& storeChannel)
 {
     qv_dsp::RealFft fft (fftSize);
 
@@ -93,26 +102,102 @@ void Stft::forward()
             analyseChannel (fft);
         }
 
-        for (int j = 0; j < frameCount; ++j)
-            for (int b = 0; b < bins; ++b)
-                spectrum (c, b, j) = frames[(size_t) j][(size_t) b];
+        storeChannel (c);
     }
 }
 
-void Stft::inverse()
+template <typename Load>
+void Stft::synthesiseBothChannels (Load&& loadChannel, bool sameChannels)
 {
     qv_dsp::RealFft fft (fftSize);
 
     for (int c = 0; c < 2; ++c)
     {
-        for (int j = 0; j < frameCount; ++j)
-            for (int b = 0; b < bins; ++b)
-                frames[(size_t) j][(size_t) b] = spectrum (c, b, j);
-
-        overlapAddChannel (fft);
+        // Equal spectra give channel 0's samples, still in `overlapAdd`.
+        if (c == 0 || ! sameChannels)
+        {
+            loadChannel (c);
+            overlapAddChannel (fft);
+        }
 
         for (int t = 0; t < numSamples; ++t)
             signal (c, t) = overlapAdd[(size_t) (margin + t)];
     }
+}
+
+void Stft::forward()
+{
+    analyseBothChannels (
+        [this] (int c)
+        {
+            for (int j = 0; j < frameCount; ++j)
+                for (int b = 0; b < bins; ++b)
+                    spectrum (c, b, j) = frames[(size_t) j][(size_t) b];
+        });
+}
+
+void Stft::inverse()
+{
+    synthesiseBothChannels (
+        [this] (int c)
+        {
+            for (int j = 0; j < frameCount; ++j)
+                for (int b = 0; b < bins; ++b)
+                    frames[(size_t) j][(size_t) b] = spectrum (c, b, j);
+        },
+        false);
+}
+
+void Stft::forwardInto (float* out)
+{
+    analyseBothChannels (
+        [this, out] (int c)
+        {
+            for (int b0 = 0; b0 < bins; b0 += transposeTile)
+            {
+                const int b1 = std::min (b0 + transposeTile, bins);
+
+                for (int j = 0; j < frameCount; ++j)
+                {
+                    const auto* frame = frames[(size_t) j].data();
+
+                    for (int b = b0; b < b1; ++b)
+                    {
+                        auto* part = out + (((size_t) (c * bins + b) * (size_t) frameCount) + (size_t) j) * 2;
+                        part[0] = frame[b].real();
+                        part[1] = frame[b].imag();
+                    }
+                }
+            }
+        });
+}
+
+void Stft::inverseFrom (const float* in)
+{
+    // A dual-mono spectrum (a mono recording through a model that keeps it so) is turned back
+    // into samples once.
+    const auto channelValues = (size_t) bins * (size_t) frameCount * 2;
+    const bool sameChannels = std::memcmp (in, in + channelValues, channelValues * sizeof (float)) == 0;
+
+    synthesiseBothChannels (
+        [this, in] (int c)
+        {
+            for (int b0 = 0; b0 < bins; b0 += transposeTile)
+            {
+                const int b1 = std::min (b0 + transposeTile, bins);
+
+                for (int j = 0; j < frameCount; ++j)
+                {
+                    auto* frame = frames[(size_t) j].data();
+
+                    for (int b = b0; b < b1; ++b)
+                    {
+                        const auto* part = in + (((size_t) (c * bins + b) * (size_t) frameCount) + (size_t) j) * 2;
+                        frame[b] = { part[0], part[1] };
+                    }
+                }
+            }
+        },
+        sameChannels);
 }
 } // namespace qv_ml

@@ -32,6 +32,14 @@ public:
     /** spectrum -> signal, both channels; exactly numSamples samples per channel. */
     void inverse();
 
+    /** forward(), writing the spectra straight into a row-major array [2, bins, frameCount, 2]
+        (channel, bin, frame, real and imaginary part: the separation model's spectrum tensor)
+        instead of `spectrum`, which is left as it was. */
+    void forwardInto (float* channelBinFrameParts);
+
+    /** inverse() from such an array instead of `spectrum`. */
+    void inverseFrom (const float* channelBinFrameParts);
+
     const int numSamples;
     const int frameCount;
     const int binCount = bins;
@@ -52,5 +60,11 @@ private:
 
     template <typename Fft>
     void overlapAddChannel (Fft& fft);
+
+    template <typename Store>
+    void analyseBothChannels (Store&& storeChannel);
+
+    template <typename Load>
+    void synthesiseBothChannels (Load&& loadChannel, bool sameChannels);
 };
 } // namespace qv_ml

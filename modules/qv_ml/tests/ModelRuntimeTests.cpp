@@ -4,6 +4,8 @@
 #include <qv_ml/qv_ml.h>
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 namespace
 {
 class ModelRuntimeTest : public qv_ml_test::LoggedTest
@@ -51,6 +53,50 @@ TEST_F (ModelRuntimeTest, plainAndEncipheredCopiesGiveIdenticalOutputs)
     const auto outA = runGain (*a, input);
     EXPECT_EQ (outA, runGain (*b, input));
     EXPECT_EQ (outA, (std::vector<float> { 0.25f, -0.5f, 0.125f, 1.0f }));
+}
+
+TEST_F (ModelRuntimeTest, aSessionsThreadsStayWithinTheProcessorsTheProcessMayUse)
+{
+    // The threads a session starts inherit the affinity of the thread that builds it; left to
+    // itself the runtime would start one per core of the machine and pin each to its core.
+    const auto plain = writeModel ("gain.onnx", qv_model_maker::makeGainModel (0.5f));
+    const auto threadCount = [] { return (int) juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories); };
+
+    cpu_set_t original;
+    ASSERT_EQ (sched_getaffinity (0, sizeof (original), &original), 0);
+    const int available = CPU_COUNT (&original);
+
+    for (const int allowed : { 1, 2 })
+    {
+        if (allowed > available)
+            continue;
+        SCOPED_TRACE (juce::String (allowed) + " processor(s)");
+
+        cpu_set_t narrow;
+        CPU_ZERO (&narrow);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < allowed; ++cpu)
+            if (CPU_ISSET (cpu, &original))
+            {
+                CPU_SET (cpu, &narrow);
+                ++taken;
+            }
+        ASSERT_EQ (sched_setaffinity (0, sizeof (narrow), &narrow), 0);
+        EXPECT_EQ (qv_ml::countProcessorsInAffinity(), allowed);
+        EXPECT_EQ (qv_ml::inferenceThreadCount(), allowed);
+
+        const auto before = threadCount();
+        {
+            auto session = qv_ml::loadEncryptedONNXModel (plain.getFullPathName(), env, qv_ml::createSessionOptions ({ -1, false }));
+            ASSERT_NE (session, nullptr);
+            EXPECT_EQ (runGain (*session, { 2.0f }), std::vector<float> { 1.0f });
+            // The calling thread is one of the pool's.
+            EXPECT_LE (threadCount() - before, allowed - 1);
+        }
+        ASSERT_EQ (sched_setaffinity (0, sizeof (original), &original), 0);
+    }
+
+    EXPECT_EQ (qv_ml::countProcessorsInAffinity(), available);
+    EXPECT_EQ (qv_ml::inferenceThreadCount(), std::min (available, qv_ml::maxInferenceThreads));
 }
 
 TEST_F (ModelRuntimeTest, anOnnxModelNamedOrtLoadsBecauseItIsReadFromMemory)

@@ -93,6 +93,49 @@ TEST (Stft, forwardMatchesANaiveDftOfTheCentredWindowedFrame)
             }
 }
 
+TEST (Stft, theModelLayoutHoldsWhatTheSpectrumHoldsAndGoesBackTheSameWay)
+{
+    // Distinct channels, and equal ones, whose second channel reuses the first one's frames.
+    for (const bool dualMono : { false, true })
+    {
+        SCOPED_TRACE (dualMono ? "dual mono" : "stereo");
+        constexpr int length = 5 * 1024 + 300;
+        qv_ml::Stft stft (length);
+        fillNoise (stft.signal, 7u);
+        if (dualMono)
+            for (int t = 0; t < length; ++t)
+                stft.signal (1, t) = stft.signal (0, t);
+        const Eigen::Tensor<float, 2> original = stft.signal;
+
+        stft.forward();
+        const int bins = stft.binCount, frames = stft.frameCount;
+        std::vector<float> layout ((size_t) 2 * bins * frames * 2, -99.0f);
+        stft.forwardInto (layout.data());
+
+        // Row-major [channel, bin, frame, part].
+        int mismatches = 0;
+        for (int c = 0; c < 2; ++c)
+            for (int b = 0; b < bins; ++b)
+                for (int f = 0; f < frames; ++f)
+                {
+                    const auto* part = layout.data() + (((size_t) (c * bins + b) * (size_t) frames) + (size_t) f) * 2;
+                    mismatches += part[0] != stft.spectrum (c, b, f).real() || part[1] != stft.spectrum (c, b, f).imag();
+                }
+        EXPECT_EQ (mismatches, 0);
+
+        stft.inverse();
+        const Eigen::Tensor<float, 2> fromSpectrum = stft.signal;
+        stft.signal.setZero();
+        stft.inverseFrom (layout.data());
+        for (int c = 0; c < 2; ++c)
+            for (int t = 0; t < length; ++t)
+            {
+                ASSERT_EQ (stft.signal (c, t), fromSpectrum (c, t)) << "channel " << c << " sample " << t;
+                ASSERT_NEAR (stft.signal (c, t), original (c, t), 1.0e-5f);
+            }
+    }
+}
+
 TEST (Stft, anEmptySignalHasOneFrameOfZeros)
 {
     qv_ml::Stft stft (0);
