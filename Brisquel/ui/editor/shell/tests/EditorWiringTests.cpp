@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <support/GuiTestWindow.h>
 #include <support/TempHome.h>
+#include <support/TestEnvironment.h>
 
 // What the editor wires up around its parts, tried in a real window as the standalone
 // program shows it: drags arriving through the window, clicks and keys, the settings file.
@@ -30,18 +31,6 @@ juce::File screenshot (const juce::String& name)
 void runFor (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > until)
-            return false;
-        runFor (20);
-    }
-    return true;
 }
 
 void writeTone (const juce::File& file, double seconds)
@@ -109,7 +98,7 @@ void dropToOpen (qv_test::GuiTestWindow& window, Standalone& s, const juce::File
     WindowDrag drag (window, *s.editor, { wav });
     ASSERT_TRUE (drag.move());
     ASSERT_TRUE (drag.drop());
-    ASSERT_TRUE (waitUntil ([&] { return ! s.editor->getWorkspace().getTimelineModel().clips.empty(); }, 10000)) << "the file opened";
+    ASSERT_TRUE (qv_test::waitFor ([&] { return ! s.editor->getWorkspace().getTimelineModel().clips.empty(); }, 10000)) << "the file opened";
     runFor (300);
 }
 
@@ -271,7 +260,7 @@ TEST_F (EditorWiring, playWithoutAnAudioOutputSaysSoAndStaysStopped)
     auto& play = s.editor->getTopBarFill().getRow().transport.getPlayButton();
 
     window.click (play);
-    ASSERT_TRUE (waitUntil ([] { return findAlert() != nullptr; }, 3000)) << "the user is told";
+    ASSERT_TRUE (qv_test::waitFor ([] { return findAlert() != nullptr; }, 3000)) << "the user is told";
     auto* alert = findAlert();
     EXPECT_TRUE (alertMessage (*alert).endsWith ("No audio output was found on this computer.")) << alertMessage (*alert);
     saveAlertScreenshot (*alert, "play_without_output");
@@ -307,7 +296,7 @@ TEST_F (EditorWiring, tooltipsFloatOverTheWindowAlsoWithTheHelpBarHidden)
     auto& settingsButton = s.editor->getTopBarFill().getRow().utilityButtons.getSettingsButton();
     window.moveMouse (settingsButton, settingsButton.getLocalBounds().getCentre());
     auto& tooltip = s.editor->getTooltipWindow();
-    ASSERT_TRUE (waitUntil ([&] { return tooltip.isVisible(); }, 3000)) << "the tooltip shows after a moment";
+    ASSERT_TRUE (qv_test::waitFor ([&] { return tooltip.isVisible(); }, 3000)) << "the tooltip shows after a moment";
     EXPECT_EQ (tooltip.getParentComponent(), s.editor.get());
     EXPECT_EQ (tooltip.getTipFor (settingsButton), settingsButton.getTooltip());
     const auto shown = tooltip.getBounds();
@@ -317,6 +306,6 @@ TEST_F (EditorWiring, tooltipsFloatOverTheWindowAlsoWithTheHelpBarHidden)
     EXPECT_EQ (image.getPixelAt (shown.getCentreX(), shown.getY() + 2), juce::Colour (0xff262523)) << "drawn as the product's panels";
 
     window.moveMouseAway();
-    EXPECT_TRUE (waitUntil ([&] { return ! tooltip.isVisible(); }, 3000));
+    EXPECT_TRUE (qv_test::waitFor ([&] { return ! tooltip.isVisible(); }, 3000));
     s.editor->setViewSettings (settingsBefore);
 }
