@@ -1,6 +1,7 @@
 #include "InstanceController.h"
 
 #include <Brisquel/settings/ApplicationSettings.h>
+#include <Brisquel/ui/editor/view/ViewSettings.h>
 
 #include <qv_util/properties/GlobalProperties.h>
 #include <qv_util/web/MarketingUpdateManager.h>
@@ -11,7 +12,8 @@
 namespace
 {
 constexpr const char* productName = "Brisquel";
-constexpr int hearKindAtStart = 2;
+// The voice row opens on the output's spectral change.
+constexpr int voiceDetailAtStart = 2;
 } // namespace
 
 std::shared_ptr<qv_util::GlobalProperties> InstanceController::getSharedGlobalProperties()
@@ -48,9 +50,8 @@ InstanceController::InstanceController (AudioProcessor& p)
                                                                             getWebApiProductName (productVersion));
     marketingManager = std::make_shared<qv_util::MarketingUpdateManager> (globalProperties.get());
 
-    viewState.setHearKind (hearKindAtStart);
-    viewState.setFollowPlayhead (settings->getBoolValue (SettingsKeys::lastFollowPlayheadChoiceSelected,
-                                                         SettingsDefaults::lastFollowPlayheadChoiceSelected));
+    viewState.showOutputView (voiceDetailAtStart);
+    viewState.setFollowPlayhead (bq_ui::loadFollowPlayhead (settings->getPropertiesFile()));
 }
 
 InstanceController::~InstanceController()

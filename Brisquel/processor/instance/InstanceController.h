@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Brisquel/processor/instance/InstanceViewState.h>
+#include <Brisquel/ui/editor/view/ViewState.h>
 
 #include <memory>
 
@@ -43,7 +43,8 @@ public:
     // Released in reverse order: managers, view state, global properties, settings.
     const std::shared_ptr<ApplicationSettings> settings;
     const std::shared_ptr<qv_util::GlobalProperties> globalProperties;
-    InstanceViewState viewState;
+    /** The one view state of the instance: every editor window of it shows and changes this. */
+    bq_ui::ViewState viewState;
     std::shared_ptr<qv_util::ProductUpdateManager> productUpdateManager;
     std::shared_ptr<qv_util::MarketingUpdateManager> marketingManager;
 

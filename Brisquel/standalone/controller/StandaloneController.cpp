@@ -380,7 +380,12 @@ void StandaloneController::returnToLoopStart()
 void StandaloneController::toggleLoop()
 {
     requestHandler->requestLoopRegion (! loopEnabled.load(), loopStart.load(), loopEnd.load());
-    reportTransportPosition();
+    // The play-head state holds the position last asked for, which the transport takes at its
+    // next block. Without an audio device no block runs and the transport stays where it began:
+    // reporting that would send the playhead back to the start.
+    const auto rate = sampleRate.load();
+    const auto asked = playHeadState != nullptr ? playHeadState->getTimeInSamples() : std::nullopt;
+    requestHandler->requestPosition (asked.has_value() && rate > 0.0 ? (double) *asked / rate : getCurrentPosition());
 }
 
 void StandaloneController::updateLoop (bool enabled, double startSeconds, double endSeconds)

@@ -1,6 +1,7 @@
 #include "StandaloneFilterWindow.h"
 
 #include "MenuBarModel.h"
+#include "NativeSizeHints.h"
 
 #include <Brisquel/processor/AudioProcessor.h>
 #include <Brisquel/standalone/controller/SerialisationManager.h>
@@ -119,6 +120,19 @@ void StandaloneFilterWindow::DecoratorConstrainer::checkBounds (juce::Rectangle<
         bounds = bounds.withX (previous.getX());
 }
 
+void StandaloneFilterWindow::DecoratorConstrainer::followEditorLimits()
+{
+    auto* editor = window.getEditor();
+    auto* decorated = editor != nullptr ? editor->getConstrainer() : nullptr;
+    if (decorated == nullptr)
+        return;
+    // The window's own limits are what the window manager is told (its size hints): the
+    // editor's, with the frame and the menu bar around them.
+    const auto frame = border();
+    setSizeLimits (decorated->getMinimumWidth() + frame.getLeftAndRight(), decorated->getMinimumHeight() + frame.getTopAndBottom(),
+                   decorated->getMaximumWidth() + frame.getLeftAndRight(), decorated->getMaximumHeight() + frame.getTopAndBottom());
+}
+
 juce::BorderSize<int> StandaloneFilterWindow::DecoratorConstrainer::border() const
 {
     juce::BorderSize<int> frame;
@@ -134,23 +148,70 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
     : juce::DocumentWindow (title, backgroundColour, juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton),
       pluginHolder (std::move (holder))
 {
-    setConstrainer (&constrainer);
     setUsingNativeTitleBar (true);
     setTitleBarButtonsRequired (juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
 
-    content = new MainContentComponent (*this);
-    setContentOwned (content, true);
-    placeWindow();
-
-    if (auto* editor = getEditor())
-        setResizable (editor->isResizable(), false);
-
+    // The menu bar comes before the editor, so that the window grows around both: added
+    // afterwards, it would take its height from the editor, which remembers the smaller size.
     if (auto* processor = productProcessor (*pluginHolder))
     {
         menuBar = std::make_unique<MenuBarModel> (processor);
         setMenuBar (menuBar.get(), getLookAndFeel().getDefaultMenuBarHeight());
         setWantsKeyboardFocus (false);
     }
+
+    content = new MainContentComponent (*this);
+    setContentOwned (content, true);
+
+    if (auto* editor = getEditor())
+        setResizable (editor->isResizable(), false);
+    // After the resizability: changing that makes a new native window, and only a window made
+    // before the constrainer is set hands it to the window manager as its size hints.
+    constrainer.followEditorLimits();
+    setConstrainer (&constrainer);
+    placeWindow();
+}
+
+void StandaloneFilterWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    // The frame's size is known only once the window manager has framed the window.
+    constrainer.followEditorLimits();
+    tellWindowManagerLimits();
+}
+
+void StandaloneFilterWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    tellWindowManagerLimits();
+}
+
+void StandaloneFilterWindow::parentHierarchyChanged()
+{
+    juce::DocumentWindow::parentHierarchyChanged();
+    // Also when a change of style has made a new native window.
+    hintsGivenSincePainted = false;
+    tellWindowManagerLimits();
+}
+
+void StandaloneFilterWindow::paintOverChildren (juce::Graphics& g)
+{
+    juce::DocumentWindow::paintOverChildren (g);
+    // The first paint of a native window places it once more, which replaces its size hints.
+    if (! hintsGivenSincePainted)
+    {
+        hintsGivenSincePainted = true;
+        tellWindowManagerLimits();
+    }
+}
+
+void StandaloneFilterWindow::tellWindowManagerLimits()
+{
+    // Every move or resize that the program makes replaces the window's size hints; they are
+    // given again afterwards, so that a window manager never shrinks the window below the
+    // editor's layout.
+    if (auto* peer = getPeer(); peer != nullptr && getConstrainer() == &constrainer)
+        refreshNativeSizeHints (*peer);
 }
 
 StandaloneFilterWindow::~StandaloneFilterWindow()

@@ -37,7 +37,10 @@ public:
     ~StandaloneFilterWindow() override;
 
     void closeButtonPressed() override;
-    void resized() override { juce::DocumentWindow::resized(); }
+    void resized() override;
+    void moved() override;
+    void parentHierarchyChanged() override;
+    void paintOverChildren (juce::Graphics& g) override;
 
     juce::StandalonePluginHolder* getPluginHolder() const noexcept { return pluginHolder.get(); }
     MenuBarModel* getMenuBar() const noexcept { return menuBar.get(); }
@@ -53,6 +56,8 @@ private:
         explicit DecoratorConstrainer (StandaloneFilterWindow& w) : window (w) {}
         void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous, const juce::Rectangle<int>& limits,
                           bool stretchingTop, bool stretchingLeft, bool stretchingBottom, bool stretchingRight) override;
+        /** Takes the editor's size limits, with the window's frame and menu bar around them. */
+        void followEditorLimits();
 
     private:
         juce::BorderSize<int> border() const;
@@ -60,6 +65,7 @@ private:
     };
 
     void placeWindow();
+    void tellWindowManagerLimits();
     void quit();
 
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
@@ -67,4 +73,5 @@ private:
     std::unique_ptr<MenuBarModel> menuBar;
     std::unique_ptr<UnsavedChangesPopup> unsavedPopup;
     MainContentComponent* content = nullptr;
+    bool hintsGivenSincePainted = false;
 };

@@ -26,13 +26,18 @@ TEST_F (InstanceControllerTest, instancesShareSettingsAndGlobalPropertiesButNotT
     EXPECT_NE (a->productUpdateManager, b->productUpdateManager);
     EXPECT_NE (a->marketingManager, b->marketingManager);
 
-    EXPECT_EQ (a->viewState.getHearKind(), 2);
-    a->viewState.setHearKind (5);
-    EXPECT_EQ (b->viewState.getHearKind(), 2);
+    // Each opens on the output's spectral change; a change of one is not the other's.
+    for (auto* instance : { a.get(), b.get() })
+    {
+        EXPECT_EQ (instance->viewState.getShowOutput(), 1);
+        EXPECT_EQ (instance->viewState.getVoiceDetail(), 2);
+    }
+    a->viewState.selectLane (bq_ui::LaneId::pauses);
+    EXPECT_FALSE (b->viewState.getSelectedLane().has_value());
 
     // The editor holds it beyond the processor's own reference: the view state survives.
     auto kept = a->shared_from_this();
-    EXPECT_EQ (kept->viewState.getHearKind(), 5);
+    EXPECT_EQ (kept->viewState.getSelectedLane(), bq_ui::LaneId::pauses);
 }
 
 TEST_F (InstanceControllerTest, theGlobalPropertiesLiveWhileAnInstanceLives)
@@ -74,6 +79,6 @@ TEST_F (InstanceControllerTest, theFollowPlayheadSwitchComesFromTheUserSettings)
         SCOPED_TRACE (follow);
         ApplicationSettings::getInstance()->setValue (SettingsKeys::lastFollowPlayheadChoiceSelected, follow);
         AudioProcessor processor (HostWrapper::vst3);
-        EXPECT_EQ (processor.getInstanceController()->viewState.isFollowingPlayhead(), follow);
+        EXPECT_EQ (processor.getInstanceController()->viewState.getFollowPlayhead(), follow);
     }
 }

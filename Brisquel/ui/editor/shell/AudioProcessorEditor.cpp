@@ -17,11 +17,13 @@
 #include <Brisquel/ui/editor/feeds/TimelineFeed.h>
 #include <Brisquel/ui/editor/focus/KeyFocusKeeper.h>
 #include <Brisquel/ui/editor/intents/ModelSpotIntents.h>
+#include <Brisquel/ui/editor/shell/ProductDialogs.h>
 #include <Brisquel/ui/editor/workspace/LoopBridge.h>
 #include <Brisquel/ui/inspector/model/ModelIntents.h>
 #include <Brisquel/ui/inspector/panes/InspectorPanel.h>
 #include <Brisquel/ui/theme/CustomLookAndFeel.h>
 #include <Brisquel/ui/theme/ThemeFonts.h>
+#include <Brisquel/ui/theme/text/Texts.h>
 #include <Brisquel/ui/timeline/view/TimelineView.h>
 #include <Brisquel/ui/top_bar/TopBarBinding.h>
 #include <Brisquel/ui/top_bar/TopBarFill.h>
@@ -31,30 +33,15 @@
 #include <qv_gui/timeline/TimelineBarRequestHandler.h>
 #include <qv_instrumentation/qv_instrumentation.h>
 
-#include <map>
-
 namespace
 {
 using bq2::shortcuts::Action;
 
+constexpr int tooltipDelayMs = 700;
+
 void sendEvent (const juce::String& name)
 {
     qv_instrumentation::trackEvent (name, {});
-}
-
-/** The selection, zoom and hear choices of an instance outlive its editor windows: each
-    instance controller has one view state for as long as it lives. */
-std::shared_ptr<bq_ui::ViewState> viewStateOf (const std::shared_ptr<InstanceController>& instance)
-{
-    static std::map<const InstanceController*, std::pair<std::weak_ptr<InstanceController>, std::shared_ptr<bq_ui::ViewState>>> states;
-    for (auto it = states.begin(); it != states.end();)
-        it = it->second.first.expired() ? states.erase (it) : std::next (it);
-    if (instance == nullptr)
-        return std::make_shared<bq_ui::ViewState>();
-    auto& entry = states[instance.get()];
-    if (entry.second == nullptr)
-        entry = { instance, std::make_shared<bq_ui::ViewState>() };
-    return entry.second;
 }
 
 juce::AudioProcessor& processorOf (const std::shared_ptr<InstanceController>& instance)
@@ -117,7 +104,8 @@ AudioProcessorEditor::AudioProcessorEditor (std::shared_ptr<InstanceController> 
       PluginModelObject (instanceController->processor),
       instance (std::move (instanceController)),
       settings (ApplicationSettings::getInstance()),
-      viewState (viewStateOf (instance))
+      // The instance's own view state: the selection, zoom and hear choices outlive the window.
+      viewState (instance, &instance->viewState)
 {
     setComponentID ("PluginEditorComponent");
     CustomLookAndFeel::setAsDefault();
@@ -141,6 +129,7 @@ AudioProcessorEditor::AudioProcessorEditor (std::shared_ptr<InstanceController> 
     updateWorkspaceModel();
     updateAnalysisStatus();
     keyFocusKeeper = std::make_unique<bq2::editor::KeyFocusKeeper> (*this);
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
     startTimerHz (30);
 }
 
@@ -149,6 +138,7 @@ AudioProcessorEditor::~AudioProcessorEditor()
     detachHolds();
     stopTimer();
     keyFocusKeeper.reset();
+    tooltipWindow.reset();
     onBatchProgress = nullptr;
     exportRatePopup.reset();
     dialogs.reset();
@@ -385,6 +375,28 @@ void AudioProcessorEditor::setBetaBadgeVisible (bool visible)
 {
     betaBadgeVisible = visible;
     repaint();
+}
+
+bool AudioProcessorEditor::togglePlayback()
+{
+    if (getPluginMode() != pluginModeStandalone || playheadState().playing || ! bq2::editor::hasNoAudioOutput())
+        return PluginModelObject::togglePlayback();
+
+    // The play key asks the play-around first and the top bar after it: one notice for both.
+    if (! noOutputNoticeShowing)
+    {
+        noOutputNoticeShowing = true;
+        juce::Component::SafePointer<AudioProcessorEditor> safeThis (this);
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, {},
+                                                bq2::text::get (bq2::text::TextId::audioNoOutput), {}, this,
+                                                juce::ModalCallbackFunction::create (
+                                                    [safeThis] (int)
+                                                    {
+                                                        if (safeThis != nullptr)
+                                                            safeThis->noOutputNoticeShowing = false;
+                                                    }));
+    }
+    return false;
 }
 
 //==============================================================================

@@ -87,6 +87,10 @@ public:
     bool performCommand (const bq2::shortcuts::Command& command) override;
 
     void interactionHoldChanged (bool held) override;
+    /** Every play request of the editor's parts comes through here on its way to the
+        transport; in the standalone program without an audio output it is refused, with a
+        word to the user. */
+    bool togglePlayback() override;
 
     /** The JUCE scale of this editor alone; other instances in the host keep theirs. */
     void setScaleFactor (float newScale) override;
@@ -108,6 +112,7 @@ public:
     const bq_ui::ViewSettings& getViewSettings() const noexcept { return viewSettings; }
     const bq2::editor::LoopState& getShownLoop() const noexcept { return shownLoop; }
     bq2::editor::EditorDialogs* getDialogs() noexcept { return dialogs.get(); }
+    juce::TooltipWindow& getTooltipWindow() noexcept { return *tooltipWindow; }
 
     /** One refresh as the timer runs it. */
     void timerCallback() override;
@@ -160,10 +165,14 @@ private:
     std::unique_ptr<bq2::editor::EditorDialogs> dialogs;
     std::unique_ptr<ExportSampleRatePopup> exportRatePopup;
     std::unique_ptr<bq2::editor::KeyFocusKeeper> keyFocusKeeper;
+    // A child of the editor, so that it floats inside a host's window too; the look-and-feel
+    // draws and places it.
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::optional<bq2::editor::LoopRequest> pendingLoop;
     bq2::editor::LoopState shownLoop;
     bq2::editor::AnalysisStatusTracker analysisBox;
     int tickCount = 0;
+    bool noOutputNoticeShowing = false;
     juce::WeakReference<AnalysisManager> heldAnalysisManager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorEditor)

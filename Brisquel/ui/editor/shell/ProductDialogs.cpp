@@ -50,6 +50,14 @@ juce::AudioDeviceManager* getStandaloneDeviceManager()
     return standaloneDeviceManager;
 }
 
+bool hasNoAudioOutput()
+{
+    if (standaloneDeviceManager == nullptr)
+        return false;
+    auto* device = standaloneDeviceManager->getCurrentAudioDevice();
+    return device == nullptr || device->getActiveOutputChannels().isZero();
+}
+
 ProductDialogs::ProductDialogs (AudioProcessorEditor& e, PopupCoordinator::Clock clock) : editor (e), popups (std::move (clock))
 {
     // Several files are processed only in the standalone program, with its analysis manager.

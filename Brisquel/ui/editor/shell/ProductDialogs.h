@@ -82,4 +82,7 @@ std::unique_ptr<EditorDialogs> makeProductDialogs (AudioProcessorEditor& editor)
     (the default, and inside a host) leaves the settings without that page. */
 void setStandaloneDeviceManager (juce::AudioDeviceManager* manager);
 juce::AudioDeviceManager* getStandaloneDeviceManager();
+/** The standalone program's device manager has no device open that plays: nothing the
+    transport plays would be heard. False when no device manager was offered (inside a host). */
+bool hasNoAudioOutput();
 } // namespace bq2::editor

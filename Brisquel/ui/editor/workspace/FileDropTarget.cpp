@@ -24,6 +24,43 @@ namespace
         return bq2::text::formatCount ({ bq2::text::TextId::dropProcessSeveral_one, bq2::text::TextId::dropProcessSeveral_other }, count);
     }
 
+    /** A quick look into the dragged folders for one file that the program can open, so that a
+        folder without any is refused while it is dragged. Gives up (answers "maybe") after a
+        bounded number of entries: a large folder is then searched in the background. */
+    enum class FolderLook
+    {
+        noAudio,
+        audio,
+        tooLarge
+    };
+
+    FolderLook lookForAudio (const juce::StringArray& paths, const std::function<bool (const juce::File&)>& isAudioFile)
+    {
+        constexpr int entriesToLookAt = 2000;
+        int looked = 0;
+        for (const auto& path : paths)
+        {
+            if (! juce::File::isAbsolutePath (path))
+                continue;
+            const juce::File item (path);
+            if (! item.isDirectory())
+            {
+                if (item.existsAsFile() && isAudioFile (item))
+                    return FolderLook::audio;
+                continue;
+            }
+            for (const auto& entry : juce::RangedDirectoryIterator (item, true, "*", juce::File::findFilesAndDirectories,
+                                                                    juce::File::FollowSymlinks::noCycles))
+            {
+                if (! entry.isDirectory() && isAudioFile (entry.getFile()))
+                    return FolderLook::audio;
+                if (++looked >= entriesToLookAt)
+                    return FolderLook::tooLarge;
+            }
+        }
+        return FolderLook::noAudio;
+    }
+
     bool canRead (const juce::File& file)
     {
         if (! file.existsAsFile() || file.getSize() <= 0)
@@ -72,7 +109,7 @@ bool FileDropTarget::isSearching() const noexcept
 bool FileDropTarget::isInterestedInFileDrag (const juce::StringArray& paths)
 {
     const auto batch = batchFiles (paths);
-    return batch.searching || ! batch.files.isEmpty() || singleAudioFile (paths).has_value() || singleOtherFile (paths).has_value();
+    return batch.searching || ! batch.files.isEmpty() || singleAudioFile (paths).has_value();
 }
 
 void FileDropTarget::fileDragEnter (const juce::StringArray& paths, int, int)
@@ -85,8 +122,6 @@ void FileDropTarget::fileDragEnter (const juce::StringArray& paths, int, int)
         setHint (severalFilesHint (batch.files.size()));
     else if (const auto file = singleAudioFile (paths))
         setHint (file->getFileName());
-    else if (const auto other = singleOtherFile (paths))
-        setHint ("Can't open " + other->getFileName());
 }
 
 void FileDropTarget::fileDragMove (const juce::StringArray&, int, int) {}
@@ -108,8 +143,6 @@ void FileDropTarget::filesDropped (const juce::StringArray& paths, int, int)
         droppedSearch = std::exchange (search, nullptr); // decided when the search ends
     else if (const auto file = singleAudioFile (paths))
         openSingle (*file);
-    else if (const auto other = singleOtherFile (paths))
-        tellProblem (other->getFileName() + " is not an audio file that Brisquel can open.");
 
     lastDropped.clear();
     lastCollected.clear();
@@ -133,7 +166,11 @@ FileDropTarget::BatchCheck FileDropTarget::batchFiles (const juce::StringArray& 
 
         if (anyFolder)
         {
-            startSearch (paths);
+            // Folders with nothing to open are refused at once; only a large one is searched
+            // while the drag goes on.
+            const auto look = hooks.isAudioFile != nullptr ? lookForAudio (paths, hooks.isAudioFile) : FolderLook::tooLarge;
+            if (look != FolderLook::noAudio)
+                startSearch (paths);
         }
         else
         {
@@ -197,7 +234,7 @@ void FileDropTarget::openDropped (const juce::StringArray& paths, const juce::Ar
     else if (const auto file = singleAudioFile (paths))
         openSingle (*file);
     else
-        tellProblem ("No audio files that Brisquel can open were found in what you dropped.");
+        tellProblem (bq2::text::get (bq2::text::TextId::dropNothingToOpen));
 }
 
 void FileDropTarget::openSingle (const juce::File& file)
@@ -205,7 +242,7 @@ void FileDropTarget::openSingle (const juce::File& file)
     if (canRead (file))
         hooks.openFile (file);
     else
-        tellProblem (file.getFileName() + " could not be read. Check that the file is there, not empty, and that you may open it.");
+        tellProblem (bq2::text::format (bq2::text::TextId::dropCouldNotRead, { { "name", file.getFileName() } }));
 }
 
 std::optional<juce::File> FileDropTarget::singleAudioFile (const juce::StringArray& paths) const
@@ -214,16 +251,6 @@ std::optional<juce::File> FileDropTarget::singleAudioFile (const juce::StringArr
         return std::nullopt;
     const juce::File file (paths[0]);
     if (! hooks.isAudioFile (file))
-        return std::nullopt;
-    return file;
-}
-
-std::optional<juce::File> FileDropTarget::singleOtherFile (const juce::StringArray& paths) const
-{
-    if (paths.size() != 1 || ! hooks.isAudioFile || ! hooks.openFile || ! juce::File::isAbsolutePath (paths[0]))
-        return std::nullopt;
-    const juce::File file (paths[0]);
-    if (! file.existsAsFile() || hooks.isAudioFile (file))
         return std::nullopt;
     return file;
 }

@@ -14,11 +14,12 @@ namespace bq2::editor
     several audio files or a folder go to the batch dialog. The editor supplies the hooks
     that know about files; without them (inside a host) nothing is accepted.
 
-    A drag holding a folder is searched on a background thread, so a large or slow folder
-    never holds up the window: while the search runs the drag is accepted and the hint says
-    so, and a folder dropped before the search ends goes to the batch dialog when it does
-    (or nowhere, when this target is gone by then). A single file the program cannot open,
-    or cannot read, is accepted only to say so: dropping it changes nothing.
+    A file the program cannot open, and a folder without any file it can open, are refused
+    while they are dragged. A drag holding a large folder is searched on a background
+    thread, so a large or slow folder never holds up the window: while the search runs the
+    drag is accepted and the hint says so, and a folder dropped before the search ends goes
+    to the batch dialog when it does (or nowhere, when this target is gone by then). A
+    dropped audio file that cannot be read is answered with a word to the user.
     [message thread] */
 class FileDropTarget : public juce::FileDragAndDropTarget
 {
@@ -65,7 +66,6 @@ private:
 
     BatchCheck batchFiles (const juce::StringArray& paths);
     std::optional<juce::File> singleAudioFile (const juce::StringArray& paths) const;
-    std::optional<juce::File> singleOtherFile (const juce::StringArray& paths) const;
     void startSearch (const juce::StringArray& paths);
     void searchFinished (const std::shared_ptr<Search>& finished, const juce::Array<juce::File>& files);
     void openDropped (const juce::StringArray& paths, const juce::Array<juce::File>& collected);

@@ -20,7 +20,8 @@ namespace
 
 juce::String formatClock (double seconds)
 {
-    const auto whole = static_cast<juce::int64> (std::floor (juce::jmax (seconds, 0.0)));
+    // Hundredths first, then whole seconds: 65.996 s is 66.00 s and shows 01:06.
+    const auto whole = std::llround (juce::jmax (seconds, 0.0) * 100.0) / 100;
     const auto hours = whole / 3600, minutes = (whole / 60) % 60, secs = whole % 60;
     auto two = [] (juce::int64 v) { return juce::String (v).paddedLeft ('0', 2); };
     return (hours > 0 ? juce::String (hours) + ":" : juce::String()) + two (minutes) + ":" + two (secs);

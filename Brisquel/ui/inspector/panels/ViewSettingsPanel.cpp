@@ -36,22 +36,6 @@ float limitBottom (float bottom, float top)
 }
 } // namespace
 
-ViewSettingsPanel::KeyCap::KeyCap (juce::String keyText) : text (std::move (keyText))
-{
-    setInterceptsMouseClicks (false, false);
-}
-
-int ViewSettingsPanel::KeyCap::getPreferredWidth() const
-{
-    return juce::jmax (16, (int) std::ceil (bq2::theme::textWidth (bq2::theme::font (10.0f, 600), text)) + 8);
-}
-
-void ViewSettingsPanel::KeyCap::paint (juce::Graphics& g)
-{
-    bq2::widgets::drawSnappedOutline (g, *this, getLocalBounds().toFloat(), 3.0f, P::lineKey, 1.0f);
-    bq2::widgets::drawText (g, text, getLocalBounds().toFloat(), bq2::theme::font (10.0f, 600), P::textMuted, juce::Justification::centred);
-}
-
 ViewSettingsPanel::ViewSettingsPanel()
     : topSlider (bq2::text::get (TextId::viewTop)), bottomSlider (bq2::text::get (TextId::viewBottom)),
       resetButton (bq2::text::get (TextId::viewReset), 3),

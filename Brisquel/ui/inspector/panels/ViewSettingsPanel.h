@@ -3,6 +3,7 @@
 #include <Brisquel/ui/editor/view/ViewSettings.h>
 #include <Brisquel/ui/widgets/buttons/Buttons.h>
 #include <Brisquel/ui/widgets/choice/ChoiceStrip.h>
+#include <Brisquel/ui/widgets/select/Select.h>
 #include <Brisquel/ui/widgets/slider/Slider.h>
 #include <Brisquel/ui/widgets/toggles/Toggles.h>
 
@@ -48,17 +49,6 @@ public:
 
 private:
     /** The small key cap beside the follow switch. */
-    class KeyCap : public juce::Component
-    {
-    public:
-        explicit KeyCap (juce::String keyText);
-        int getPreferredWidth() const;
-        void paint (juce::Graphics& g) override;
-
-    private:
-        juce::String text;
-    };
-
     void changeRange (ViewRange r, bool animate);
     void updateSliders (bool animate);
     void layout();
@@ -66,7 +56,7 @@ private:
     ViewRange range;
     bq2::widgets::Slider topSlider, bottomSlider;
     bq2::widgets::Button resetButton;
-    KeyCap followKeyHint;
+    bq2::widgets::KeyHint followKeyHint;
     bq2::widgets::Switch followSwitch;
     bq2::widgets::Segmented timeFormatChoice;
     TimelineUnit timeFormat = TimelineUnit::Seconds;

@@ -494,8 +494,10 @@ enum class TextId : int
     batchProcessHelp,
     dropProcessSeveral_one,
     dropProcessSeveral_other,
+    dropNothingToOpen,
+    dropCouldNotRead,
 };
 
 /** The number of rows of the table; ids at or beyond it name no text. */
-inline constexpr int textIdCount = static_cast<int> (TextId::dropProcessSeveral_other) + 1;
+inline constexpr int textIdCount = static_cast<int> (TextId::dropCouldNotRead) + 1;
 } // namespace bq2::text

@@ -493,5 +493,7 @@ const TextRow textTable[textIdCount] = {
     { "batchProcessHelp", "Process the waiting files one after another. The window can be closed meanwhile." },
     { "dropProcessSeveral_one", "Process {count} file" },
     { "dropProcessSeveral_other", "Process {count} files" },
+    { "dropNothingToOpen", "No audio files that Brisquel can open were found in what you dropped." },
+    { "dropCouldNotRead", "{name} could not be read. Check that the file is there, not empty, and that you may open it." },
 };
 } // namespace bq2::text::detail

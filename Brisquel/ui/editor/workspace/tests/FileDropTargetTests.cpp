@@ -110,7 +110,7 @@ TEST_F (DropFixture, decidesBetweenOpeningABatchAndNothing)
 {
     const DropCase cases[] = {
         { "one wav", { "a.wav" }, true, "a.wav", "a.wav", false, "" },
-        { "unknown extension", { "notes.xyz" }, true, "Can't open notes.xyz", "", false, "notes.xyz is not an audio file" },
+        { "unknown extension", { "notes.xyz" }, false, "", "", false, "" },
         { "empty wav", { "empty.wav" }, true, "empty.wav", "", false, "empty.wav could not be read" },
         { "missing wav", { "gone.wav" }, true, "gone.wav", "", false, "gone.wav could not be read" },
         { "two wavs", { "a.wav", "b.wav" }, true, "Process 2 files", "", true, "" },
@@ -194,13 +194,20 @@ TEST_F (DropFixture, aFolderIsSearchedAwayFromTheMessageThreadAndADropWaitsForTh
     EXPECT_EQ (collects, 1);
     EXPECT_EQ (hints.joinIntoString ("|"), juce::String::fromUTF8 ("Searching…|")) << "a dropped drag shows no count afterwards";
 
-    // A folder dropped before its search found nothing says so and opens nothing.
+    // A folder dropped before its search ends, whose audio is gone by then, says so and
+    // opens nothing.
     release = false;
-    target->fileDragEnter (pathsOf ({ "empty" }), 0, 0);
-    target->filesDropped (pathsOf ({ "empty" }), 0, 0);
+    const auto brief = root.getChildFile ("brief");
+    brief.createDirectory();
+    brief.getChildFile ("d.wav").replaceWithText ("x");
+    const juce::StringArray briefPaths { brief.getFullPathName() };
+    EXPECT_TRUE (target->isInterestedInFileDrag (briefPaths));
+    target->fileDragEnter (briefPaths, 0, 0);
+    target->filesDropped (briefPaths, 0, 0);
+    brief.getChildFile ("d.wav").deleteFile();
     release = true;
     ASSERT_TRUE (settleUntil ([&] { return ! problems.isEmpty(); }));
-    EXPECT_TRUE (problems[0].startsWith ("No audio files")) << problems[0];
+    EXPECT_EQ (problems[0], "No audio files that Brisquel can open were found in what you dropped.");
     EXPECT_EQ (batches, paths);
     EXPECT_TRUE (opened.isEmpty());
 

@@ -116,6 +116,8 @@ TEST (RecordingBanner, readsTheStatusAsReadyOrTheRecordedSpan)
     const Case cases[] = {
         { { false, 0.0, false, 0.0 }, "Ready to record \xc2\xb7 start playback in your DAW" },
         { { true, 65.0, true, 10.0 }, "Recording from your DAW \xc2\xb7 01:05 \xe2\x80\x93 01:15" },
+        { { true, 65.996, true, 0.0 }, "Recording from your DAW \xc2\xb7 01:06 \xe2\x80\x93 01:06" },
+        { { true, 65.994, true, 0.0 }, "Recording from your DAW \xc2\xb7 01:05 \xe2\x80\x93 01:05" },
         { { true, 65.0, true, -4.0 }, "Recording from your DAW \xc2\xb7 01:05 \xe2\x80\x93 01:05" },
         { { true, 3700.0, true, 1.0 }, "Recording from your DAW \xc2\xb7 1:01:40 \xe2\x80\x93 1:01:41" },
         { { true, 0.0, false, 75.0 }, "Recording from your DAW \xc2\xb7 1:15" },
