@@ -230,7 +230,10 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     };
 
     // Power, bin-major: all frames of one bin side by side for the sliding windows.
-    std::vector<double> power ((size_t) K * frames, 0.0);
+    // Only the bins that detection or repair read are kept: rows from firstUsedBin on.
+    const auto firstUsedBin = std::min (kDet, kRamp);
+    std::vector<double> power ((size_t) (K - firstUsedBin) * frames, 0.0);
+    const auto rowOf = [&power, firstUsedBin, frames] (int k) { return power.data() + (size_t) (k - firstUsedBin) * frames; };
     qv_util::parallelForBlocks (F, 256, [&] (int begin, int end)
     {
         Analyser a (N);
@@ -241,10 +244,10 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
             for (int c = 0; c < C; ++c)
             {
                 analyse (a, c, i);
-                for (int k = 0; k < K; ++k)
+                for (int k = firstUsedBin; k < K; ++k)
                 {
                     const auto re = (double) a.specReal[(size_t) k], im = (double) a.specImag[(size_t) k];
-                    auto& p = power[(size_t) k * frames + (size_t) i];
+                    auto& p = rowOf (k)[i];
                     p = std::max (p, re * re + im * im);
                 }
             }
@@ -289,7 +292,7 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
         {
             if (askStop ((long long) b * 256))
                 return;
-            const auto* row = power.data() + (size_t) (kDet + b) * frames;
+            const auto* row = rowOf (kDet + b);
             auto* levels = binBackground.data() + (size_t) b * frames;
             sorted.values.clear();
             for (int j = -B; j <= A; ++j)
@@ -313,7 +316,7 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     std::vector<double> background (frames, 0.0), framePower (frames, 0.0);
     for (int b = 0; b < detectionBins; ++b)
     {
-        const auto* row = power.data() + (size_t) (kDet + b) * frames;
+        const auto* row = rowOf (kDet + b);
         const auto* levels = binBackground.data() + (size_t) b * frames;
         for (size_t i = 0; i < frames; ++i)
         {
@@ -385,7 +388,7 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
         {
             if (askStop ((long long) (k - kRamp) * 256))
                 return;
-            const auto* row = power.data() + (size_t) k * frames;
+            const auto* row = rowOf (k);
             int previous = -2;
             for (size_t r = 0; r < R; ++r)
             {
