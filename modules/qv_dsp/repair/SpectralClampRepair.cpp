@@ -294,19 +294,20 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
                 return;
             const auto* row = rowOf (kDet + b);
             auto* levels = binBackground.data() + (size_t) b * frames;
+            // The window holds the frame itself too, so that it moves by one value a frame; the
+            // frame's own value is then skipped where the percentile is read (any of equal values
+            // will do: the rest are the same).
             sorted.values.clear();
             for (int j = -B; j <= A; ++j)
-                if (j != 0)
-                    sorted.values.push_back (row[clampFrame (j)]);
+                sorted.values.push_back (row[clampFrame (j)]);
             sorted.rebuild();
             for (int i = 0; i < F; ++i)
             {
                 if (i > 0)
-                {
-                    sorted.replace (row[clampFrame ((long long) i - 1 - B)], row[i - 1]);
-                    sorted.replace (row[i], row[clampFrame ((long long) i + A)]);
-                }
-                levels[i] = std::max (1.0e-30, sorted.values[(size_t) position[(size_t) i]]);
+                    sorted.replace (row[clampFrame ((long long) i - 1 - B)], row[clampFrame ((long long) i + A)]);
+                const auto own = countBelow (sorted.values.data(), sorted.values.size(), row[i]);
+                const auto q = (size_t) position[(size_t) i];
+                levels[i] = std::max (1.0e-30, sorted.values[q < own ? q : q + 1]);
             }
         }
     });
