@@ -191,6 +191,23 @@ void runSections (const Sections& sections, SectionStates& states, double* data,
 }
 } // namespace
 
+SectionStates unitStepStates (const Sections& sections)
+{
+    // Each section sees the DC gain of those before it.
+    SectionStates steady (sections.size());
+    auto scale = 1.0;
+    for (size_t i = 0; i < sections.size(); ++i)
+    {
+        const auto& [b0, b1, b2, a1, a2] = sections[i];
+        const auto l = b2 - a2 * b0;
+        const auto z0 = (b1 - a1 * b0 + l) / (1.0 + a1 + a2);
+        const auto z1 = l - z0 * a2;
+        steady[i] = { z0 * scale, z1 * scale };
+        scale *= (b0 + b1 + b2) / (1.0 + a1 + a2);
+    }
+    return steady;
+}
+
 std::vector<double> sosFiltFilt (const Sections& sections, const std::vector<double>& x, const std::function<bool()>& shouldCancel)
 {
     const auto n = x.size();
@@ -213,18 +230,7 @@ std::vector<double> sosFiltFilt (const Sections& sections, const std::vector<dou
         tail[i] = 2.0 * x[n - 1] - x[n - 2 - i];
     }
 
-    // Steady-state states for a unit step, each section seeing the DC gain of those before it.
-    SectionStates steady (sections.size());
-    auto scale = 1.0;
-    for (size_t i = 0; i < sections.size(); ++i)
-    {
-        const auto& [b0, b1, b2, a1, a2] = sections[i];
-        const auto l = b2 - a2 * b0;
-        const auto z0 = (b1 - a1 * b0 + l) / (1.0 + a1 + a2);
-        const auto z1 = l - z0 * a2;
-        steady[i] = { z0 * scale, z1 * scale };
-        scale *= (b0 + b1 + b2) / (1.0 + a1 + a2);
-    }
+    const auto steady = unitStepStates (sections);
     const auto startingAt = [&steady] (double first)
     {
         auto states = steady;

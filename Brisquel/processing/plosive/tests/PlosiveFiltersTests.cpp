@@ -78,19 +78,9 @@ std::vector<double> plainFiltFilt (const Sections& sections, const std::vector<d
     for (size_t i = 1; i <= pad; ++i)
         e.push_back (2.0 * x[n - 1] - x[n - 1 - i]);
 
-    SectionStates steady (sections.size());
-    auto scale = 1.0;
-    for (size_t i = 0; i < sections.size(); ++i)
-    {
-        const auto& [b0, b1, b2, a1, a2] = sections[i];
-        const auto l = b2 - a2 * b0;
-        const auto z0 = (b1 - a1 * b0 + l) / (1.0 + a1 + a2);
-        steady[i] = { z0 * scale, (l - z0 * a2) * scale };
-        scale *= (b0 + b1 + b2) / (1.0 + a1 + a2);
-    }
     for (int pass = 0; pass < 2; ++pass)
     {
-        auto states = steady;
+        auto states = unitStepStates (sections);
         for (auto& s : states)
             s = { s[0] * e[0], s[1] * e[0] };
         for (auto& v : e)
