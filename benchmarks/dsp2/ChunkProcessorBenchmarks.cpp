@@ -126,6 +126,40 @@ void spectralCompressor (benchmark::State& state)
     reportRealTime (state, chunkSeconds);
 }
 
+/** As the low-end resonance step sets it up (threshold curve around 110 Hz rising by 9 dB per
+    squared log unit, one compressor per channel); range(0) 1: the input's peak is given, so
+    that the bins no frame can reach are left alone; 0: it is not. */
+void spectralCompressorAtTheLowEnd (benchmark::State& state)
+{
+    const auto& chunk = speechLikeChunk();
+    for (auto _ : state)
+    {
+        auto audio = chunk;
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+        {
+            qv_dsp::SpectralCompressor compressor (12);
+            compressor.thresholdOffset = 20.0f;
+            compressor.centreFrequency = 110.0f;
+            compressor.thresholdCurve = 9.0f;
+            compressor.attack = 150.0f;
+            compressor.release = 300.0f;
+            compressor.ratio = 1.25f;
+            if (state.range (0) == 1)
+                compressor.inputPeak = audio.getMagnitude (0, audio.getNumSamples());
+            compressor.prepare (rate, 128, 1);
+            auto* channel = audio.getWritePointer (c);
+            for (int start = 0; start < audio.getNumSamples(); start += 128)
+            {
+                auto* block = channel + start;
+                juce::AudioBuffer<float> view (&block, 1, std::min (128, audio.getNumSamples() - start));
+                compressor.process (view, nullptr);
+            }
+        }
+        benchmark::DoNotOptimize (audio.getReadPointer (0));
+    }
+    reportRealTime (state, chunkSeconds);
+}
+
 /** One 512-sample output block at ratio range(0) / 100. */
 void timeStretcherBlock (benchmark::State& state)
 {
@@ -157,6 +191,7 @@ BENCHMARK (sibilanceDetectionAndCut)->Unit (benchmark::kMillisecond);
 BENCHMARK (levelSibilanceDetectionAndShelfCut)->Unit (benchmark::kMillisecond);
 BENCHMARK (spectralClampRepair)->Unit (benchmark::kMillisecond);
 BENCHMARK (spectralCompressor)->Unit (benchmark::kMillisecond);
+BENCHMARK (spectralCompressorAtTheLowEnd)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (timeStretcherBlock)->Arg (50)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)

@@ -22,7 +22,7 @@
 
 #include <qv_util/qv_util.h>
 
-#include <future>
+#include <qv_util/misc/ParallelFor.h>
 
 AlgorithmicChunkProcessor::AlgorithmicChunkProcessor (std::shared_ptr<Snapshot> data,
                                                       std::function<void()> finished,
@@ -70,40 +70,42 @@ void AlgorithmicChunkProcessor::processChunk()
         return;
 
     // The pops are found in the dry file alone, and no step before processPlosives() reads
-    // what the search leaves in the snapshot: it runs beside them (the parameters it depends
-    // on are read here, on this thread). Leaving early (a cancel) waits for it in the
-    // future's destructor; it stops at the same signal.
-    std::future<void> plosiveSearch;
-    if (context->isPopsAudible() && analysisData->plosiveDetectionCache != nullptr)
-        plosiveSearch = std::async (std::launch::async, [this] { detectPlosives(); });
-    const auto awaitPlosives = [&plosiveSearch]
+    // what the search leaves in the snapshot: it runs beside them on a shared worker (the
+    // parameters it depends on are read here, on this thread). Both end before the chain goes
+    // on, also after a cancel; the search stops at the same signal.
+    const auto searchPlosives = context->isPopsAudible() && analysisData->plosiveDetectionCache != nullptr;
+    bool regionsOnly = false;
+    const auto stepsBeforePlosives = [this, &regionsOnly]
     {
-        if (plosiveSearch.valid())
-            plosiveSearch.get();
+        clearLevelChanges();
+        removeStaleDebugFiles();
+        prepareProcessingBuffer();
+        runSibilanceDetection();
+        detectSectionRegions();
+        rebuildSibilanceRegions();
+        updateSectionRegionFadeTimes();
+
+        // A regions-only run keeps nothing of the audio: the steps below would be thrown away,
+        // and the inference they rely on (pitch, isolation) was skipped on purpose.
+        regionsOnly = analysisData->regionsOnly;
+        if (regionsOnly)
+            return;
+
+        resetLevelling();
+        reduceLowendResonances();
+        addRecoveredLowEnd();
+        updateLufsInfo();
+        applyLowcut();
     };
 
-    clearLevelChanges();
-    removeStaleDebugFiles();
-    prepareProcessingBuffer();
-    runSibilanceDetection();
-    detectSectionRegions();
-    rebuildSibilanceRegions();
-    updateSectionRegionFadeTimes();
+    if (searchPlosives)
+        qv_util::parallelFor (2, 2, [&] (int task) { task == 0 ? stepsBeforePlosives() : detectPlosives(); });
+    else
+        stepsBeforePlosives();
 
-    // A regions-only run keeps nothing of the audio: the steps below would be thrown away,
-    // and the inference they rely on (pitch, isolation) was skipped on purpose.
-    if (analysisData->regionsOnly)
-    {
-        awaitPlosives();
+    if (regionsOnly)
         return;
-    }
 
-    resetLevelling();
-    reduceLowendResonances();
-    addRecoveredLowEnd();
-    updateLufsInfo();
-    applyLowcut();
-    awaitPlosives();
     processPlosives();
     processRide();
     processSections();

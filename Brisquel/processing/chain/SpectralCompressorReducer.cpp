@@ -21,6 +21,7 @@ void SpectralCompressorReducer::configure (const Settings& settings)
     compressor->centreFrequency = settings.referenceHz;
     compressor->thresholdSlope = settings.slope;
     compressor->thresholdCurve = settings.curvature;
+    compressor->inputPeak = settings.inputPeak;
     compressor->parametersChanged = true;
 }
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-#include <thread>
+#include <qv_util/misc/ParallelFor.h>
 
 namespace plosive
 {
@@ -156,7 +156,7 @@ std::vector<float> computeRefinementLimit (const float* samples, size_t numSampl
     if (c == 0)
         return result;
 
-    // The three levels are independent: the two filtered ones on threads of their own, with
+    // The three levels are independent: they run side by side on the shared workers, with
     // the cancel check asked by one at a time.
     std::mutex cancelLock;
     bool cancelled = false;
@@ -167,12 +167,16 @@ std::vector<float> computeRefinementLimit (const float* samples, size_t numSampl
         cancelled = cancelled || (shouldCancel && shouldCancel());
         return cancelled;
     };
-    std::vector<double> lo, mid;
-    std::thread lowThread ([&] { lo = frameLevels (designLowpassFilter (4, 250.0, sampleRate), samples, c, hop, serialisedCancel); });
-    std::thread midThread ([&] { mid = frameLevels (designBandFilter (4, 250.0, 4000.0, sampleRate), samples, c, hop, serialisedCancel); });
-    const auto full = frameLevels ({}, samples, c, hop, serialisedCancel);
-    lowThread.join();
-    midThread.join();
+    std::vector<double> lo, mid, full;
+    qv_util::parallelFor (3, 3, [&] (int level)
+    {
+        if (level == 0)
+            full = frameLevels ({}, samples, c, hop, serialisedCancel);
+        else if (level == 1)
+            lo = frameLevels (designLowpassFilter (4, 250.0, sampleRate), samples, c, hop, serialisedCancel);
+        else
+            mid = frameLevels (designBandFilter (4, 250.0, 4000.0, sampleRate), samples, c, hop, serialisedCancel);
+    });
     if (lo.size() != c || mid.size() != c || full.size() != c)
         return {};
 

@@ -144,26 +144,56 @@ void sosFilter (const Sections& sections, SectionStates& states, std::vector<dou
         v = sosFilterSample (sections, states, v);
 }
 
-std::vector<double> sosFiltFilt (const Sections& sections, const std::vector<double>& x, const std::function<bool()>& shouldCancel)
+namespace
 {
-    const auto n = x.size();
-    if (sections.empty() || n == 0)
-        return x;
+// The cascade over a run of samples, step apart (1 forward, -1 backward), with the
+// coefficients and states of a known section count held in registers: the same arithmetic,
+// sample by sample and section by section, as sosFilterSample.
+template <size_t count>
+void runCascade (const Sections& sections, SectionStates& states, double* data, size_t length, std::ptrdiff_t step) noexcept
+{
+    std::array<Section, count> c;
+    std::array<std::array<double, 2>, count> z;
+    for (size_t i = 0; i < count; ++i)
+    {
+        c[i] = sections[i];
+        z[i] = states[i];
+    }
+    for (size_t k = 0; k < length; ++k, data += step)
+    {
+        auto v = *data;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const auto y = c[i][0] * v + z[i][0];
+            z[i][0] = c[i][1] * v - c[i][3] * y + z[i][1];
+            z[i][1] = c[i][2] * v - c[i][4] * y;
+            v = y;
+        }
+        *data = v;
+    }
+    for (size_t i = 0; i < count; ++i)
+        states[i] = z[i];
+}
 
-    const auto zeroB2 = std::count_if (sections.begin(), sections.end(), [] (const Section& s) { return s[2] == 0.0; });
-    const auto zeroA2 = std::count_if (sections.begin(), sections.end(), [] (const Section& s) { return s[4] == 0.0; });
-    const auto taps = static_cast<size_t> (2 * sections.size() + 1 - static_cast<size_t> (std::min (zeroB2, zeroA2)));
-    const auto pad = std::min (n - 1, 3 * taps);
+void runSections (const Sections& sections, SectionStates& states, double* data, size_t length, std::ptrdiff_t step) noexcept
+{
+    switch (sections.size())
+    {
+        case 0: return;
+        case 1: runCascade<1> (sections, states, data, length, step); return;
+        case 2: runCascade<2> (sections, states, data, length, step); return;
+        case 3: runCascade<3> (sections, states, data, length, step); return;
+        case 4: runCascade<4> (sections, states, data, length, step); return;
+        default:
+            for (size_t k = 0; k < length; ++k, data += step)
+                *data = sosFilterSample (sections, states, *data);
+    }
+}
+} // namespace
 
-    std::vector<double> e;
-    e.reserve (n + 2 * pad);
-    for (size_t i = pad; i >= 1; --i)
-        e.push_back (2.0 * x[0] - x[i]);
-    e.insert (e.end(), x.begin(), x.end());
-    for (size_t i = 1; i <= pad; ++i)
-        e.push_back (2.0 * x[n - 1] - x[n - 1 - i]);
-
-    // Steady-state states for a unit step, each section seeing the DC gain of those before it.
+SectionStates unitStepStates (const Sections& sections)
+{
+    // Each section sees the DC gain of those before it.
     SectionStates steady (sections.size());
     auto scale = 1.0;
     for (size_t i = 0; i < sections.size(); ++i)
@@ -175,32 +205,82 @@ std::vector<double> sosFiltFilt (const Sections& sections, const std::vector<dou
         steady[i] = { z0 * scale, z1 * scale };
         scale *= (b0 + b1 + b2) / (1.0 + a1 + a2);
     }
+    return steady;
+}
 
-    const auto runPass = [&]
+std::vector<double> sosFiltFilt (const Sections& sections, const std::vector<double>& x, const std::function<bool()>& shouldCancel)
+{
+    const auto n = x.size();
+    if (sections.empty() || n == 0)
+        return x;
+
+    const auto zeroB2 = std::count_if (sections.begin(), sections.end(), [] (const Section& s) { return s[2] == 0.0; });
+    const auto zeroA2 = std::count_if (sections.begin(), sections.end(), [] (const Section& s) { return s[4] == 0.0; });
+    const auto taps = static_cast<size_t> (2 * sections.size() + 1 - static_cast<size_t> (std::min (zeroB2, zeroA2)));
+    const auto pad = std::min (n - 1, 3 * taps);
+
+    // The signal with an odd extension of pad samples at each end, filtered forward and then
+    // backward. The result is filtered in place of a copy of x; the extensions live apart:
+    // the backward pass needs the forward output of the end extension only, and the output of
+    // either pass over the start extension is never read.
+    std::vector<double> head (pad), y (x), tail (pad);
+    for (size_t i = 0; i < pad; ++i)
+    {
+        head[i] = 2.0 * x[0] - x[pad - i];
+        tail[i] = 2.0 * x[n - 1] - x[n - 2 - i];
+    }
+
+    const auto steady = unitStepStates (sections);
+    const auto startingAt = [&steady] (double first)
     {
         auto states = steady;
         for (auto& s : states)
         {
-            s[0] *= e[0];
-            s[1] *= e[0];
+            s[0] *= first;
+            s[1] *= first;
         }
-        // In stretches, so that a cancellation is noticed; the states run on unchanged.
-        for (size_t done = 0; done < e.size(); done += cancelCheckInterval)
-        {
-            if (shouldCancel && shouldCancel())
-                return false;
-            const auto end = std::min (e.size(), done + cancelCheckInterval);
-            for (auto i = done; i < end; ++i)
-                e[i] = sosFilterSample (sections, states, e[i]);
-        }
-        std::reverse (e.begin(), e.end());
-        return true;
+        return states;
     };
 
-    if (! runPass() || ! runPass())
-        return {};
+    // In stretches of the extended signal, so that a cancellation is noticed; the states run
+    // on unchanged.
+    size_t sinceCheck = cancelCheckInterval;
+    bool cancelled = false;
+    const auto run = [&] (SectionStates& states, double* data, size_t length, std::ptrdiff_t step)
+    {
+        while (length > 0 && ! cancelled)
+        {
+            if (sinceCheck == cancelCheckInterval)
+            {
+                sinceCheck = 0;
+                if (shouldCancel && shouldCancel())
+                {
+                    cancelled = true;
+                    return;
+                }
+            }
+            const auto part = std::min (length, cancelCheckInterval - sinceCheck);
+            runSections (sections, states, data, part, step);
+            data += step * static_cast<std::ptrdiff_t> (part);
+            length -= part;
+            sinceCheck += part;
+        }
+    };
 
-    return { e.begin() + static_cast<std::ptrdiff_t> (pad), e.begin() + static_cast<std::ptrdiff_t> (pad + n) };
+    auto forward = startingAt (pad > 0 ? head[0] : y[0]);
+    run (forward, head.data(), pad, 1);
+    run (forward, y.data(), n, 1);
+    run (forward, tail.data(), pad, 1);
+
+    sinceCheck = cancelCheckInterval;
+    auto backward = startingAt (pad > 0 ? tail[pad - 1] : y[n - 1]);
+    if (pad > 0)
+        run (backward, tail.data() + pad - 1, pad, -1);
+    run (backward, y.data() + n - 1, n, -1);
+
+    if (cancelled)
+        return {};
+    return y;
 }
 
 std::vector<double> frameLevels (const Sections& sections, const float* samples, size_t frames, int hopSize,
@@ -212,17 +292,17 @@ std::vector<double> frameLevels (const Sections& sections, const float* samples,
 
     const auto framesPerCheck = std::max<size_t> (1, cancelCheckInterval / static_cast<size_t> (hopSize));
     SectionStates states (sections.size(), { 0.0, 0.0 });
+    std::vector<double> filtered (static_cast<size_t> (hopSize));
     for (size_t k = 0; k < frames; ++k)
     {
         if (k % framesPerCheck == 0 && shouldCancel && shouldCancel())
             return {};
-        auto sum = 0.0;
         const auto* frame = samples + k * static_cast<size_t> (hopSize);
-        for (int i = 0; i < hopSize; ++i)
-        {
-            const auto y = sosFilterSample (sections, states, static_cast<double> (frame[i]));
+        std::copy (frame, frame + hopSize, filtered.begin());
+        runSections (sections, states, filtered.data(), filtered.size(), 1);
+        auto sum = 0.0;
+        for (const auto y : filtered)
             sum += y * y;
-        }
         levels[k] = 10.0 * std::log10 (sum / hopSize + 1.0e-14);
     }
     return levels;

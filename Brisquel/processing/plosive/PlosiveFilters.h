@@ -39,6 +39,10 @@ void sosFilter (const Sections& sections, SectionStates& states, std::vector<dou
 /** One sample through the cascade. */
 [[nodiscard]] double sosFilterSample (const Sections& sections, SectionStates& states, double x) noexcept;
 
+/** The states of the cascade after a unit step has gone on for ever (times the first sample,
+    the start of a filter without a transient). */
+[[nodiscard]] SectionStates unitStepStates (const Sections& sections);
+
 /** Samples a long filter runs through between two calls of its shouldCancel (about 1 ms of
     work at 48 kHz). */
 inline constexpr size_t cancelCheckInterval = 32768;

@@ -6,7 +6,8 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
-#include <thread>
+
+#include <qv_util/misc/ParallelFor.h>
 
 namespace plosive
 {
@@ -210,27 +211,18 @@ WindowMeasurements analyseWindow (const std::vector<double>& x, double sampleRat
         }
     };
 
-    // Four at a time: each holds two filtered copies of the window while it runs.
-    constexpr size_t taskCount = nominalBands.size() + 2, threadCount = 4;
-    std::atomic<size_t> nextTask { 0 };
-    const auto runTasks = [&]
+    // Four at a time on the shared workers: each holds a filtered copy of the window and a
+    // measure of it while it runs.
+    constexpr int taskCount = static_cast<int> (nominalBands.size()) + 2, threadCount = 4;
+    qv_util::parallelFor (taskCount, threadCount, [&] (int t)
     {
-        for (auto t = nextTask++; t < taskCount; t = nextTask++)
-        {
-            if (t < nominalBands.size())
-                bandTask (t);
-            else if (t == nominalBands.size())
-                onsetTask();
-            else
-                asymmetryTask();
-        }
-    };
-    std::vector<std::thread> threads;
-    for (size_t i = 1; i < threadCount; ++i)
-        threads.emplace_back (runTasks);
-    runTasks();
-    for (auto& thread : threads)
-        thread.join();
+        if (t < static_cast<int> (nominalBands.size()))
+            bandTask (static_cast<size_t> (t));
+        else if (t == static_cast<int> (nominalBands.size()))
+            onsetTask();
+        else
+            asymmetryTask();
+    });
 
     m.cancelled = cancelled;
     return m;

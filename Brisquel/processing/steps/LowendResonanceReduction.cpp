@@ -44,6 +44,7 @@ bool LowendResonanceReduction::apply (juce::AudioBuffer<float>& buffer, double s
     reducerSettings.thresholdDb = threshold + settings.thresholdAddDb;
     reducerSettings.slope = settings.thresholdSlope;
     reducerSettings.curvature = settings.thresholdCurvature;
+    reducerSettings.inputPeak = buffer.getMagnitude (0, buffer.getNumSamples());
 
     // A reducer whose channels are independent makes one more of itself per channel, and the
     // channels run side by side, each block by block as a single reducer would run them.

@@ -4,6 +4,7 @@
 #include <qv_dsp/qv_dsp.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -25,6 +26,9 @@ public:
         float slope = 0.0f;
         float curvature = 0.0f;
         float kneeDb = 6.0f;
+        // The largest magnitude of any main sample the reducer will be given (infinity: not
+        // known), so that it can leave alone the bins no such signal can compress.
+        float inputPeak = std::numeric_limits<float>::infinity();
     };
 
     virtual ~SpectralResonanceReducer() = default;

@@ -94,6 +94,11 @@ void SpectralCompressor::Engine::build (int order, int channels)
     inputRings.assign ((size_t) channels, RingBuffer (fftSize));
     outputRings.assign ((size_t) channels, RingBuffer (fftSize));
     bins.assign ((size_t) fftSize / 2, BinState {});
+    reachableBins.clear();
+    reachableBins.reserve (bins.size());
+    windowSum = 0.0f;
+    for (const auto w : window)
+        windowSum += std::abs (w);
     // Sized for the engine's channels now, so that preparing them for a frame rate on the
     // processing thread never allocates.
     for (auto& bin : bins)
@@ -111,6 +116,7 @@ void SpectralCompressor::Engine::releaseAll()
     inputRings = {};
     outputRings = {};
     bins = {};
+    reachableBins = {};
     fftSize = numChannels = 0;
     frameCounter = 0;
     built = false;
@@ -191,7 +197,8 @@ SpectralCompressor::Engine* SpectralCompressor::fetchCurrentEngine() noexcept
 
 SpectralCompressor::Parameters SpectralCompressor::readParameters() const noexcept
 {
-    return { ratio.load(), attack.load(), release.load(), knee.load(), thresholdOffset, centreFrequency, thresholdSlope, thresholdCurve };
+    return { ratio.load(), attack.load(), release.load(), knee.load(), thresholdOffset, centreFrequency, thresholdSlope, thresholdCurve,
+             inputPeak };
 }
 
 void SpectralCompressor::processBins (Engine& engine, int channel, double frameRate) noexcept
@@ -213,6 +220,15 @@ void SpectralCompressor::processBins (Engine& engine, int channel, double frameR
             const auto T = current.offset + current.slope * L + current.curve * L * L;
             engine.bins[i].set (T, current.ratio, current.attack, current.release, current.knee);
         }
+        // A bin's magnitude never exceeds the window's sum times the input's peak, and its
+        // envelope, a running mean of magnitudes, never exceeds the largest of them: a bin whose
+        // lower knee edge lies above that gets a gain of exactly 1 in every frame. The margin
+        // covers the rounding of the transform.
+        const auto reach = current.peak * engine.windowSum * 1.01f;
+        engine.reachableBins.clear();
+        for (size_t i = 0; i < engine.bins.size(); ++i)
+            if (! (engine.bins[i].lowerKneeEdge > reach))
+                engine.reachableBins.push_back ((int) i);
         engine.applied = current;
         engine.parametersApplied = true;
     }
@@ -226,8 +242,9 @@ void SpectralCompressor::processBins (Engine& engine, int channel, double frameR
 
     auto* re = engine.spectrumReal.data();
     auto* im = engine.spectrumImag.data();
-    for (size_t i = 0; i < engine.bins.size(); ++i)
+    for (const auto index : engine.reachableBins)
     {
+        const auto i = (size_t) index;
         const auto b = i + 1;
         const auto m = std::sqrt (re[b] * re[b] + im[b] * im[b]);
         const auto e = engine.bins[i].envelope.processSample (channel, m);

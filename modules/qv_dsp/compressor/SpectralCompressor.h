@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -63,6 +64,10 @@ public:
     float centreFrequency = 0.0f;          // Hz
     float thresholdSlope = 0.0f;           // dB per natural-log unit of frequency ratio
     float thresholdCurve = 0.0f;           // dB per squared natural-log unit
+    // The largest magnitude of any sample process will be given (infinity: not known). Bins
+    // whose gain computer no frame of such a signal can reach are left as they are, without
+    // following their level.
+    float inputPeak = std::numeric_limits<float>::infinity();
 
     /** The gain computer and envelope of one bin, shared by the channels (one envelope each). */
     struct BinState
@@ -81,7 +86,7 @@ public:
 private:
     struct Parameters
     {
-        float ratio, attack, release, knee, offset, centre, slope, curve;
+        float ratio, attack, release, knee, offset, centre, slope, curve, peak;
         bool operator== (const Parameters&) const = default;
     };
 
@@ -99,6 +104,8 @@ private:
         std::vector<float> frameReal, frameImag, spectrumReal, spectrumImag; // the frame buffer, split
         std::vector<RingBuffer> inputRings, outputRings;
         std::vector<BinState> bins; // bin i + 1 of the FFT; bin 0 is not compressed
+        std::vector<int> reachableBins; // the indices into bins that the input can compress
+        float windowSum = 0.0f;
         double frameRateSeen = 0.0;
         Parameters applied {};
         bool parametersApplied = false;

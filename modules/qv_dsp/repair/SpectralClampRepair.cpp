@@ -230,7 +230,10 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     };
 
     // Power, bin-major: all frames of one bin side by side for the sliding windows.
-    std::vector<double> power ((size_t) K * frames, 0.0);
+    // Only the bins that detection or repair read are kept: rows from firstUsedBin on.
+    const auto firstUsedBin = std::min (kDet, kRamp);
+    std::vector<double> power ((size_t) (K - firstUsedBin) * frames, 0.0);
+    const auto rowOf = [&power, firstUsedBin, frames] (int k) { return power.data() + (size_t) (k - firstUsedBin) * frames; };
     qv_util::parallelForBlocks (F, 256, [&] (int begin, int end)
     {
         Analyser a (N);
@@ -241,10 +244,10 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
             for (int c = 0; c < C; ++c)
             {
                 analyse (a, c, i);
-                for (int k = 0; k < K; ++k)
+                for (int k = firstUsedBin; k < K; ++k)
                 {
                     const auto re = (double) a.specReal[(size_t) k], im = (double) a.specImag[(size_t) k];
-                    auto& p = power[(size_t) k * frames + (size_t) i];
+                    auto& p = rowOf (k)[i];
                     p = std::max (p, re * re + im * im);
                 }
             }
@@ -289,21 +292,22 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
         {
             if (askStop ((long long) b * 256))
                 return;
-            const auto* row = power.data() + (size_t) (kDet + b) * frames;
+            const auto* row = rowOf (kDet + b);
             auto* levels = binBackground.data() + (size_t) b * frames;
+            // The window holds the frame itself too, so that it moves by one value a frame; the
+            // frame's own value is then skipped where the percentile is read (any of equal values
+            // will do: the rest are the same).
             sorted.values.clear();
             for (int j = -B; j <= A; ++j)
-                if (j != 0)
-                    sorted.values.push_back (row[clampFrame (j)]);
+                sorted.values.push_back (row[clampFrame (j)]);
             sorted.rebuild();
             for (int i = 0; i < F; ++i)
             {
                 if (i > 0)
-                {
-                    sorted.replace (row[clampFrame ((long long) i - 1 - B)], row[i - 1]);
-                    sorted.replace (row[i], row[clampFrame ((long long) i + A)]);
-                }
-                levels[i] = std::max (1.0e-30, sorted.values[(size_t) position[(size_t) i]]);
+                    sorted.replace (row[clampFrame ((long long) i - 1 - B)], row[clampFrame ((long long) i + A)]);
+                const auto own = countBelow (sorted.values.data(), sorted.values.size(), row[i]);
+                const auto q = (size_t) position[(size_t) i];
+                levels[i] = std::max (1.0e-30, sorted.values[q < own ? q : q + 1]);
             }
         }
     });
@@ -313,7 +317,7 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     std::vector<double> background (frames, 0.0), framePower (frames, 0.0);
     for (int b = 0; b < detectionBins; ++b)
     {
-        const auto* row = power.data() + (size_t) (kDet + b) * frames;
+        const auto* row = rowOf (kDet + b);
         const auto* levels = binBackground.data() + (size_t) b * frames;
         for (size_t i = 0; i < frames; ++i)
         {
@@ -385,7 +389,7 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
         {
             if (askStop ((long long) (k - kRamp) * 256))
                 return;
-            const auto* row = power.data() + (size_t) k * frames;
+            const auto* row = rowOf (k);
             int previous = -2;
             for (size_t r = 0; r < R; ++r)
             {

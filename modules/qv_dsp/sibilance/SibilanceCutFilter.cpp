@@ -3,32 +3,80 @@
 #include <algorithm>
 #include <cmath>
 
+#include <qv_util/misc/ParallelFor.h>
+
 namespace qv_dsp
 {
+namespace
+{
+    /** Reads a per-frame curve, linearly interpolated, at sample indices that never go back. */
+    class FrameCurveReader
+    {
+    public:
+        FrameCurveReader (const std::vector<double>& times, const std::vector<float>& curve, double rate)
+            : frameTimes (times), values (curve), sampleRate (rate), frames ((int) std::min (times.size(), curve.size()))
+        {
+        }
+
+        float at (int k) noexcept
+        {
+            if (frames == 0)
+                return 0.0f;
+            if (frames == 1 || ! (sampleRate > 0.0))
+                return values[0];
+            const auto t = k / sampleRate;
+            while (i < frames - 2 && t >= frameTimes[(size_t) i + 1])
+                ++i;
+            const auto span = frameTimes[(size_t) i + 1] - frameTimes[(size_t) i];
+            // Two frames at one time would divide by zero; the earlier value then holds.
+            const auto fraction = span != 0.0 ? (float) ((t - frameTimes[(size_t) i]) / span) : 0.0f;
+            return fraction * (values[(size_t) i + 1] - values[(size_t) i]) + values[(size_t) i];
+        }
+
+    private:
+        const std::vector<double>& frameTimes;
+        const std::vector<float>& values;
+        double sampleRate;
+        int frames;
+        int i = 0;
+    };
+
+    struct Coefficients
+    {
+        float b0, b1, b2, a1, a2;
+    };
+
+    /** The biquad over samples first, first + step, ... (step 1 forward, -1 backward), in
+        segments of segmentLength counted from the first; coefficientsOf (segment, middle)
+        gives a segment's coefficients, middle being the segment's middle in that order. */
+    template <typename CoefficientsOf>
+    void runSegmentedBiquad (float* first, int numSamples, int step, int segmentLength, CoefficientsOf&& coefficientsOf) noexcept
+    {
+        float s1 = 0.0f, s2 = 0.0f;
+        for (int start = 0, segment = 0; start < numSamples; start += segmentLength, ++segment)
+        {
+            const auto end = std::min (numSamples, start + segmentLength);
+            const Coefficients c = coefficientsOf (segment, (start + end) / 2);
+            auto* x = first + (std::ptrdiff_t) start * step;
+            for (int k = start; k < end; ++k, x += step)
+            {
+                const auto in = *x;
+                const auto y = c.b0 * in + s1;
+                s1 = c.b1 * in - c.a1 * y + s2;
+                s2 = c.b2 * in - c.a2 * y;
+                *x = y;
+            }
+        }
+    }
+} // namespace
+
 std::vector<float> interpolateFrameCurve (const std::vector<double>& frameTimes, const std::vector<float>& values, int numSamples,
                                           double sampleRate)
 {
     std::vector<float> curve ((size_t) std::max (0, numSamples), 0.0f);
-    const auto frames = (int) std::min (frameTimes.size(), values.size());
-    if (frames == 0 || numSamples <= 0)
-        return curve;
-    if (frames == 1 || ! (sampleRate > 0.0))
-    {
-        std::fill (curve.begin(), curve.end(), values[0]);
-        return curve;
-    }
-
-    int i = 0;
+    FrameCurveReader reader (frameTimes, values, sampleRate);
     for (int k = 0; k < numSamples; ++k)
-    {
-        const auto t = k / sampleRate;
-        while (i < frames - 2 && t >= frameTimes[(size_t) i + 1])
-            ++i;
-        const auto span = frameTimes[(size_t) i + 1] - frameTimes[(size_t) i];
-        // Two frames at one time would divide by zero; the earlier value then holds.
-        const auto fraction = span != 0.0 ? (float) ((t - frameTimes[(size_t) i]) / span) : 0.0f;
-        curve[(size_t) k] = fraction * (values[(size_t) i + 1] - values[(size_t) i]) + values[(size_t) i];
-    }
+        curve[(size_t) k] = reader.at (k);
     return curve;
 }
 
@@ -37,22 +85,8 @@ void processTimeVaryingBiquad (float* samples, int numSamples, const float* b0, 
 {
     if (numSamples < 1)
         return;
-    segmentLength = std::max (1, segmentLength);
-    float s1 = 0.0f, s2 = 0.0f;
-    for (int start = 0; start < numSamples; start += segmentLength)
-    {
-        const auto end = std::min (numSamples, start + segmentLength);
-        const auto m = (start + end) / 2;
-        const auto c0 = b0[m], c1 = b1[m], c2 = b2[m], d1 = a1[m], d2 = a2[m];
-        for (int k = start; k < end; ++k)
-        {
-            const auto x = samples[k];
-            const auto y = c0 * x + s1;
-            s1 = c1 * x - d1 * y + s2;
-            s2 = c2 * x - d2 * y;
-            samples[k] = y;
-        }
-    }
+    runSegmentedBiquad (samples, numSamples, 1, std::max (1, segmentLength),
+                        [&] (int, int m) { return Coefficients { b0[m], b1[m], b2[m], a1[m], a2[m] }; });
 }
 
 void reverseChannels (juce::AudioBuffer<float>& buffer) noexcept
@@ -75,18 +109,13 @@ void SibilanceCutFilter::apply (juce::AudioBuffer<float>& buffer, double sampleR
     if (analysis.frequencyHz.size() != frames || analysis.q.size() != frames || analysis.gainDb.size() != frames)
         return;
 
-    auto frequency = interpolateFrameCurve (analysis.timesSeconds, analysis.frequencyHz, n, sampleRate);
-    auto gain = interpolateFrameCurve (analysis.timesSeconds, analysis.gainDb, n, sampleRate);
-    auto q = interpolateFrameCurve (analysis.timesSeconds, analysis.q, n, sampleRate);
-
-    const auto size = (size_t) n;
-    std::vector<float> b0 (size), b1 (size), b2 (size), a1 (size), a2 (size);
     const auto fs = (float) sampleRate;
     const auto twoPi = 6.2831855f;
-    for (size_t k = 0; k < size; ++k)
+    const auto coefficientsFor = [&] (float frequency, float gainDb, float qValue)
     {
-        const auto f = frequency[k] < minFrequencyHz ? minFrequencyHz : std::min (maxFrequencyHz, frequency[k]);
-        const auto g = std::clamp (gain[k] * 0.5f, -0.5f * maxCutDb, 0.0f);
+        Coefficients k;
+        const auto f = frequency < minFrequencyHz ? minFrequencyHz : std::min (maxFrequencyHz, frequency);
+        const auto g = std::clamp (gainDb * 0.5f, -0.5f * maxCutDb, 0.0f);
         const auto a = std::pow (10.0f, g / 40.0f);
 
         if (useHighShelf == 1)
@@ -96,36 +125,64 @@ void SibilanceCutFilter::apply (juce::AudioBuffer<float>& buffer, double sampleR
             const auto c = std::cos (w);
             const auto beta = std::sin (w) * std::sqrt (a) * 1.4142135f;
             const auto a0 = (a + 1.0f) - (a - 1.0f) * c + beta;
-            b0[k] = a * ((a + 1.0f) + (a - 1.0f) * c + beta) / a0;
-            b1[k] = -2.0f * a * ((a - 1.0f) + (a + 1.0f) * c) / a0;
-            b2[k] = a * ((a + 1.0f) + (a - 1.0f) * c - beta) / a0;
-            a1[k] = 2.0f * ((a - 1.0f) - (a + 1.0f) * c) / a0;
-            a2[k] = ((a + 1.0f) - (a - 1.0f) * c - beta) / a0;
+            k.b0 = a * ((a + 1.0f) + (a - 1.0f) * c + beta) / a0;
+            k.b1 = -2.0f * a * ((a - 1.0f) + (a + 1.0f) * c) / a0;
+            k.b2 = a * ((a + 1.0f) + (a - 1.0f) * c - beta) / a0;
+            k.a1 = 2.0f * ((a - 1.0f) - (a + 1.0f) * c) / a0;
+            k.a2 = ((a + 1.0f) - (a - 1.0f) * c - beta) / a0;
         }
         else
         {
-            const auto qk = q[k] < minQ ? minQ : std::min (maxQ, q[k]);
+            const auto qk = qValue < minQ ? minQ : std::min (maxQ, qValue);
             const auto w = twoPi * f / fs;
             const auto alpha = std::sin (w) / (2.0f * qk);
             const auto a0 = 1.0f + alpha / a;
-            b0[k] = (1.0f + alpha * a) / a0;
-            b1[k] = -2.0f * std::cos (w) / a0;
-            b2[k] = (1.0f - alpha * a) / a0;
-            a1[k] = b1[k];
-            a2[k] = (1.0f - alpha / a) / a0;
+            k.b0 = (1.0f + alpha * a) / a0;
+            k.b1 = -2.0f * std::cos (w) / a0;
+            k.b2 = (1.0f - alpha * a) / a0;
+            k.a1 = k.b1;
+            k.a2 = (1.0f - alpha / a) / a0;
+        }
+        return k;
+    };
+
+    // The filter reads its coefficients only at the middle of each segment: they are worked
+    // out there alone, for the forward pass and for the backward one (whose segments are
+    // counted from the end), each from the curves read at ascending samples.
+    const auto segment = std::max (1, (int) updateIntervalSamples);
+    const auto segments = (n + segment - 1) / segment;
+    const auto middleOf = [&] (int s) { return (s * segment + std::min (n, (s + 1) * segment)) / 2; };
+    std::vector<Coefficients> forward ((size_t) segments), backward ((size_t) segments);
+    {
+        FrameCurveReader frequency (analysis.timesSeconds, analysis.frequencyHz, sampleRate),
+            gain (analysis.timesSeconds, analysis.gainDb, sampleRate), q (analysis.timesSeconds, analysis.q, sampleRate);
+        for (int s = 0; s < segments; ++s)
+        {
+            const auto k = middleOf (s);
+            forward[(size_t) s] = coefficientsFor (frequency.at (k), gain.at (k), q.at (k));
+        }
+    }
+    {
+        FrameCurveReader frequency (analysis.timesSeconds, analysis.frequencyHz, sampleRate),
+            gain (analysis.timesSeconds, analysis.gainDb, sampleRate), q (analysis.timesSeconds, analysis.q, sampleRate);
+        for (int s = segments; --s >= 0;)
+        {
+            const auto k = n - 1 - middleOf (s);
+            backward[(size_t) s] = coefficientsFor (frequency.at (k), gain.at (k), q.at (k));
         }
     }
 
-    const std::vector<float> rb0 (b0.rbegin(), b0.rend()), rb1 (b1.rbegin(), b1.rend()), rb2 (b2.rbegin(), b2.rend()),
-        ra1 (a1.rbegin(), a1.rend()), ra2 (a2.rbegin(), a2.rend());
-    const auto segment = std::max (1, (int) updateIntervalSamples);
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    // The channels run side by side; their pointers are taken here, as taking one marks the
+    // buffer as not clear.
+    const auto channels = buffer.getNumChannels();
+    std::vector<float*> channelData ((size_t) channels);
+    for (int c = 0; c < channels; ++c)
+        channelData[(size_t) c] = buffer.getWritePointer (c);
+    qv_util::parallelFor (channels, channels, [&] (int c)
     {
-        auto* data = buffer.getWritePointer (c);
-        processTimeVaryingBiquad (data, n, b0.data(), b1.data(), b2.data(), a1.data(), a2.data(), segment);
-        std::reverse (data, data + n);
-        processTimeVaryingBiquad (data, n, rb0.data(), rb1.data(), rb2.data(), ra1.data(), ra2.data(), segment);
-        std::reverse (data, data + n);
-    }
+        auto* data = channelData[(size_t) c];
+        runSegmentedBiquad (data, n, 1, segment, [&] (int s, int) { return forward[(size_t) s]; });
+        runSegmentedBiquad (data + n - 1, n, -1, segment, [&] (int s, int) { return backward[(size_t) s]; });
+    });
 }
 } // namespace qv_dsp

@@ -468,6 +468,62 @@ TEST (SibilanceCutFilter, forwardBackwardFilteringHasNoPhaseShift)
         ASSERT_NEAR (audio.getSample (0, i), gain * dry.getSample (0, i), 0.01f);
 }
 
+TEST (SibilanceCutFilter, givesWhatPerSampleCoefficientsGive)
+{
+    // The plain way: peaking coefficients at every sample from the interpolated curves, the
+    // filter forward, the buffer reversed with its coefficients, the filter again. Curves that
+    // move at every frame, and lengths that end inside a segment.
+    const auto rate = 48000.0;
+    const qv_dsp::SibilanceCutFilter filter { 4000.0f, 15000.0f, 1.5f, 8.0f, 24.0f, 64, 0, 0.5f, 0.0f };
+    for (const auto n : { 1, 63, 64, 4801, 24037 })
+    {
+        SCOPED_TRACE (n);
+        auto a = constantAnalysis (rate, n, 7000.0f, 2.0f, -10.0f);
+        for (size_t m = 0; m < a.timesSeconds.size(); ++m)
+        {
+            a.frequencyHz[m] = 3000.0f + 900.0f * (float) (m % 17);
+            a.q[m] = 1.0f + 0.6f * (float) (m % 13);
+            a.gainDb[m] = -30.0f + 2.5f * (float) (m % 11);
+        }
+        auto audio = voicedWithBursts (rate, n / rate + 0.01, { { 0.0, 1.0 } });
+        audio.setSize (2, n, true);
+        audio.copyFrom (1, 0, audio, 0, 0, n);
+        audio.applyGain (1, 0, n, -0.5f);
+        auto expected = audio;
+
+        const auto f = qv_dsp::interpolateFrameCurve (a.timesSeconds, a.frequencyHz, n, rate);
+        const auto g = qv_dsp::interpolateFrameCurve (a.timesSeconds, a.gainDb, n, rate);
+        const auto q = qv_dsp::interpolateFrameCurve (a.timesSeconds, a.q, n, rate);
+        std::vector<float> b0 ((size_t) n), b1 ((size_t) n), b2 ((size_t) n), a2 ((size_t) n);
+        for (size_t k = 0; k < (size_t) n; ++k)
+        {
+            const auto gain = std::pow (10.0f, std::clamp (g[k] * 0.5f, -12.0f, 0.0f) / 40.0f);
+            const auto w = 6.2831855f * std::clamp (f[k], 4000.0f, 15000.0f) / (float) rate;
+            const auto alpha = std::sin (w) / (2.0f * std::clamp (q[k], 1.5f, 8.0f));
+            const auto a0 = 1.0f + alpha / gain;
+            b0[k] = (1.0f + alpha * gain) / a0;
+            b1[k] = -2.0f * std::cos (w) / a0;
+            b2[k] = (1.0f - alpha * gain) / a0;
+            a2[k] = (1.0f - alpha / gain) / a0;
+        }
+        const auto reversed = [] (std::vector<float> v) { std::reverse (v.begin(), v.end()); return v; };
+        const auto rb0 = reversed (b0), rb1 = reversed (b1), rb2 = reversed (b2), ra2 = reversed (a2);
+        for (int c = 0; c < 2; ++c)
+        {
+            auto* x = expected.getWritePointer (c);
+            qv_dsp::processTimeVaryingBiquad (x, n, b0.data(), b1.data(), b2.data(), b1.data(), a2.data(), 64);
+            std::reverse (x, x + n);
+            qv_dsp::processTimeVaryingBiquad (x, n, rb0.data(), rb1.data(), rb2.data(), rb1.data(), ra2.data(), 64);
+            std::reverse (x, x + n);
+        }
+
+        filter.apply (audio, rate, a);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (audio.getSample (c, i), expected.getSample (c, i)) << "channel " << c << " sample " << i;
+    }
+}
+
 TEST (SibilanceCutFilter, cutsOnlyWhereTheRecordSays)
 {
     const auto rate = 48000.0;

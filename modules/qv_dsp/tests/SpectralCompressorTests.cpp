@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 namespace
@@ -92,6 +93,37 @@ TEST (SpectralCompressor, compressesBinsAboveTheirThresholdOnly)
         const auto change = rmsDb (output, 0, 40000, 20000) - rmsDb (input, 0, 40000 - 4096, 20000);
         EXPECT_NEAR (change, c.expectedChangeDb, c.tolerance);
     }
+}
+
+TEST (SpectralCompressor, aKnownInputPeakChangesNothingButTheWork)
+{
+    // Loud low tones under a threshold that rises steeply with frequency: the low bins are
+    // compressed, the high ones out of reach of any frame. With the peak given the output is
+    // the same, sample for sample; a peak given too low leaves the signal alone.
+    auto input = qv_test::audio::sine (48000.0, 1.0, 90.0, 0.4f, 2);
+    const auto overtone = qv_test::audio::sine (48000.0, 1.0, 2500.0, 0.2f, 2);
+    for (int c = 0; c < 2; ++c)
+        input.addFrom (c, 0, overtone, c, 0, input.getNumSamples());
+    const auto run = [&] (float peak)
+    {
+        qv_dsp::SpectralCompressor compressor (12);
+        compressor.ratio = 3.0f;
+        compressor.thresholdOffset = 20.0f;
+        compressor.centreFrequency = 110.0f;
+        compressor.thresholdCurve = 9.0f;
+        compressor.inputPeak = peak;
+        compressor.prepare (48000.0, 128, 2);
+        return runInBlocks (compressor, input, 128, [&] (int start) { compressor.ratio = 3.0f + (float) (start / 12000); });
+    };
+    const auto everyBin = run (std::numeric_limits<float>::infinity());
+    const auto known = run (input.getMagnitude (0, input.getNumSamples()));
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (known.getSample (c, i), everyBin.getSample (c, i)) << "channel " << c << " sample " << i;
+    EXPECT_LT (rmsDb (everyBin, 0, 24000, 20000), rmsDb (input, 0, 24000 - 4096, 20000) - 1.0f) << "the low tone is compressed";
+
+    const auto tooLow = run (1.0e-6f);
+    EXPECT_NEAR (rmsDb (tooLow, 0, 24000, 20000), rmsDb (input, 0, 24000 - 4096, 20000), 0.1f);
 }
 
 TEST (SpectralCompressor, aRatioWrittenBeforeEachBlockTakesEffect)

@@ -1,5 +1,7 @@
 #include "ParallelFor.h"
 
+#include <thread>
+
 namespace qv_util
 {
 int getParallelThreadCount() noexcept

@@ -4,25 +4,26 @@
 #include <atomic>
 #include <exception>
 #include <functional>
-#include <system_error>
-#include <thread>
+#include <type_traits>
 #include <vector>
+
+#include "SharedWorkers.h"
 
 namespace qv_util
 {
 /** Calls task (i) for every i in 0 .. count - 1, spread over at most maxThreads threads (the
-    calling one included), and returns when all are done. Tasks must be independent of each
-    other; each writes only its own results, so the outcome does not depend on the thread
-    that ran it. An exception of a task is rethrown here once all have finished: that of the
-    lowest index when several threw. [any thread] */
+    calling one and the shared workers of the process), and returns when all are done. Tasks
+    must be independent of each other; each writes only its own results, so the outcome does
+    not depend on the thread that ran it. An exception of a task is rethrown here once all
+    have finished: that of the lowest index when several threw. Starts no thread of its own.
+    [any thread] */
 template <typename Task>
 void parallelFor (int count, int maxThreads, Task&& task)
 {
     if (count <= 0)
         return;
 
-    const int hardware = (int) std::max (1u, std::thread::hardware_concurrency());
-    const int threads = std::clamp (std::min (maxThreads, hardware), 1, count);
+    const int threads = std::clamp (std::min (maxThreads, sharedWorkers::getAllowedProcessorCount()), 1, count);
 
     if (threads == 1)
     {
@@ -32,46 +33,33 @@ void parallelFor (int count, int maxThreads, Task&& task)
         return;
     }
 
-    std::atomic<int> next { 0 };
-    std::vector<std::exception_ptr> failures ((size_t) count);
-
-    const auto work = [&]
+    struct Shared
     {
-        for (int i = next++; i < count; i = next++)
-        {
-            try
-            {
-                task (i);
-            }
-            catch (...)
-            {
-                failures[(size_t) i] = std::current_exception();
-            }
-        }
-    };
+        std::remove_reference_t<Task>& task;
+        int count;
+        std::atomic<int> next { 0 };
+        std::vector<std::exception_ptr> failures;
+    } shared { task, count, 0, std::vector<std::exception_ptr> ((size_t) count) };
 
-    std::vector<std::thread> helpers;
-    helpers.reserve ((size_t) threads - 1);
+    sharedWorkers::run (threads - 1,
+                        [] (void* context) noexcept
+                        {
+                            auto& s = *static_cast<Shared*> (context);
+                            for (int i = s.next++; i < s.count; i = s.next++)
+                            {
+                                try
+                                {
+                                    s.task (i);
+                                }
+                                catch (...)
+                                {
+                                    s.failures[(size_t) i] = std::current_exception();
+                                }
+                            }
+                        },
+                        &shared);
 
-    // A thread that cannot be started leaves its share to the others.
-    for (int t = 1; t < threads; ++t)
-    {
-        try
-        {
-            helpers.emplace_back (work);
-        }
-        catch (const std::system_error&)
-        {
-            break;
-        }
-    }
-
-    work();
-
-    for (auto& helper : helpers)
-        helper.join();
-
-    for (auto& failure : failures)
+    for (auto& failure : shared.failures)
         if (failure != nullptr)
             std::rethrow_exception (failure);
 }

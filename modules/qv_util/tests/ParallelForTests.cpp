@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -128,6 +132,61 @@ TEST (ParallelFor, blocksCoverEveryIndexOnceInOrder)
             EXPECT_LE (threads.size(), 1u) << "short work stays on the calling thread";
         EXPECT_LE ((int) blocks.size(), qv_util::getParallelThreadCount());
     }
+}
+
+int threadsOfThisProcess()
+{
+    std::ifstream status ("/proc/self/status");
+    for (std::string line; std::getline (status, line);)
+        if (line.rfind ("Threads:", 0) == 0)
+            return std::stoi (line.substr (8));
+    return -1;
+}
+
+TEST (ParallelFor, loopsLendToTheSameWorkersInsteadOfStartingThreads)
+{
+    const auto allowed = qv_util::sharedWorkers::getAllowedProcessorCount();
+    qv_util::parallelFor (64, 64, [] (int) {}); // the workers are made at the first loop
+    const auto before = threadsOfThisProcess();
+    ASSERT_GT (before, 0);
+    EXPECT_LE (before, allowed + 2) << "the workers are one fewer than the allowed processors, beside the main thread";
+
+    // Kernel thread ids, which a new thread does not take over from an ended one at once.
+    std::set<pid_t> seen;
+    std::mutex mutex;
+    for (int loop = 0; loop < 200; ++loop)
+        qv_util::parallelFor (8, 8, [&] (int)
+        {
+            std::this_thread::sleep_for (std::chrono::microseconds (20));
+            const std::lock_guard<std::mutex> guard (mutex);
+            seen.insert (gettid());
+        });
+
+    EXPECT_EQ (threadsOfThisProcess(), before);
+    EXPECT_LE ((int) seen.size(), allowed) << "200 loops ran on the caller and the shared workers alone";
+}
+
+TEST (ParallelFor, nestedLoopsAndLoopsFromManyThreadsAllFinish)
+{
+    // Every worker busy with an outer task that itself lends work: the callers do it themselves.
+    const auto outer = 2 * qv_util::sharedWorkers::getAllowedProcessorCount();
+    std::atomic<int> inner { 0 };
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 3; ++t)
+        callers.emplace_back ([&]
+        {
+            qv_util::parallelFor (outer, outer, [&] (int)
+            {
+                qv_util::parallelFor (16, 16, [&] (int)
+                {
+                    std::this_thread::sleep_for (std::chrono::microseconds (50));
+                    ++inner;
+                });
+            });
+        });
+    for (auto& caller : callers)
+        caller.join();
+    EXPECT_EQ (inner.load(), 3 * outer * 16);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using namespace plosive;
 using ::testing::DoubleNear;
@@ -55,6 +57,58 @@ TEST (PlosiveFilters, butterworthDesignsHaveTheirGainsAtDcCutoffAndCentre)
     const auto high = designHighpassFilter (4, 1000.0, 48000.0);
     EXPECT_NEAR (magnitudeAt (high, 24000.0, 48000.0), 1.0, 1.0e-9);
     EXPECT_NEAR (magnitudeAt (high, 1000.0, 48000.0), 1.0 / std::sqrt (2.0), 1.0e-9);
+}
+
+// Zero-phase filtering written out plainly: the padded copy, filtered forward, reversed,
+// filtered again and reversed, one sample at a time.
+std::vector<double> plainFiltFilt (const Sections& sections, const std::vector<double>& x)
+{
+    const auto n = x.size();
+    size_t zeroB2 = 0, zeroA2 = 0;
+    for (const auto& s : sections)
+    {
+        zeroB2 += s[2] == 0.0 ? 1 : 0;
+        zeroA2 += s[4] == 0.0 ? 1 : 0;
+    }
+    const auto pad = std::min (n - 1, 3 * (2 * sections.size() + 1 - std::min (zeroB2, zeroA2)));
+    std::vector<double> e;
+    for (size_t i = pad; i >= 1; --i)
+        e.push_back (2.0 * x[0] - x[i]);
+    e.insert (e.end(), x.begin(), x.end());
+    for (size_t i = 1; i <= pad; ++i)
+        e.push_back (2.0 * x[n - 1] - x[n - 1 - i]);
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        auto states = unitStepStates (sections);
+        for (auto& s : states)
+            s = { s[0] * e[0], s[1] * e[0] };
+        for (auto& v : e)
+            v = sosFilterSample (sections, states, v);
+        std::reverse (e.begin(), e.end());
+    }
+    return { e.begin() + (std::ptrdiff_t) pad, e.begin() + (std::ptrdiff_t) (pad + n) };
+}
+
+TEST (PlosiveFilters, zeroPhaseFilteringGivesWhatThePlainPaddedFilteringGives)
+{
+    // Every section count the designs give (1, 2 and 4) and one beyond them; short and long
+    // signals, one sample and one shorter than the padding among them.
+    Sections sixth = designBandFilter (4, 250.0, 1000.0, 48000.0);
+    sixth.push_back (designLowpassFilter (2, 120.0, 48000.0).front());
+    const Sections designs[] = { designLowpassFilter (2, 120.0, 48000.0), designLowpassFilter (4, 250.0, 48000.0),
+                                 designBandFilter (4, 2000.0, 8000.0, 48000.0), sixth };
+    for (const size_t n : { size_t { 1 }, size_t { 7 }, size_t { 500 }, 3 * cancelCheckInterval + 11 })
+    {
+        std::vector<double> x (n);
+        for (size_t i = 0; i < n; ++i)
+            x[i] = std::sin (0.013 * (double) i) + 0.3 * std::sin (0.71 * (double) i * (double) i);
+        for (size_t d = 0; d < std::size (designs); ++d)
+        {
+            SCOPED_TRACE (testing::Message() << n << " samples, design " << d);
+            EXPECT_EQ (sosFiltFilt (designs[d], x), plainFiltFilt (designs[d], x));
+        }
+    }
 }
 
 TEST (PlosiveFilters, zeroPhaseFilteringOfAConstantHasNoTransient)
