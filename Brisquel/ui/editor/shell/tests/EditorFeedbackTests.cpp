@@ -9,6 +9,7 @@
 #include <Brisquel/ui/timeline/layers/BrushLayer.h>
 #include <Brisquel/ui/timeline/layers/LevelReadout.h>
 #include <Brisquel/ui/timeline/painters/WaveformPainter.h>
+#include <Brisquel/ui/timeline/view/TimelineRows.h>
 #include <Brisquel/ui/timeline/view/TimelineView.h>
 #include <Brisquel/ui/timeline/voice/VoiceViews.h>
 #include <Brisquel/ui/top_bar/TopBarBinding.h>
@@ -296,6 +297,12 @@ TEST_F (EditorFeedback, eachLanesScaleLabelsMatchItsGrid)
     auto* header = timeline().getVoiceHeader();
     ASSERT_NE (header, nullptr);
     const auto h = (float) header->getHeight();
+    // The lanes' scales stand over the waveform views, and the voice row opens on Spectral
+    // change: choose Output ▸ Waveform in the voice header first, as a user would.
+    auto& voiceHeader = dynamic_cast<bq_ui::timeline::TimelineView::VoiceHeader&> (*header);
+    window->click (voiceHeader, voiceHeader.choiceBounds (3).getCentre());
+    runFor (200);
+    ASSERT_EQ (bq_ui::timeline::voiceViewOf (editor->getViewState(), timeline().getModel()), bq_ui::timeline::outputWaveformView);
     for (const auto lane : { LaneId::level, LaneId::noiseRoom, LaneId::tone, LaneId::mouthClicks })
     {
         SCOPED_TRACE ((int) lane);
