@@ -11,6 +11,7 @@
 #include <Brisquel/ui/top_bar/ControlRow.h>
 #include <Brisquel/ui/top_bar/TopBarBinding.h>
 
+#include <support/FileChooserAnswer.h>
 #include <support/TempHome.h>
 #include <support/TestAudio.h>
 
@@ -51,60 +52,6 @@ bool runUntilSettled (Predicate done)
     }
     return false;
 }
-
-juce::TextButton* findButton (juce::Component& parent, const juce::String& text)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
-            return button;
-        if (auto* found = findButton (*child, text))
-            return found;
-    }
-    return nullptr;
-}
-
-/** Answers the save dialog the export opens, as a user would: types the path, presses Save. */
-class SaveDialogAnswer : private juce::Timer
-{
-public:
-    explicit SaveDialogAnswer (juce::File targetToType) : target (std::move (targetToType)) { startTimer (50); }
-    ~SaveDialogAnswer() override { stopTimer(); }
-
-    bool answered = false;
-
-private:
-    void timerCallback() override
-    {
-        auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
-        if (dialog == nullptr)
-            return;
-
-        auto* browser = findBrowser (*dialog);
-        auto* save = findButton (*dialog, "Save");
-        if (browser == nullptr || save == nullptr)
-            return;
-
-        browser->setFileName (target.getFullPathName());
-        save->triggerClick();
-        answered = true;
-        stopTimer();
-    }
-
-    static juce::FileBrowserComponent* findBrowser (juce::Component& parent)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (child))
-                return browser;
-            if (auto* found = findBrowser (*child))
-                return found;
-        }
-        return nullptr;
-    }
-
-    juce::File target;
-};
 
 bool isAnalysed (StandaloneController& controller, Analysable& analysable)
 {
@@ -195,7 +142,7 @@ TEST_F (ExportMatchesCommandLineTest, theTopBarExportWritesWhatTheCommandLineWri
 
         const auto fromTopBar = home().getChildFile ("saved").getNonexistentChildFile ("take processed", ".wav");
         fromTopBar.getParentDirectory().createDirectory();
-        SaveDialogAnswer answer (fromTopBar);
+        qv_test::FileChooserAnswer answer (fromTopBar, "Save");
         row.exportControl.chooseItem (0);
 
         EXPECT_TRUE (answer.answered) << "the export offers a save dialog";

@@ -38,8 +38,45 @@ namespace
         return depth.has_value() && *depth <= depthLimit;
     }
 
+    // JUCE's JSON parser gathers a number's integer digits into 64 bits and its exponent into
+    // an int without checking for overflow; no number the product stores needs more digits.
+    constexpr std::size_t maxIntegerDigits = 18;
+    constexpr std::size_t maxExponentDigits = 4;
+
+    bool hasBoundedNumbers (std::string_view text) noexcept
+    {
+        const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+        for (std::size_t i = 0; i < text.size(); ++i)
+        {
+            const char c = text[i];
+            if (c == '"' || c == '\'')
+            {
+                for (++i; i < text.size() && text[i] != c; ++i)
+                    if (text[i] == '\\')
+                        ++i;
+                continue;
+            }
+            if (! isDigit (c))
+                continue;
+
+            const auto start = i;
+            while (i + 1 < text.size() && isDigit (text[i + 1]))
+                ++i;
+            const auto digits = i + 1 - start;
+            const auto before = start > 0 ? text[start - 1] : ' ';
+            const auto inExponent = before == 'e' || before == 'E'
+                                 || ((before == '-' || before == '+') && start > 1 && (text[start - 2] == 'e' || text[start - 2] == 'E'));
+            if (inExponent ? digits > maxExponentDigits : (before != '.' && digits > maxIntegerDigits))
+                return false;
+        }
+        return true;
+    }
+
     std::optional<juce::var> parseCheckedJson (const juce::String& text)
     {
+        if (! hasBoundedNumbers (utf8Bytes (text)))
+            return std::nullopt;
+
         juce::var parsed;
         if (juce::JSON::parse (text, parsed).failed())
             return std::nullopt;
