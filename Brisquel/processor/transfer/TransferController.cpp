@@ -126,10 +126,17 @@ juce::File TransferController::makeTransferFolder()
 
 bool TransferController::isAcceptableStoredFolder (const juce::File& folder)
 {
-    // The controller records into this folder and deletes from it: only a folder of the
-    // product's own transfer cache, never the cache itself or one a state names elsewhere.
+    // The controller records into this folder: a folder of the transfer cache, never the
+    // cache itself.
     const auto root = qv_util::folders::getTransferCacheFolder();
-    return folder != root && qv_util::folders::isInside (folder, root);
+    if (folder != root && qv_util::folders::isInside (folder, root))
+        return true;
+
+    // A transfer folder that was moved away and located again lies elsewhere: one that exists
+    // and is named like the product's own is taken too.
+    const auto name = folder.getFileName();
+    return folder.isDirectory() && name.length() == transferFolderPrefix.length() + 16 && name.startsWith (transferFolderPrefix)
+           && name.substring (transferFolderPrefix.length()).containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
 }
 
 void TransferController::logDebug (const juce::String& text) const

@@ -46,7 +46,8 @@ bool isAudioFile (const juce::File& file, const juce::MemoryBlock& content)
             return true;
 
     const std::string_view bytes (static_cast<const char*> (content.getData()), content.getSize());
-    const auto at = [&bytes] (size_t offset, std::string_view tag) { return bytes.substr (offset, tag.size()) == tag; };
+    const auto at = [&bytes] (size_t offset, std::string_view tag)
+    { return offset <= bytes.size() && bytes.substr (offset, tag.size()) == tag; };
     return (at (0, "RIFF") && at (8, "WAVE")) || (at (0, "FORM") && (at (8, "AIFF") || at (8, "AIFC"))) || at (0, "fLaC")
         || at (0, "OggS") || at (0, "ID3") || at (4, "ftyp");
 }
@@ -54,7 +55,7 @@ bool isAudioFile (const juce::File& file, const juce::MemoryBlock& content)
 juce::String notASessionMessage (const juce::File& file, const juce::MemoryBlock& content)
 {
     return "Error: The file is not a session: " + file.getFileName() + "."
-           + (isAudioFile (file, content) ? juce::String (" It is an audio file, which Import... in the File menu opens.") : juce::String());
+           + (isAudioFile (file, content) ? juce::String (" It is an audio file: open it with Import... in the File menu.") : juce::String());
 }
 } // namespace
 

@@ -203,7 +203,7 @@ int Spool::loadFile (const juce::File& source)
         if (line.empty())
             continue;
 
-        if (auto e = Event::fromJsonLine (line))
+        if (auto e = Event::fromJsonBytes (line))
             events.push_back (std::move (*e));
         else
             ++skipped;

@@ -69,10 +69,10 @@ std::optional<juce::int64> timeFromJson (const juce::var& value)
 
 std::optional<Event> Event::fromJsonLine (const juce::String& line)
 {
-    return fromJsonLine (qv_util::utf8Bytes (line));
+    return fromJsonBytes (qv_util::utf8Bytes (line));
 }
 
-std::optional<Event> Event::fromJsonLine (std::string_view line)
+std::optional<Event> Event::fromJsonBytes (std::string_view line)
 {
     const auto parsed = qv_util::parseOutsideJson (line);
     if (! parsed.has_value())

@@ -41,6 +41,6 @@ struct Event
         Properties of other kinds than number, bool and text are left out. */
     static std::optional<Event> fromJsonLine (const juce::String& line);
     /** The same from a line's bytes as they lie in a file: nothing when they are not UTF-8. */
-    static std::optional<Event> fromJsonLine (std::string_view line);
+    static std::optional<Event> fromJsonBytes (std::string_view line);
 };
 } // namespace qv_instrumentation

@@ -143,6 +143,7 @@ TEST_F (SpoolTest, aLineNestedTooDeepOrNotUtf8CostsOnlyItself)
     bytes << juce::String::repeatedString ("[", 30000) << "\n" << good << "\n";
     bytes.write ("{\"event\":\"\xff\"}\n", 14);
     bytes << good << "\n";
+    spoolFile().create();
     spoolFile().replaceWithData (bytes.getData(), bytes.getDataSize());
 
     Spool spool (spoolFile(), 512);

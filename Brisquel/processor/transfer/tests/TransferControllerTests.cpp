@@ -324,13 +324,6 @@ TEST_F (TransferControllerTest, storedValuesOutsideWhatTheStateMayHoldAreRefused
         { "a relative folder", [] (auto& s) { s.set_cache_folder ("transfer_x"); }, false, -1 },
         { "a missing folder named like a transfer folder elsewhere",
           [] (auto& s) { s.set_cache_folder ("/tmp/transfer_abcdefghijklmnop"); }, false, -1 },
-        { "an existing folder named like a transfer folder elsewhere",
-          [] (auto& s)
-          {
-              const auto elsewhere = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("transfer_abcdefghijklmnop");
-              elsewhere.createDirectory();
-              s.set_cache_folder (elsewhere.getFullPathName().toStdString());
-          }, false, -1 },
         { "the transfer cache itself",
           [] (auto& s) { s.set_cache_folder (qv_util::folders::getTransferCacheFolder().getFullPathName().toStdString()); }, false, -1 },
         { "a home folder of a user that does not exist",

@@ -145,7 +145,7 @@ TEST_F (SessionFileMenu, openingAFileThatIsNoSessionSaysSoAndNeverShowsItsBytes)
         const char* bytesShown;
     };
     const Case cases[] = {
-        { wav, "Error: The file is not a session: take.wav. It is an audio file, which Import... in the File menu opens.", "RIFF" },
+        { wav, "Error: The file is not a session: take.wav. It is an audio file: open it with Import... in the File menu.", "RIFF" },
         { notes, "Error: The file is not a session: notes.txt.", "diary" },
         { random, "Error: The file is not a session: random.bqp.", "no path stored" },
     };
