@@ -43,38 +43,9 @@ namespace
     constexpr std::size_t maxIntegerDigits = 18;
     constexpr std::size_t maxExponentDigits = 4;
 
-    bool hasBoundedNumbers (std::string_view text) noexcept
-    {
-        const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
-        for (std::size_t i = 0; i < text.size(); ++i)
-        {
-            const char c = text[i];
-            if (c == '"' || c == '\'')
-            {
-                for (++i; i < text.size() && text[i] != c; ++i)
-                    if (text[i] == '\\')
-                        ++i;
-                continue;
-            }
-            if (! isDigit (c))
-                continue;
-
-            const auto start = i;
-            while (i + 1 < text.size() && isDigit (text[i + 1]))
-                ++i;
-            const auto digits = i + 1 - start;
-            const auto before = start > 0 ? text[start - 1] : ' ';
-            const auto inExponent = before == 'e' || before == 'E'
-                                 || ((before == '-' || before == '+') && start > 1 && (text[start - 2] == 'e' || text[start - 2] == 'E'));
-            if (inExponent ? digits > maxExponentDigits : (before != '.' && digits > maxIntegerDigits))
-                return false;
-        }
-        return true;
-    }
-
     std::optional<juce::var> parseCheckedJson (const juce::String& text)
     {
-        if (! hasBoundedNumbers (utf8Bytes (text)))
+        if (! hasJsonNumbersWithin (utf8Bytes (text), maxIntegerDigits, maxExponentDigits))
             return std::nullopt;
 
         juce::var parsed;
