@@ -177,16 +177,20 @@ ReadResult parseHeader (const char* head, size_t headSize, juce::int64 fileSize,
 
         if (std::memcmp (chunk, "fmt ", 4) == 0)
         {
+            // The channel count is checked whatever the chunk claims, and not left to JUCE's
+            // reader: for more channels than a channel mask names it makes up channel types
+            // past the end of their enumeration.
+            const char* fmt = chunk + 8;
+            if (bodyStart + 4 > (juce::int64) headSize)
+                return ReadResult::failed;
+            layout.numChannels = readLittleEndian16 (fmt + 2);
+            if (layout.numChannels > maxChannels)
+                return ReadResult::failed;
+
             if (size < 16 || bodyStart + size > (juce::int64) headSize)
                 return ReadResult::notHandled;
 
-            const char* fmt = chunk + 8;
             auto tag = readLittleEndian16 (fmt);
-            layout.numChannels = readLittleEndian16 (fmt + 2);
-            // Refused here, not left to JUCE's reader: for more channels than a channel mask
-            // names it makes up channel types past the end of their enumeration.
-            if (layout.numChannels > maxChannels)
-                return ReadResult::failed;
             layout.sampleRate = (double) readLittleEndian32 (fmt + 4);
             const auto blockAlign = readLittleEndian16 (fmt + 12);
             const auto bits = readLittleEndian16 (fmt + 14);

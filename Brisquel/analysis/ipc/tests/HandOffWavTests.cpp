@@ -134,6 +134,12 @@ TEST_F (HandOffWavTest, otherFormatsAreLeftToTheCallerAndDamagedFilesFail)
         file.replaceWithData (wav.getData(), wav.getDataSize());
         EXPECT_EQ (hand_off_wav::read (file, read, rate), hand_off_wav::ReadResult::failed);
 
+        // The same when the format chunk claims more bytes than the file has.
+        juce::MemoryBlock claimsMore (wav.getData(), wav.getDataSize());
+        claimsMore[19] = 0x0d;
+        file.replaceWithData (claimsMore.getData(), claimsMore.getSize());
+        EXPECT_EQ (hand_off_wav::read (file, read, rate), hand_off_wav::ReadResult::failed);
+
         juce::MemoryOutputStream padded;
         padded.write ("RIFF", 4);
         padded.writeInt (4 + 8 + 1000);
