@@ -58,6 +58,42 @@ int checkWorkerFolder (const juce::File& workerFolder)
     return 0;
 }
 
+WorkerOptions parseWorkerOptions (int argc, const char* const* argv, std::ostream& out, std::ostream& err)
+{
+    WorkerOptions options;
+    CLI::App app ("Brisquel Inference Utility", "");
+    // "--pipe=" parses as an empty name, which checkPipeName turns into code 5.
+    app.add_option ("--pipe", options.pipe, "Start IPC server with specified pipe name")->expected (0, 1);
+
+    try
+    {
+        app.parse (argc, argv);
+    }
+    catch (const CLI::ParseError& e)
+    {
+        options.exitCode = app.exit (e, out, err);
+    }
+    return options;
+}
+
+std::optional<juce::String> checkPipeName (std::string_view bytes)
+{
+    if (bytes.empty())
+    {
+        qv_util::logError ("No arguments provided. Use --pipe for IPC mode or provide an audio file path with inference flags.");
+        return std::nullopt;
+    }
+
+    // The name becomes a file name in the pipe folder: one that could leave it is refused.
+    const auto name = qv_util::stringFromUtf8 (bytes);
+    if (! name.has_value() || ! pipe_location::isValidPipeName (*name))
+    {
+        qv_util::logError ("Invalid pipe name: " + qv_util::stringFromUtf8Replacing (bytes));
+        return std::nullopt;
+    }
+    return name;
+}
+
 int runInferenceUtility (int argc, char** argv, const juce::File& workerFolder)
 {
     // Inference threads free and allocate tensors of a chunk's size for as long as the program
@@ -70,19 +106,9 @@ int runInferenceUtility (int argc, char** argv, const juce::File& workerFolder)
     ::setenv ("ORT_DISABLE_TELEMETRY", "1", 1);
     crash_reporting::CrashReportingGuard crashReporting;
 
-    CLI::App app ("Brisquel Inference Utility", "");
-    std::string pipeOption;
-    // "--pipe=" parses as an empty name, which the checks below turn into code 5.
-    app.add_option ("--pipe", pipeOption, "Start IPC server with specified pipe name")->expected (0, 1);
-
-    try
-    {
-        app.parse (argc, argv);
-    }
-    catch (const CLI::ParseError& e)
-    {
-        return app.exit (e, std::cout, std::cerr);
-    }
+    const auto options = parseWorkerOptions (argc, argv, std::cout, std::cerr);
+    if (options.exitCode.has_value())
+        return *options.exitCode;
 
     juce::ScopedJuceInitialiser_GUI juce;
     const auto logger = qv_util::Logger::create ("qv_inference_util");
@@ -90,36 +116,25 @@ int runInferenceUtility (int argc, char** argv, const juce::File& workerFolder)
     if (const auto code = checkWorkerFolder (workerFolder); code != 0)
         return code;
 
-    const auto environmentName = juce::SystemStats::getEnvironmentVariable ("QV_PIPE_NAME", {});
-    const bool nameFromEnvironment = environmentName.isNotEmpty();
-    const auto pipeName = nameFromEnvironment ? environmentName : juce::String (pipeOption);
-
-    if (pipeName.isEmpty())
-    {
-        qv_util::logError ("No arguments provided. Use --pipe for IPC mode or provide an audio file path with inference flags.");
+    const auto* const environmentName = std::getenv ("QV_PIPE_NAME");
+    const bool nameFromEnvironment = environmentName != nullptr && *environmentName != 0;
+    const auto pipeName = checkPipeName (nameFromEnvironment ? std::string_view (environmentName) : std::string_view (options.pipe));
+    if (! pipeName.has_value())
         return 5;
-    }
 
-    // The name becomes a file name in the pipe folder: one that could leave it is refused.
-    if (! pipe_location::isValidPipeName (pipeName))
-    {
-        qv_util::logError ("Invalid pipe name: " + pipeName);
-        return 5;
-    }
-
-    qv_util::logInfo ("Starting IPC server with pipe: " + pipeName);
+    qv_util::logInfo ("Starting IPC server with pipe: " + *pipeName);
     qv_util::logInfo ("CWD: " + juce::File::getCurrentWorkingDirectory().getFullPathName());
 
-    auto connection = std::make_unique<InferenceIPCConnection> (pipeName);
+    auto connection = std::make_unique<InferenceIPCConnection> (*pipeName);
 
     if (! connection->openPipe())
     {
-        qv_util::logError ("Failed to create pipe: " + pipeName);
+        qv_util::logError ("Failed to create pipe: " + *pipeName);
         connection.reset();
         return pipeFailedExitCode;
     }
 
-    qv_util::logInfo ("Listening for messages on pipe: " + pipeName);
+    qv_util::logInfo ("Listening for messages on pipe: " + *pipeName);
     const auto signalFile = workerFolder.getChildFile ("shutdown.signal");
     bool staleSignalReported = false;
     bool clientSeen = false;

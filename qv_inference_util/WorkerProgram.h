@@ -2,6 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
 /** The worker's entry point: checks its folder (the installation folder, which also holds the
     shutdown signal file) and libraries, serves the named pipe and runs the message loop in
     100 ms slices until an exit request, a failed reply, the client going away, an idle
@@ -15,3 +20,16 @@ int runInferenceUtility (int argc, char** argv, const juce::File& workerFolder);
 /** The worker's start-up checks of its folder: 3 (with its error line) when nothing exists
     at the folder's path, 4 when a required library is not a file in it, 0 when both hold. */
 int checkWorkerFolder (const juce::File& workerFolder);
+
+/** The worker's command line: the pipe name given (bytes as they came), or the exit code
+    when parsing ends the program (an error, or help printed). */
+struct WorkerOptions
+{
+    std::string pipe;
+    std::optional<int> exitCode;
+};
+WorkerOptions parseWorkerOptions (int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+/** A pipe name from the command line or the environment, refused (with its log line) when
+    empty, not UTF-8 or not one that stays inside the pipe folder. */
+std::optional<juce::String> checkPipeName (std::string_view bytes);

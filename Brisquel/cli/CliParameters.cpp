@@ -5,7 +5,9 @@
 #include <Brisquel/parameters/AnalysableParameter.h>
 #include <Brisquel/parameters/ParameterSection.h>
 
+#include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -48,6 +50,21 @@ bool isDecimalNumber (const juce::String& text, bool wholeOnly)
     }
 
     return p.isEmpty();
+}
+/** The number a decimal text (isDecimalNumber) stands for, or nothing when it lies beyond
+    what a double holds. JUCE's own reading gathers the exponent into an int without a check,
+    so an exponent past its range comes back as some other, ordinary number. */
+std::optional<double> readDecimalNumber (const juce::String& text)
+{
+    const auto* begin = text.toRawUTF8();
+    const auto* end = begin + text.getNumBytesAsUTF8();
+    if (begin != end && *begin == '+')
+        ++begin;
+    double value = 0.0;
+    const auto [last, error] = std::from_chars (begin, end, value);
+    if (error != std::errc() || last != end || ! std::isfinite (value))
+        return std::nullopt;
+    return value;
 }
 } // namespace
 
@@ -123,7 +140,10 @@ bool CliParameters::isAcceptedValue (const AnalysableParameter& parameter, const
             return false;
 
         // Compared as the float the processing reads, so that a range end given as text fits.
-        const auto value = (float) trimmed.getDoubleValue();
+        const auto number = readDecimalNumber (trimmed);
+        if (! number.has_value())
+            return false;
+        const auto value = (float) *number;
         return std::isfinite (value) && value >= floating->range.start && value <= floating->range.end;
     }
 

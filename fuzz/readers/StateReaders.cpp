@@ -6,18 +6,36 @@
 #include <Brisquel/analysis/regions/SectionRegionList.h>
 #include <Brisquel/processor/AudioProcessor.h>
 #include <Brisquel/state/LegacyStream.h>
+#include <proto/StateFraming.h>
 #include <proto/brisquel_state.pb.h>
 
 #include <qv_util/text/StreamText.h>
 
 namespace qv_fuzz
 {
-// The state a host hands back to the plug-in.
+// The state a host hands back to the plug-in. Stored folders may name the fixture's (see
+// withFixturePaths), so that the restore of a transfer and its analysis is reached.
 void readPluginState (const std::uint8_t* data, std::size_t size)
 {
     prepareWorkingFolder();
+    const auto bytes = (int) juce::jmin (size, (std::size_t) std::numeric_limits<int>::max());
+    auto content = brisquel::readPluginStateBlob (data, bytes);
+    juce::MemoryBlock state;
+    if (content.kind == brisquel::PluginStateBlobContent::Kind::message)
+    {
+        auto& transfer = *content.state.mutable_transfer_controller_state();
+        transfer.set_cache_folder (withFixturePaths (transfer.cache_folder()));
+        putFixturePaths (*transfer.mutable_analysable_state());
+        brisquel::writePluginStateBlob (content.state, state);
+    }
+    else
+    {
+        const auto text = withFixturePaths (std::string_view (reinterpret_cast<const char*> (data), (std::size_t) bytes));
+        state.append (text.data(), text.size());
+    }
+
     AudioProcessor processor (HostWrapper::vst3);
-    processor.setStateInformation (data, (int) juce::jmin (size, (std::size_t) std::numeric_limits<int>::max()));
+    processor.setStateInformation (state.getData(), (int) state.getSize());
 }
 
 // One record of a stored state, the first byte choosing which: the records of the older

@@ -50,8 +50,15 @@ TEST_P (CorpusReplay, everyKeptInputIsReadOrRefusedInBoundedTimeAndMemory)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Readers, CorpusReplay,
-                          ::testing::Values ("settings", "preset", "override_line", "cli", "plugin_state", "stored_record", "audio", "pipe"),
+std::vector<const char*> readerNames()
+{
+    std::vector<const char*> names;
+    for (const auto& reader : qv_fuzz::getReaders())
+        names.push_back (reader.name);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P (Readers, CorpusReplay, ::testing::ValuesIn (readerNames()),
                           [] (const auto& info) { return std::string (info.param); });
 
 TEST (CorpusReplay, everyReaderHasACorpus)

@@ -18,6 +18,11 @@ namespace
     }
 } // namespace
 
+juce::TextButton* findTextButton (juce::Component& parent, const juce::String& text)
+{
+    return findChild<juce::TextButton> (parent, [&text] (juce::TextButton& b) { return b.getButtonText() == text; });
+}
+
 FileDialogAnswer::FileDialogAnswer (juce::File fileToType, juce::String confirmButton)
     : file (std::move (fileToType)), button (std::move (confirmButton))
 {
@@ -36,7 +41,7 @@ void FileDialogAnswer::timerCallback()
         return;
 
     auto* browser = findChild<juce::FileBrowserComponent> (*dialog, [] (auto&) { return true; });
-    auto* confirm = findChild<juce::TextButton> (*dialog, [this] (juce::TextButton& b) { return b.getButtonText() == button; });
+    auto* confirm = findTextButton (*dialog, button);
     if (browser == nullptr || confirm == nullptr)
         return;
 

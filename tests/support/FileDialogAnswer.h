@@ -26,4 +26,7 @@ private:
     juce::String title;
     bool answered = false;
 };
+
+/** A text button with the given text somewhere below the component, or null. */
+juce::TextButton* findTextButton (juce::Component& parent, const juce::String& text);
 } // namespace qv_test

@@ -161,12 +161,12 @@ struct Layout
 };
 
 /** Walks the RIFF chunks of the head of a file. */
-ReadResult parseHeader (const char* head, size_t headSize, juce::int64 fileSize, Layout& layout)
+ReadResult parseHeader (const char* head, size_t headSize, juce::int64 fileSize, int maxChannels, Layout& layout)
 {
     if (headSize < 12 || std::memcmp (head, "RIFF", 4) != 0 || std::memcmp (head + 8, "WAVE", 4) != 0)
         return ReadResult::notHandled;
 
-    bool haveFormat = false;
+    bool haveFormat = false, rf64 = false;
     size_t position = 12;
 
     while (position + 8 <= headSize)
@@ -177,12 +177,20 @@ ReadResult parseHeader (const char* head, size_t headSize, juce::int64 fileSize,
 
         if (std::memcmp (chunk, "fmt ", 4) == 0)
         {
+            // The channel count is checked whatever the chunk claims, and not left to JUCE's
+            // reader: for more channels than a channel mask names it makes up channel types
+            // past the end of their enumeration.
+            const char* fmt = chunk + 8;
+            if (bodyStart + 4 > (juce::int64) headSize)
+                return ReadResult::failed;
+            layout.numChannels = readLittleEndian16 (fmt + 2);
+            if (layout.numChannels > maxChannels)
+                return ReadResult::failed;
+
             if (size < 16 || bodyStart + size > (juce::int64) headSize)
                 return ReadResult::notHandled;
 
-            const char* fmt = chunk + 8;
             auto tag = readLittleEndian16 (fmt);
-            layout.numChannels = readLittleEndian16 (fmt + 2);
             layout.sampleRate = (double) readLittleEndian32 (fmt + 4);
             const auto blockAlign = readLittleEndian16 (fmt + 12);
             const auto bits = readLittleEndian16 (fmt + 14);
@@ -194,7 +202,7 @@ ReadResult parseHeader (const char* head, size_t headSize, juce::int64 fileSize,
                 tag = readLittleEndian16 (fmt + 24);
             }
 
-            if (tag != 1 || bits != 24 || layout.numChannels <= 0 || blockAlign != layout.numChannels * bytesPerSample)
+            if (rf64 || tag != 1 || bits != 24 || layout.numChannels <= 0 || blockAlign != layout.numChannels * bytesPerSample)
                 return ReadResult::notHandled;
             haveFormat = true;
         }
@@ -217,13 +225,14 @@ ReadResult parseHeader (const char* head, size_t headSize, juce::int64 fileSize,
         }
         else if (std::memcmp (chunk, "ds64", 4) == 0)
         {
-            return ReadResult::notHandled; // RF64
+            rf64 = true; // left to JUCE once its format chunk has been checked
         }
 
         position = (size_t) (bodyStart + size + (size & 1));
     }
 
-    return ReadResult::notHandled;
+    // A format chunk that lies beyond the head is never checked, so JUCE must not read it.
+    return haveFormat ? ReadResult::notHandled : ReadResult::failed;
 }
 } // namespace
 
@@ -299,7 +308,7 @@ ReadResult read (const juce::File& file, juce::AudioBuffer<float>& out, double& 
         return ReadResult::failed;
 
     Layout layout;
-    if (const auto parsed = parseHeader (head, (size_t) headSize, fileSize, layout); parsed != ReadResult::loaded)
+    if (const auto parsed = parseHeader (head, (size_t) headSize, fileSize, limits.maxChannels, layout); parsed != ReadResult::loaded)
         return parsed;
 
     const auto frameBytes = (juce::int64) layout.numChannels * bytesPerSample;

@@ -22,7 +22,7 @@ enum class ReadResult
 {
     loaded,     // `out` and `sampleRate` hold the file's audio
     notHandled, // not a plain 24-bit PCM WAV file: read it another way
-    failed      // unreadable, cut short or implausible
+    failed      // unreadable, cut short or implausible (more channels than the limits allow, in any format)
 };
 
 /** What a file may hold before anything is allocated for it. */

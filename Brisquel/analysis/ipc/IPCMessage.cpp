@@ -145,7 +145,7 @@ void IPCMessage::loadBuffer (const juce::String& path, juce::AudioBuffer<float>&
 
     // Only files of the hand-off folder are read or deleted: the path comes from the other
     // process and could name any file of the user.
-    if (! juce::File::isAbsolutePath (path)
+    if (! qv_util::folders::isFullPathFromOutside (path)
         || ! qv_util::folders::isInside (juce::File (path), qv_util::folders::getHandOffFolder())
         || juce::File (path) == qv_util::folders::getHandOffFolder())
     {

@@ -6,6 +6,7 @@
 
 #include <iostream>
 #include <stdexcept>
+#include <qv_util/files/ProductFolders.h>
 
 namespace bq_labelling
 {
@@ -37,7 +38,7 @@ juce::uint32 labelColour (int index)
 juce::File findLabellingToolExecutable()
 {
     const auto path = ApplicationSettings::getInstance()->getValue (toolPathSettingKey).trim();
-    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+    if (path.isEmpty() || ! qv_util::folders::isFullPathFromOutside (path))
         return {};
     const juce::File executable (path);
     return executable.existsAsFile() ? executable : juce::File {};

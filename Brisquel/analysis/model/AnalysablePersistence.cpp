@@ -25,6 +25,7 @@ const juce::Identifier plosiveUserAdded ("PlosiveUserAdded");
 
 // A stored format is outside input: beyond these it cannot describe a real recording, and
 // cutting chunks from it would only exhaust memory.
+constexpr double minSampleRate = 1000.0;
 constexpr double maxSampleRate = 1536000.0;
 constexpr juce::int64 maxChannels = 1024;
 constexpr double maxSeconds = 7.0 * 24.0 * 3600.0;
@@ -43,7 +44,7 @@ juce::String fromUtf8 (const std::string& text)
 void rebase (std::string& stored, const juce::File& from, const juce::File& to)
 {
     const auto path = fromUtf8 (stored);
-    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+    if (path.isEmpty() || ! qv_util::folders::isFullPathFromOutside (path))
         return;
     const juce::File file (path);
     if (! qv_util::folders::isLongerThanAnyRealPath (file) && file.isAChildOf (from))
@@ -332,7 +333,11 @@ void Analysable::fromProto (const brisquel::AnalysableState& state, bool fromOth
 //==============================================================================
 bool Analysable::takeStoredFormat (juce::int64 length, double rate, juce::int64 channels, const char* origin)
 {
-    const bool plausible = std::isfinite (rate) && rate >= 0.0 && rate <= maxSampleRate && channels >= 0 && channels <= maxChannels
+    // No rate stored goes with no audio; a rate that is stored is one a recording can have,
+    // or every conversion of its samples to seconds and back overflows.
+    const bool noFormat = rate == 0.0 && length == 0;
+    const bool plausibleRate = std::isfinite (rate) && rate >= minSampleRate && rate <= maxSampleRate;
+    const bool plausible = (noFormat || plausibleRate) && channels >= 0 && channels <= maxChannels
                         && length >= 0 && static_cast<double> (length) <= juce::jmax (rate, 1.0) * maxSeconds;
     if (! plausible)
         qv_util::logError (juce::String (origin) + " - Ignoring an implausible stored format: length=" + juce::String (length)
@@ -355,7 +360,7 @@ juce::File Analysable::takeStoredCacheLocation (const juce::String& stored, bool
     if (stored.isEmpty())
         return {};
 
-    if (! juce::File::isAbsolutePath (stored))
+    if (! qv_util::folders::isFullPathFromOutside (stored))
     {
         qv_util::logError (where + " - Ignoring a stored cache folder that is not a full path: " + stored);
         return {};

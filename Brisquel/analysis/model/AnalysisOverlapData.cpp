@@ -25,7 +25,9 @@ constexpr int fileNameLetters = 16;
 //==============================================================================
 bool analysis_files::isInside (const juce::File& file, const juce::File& folder)
 {
-    if (file == juce::File() || folder == juce::File() || qv_util::folders::isLongerThanAnyRealPath (file))
+    if (file == juce::File() || folder == juce::File() || qv_util::folders::isLongerThanAnyRealPath (file)
+        || ! qv_util::folders::isFullPathFromOutside (file.getFullPathName())
+        || ! qv_util::folders::isFullPathFromOutside (folder.getFullPathName()))
         return false;
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
@@ -159,7 +161,7 @@ void AnalysisOverlapData::acceptStoredFile (const juce::String& path)
         return;
     }
 
-    const auto stored = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    const auto stored = qv_util::folders::isFullPathFromOutside (path) ? juce::File (path) : juce::File();
     if (stored != juce::File() && folder != juce::File() && analysis_files::isInside (stored, folder))
     {
         file = stored;
@@ -204,7 +206,7 @@ void AnalysisOverlapData::deserialise (juce::InputStream& stream)
 
     // The owning chunk moves files of older records into its folder, so any file of the
     // product's caches is taken here; nothing else is ever looked at.
-    if (juce::File::isAbsolutePath (path) && analysis_files::isInsideCacheRoots (juce::File (path)))
+    if (qv_util::folders::isFullPathFromOutside (path) && analysis_files::isInsideCacheRoots (juce::File (path)))
     {
         file = juce::File (path);
         return;

@@ -174,7 +174,7 @@ juce::File ChunkAnalysisCache::acceptStoredResultFile (const std::string& stored
         return {};
 
     const auto path = qv_util::stringFromUtf8Replacing (stored);
-    if (qv_util::isValidUtf8 (stored) && juce::File::isAbsolutePath (path) && analysis_files::isInside (juce::File (path), analysisFolder))
+    if (qv_util::isValidUtf8 (stored) && qv_util::folders::isFullPathFromOutside (path) && analysis_files::isInside (juce::File (path), analysisFolder))
         return juce::File (path);
 
     qv_util::logError ("ChunkAnalysisCache::fromProto - Refusing " + juce::String (what)
@@ -270,7 +270,7 @@ juce::File ChunkAnalysisCache::acceptStreamedResultFile (const juce::String& pat
 
     // The chunk moves files of older records into its folder, so any file of the product's
     // caches is taken here; nothing else is ever looked at.
-    if (juce::File::isAbsolutePath (path) && analysis_files::isInsideCacheRoots (juce::File (path)))
+    if (qv_util::folders::isFullPathFromOutside (path) && analysis_files::isInsideCacheRoots (juce::File (path)))
         return juce::File (path);
 
     qv_util::logError ("ChunkAnalysisCache::deserialise - Refusing " + juce::String (what) + " outside the cache folders: " + path);

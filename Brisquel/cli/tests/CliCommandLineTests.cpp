@@ -187,6 +187,11 @@ TEST_F (CliCommandLineTest, parameterValuesAreCheckedAgainstTheirKindAndRange)
         { "RideTargetLufsI=nan", "Error: Invalid value 'nan' for parameter 'RideTargetLufsI'" },
         { "RideTargetLufsI=-inf", "Error: Invalid value '-inf' for parameter 'RideTargetLufsI'" },
         { "RideTargetLufsI=-0x14", "Error: Invalid value '-0x14' for parameter 'RideTargetLufsI'" },
+        // An exponent past an int wraps round in JUCE's reading: -1e4294967297 would read as -10.
+        { "NoiseReduction=-1e4294967297", "Error: Invalid value '-1e4294967297' for parameter 'NoiseReduction'" },
+        { "NoiseReduction=-1e9170027000", "Error: Invalid value '-1e9170027000' for parameter 'NoiseReduction'" },
+        { "NoiseReduction=-1e-4294967297", "Error: Invalid value '-1e-4294967297' for parameter 'NoiseReduction'" },
+        { "NoiseReduction=-0.1e2", "" },
         { "Gain=1=2", "Error: Invalid value '1=2' for parameter 'Gain' (Range: -24.0 .. 24.0)." },
         { "Gain=3dB", "Error: Invalid value '3dB' for parameter 'Gain'" },
         { "EnableClean=0", "" },

@@ -409,7 +409,7 @@ void FileExporter::chooseOutputFile (const juce::File& rendered, const juce::Str
     if (! standalone || ! rendered.existsAsFile())
         return;
 
-    const juce::File last (juce::File::isAbsolutePath (lastExportFolder) ? juce::File (lastExportFolder) : juce::File());
+    const juce::File last (qv_util::folders::isFullPathFromOutside (lastExportFolder) ? juce::File (lastExportFolder) : juce::File());
     const auto startFolder = last.isDirectory() ? last
                                                 : juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
 

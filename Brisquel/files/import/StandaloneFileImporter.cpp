@@ -1,6 +1,7 @@
 #include "StandaloneFileImporter.h"
 
 #include <Brisquel/settings/ApplicationSettings.h>
+#include <qv_util/files/ProductFolders.h>
 
 namespace
 {
@@ -26,7 +27,7 @@ StandaloneFileImporter::StandaloneFileImporter (PluginModelObject* parent, Contr
 
     const auto stored = settings != nullptr ? settings->getValue (lastImportFolderKey, {}) : juce::String();
 
-    if (juce::File::isAbsolutePath (stored))
+    if (qv_util::folders::isFullPathFromOutside (stored))
         lastImportFolder = juce::File (stored);
 
     updateDropState();

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <limits>
+#include <qv_util/files/ProductFolders.h>
 
 namespace
 {
@@ -125,7 +126,10 @@ juce::File TransferController::makeTransferFolder()
 
 bool TransferController::isAcceptableStoredFolder (const juce::File& folder)
 {
-    if (qv_util::folders::isInside (folder, qv_util::folders::getTransferCacheFolder()))
+    // The controller records into this folder: a folder of the transfer cache, never the
+    // cache itself.
+    const auto root = qv_util::folders::getTransferCacheFolder();
+    if (folder != root && qv_util::folders::isInside (folder, root))
         return true;
 
     // A transfer folder that was moved away and located again lies elsewhere: one that exists
@@ -441,7 +445,7 @@ void TransferController::fromProto (const brisquel::TransferControllerState& sta
         return;
 
     const auto path = qv_util::stringFromUtf8Replacing (state.cache_folder());
-    if (! qv_util::isValidUtf8 (state.cache_folder()) || ! juce::File::isAbsolutePath (path) || ! isAcceptableStoredFolder (juce::File (path)))
+    if (! qv_util::isValidUtf8 (state.cache_folder()) || ! qv_util::folders::isFullPathFromOutside (path) || ! isAcceptableStoredFolder (juce::File (path)))
     {
         qv_util::logError ("TransferController::fromProto - refusing a cache folder that is no transfer folder: " + path);
         return;
@@ -488,7 +492,7 @@ void TransferController::deserialise (juce::InputStream& stream)
     logDebug ("TransferController::deserialise - version=" + juce::String (version) + " analysableStartSample="
               + juce::String (analysableStartSample.load()) + " hasAnalysable=" + flag (hasAnalysable));
 
-    if (! juce::File::isAbsolutePath (path) || ! isAcceptableStoredFolder (juce::File (path)))
+    if (! qv_util::folders::isFullPathFromOutside (path) || ! isAcceptableStoredFolder (juce::File (path)))
     {
         qv_util::logError ("TransferController::deserialise - refusing a cache folder that is no transfer folder: " + path);
         analysableStartSample = -1;

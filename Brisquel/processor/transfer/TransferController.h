@@ -139,8 +139,8 @@ private:
     bool writeToRecorder (const juce::AudioBuffer<float>& block) noexcept;
     void handOverSingleRegion();
     [[nodiscard]] bool dryFileMatchesAnalysable (const juce::File& dry) const;
-    /** A folder a stored state may name: inside the transfer cache, or an existing folder
-        named like a transfer folder (one moved away and located again). */
+    /** A folder a stored state may name: inside the transfer cache (not the cache itself), or
+        an existing folder named like a transfer folder (one moved away and located again). */
     [[nodiscard]] static bool isAcceptableStoredFolder (const juce::File& folder);
     [[nodiscard]] static juce::File makeTransferFolder();
     void logDebug (const juce::String& text) const;

@@ -171,7 +171,7 @@ bool StandaloneController::initFromProto (const brisquel::StandaloneState& state
 {
     lastOpenError = {};
     const auto path = qv_util::stringFromUtf8 (state.audio_file_path()).value_or (juce::String());
-    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+    if (path.isEmpty() || ! qv_util::folders::isFullPathFromOutside (path))
         return false;
 
     const juce::File file (path);
@@ -190,7 +190,7 @@ bool StandaloneController::initFromLegacyStream (juce::InputStream& stream)
 {
     lastOpenError = {};
     const auto path = readLegacyAudioPath (stream);
-    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+    if (path.isEmpty() || ! qv_util::folders::isFullPathFromOutside (path))
         return false;
 
     const juce::File file (path);

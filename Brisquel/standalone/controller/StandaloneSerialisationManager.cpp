@@ -22,7 +22,8 @@ juce::String sessionPattern()
 }
 
 // Running with full rights ignores a file's write bits, and a rename replaces a read-only
-// file anyway: the bits themselves decide whether the user's file may be replaced.
+// file anyway: the bits themselves decide whether the user's file may be replaced, and
+// whether a folder may take a new one.
 bool isWriteProtected (const juce::File& file)
 {
     struct stat info {};
@@ -34,6 +35,27 @@ bool isWriteProtected (const juce::File& file)
 bool hasDisplay()
 {
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+/** An audio file by its name or by the first bytes of the containers the product imports:
+    opened as a session by mistake, it is one to import instead. */
+bool isAudioFile (const juce::File& file, const juce::MemoryBlock& content)
+{
+    for (const auto& extension : qv_util::names::getAcceptedAudioExtensions())
+        if (file.hasFileExtension (extension))
+            return true;
+
+    const std::string_view bytes (static_cast<const char*> (content.getData()), content.getSize());
+    const auto at = [&bytes] (size_t offset, std::string_view tag)
+    { return offset <= bytes.size() && bytes.substr (offset, tag.size()) == tag; };
+    return (at (0, "RIFF") && at (8, "WAVE")) || (at (0, "FORM") && (at (8, "AIFF") || at (8, "AIFC"))) || at (0, "fLaC")
+        || at (0, "OggS") || at (0, "ID3") || at (4, "ftyp");
+}
+
+juce::String notASessionMessage (const juce::File& file, const juce::MemoryBlock& content)
+{
+    return "Error: The file is not a session: " + file.getFileName() + "."
+           + (isAudioFile (file, content) ? juce::String (" It is an audio file: open it with Import... in the File menu.") : juce::String());
 }
 } // namespace
 
@@ -84,9 +106,17 @@ bool StandaloneController::StandaloneSerialisationManager::saveState (std::optio
     analysable->toProto (*state.mutable_analysable_state());
     const auto bytes = state.SerializeAsString();
 
+    if (! target->exists() && isWriteProtected (target->getParentDirectory()))
+    {
+        qv_util::logError ("Failed to write to save file " + target->getFullPathName() + ". Error: its folder is read-only");
+        reportNotSaved (*target);
+        return false;
+    }
+
     if (target->exists() && isWriteProtected (*target))
     {
         qv_util::logError ("Failed to replace the save file: " + target->getFullPathName());
+        reportNotSaved (*target);
         return false;
     }
 
@@ -106,6 +136,7 @@ bool StandaloneController::StandaloneSerialisationManager::saveState (std::optio
             {
                 qv_util::logError ("Failed to write to save file " + temporary.getFile().getFullPathName()
                                    + ". Error: " + stream.getStatus().getErrorMessage());
+                reportNotSaved (*target);
                 return false;
             }
         }
@@ -113,10 +144,12 @@ bool StandaloneController::StandaloneSerialisationManager::saveState (std::optio
         if (! temporary.overwriteTargetFileWithTemporary())
         {
             qv_util::logError ("Failed to replace the save file: " + target->getFullPathName());
+            reportNotSaved (*target);
             return false;
         }
     }
 
+    lastSaveError = {};
     currentFile = *target;
     settings->addToStringList (SettingsKeys::recentFilesAttribute, target->getFullPathName(), SettingsKeys::recentFiles);
     controller->hasUnsavedChanges = false;
@@ -167,12 +200,14 @@ void StandaloneController::StandaloneSerialisationManager::loadState (std::optio
     if (! restored)
     {
         // Not made the current file: a later Save must not overwrite this session with
-        // whatever analysis happens to be open.
+        // whatever analysis happens to be open. A file that names no audio file by its full
+        // path is no session, and its bytes are not shown as if they were one.
         if (controller->getLastOpenError().isNotEmpty())
             reportNotOpened (controller->getLastOpenError());
+        else if (! qv_util::folders::isFullPathFromOutside (audioPath) || isAudioFile (*source, content))
+            reportNotOpened (notASessionMessage (*source, content));
         else
-            reportNotOpened ("Error: The audio file of this session was not found: "
-                             + (audioPath.isNotEmpty() ? audioPath : juce::String ("(no path stored)")));
+            reportNotOpened ("Error: The audio file of this session was not found: " + audioPath);
         return;
     }
 
@@ -180,6 +215,15 @@ void StandaloneController::StandaloneSerialisationManager::loadState (std::optio
     currentFile = *source;
     controller->hasUnsavedChanges = true;
     qv_instrumentation::trackEvent ("session_loaded", {});
+}
+
+void StandaloneController::StandaloneSerialisationManager::reportNotSaved (const juce::File& target)
+{
+    // The session keeps its unsaved changes: the quit question still offers to save them.
+    lastSaveError = "Error: The session could not be saved to " + target.getFullPathName()
+                    + ". Choose a folder you can write to.";
+    if (hasDisplay())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Session not saved", lastSaveError);
 }
 
 void StandaloneController::StandaloneSerialisationManager::reportNotOpened (const juce::String& message)

@@ -23,11 +23,13 @@ public:
     ~StandaloneSerialisationManager() override;
 
     /** Writes through a temporary file beside the target and a rename; any failure returns
-        false after one log line and leaves the target as it was. */
+        false after one log line, tells the user ("Session not saved") and leaves the target
+        as it was and the session unsaved. */
     bool saveState (std::optional<juce::File> target) override;
 
     /** A session whose audio file is missing or holds no readable audio restores nothing
-        and does not become the current file; the user is told which file and why. */
+        and does not become the current file; the user is told which file and why. A file
+        that is no session (an audio file, text, other bytes) is named as such. */
     void loadState (std::optional<juce::File> source) override;
 
     std::optional<juce::File> getCurrentFile() override { return currentFile; }
@@ -35,14 +37,17 @@ public:
     /** The text the user was shown for the last session that could not be opened; empty
         after a successful opening. */
     [[nodiscard]] const juce::String& getLastLoadError() const noexcept { return lastLoadError; }
+    /** The same for the last save that failed; empty after a successful save. */
+    [[nodiscard]] const juce::String& getLastSaveError() const noexcept { return lastSaveError; }
 
 private:
     StandaloneController* findController();
     void reportNotOpened (const juce::String& message);
+    void reportNotSaved (const juce::File& target);
 
     std::shared_ptr<ApplicationSettings> settings;
     std::optional<juce::File> currentFile;
-    juce::String lastLoadError;
+    juce::String lastLoadError, lastSaveError;
 
     JUCE_DECLARE_NON_COPYABLE (StandaloneSerialisationManager)
 };

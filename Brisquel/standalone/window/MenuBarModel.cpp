@@ -9,6 +9,7 @@
 #include <Brisquel/ui/editor/shell/AudioProcessorEditor.h>
 #include <Brisquel/ui/theme/text/Texts.h>
 #include <Brisquel/ui/widgets/shortcuts/Shortcuts.h>
+#include <qv_util/files/ProductFolders.h>
 
 #include <qv_util/qv_util.h>
 
@@ -72,7 +73,7 @@ juce::StringArray MenuBarModel::getRecentFiles() const
     for (int i = stored.size(); --i >= 0;)
     {
         const auto path = stored[i].toString();
-        if (path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
+        if (path.isNotEmpty() && qv_util::folders::isFullPathFromOutside (path) && juce::File (path).existsAsFile())
             result.add (path);
     }
     return result;

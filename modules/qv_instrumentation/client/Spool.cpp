@@ -181,19 +181,29 @@ int Spool::loadFile (const juce::File& source)
         return 0;
     }
 
-    juce::StringArray lines;
-    lines.addLines (source.loadFileAsString());
+    // Read as bytes: each line is checked as UTF-8 on its own, so that one broken line costs
+    // only itself.
+    juce::MemoryBlock bytes;
+    source.loadFileAsData (bytes);
+    const std::string_view content (static_cast<const char*> (bytes.getData()), bytes.getSize());
 
     std::vector<Event> events;
     int skipped = 0;
 
-    for (const auto& rawLine : lines)
+    for (std::size_t start = 0; start < content.size();)
     {
-        const auto line = rawLine.trim();
-        if (line.isEmpty())
+        const auto end = std::min (content.find ('\n', start), content.size());
+        auto line = content.substr (start, end - start);
+        start = end + 1;
+
+        while (! line.empty() && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (unsigned char) line.front()))
+            line.remove_prefix (1);
+        while (! line.empty() && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (unsigned char) line.back()))
+            line.remove_suffix (1);
+        if (line.empty())
             continue;
 
-        if (auto e = Event::fromJsonLine (line))
+        if (auto e = Event::fromJsonBytes (line))
             events.push_back (std::move (*e));
         else
             ++skipped;

@@ -1,5 +1,9 @@
 #include "Event.h"
 
+#include <qv_util/text/CheckedParsing.h>
+
+#include <cmath>
+
 namespace qv_instrumentation
 {
 juce::var toVar (const PropertyValue& value)
@@ -42,13 +46,39 @@ juce::String Event::toJsonLine() const
     return juce::JSON::toString (juce::var (object), true, 15);
 }
 
+namespace
+{
+// A time stamp is milliseconds since 1970 as a whole number in 64 bits; a spooled line may
+// hold anything, so a fraction or a number beyond that range makes the line unreadable.
+std::optional<juce::int64> timeFromJson (const juce::var& value)
+{
+    if (value.isVoid())
+        return 0;
+    if (value.isInt() || value.isInt64())
+        return static_cast<juce::int64> (value);
+    if (value.isDouble())
+    {
+        const auto number = static_cast<double> (value);
+        constexpr auto limit = 9.2e18; // just under 2^63
+        if (std::isfinite (number) && std::abs (number) < limit)
+            return static_cast<juce::int64> (number);
+    }
+    return std::nullopt;
+}
+} // namespace
+
 std::optional<Event> Event::fromJsonLine (const juce::String& line)
 {
-    juce::var parsed;
-    if (juce::JSON::parse (line, parsed).failed())
+    return fromJsonBytes (qv_util::utf8Bytes (line));
+}
+
+std::optional<Event> Event::fromJsonBytes (std::string_view line)
+{
+    const auto parsed = qv_util::parseOutsideJson (line);
+    if (! parsed.has_value())
         return std::nullopt;
 
-    const auto* object = parsed.getDynamicObject();
+    const auto* object = parsed->getDynamicObject();
     if (object == nullptr)
         return std::nullopt;
 
@@ -57,7 +87,10 @@ std::optional<Event> Event::fromJsonLine (const juce::String& line)
     if (e.name.isEmpty())
         return std::nullopt;
 
-    e.time = object->hasProperty ("time") ? static_cast<juce::int64> (object->getProperty ("time")) : 0;
+    const auto time = timeFromJson (object->getProperty ("time"));
+    if (! time.has_value())
+        return std::nullopt;
+    e.time = *time;
     e.insertId = object->getProperty ("insert_id").toString();
 
     if (auto* props = object->getProperty ("properties").getDynamicObject())

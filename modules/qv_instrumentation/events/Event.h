@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <variant>
 
 namespace qv_instrumentation
@@ -39,5 +40,7 @@ struct Event
     /** Reads one spool line; nothing when it is not an object with a non-empty "event".
         Properties of other kinds than number, bool and text are left out. */
     static std::optional<Event> fromJsonLine (const juce::String& line);
+    /** The same from a line's bytes as they lie in a file: nothing when they are not UTF-8. */
+    static std::optional<Event> fromJsonBytes (std::string_view line);
 };
 } // namespace qv_instrumentation

@@ -47,6 +47,11 @@ TEST (Events, spoolLinesAreReadForgivingly)
         { "numbers become doubles, bools stay",
           R"({"event":"a","time":1700000000123,"properties":{"i":3,"big":12345678901,"d":0.5,"t":true}})", true,
           { { "big", 12345678901.0 }, { "d", 0.5 }, { "i", 3.0 }, { "t", true } }, 1700000000123 },
+        { "a time far past 64 bits", R"({"event":"session_start","time":17984107e5886})", false, {}, 0 },
+        { "a time of more digits than 64 bits hold", R"({"event":"a","time":123456789012345678901234567890})", false, {}, 0 },
+        { "a time that is no number", R"({"event":"a","time":"soon"})", false, {}, 0 },
+        { "nested deeper than any line the program writes", "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",
+          false, {}, 0 },
     };
 
     for (const auto& c : cases)

@@ -136,6 +136,20 @@ TEST_F (SpoolTest, unreadableLinesAreSkippedAndTheRestIsKept)
     EXPECT_EQ (batch[1].properties, (Properties { { "x", juce::String ("y") } }));
 }
 
+TEST_F (SpoolTest, aLineNestedTooDeepOrNotUtf8CostsOnlyItself)
+{
+    const auto good = makeEvent ("good").toJsonLine();
+    juce::MemoryOutputStream bytes;
+    bytes << juce::String::repeatedString ("[", 30000) << "\n" << good << "\n";
+    bytes.write ("{\"event\":\"\xff\"}\n", 14);
+    bytes << good << "\n";
+    spoolFile().create();
+    spoolFile().replaceWithData (bytes.getData(), bytes.getDataSize());
+
+    Spool spool (spoolFile(), 512);
+    EXPECT_EQ (spool.loadFile (spoolFile()), 2);
+}
+
 TEST_F (SpoolTest, foreignFilesDoNotBreakLoading)
 {
     struct Case { const char* name; std::function<void (const juce::File&)> write; };

@@ -123,11 +123,11 @@ bool isAcceptedResponse (const juce::String& responseIn)
     if (! response.startsWithChar ('{'))
         return response == "1";
 
-    juce::var parsed;
-    if (juce::JSON::parse (response, parsed).failed())
+    const auto parsed = qv_util::parseOutsideJson (response);
+    if (! parsed.has_value())
         return false;
 
-    const auto* object = parsed.getDynamicObject();
+    const auto* object = parsed->getDynamicObject();
     return object != nullptr && static_cast<int> (object->getProperty ("status")) == 1;
 }
 

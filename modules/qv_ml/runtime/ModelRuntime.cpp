@@ -161,7 +161,7 @@ std::unique_ptr<Ort::Session> loadEncryptedONNXModel (const juce::String& path,
 
         // From bytes rather than from the path: the runtime would pick its own format for a
         // file named "*.ort" and refuse an ONNX model stored under that name.
-        const juce::File file (juce::File::isAbsolutePath (path) ? juce::File (path)
+        const juce::File file (qv_util::folders::isFullPathFromOutside (path) ? juce::File (path)
                                                                  : juce::File::getCurrentWorkingDirectory().getChildFile (path));
         juce::MemoryBlock bytes;
 

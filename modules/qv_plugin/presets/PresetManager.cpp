@@ -3,6 +3,7 @@
 #include <qv_instrumentation/qv_instrumentation.h>
 
 #include <filesystem>
+#include <qv_util/files/ProductFolders.h>
 
 namespace qv_plugin
 {
@@ -58,7 +59,7 @@ juce::File PresetManager::getLastPresetLocation()
         return {};
 
     const auto path = stateTree[lastPresetLocationId].toString();
-    if (juce::File::isAbsolutePath (path))
+    if (qv_util::folders::isFullPathFromOutside (path))
     {
         const juce::File file (path);
         if (liesInside (presetFolder, file))

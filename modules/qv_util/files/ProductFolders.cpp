@@ -41,9 +41,18 @@ bool isLongerThanAnyRealPath (const juce::File& file)
     return file.getFullPathName().getNumBytesAsUTF8() >= PATH_MAX;
 }
 
+bool isFullPathFromOutside (const juce::String& path)
+{
+    return path.startsWithChar ('/');
+}
+
 bool isInside (const juce::File& file, const juce::File& folder)
 {
     if (file == juce::File() || folder == juce::File())
+        return false;
+
+    // A "~name" path is kept unexpanded by juce::File: it has no root to walk up to.
+    if (! isFullPathFromOutside (file.getFullPathName()) || ! isFullPathFromOutside (folder.getFullPathName()))
         return false;
 
     if (isLongerThanAnyRealPath (file))

@@ -32,6 +32,12 @@ juce::File getBandwidthExtensionModelFolder(); // models / "605"
 juce::File getSoundEventModel();          // models / "482.onnx"
 juce::File getPitchModel();               // models / "826.onnx"
 
+/** True for a path from outside (a stored file, a host, the pipe, a drop) that may become a
+    juce::File: a full path from the root. JUCE would take "~" and "~name" forms as absolute
+    and expand them (or, for a name that is no user, keep them unexpanded, which its folder
+    walks then never finish); such a path is refused, never expanded. */
+[[nodiscard]] bool isFullPathFromOutside (const juce::String& path);
+
 /** True when `file` is `folder` itself or lies below it, after resolving ".." and
     symbolic links. The one check for paths that arrive from outside. */
 [[nodiscard]] bool isInside (const juce::File& file, const juce::File& folder);

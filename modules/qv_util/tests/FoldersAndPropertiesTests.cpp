@@ -67,12 +67,19 @@ TEST_F (ProductFolders, isInsideSeesThroughDotsAndLinks)
         { "a link from outside leading in", home().getChildFile ("alias/a.wav"), true },
         { "a sibling with a common prefix", home().getChildFile ("rootless/a.wav"), false },
         { "empty", juce::File(), false },
+        // juce::File keeps "~name" unexpanded when there is no such user; its parents never end.
+        { "the home of a user that does not exist", juce::File ("~nosuchuserxxxxxxxx/sub/a.wav"), false },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         EXPECT_EQ (qv_util::folders::isInside (c.file, root), c.inside);
     }
+
+    EXPECT_FALSE (qv_util::folders::isInside (root, juce::File ("~nosuchuserxxxxxxxx")));
+    for (const auto* path : { "~nosuchuserxxxxxxxx/a.wav", "~/a.wav", "~", "relative/a.wav", "" })
+        EXPECT_FALSE (qv_util::folders::isFullPathFromOutside (path)) << path;
+    EXPECT_TRUE (qv_util::folders::isFullPathFromOutside (root.getFullPathName()));
 }
 
 TEST_F (GlobalPropertiesTest, everyChangeReachesTheMakerFileAtOnce)

@@ -71,6 +71,28 @@ TEST (CheckedParsing, jsonIsRefusedBeforeTheParserForBrokenTextAndDepth)
     EXPECT_FALSE (qv_util::parseOutsideJson (std::string_view ("{\"a\":")).has_value());
 }
 
+TEST (CheckedParsing, jsonNumbersBeyondSixtyFourBitsAreRefusedBeforeTheParser)
+{
+    struct Case
+    {
+        const char* json;
+        bool parsed;
+    };
+    const Case cases[] = {
+        { "[123456789012345678]", true },                          // 18 digits
+        { "[-922337203685477580]", true },
+        { "[1234567890123456789]", false },                        // 19 digits may pass 2^63
+        { "{\"start\":0666666666666666666666666666.5}", false },    // the integer part counts
+        { "[0.12345678901234567890123456789]", true },             // a long fraction does not
+        { "[1.5e308, 2E-307, 3e+12]", true },
+        { "[1e9170027000]", false },                               // an exponent past an int
+        { "{\"time\":17984107e5886}", true },                       // infinite, for the reader to refuse
+        { "[\"12345678901234567890123\", '99999999999999999999']", true }, // digits in strings
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (qv_util::parseOutsideJson (std::string_view (c.json)).has_value(), c.parsed) << c.json;
+}
+
 using SettingsFileCheck = qv_test::TempHomeTest;
 
 TEST_F (SettingsFileCheck, onlyADamagedFileIsMovedAsideAndNothingIsLost)

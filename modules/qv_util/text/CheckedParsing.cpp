@@ -38,8 +38,16 @@ namespace
         return depth.has_value() && *depth <= depthLimit;
     }
 
+    // JUCE's JSON parser gathers a number's integer digits into 64 bits and its exponent into
+    // an int without checking for overflow; no number the product stores needs more digits.
+    constexpr std::size_t maxIntegerDigits = 18;
+    constexpr std::size_t maxExponentDigits = 4;
+
     std::optional<juce::var> parseCheckedJson (const juce::String& text)
     {
+        if (! hasJsonNumbersWithin (utf8Bytes (text), maxIntegerDigits, maxExponentDigits))
+            return std::nullopt;
+
         juce::var parsed;
         if (juce::JSON::parse (text, parsed).failed())
             return std::nullopt;

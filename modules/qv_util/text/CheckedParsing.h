@@ -26,7 +26,8 @@ inline std::unique_ptr<juce::XmlElement> parseOutsideXml (const std::string& byt
 }
 
 /** JSON from outside, parsed, or nothing when the bytes are not valid UTF-8, nest deeper
-    than the limit or are not JSON. */
+    than the limit, hold a number with more integer or exponent digits than 64 bits take, or
+    are not JSON. The one reader for every JSON that arrives from outside. */
 std::optional<juce::var> parseOutsideJson (std::string_view bytes, int depthLimit = maxOutsideNestingDepth);
 std::optional<juce::var> parseOutsideJson (const juce::String& text, int depthLimit = maxOutsideNestingDepth);
 inline std::optional<juce::var> parseOutsideJson (const std::string& bytes, int depthLimit = maxOutsideNestingDepth)

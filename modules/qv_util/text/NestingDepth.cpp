@@ -203,6 +203,25 @@ std::optional<int> plainXmlNestingDepth (std::string_view text, int stopAbove) n
     return PlainXmlWalker (text, stopAbove).walk();
 }
 
+namespace
+{
+/** Where the string quoted at `i` ends (its closing quote, or the end of the text), its
+    escapes taken into account. */
+std::size_t endOfJsonString (std::string_view text, std::size_t i) noexcept
+{
+    const char quote = text[i];
+    for (++i; i < text.size() && text[i] != quote; ++i)
+        if (text[i] == '\\')
+            ++i;
+    return i;
+}
+
+bool isJsonQuote (char c) noexcept
+{
+    return c == '"' || c == '\'';
+}
+} // namespace
+
 int jsonNestingDepth (std::string_view text, int stopAbove) noexcept
 {
     int depth = 0;
@@ -211,11 +230,9 @@ int jsonNestingDepth (std::string_view text, int stopAbove) noexcept
     for (std::size_t i = 0; i < text.size(); ++i)
     {
         const char c = text[i];
-        if (c == '"' || c == '\'')
+        if (isJsonQuote (c))
         {
-            for (++i; i < text.size() && text[i] != c; ++i)
-                if (text[i] == '\\')
-                    ++i;
+            i = endOfJsonString (text, i);
         }
         else if (c == '[' || c == '{')
         {
@@ -230,5 +247,32 @@ int jsonNestingDepth (std::string_view text, int stopAbove) noexcept
         }
     }
     return deepest;
+}
+
+bool hasJsonNumbersWithin (std::string_view text, std::size_t maxIntegerDigits, std::size_t maxExponentDigits) noexcept
+{
+    const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+    const auto isExponentMark = [] (char c) { return c == 'e' || c == 'E'; };
+
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (isJsonQuote (text[i]))
+        {
+            i = endOfJsonString (text, i);
+            continue;
+        }
+        if (! isDigit (text[i]))
+            continue;
+
+        const auto start = i;
+        while (i + 1 < text.size() && isDigit (text[i + 1]))
+            ++i;
+        const auto digits = i + 1 - start;
+        const auto before = start > 0 ? text[start - 1] : ' ';
+        const auto inExponent = isExponentMark (before) || ((before == '-' || before == '+') && start > 1 && isExponentMark (text[start - 2]));
+        if (inExponent ? digits > maxExponentDigits : (before != '.' && digits > maxIntegerDigits))
+            return false;
+    }
+    return true;
 }
 } // namespace qv_util

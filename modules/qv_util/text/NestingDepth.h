@@ -27,6 +27,10 @@ std::optional<int> plainXmlNestingDepth (std::string_view text, int stopAbove = 
     Stops as plainXmlNestingDepth does. */
 int jsonNestingDepth (std::string_view text, int stopAbove = maxOutsideNestingDepth) noexcept;
 
+/** False when a number of the JSON text (outside its strings) has more integer digits, or
+    more exponent digits, than given; the digits after a decimal point are not limited. */
+bool hasJsonNumbersWithin (std::string_view text, std::size_t maxIntegerDigits, std::size_t maxExponentDigits) noexcept;
+
 inline bool isJsonWithinDepth (std::string_view text, int limit = maxOutsideNestingDepth) noexcept
 {
     return jsonNestingDepth (text, limit) <= limit;

@@ -1,6 +1,7 @@
 #include "UpdateManager.h"
 
 #include "../logging/Logger.h"
+#include "../text/CheckedParsing.h"
 
 namespace qv_util
 {
@@ -35,7 +36,7 @@ std::optional<juce::DynamicObject> UpdateManager::fetchJsonObjectFromUrl (const 
         return std::nullopt;
     }
 
-    const auto parsed = juce::JSON::parse (response.body);
+    const auto parsed = parseOutsideJson (response.body).value_or (juce::var());
     if (auto* object = parsed.getDynamicObject())
         return juce::DynamicObject (*object);
 
@@ -64,7 +65,7 @@ JsonPostResult postJsonToUrl (const juce::URL& url, const juce::var& body, int t
 
     result.statusCode = response.statusCode;
 
-    const auto parsed = response.tooLarge ? juce::var() : juce::JSON::parse (response.body);
+    const auto parsed = response.tooLarge ? juce::var() : parseOutsideJson (response.body).value_or (juce::var());
     if (auto* object = parsed.getDynamicObject())
         result.answer = juce::DynamicObject (*object);
     else

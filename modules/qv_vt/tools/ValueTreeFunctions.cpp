@@ -1,5 +1,7 @@
 #include "ValueTreeFunctions.h"
 
+#include <qv_util/text/CheckedParsing.h>
+
 namespace qv_vt
 {
 namespace
@@ -142,7 +144,7 @@ juce::ValueTree treeFromDynamicObject (juce::DynamicObject* object, const juce::
 
 juce::ValueTree treeFromJson (const juce::String& json, const juce::Identifier& type)
 {
-    const auto parsed = juce::JSON::parse (json);
+    const auto parsed = qv_util::parseOutsideJson (json).value_or (juce::var());
     if (auto* object = parsed.getDynamicObject())
         return treeFromDynamicObject (object, type);
     return {};

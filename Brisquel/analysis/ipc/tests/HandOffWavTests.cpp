@@ -109,6 +109,47 @@ TEST_F (HandOffWavTest, otherFormatsAreLeftToTheCallerAndDamagedFilesFail)
     double rate = 0.0;
     EXPECT_EQ (hand_off_wav::read (file, read, rate), hand_off_wav::ReadResult::notHandled);
 
+    // An extensible format naming more channels than the limit (and than a channel mask can
+    // name): refused before JUCE's reader, which would invent channel types for them; and a
+    // RIFF file whose format chunk never comes in its head.
+    {
+        juce::MemoryOutputStream wav;
+        wav.write ("RIFF", 4);
+        wav.writeInt (36 + 24 + 8);
+        wav.write ("WAVEfmt ", 8);
+        wav.writeInt (40);
+        wav.writeShort ((short) 0xfffe);
+        wav.writeShort (200);
+        wav.writeInt (48000);
+        wav.writeInt (48000 * 400);
+        wav.writeShort (400);
+        wav.writeShort (16);
+        wav.writeShort (22);
+        wav.writeShort (16);
+        wav.writeInt (3);
+        const char subFormat[16] = { 1, 0, 0, 0, 0, 0, 0x10, 0, (char) 0x80, 0, 0, (char) 0xaa, 0, 0x38, (char) 0x9b, 0x71 };
+        wav.write (subFormat, sizeof (subFormat));
+        wav.write ("data", 4);
+        wav.writeInt (0);
+        file.replaceWithData (wav.getData(), wav.getDataSize());
+        EXPECT_EQ (hand_off_wav::read (file, read, rate), hand_off_wav::ReadResult::failed);
+
+        // The same when the format chunk claims more bytes than the file has.
+        juce::MemoryBlock claimsMore (wav.getData(), wav.getDataSize());
+        claimsMore[19] = 0x0d;
+        file.replaceWithData (claimsMore.getData(), claimsMore.getSize());
+        EXPECT_EQ (hand_off_wav::read (file, read, rate), hand_off_wav::ReadResult::failed);
+
+        juce::MemoryOutputStream padded;
+        padded.write ("RIFF", 4);
+        padded.writeInt (4 + 8 + 1000);
+        padded.write ("WAVEJUNK", 8);
+        padded.writeInt (1000);
+        padded.writeRepeatedByte (0, 1000);
+        file.replaceWithData (padded.getData(), padded.getDataSize());
+        EXPECT_EQ (hand_off_wav::read (file, read, rate), hand_off_wav::ReadResult::failed);
+    }
+
     // Not a WAV file at all, and an empty one.
     file.replaceWithText ("not audio at all, but long enough to hold a header");
     EXPECT_EQ (hand_off_wav::read (file, read, rate), hand_off_wav::ReadResult::notHandled);

@@ -324,6 +324,10 @@ TEST_F (TransferControllerTest, storedValuesOutsideWhatTheStateMayHoldAreRefused
         { "a relative folder", [] (auto& s) { s.set_cache_folder ("transfer_x"); }, false, -1 },
         { "a missing folder named like a transfer folder elsewhere",
           [] (auto& s) { s.set_cache_folder ("/tmp/transfer_abcdefghijklmnop"); }, false, -1 },
+        { "the transfer cache itself",
+          [] (auto& s) { s.set_cache_folder (qv_util::folders::getTransferCacheFolder().getFullPathName().toStdString()); }, false, -1 },
+        { "a home folder of a user that does not exist",
+          [] (auto& s) { s.set_cache_folder ("~nosuchuser/transfer_abcdefghijklmnop"); }, false, -1 },
         { "a negative start", [] (auto& s) { s.set_analysable_start_sample (-5); }, true, -1 },
     };
     for (const auto& c : cases)
