@@ -5,6 +5,7 @@ extern "C"
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
@@ -72,6 +73,8 @@ juce::String describe (int errorCode)
     return juce::String (text);
 }
 
+constexpr size_t maxFfmpegAllocationBytes = (size_t) 256 << 20;
+
 /** Opens the file's container (local files and the listed containers only) and finds its
     audio stream and that stream's decoder. */
 juce::String openInput (const juce::File& file, std::unique_ptr<AVFormatContext, FormatDeleter>& format, int& streamIndex,
@@ -79,6 +82,11 @@ juce::String openInput (const juce::File& file, std::unique_ptr<AVFormatContext,
 {
     if (! file.existsAsFile())
         return "file not found";
+
+    // A demuxer takes memory as a file's headers say; no header of a real file needs more than
+    // this in one piece, while a forged one asked for a gigabyte.
+    static const bool allocationsBounded = [] { av_max_alloc (maxFfmpegAllocationBytes); return true; }();
+    (void) allocationsBounded;
 
     AVDictionary* options = nullptr;
     av_dict_set (&options, "protocol_whitelist", "file", 0);

@@ -366,3 +366,52 @@ TEST_F (WavTranscoderTest, anAiffWhoseChunksClaimMoreThanItHoldsIsRefusedBeforeI
             << WavTranscoder::findProblemReadingAsIs (file);
     }
 }
+
+TEST_F (WavTranscoderTest, aWavWhoseMetadataChunkClaimsMoreThanItHoldsIsRefusedAndACutOffOneStillReads)
+{
+    // JUCE's WAV reader takes memory for a broadcast-extension chunk as large as its header
+    // says, before it finds that the file is a few bytes long.
+    struct Case
+    {
+        const char* name;
+        juce::uint32 bextClaims;
+        juce::uint32 dataClaims;
+        bool reads;
+    };
+    const Case cases[] = {
+        { "a fitting bext chunk", 8, 8, true },
+        { "a bext chunk claiming 1.3 GB", 1342177280u, 8, false },
+        { "sample data cut off after 4 of 8 bytes", 8, 16, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MemoryOutputStream body;
+        body.write ("WAVE", 4);
+        body.write ("fmt ", 4);
+        body.writeInt (16);
+        body.writeShort (1);     // PCM
+        body.writeShort (1);     // mono
+        body.writeInt (44100);
+        body.writeInt (88200);
+        body.writeShort (2);
+        body.writeShort (16);
+        body.write ("bext", 4);
+        body.writeInt ((int) c.bextClaims);
+        body.writeRepeatedByte (0, 8);
+        body.write ("data", 4);
+        body.writeInt ((int) c.dataClaims);
+        for (int i = 0; i < 4; ++i)
+            body.writeShort ((short) (1000 * i));
+
+        juce::MemoryOutputStream whole;
+        whole.write ("RIFF", 4);
+        whole.writeInt ((int) body.getDataSize());
+        whole.write (body.getData(), body.getDataSize());
+        const auto file = inputs.child (juce::String (c.name).replaceCharacter (' ', '_') + ".wav");
+        ASSERT_TRUE (file.replaceWithData (whole.getData(), whole.getDataSize()));
+
+        EXPECT_EQ (WavTranscoder::findProblemReadingAsIs (file).isEmpty(), c.reads) << WavTranscoder::findProblemReadingAsIs (file);
+    }
+}

@@ -1,55 +1,27 @@
 #include "ProductAudioFormats.h"
 
 #include "AiffChunkCheck.h"
+#include "WavChunkCheck.h"
 #include "../logging/Logger.h"
 
 namespace qv_util
 {
+using CheckedWavAudioFormat = CheckedAudioFormat<juce::WavAudioFormat, wavChunksAreBounded>;
+using CheckedAiffAudioFormat = CheckedAudioFormat<juce::AiffAudioFormat, aiffChunksAreBounded>;
+
 void registerProductAudioFormats (juce::AudioFormatManager& formats)
 {
-    formats.registerFormat (new juce::WavAudioFormat(), true);
+    formats.registerFormat (new CheckedWavAudioFormat(), true);
     formats.registerFormat (new CheckedAiffAudioFormat(), false);
     formats.registerFormat (new juce::FlacAudioFormat(), false);
 }
 
-namespace
+bool refuseUnboundedChunks (juce::InputStream& stream, bool (*chunksAreBounded) (juce::InputStream&), const juce::String& formatName)
 {
-bool refuse (juce::InputStream& stream)
-{
-    if (aiffChunksAreBounded (stream))
+    if (chunksAreBounded (stream))
         return false;
 
-    logWarning ("CheckedAiffAudioFormat::createReaderFor - refused an AIFF file whose chunks claim more than it holds");
+    logWarning ("CheckedAudioFormat::createReaderFor - refused a " + formatName + " file whose chunks claim more than it holds");
     return true;
-}
-} // namespace
-
-juce::AudioFormatReader* CheckedAiffAudioFormat::createReaderFor (juce::InputStream* sourceStream,
-                                                                  bool deleteStreamIfOpeningFails)
-{
-    if (sourceStream != nullptr && refuse (*sourceStream))
-    {
-        if (deleteStreamIfOpeningFails)
-            delete sourceStream;
-        return nullptr;
-    }
-
-    return AiffAudioFormat::createReaderFor (sourceStream, deleteStreamIfOpeningFails);
-}
-
-juce::MemoryMappedAudioFormatReader* CheckedAiffAudioFormat::createMemoryMappedReader (const juce::File& file)
-{
-    return createMemoryMappedReader (file.createInputStream().release());
-}
-
-juce::MemoryMappedAudioFormatReader* CheckedAiffAudioFormat::createMemoryMappedReader (juce::FileInputStream* stream)
-{
-    if (stream != nullptr && refuse (*stream))
-    {
-        delete stream;
-        return nullptr;
-    }
-
-    return AiffAudioFormat::createMemoryMappedReader (stream);
 }
 } // namespace qv_util

@@ -4,17 +4,45 @@
 
 namespace qv_util
 {
-/** The formats the product reads through JUCE: WAV, AIFF (its chunks checked first, see
-    aiffChunksAreBounded) and FLAC. Compressed formats (MP3, Ogg, M4A/MP4) are decoded through
-    FFmpeg, which drops the encoder's delay and padding. [any thread] */
+/** The formats the product reads through JUCE: WAV and AIFF (their chunks checked first, see
+    wavChunksAreBounded and aiffChunksAreBounded) and FLAC. Compressed formats (MP3, Ogg,
+    M4A/MP4) are decoded through FFmpeg, which drops the encoder's delay and padding.
+    [any thread] */
 void registerProductAudioFormats (juce::AudioFormatManager& formats);
 
-/** AIFF whose reader is made only for a stream whose chunks are bounded. */
-class CheckedAiffAudioFormat : public juce::AiffAudioFormat
+/** Refuses, with its one log line, a stream whose chunks claim more than it holds. */
+[[nodiscard]] bool refuseUnboundedChunks (juce::InputStream& stream, bool (*chunksAreBounded) (juce::InputStream&),
+                                          const juce::String& formatName);
+
+/** A JUCE format whose readers are made only for streams whose chunks are bounded. */
+template <typename JuceFormat, bool (*chunksAreBounded) (juce::InputStream&)>
+class CheckedAudioFormat : public JuceFormat
 {
 public:
-    juce::AudioFormatReader* createReaderFor (juce::InputStream* sourceStream, bool deleteStreamIfOpeningFails) override;
-    juce::MemoryMappedAudioFormatReader* createMemoryMappedReader (const juce::File& file) override;
-    juce::MemoryMappedAudioFormatReader* createMemoryMappedReader (juce::FileInputStream* stream) override;
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* sourceStream, bool deleteStreamIfOpeningFails) override
+    {
+        if (sourceStream != nullptr && refuseUnboundedChunks (*sourceStream, chunksAreBounded, this->getFormatName()))
+        {
+            if (deleteStreamIfOpeningFails)
+                delete sourceStream;
+            return nullptr;
+        }
+        return JuceFormat::createReaderFor (sourceStream, deleteStreamIfOpeningFails);
+    }
+
+    juce::MemoryMappedAudioFormatReader* createMemoryMappedReader (const juce::File& file) override
+    {
+        return createMemoryMappedReader (file.createInputStream().release());
+    }
+
+    juce::MemoryMappedAudioFormatReader* createMemoryMappedReader (juce::FileInputStream* stream) override
+    {
+        if (stream != nullptr && refuseUnboundedChunks (*stream, chunksAreBounded, this->getFormatName()))
+        {
+            delete stream;
+            return nullptr;
+        }
+        return JuceFormat::createMemoryMappedReader (stream);
+    }
 };
 } // namespace qv_util

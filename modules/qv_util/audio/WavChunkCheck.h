@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace qv_util
+{
+/** Whether the chunks of a RIFF/RF64 WAVE stream lie inside the stream, so that JUCE's WAV
+    reader, which takes memory for a metadata chunk as large as its header says, is bounded by
+    the file: every chunk but the sample data must end inside the stream. Reads from the
+    stream's position and puts it back there. [any thread] */
+[[nodiscard]] bool wavChunksAreBounded (juce::InputStream& stream);
+} // namespace qv_util
