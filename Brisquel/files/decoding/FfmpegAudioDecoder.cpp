@@ -275,6 +275,12 @@ private:
         if (swr_init (resampler.get()) < 0)
             return "sample conversion set-up failed";
 
+        // The decoder rewrites its context when the stream changes; frames are checked against
+        // what the converter was made for, not against that context.
+        convertedRate = rate;
+        convertedChannels = numChannels;
+        convertedFormat = (int) codec->sample_fmt;
+
         const auto maxFramesBySeconds = (juce::int64) (limits.maxSeconds * rate);
         const auto maxFramesBySize = limits.maxTotalSamples / numChannels;
         const auto maxFrames = juce::jmin (maxFramesBySeconds, maxFramesBySize,
@@ -339,9 +345,8 @@ private:
             if (received < 0)
                 return {}; // a frame that cannot be decoded is left out
 
-            if (frame->sample_rate != codec->sample_rate
-                || frame->ch_layout.nb_channels != codec->ch_layout.nb_channels
-                || frame->format != (int) codec->sample_fmt)
+            if (frame->sample_rate != convertedRate || frame->ch_layout.nb_channels != convertedChannels
+                || frame->format != convertedFormat || ! hasEveryPlane (*frame))
             {
                 av_frame_unref (frame);
                 return "the stream changes its format";
@@ -353,6 +358,21 @@ private:
             if (error.isNotEmpty())
                 return error;
         }
+    }
+
+    /** Whether the frame holds a buffer for each of its planes (one for packed samples). */
+    static bool hasEveryPlane (const AVFrame& frame)
+    {
+        if (frame.nb_samples <= 0)
+            return true;
+        if (frame.extended_data == nullptr)
+            return false;
+        const auto format = (AVSampleFormat) frame.format;
+        const int planes = av_sample_fmt_is_planar (format) != 0 ? frame.ch_layout.nb_channels : 1;
+        for (int i = 0; i < planes; ++i)
+            if (frame.extended_data[i] == nullptr)
+                return false;
+        return true;
     }
 
     /** Converts one frame (null: flushes the converter) and collects the result. */
@@ -367,8 +387,7 @@ private:
         if (capacity == 0)
             return {};
 
-        const int numChannels = codec->ch_layout.nb_channels;
-        scratch.setSize (numChannels, capacity, false, false, true);
+        scratch.setSize (convertedChannels, capacity, false, false, true);
         auto* const* planes = scratch.getArrayOfWritePointers();
 
         const int converted = swr_convert (resampler.get(), reinterpret_cast<uint8_t**> (const_cast<float**> (planes)), capacity,
@@ -390,6 +409,9 @@ private:
     std::unique_ptr<AVFormatContext, FormatDeleter> format;
     std::unique_ptr<AVCodecContext, CodecDeleter> codec;
     std::unique_ptr<SwrContext, ResamplerDeleter> resampler;
+    int convertedRate = 0;
+    int convertedChannels = 0;
+    int convertedFormat = -1;
     std::unique_ptr<SampleCollector> collector;
     juce::AudioBuffer<float> scratch;
     juce::String tooLongMessage;
