@@ -46,6 +46,9 @@ void FileDialogAnswer::timerCallback()
         return;
 
     title = dialog->getName();
+    startFolder = browser->getRoot();
+    if (auto* nameBox = findChild<juce::TextEditor> (*browser, [browser] (juce::TextEditor& t) { return t.getParentComponent() == browser; }))
+        startName = nameBox->getText();
     browser->setFileName (file.getFullPathName());
     confirm->triggerClick();
     answered = true;

@@ -17,6 +17,9 @@ public:
     bool wasAnswered() const noexcept { return answered; }
     /** The title of the dialog that was answered. */
     const juce::String& getDialogTitle() const noexcept { return title; }
+    /** The folder the dialog showed when it opened, and the name in its file box then. */
+    const juce::File& getStartFolder() const noexcept { return startFolder; }
+    const juce::String& getStartName() const noexcept { return startName; }
 
 private:
     void timerCallback() override;
@@ -24,6 +27,8 @@ private:
     juce::File file;
     juce::String button;
     juce::String title;
+    juce::File startFolder;
+    juce::String startName;
     bool answered = false;
 };
 

@@ -411,7 +411,7 @@ void FileExporter::chooseOutputFile (const juce::File& rendered, const juce::Str
 
     const juce::File last (qv_util::folders::isFullPathFromOutside (lastExportFolder) ? juce::File (lastExportFolder) : juce::File());
     const auto startFolder = last.isDirectory() ? last
-                                                : juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+                                                : qv_util::folders::getDialogStartFolder();
 
     juce::FileChooser chooser ("Please select the output destination..", startFolder.getChildFile (defaultName), pattern,
                                true);

@@ -52,7 +52,7 @@ juce::String StandaloneFileImporter::getSupportedWildcard()
 void StandaloneFileImporter::browseForAudioFile()
 {
     const auto start = lastImportFolder.exists() ? lastImportFolder
-                                                 : juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+                                                 : qv_util::folders::getDialogStartFolder();
     juce::FileChooser chooser ("Please select the audio file to import..", start, getSupportedWildcard(), true);
 
     // Modal: the import runs inside this call, once the user has chosen.

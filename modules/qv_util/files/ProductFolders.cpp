@@ -28,6 +28,12 @@ juce::File getProjectsFolder() { return juce::File::getSpecialLocation (juce::Fi
 juce::File getPresetsFolder() { return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Quorvane").getChildFile ("Brisquel Presets"); }
 juce::File getDefaultPresetFile() { return getPresetsFolder().getChildFile ("Default.QV"); }
 
+juce::File getDialogStartFolder()
+{
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    return desktop.isDirectory() ? desktop : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
 juce::File getProgramDataFolder() { return juce::File (QV_PROGRAM_DATA_DIR); }
 juce::File getInferenceWorkerProgram() { return getProgramDataFolder().getChildFile ("qv_inference_util"); }
 juce::File getModelsFolder() { return getProgramDataFolder().getChildFile ("models"); }

@@ -22,6 +22,10 @@ juce::File getTransferCacheFolder();      // application data / "transfer_mode_c
 juce::File getProjectsFolder();           // user documents / "Brisquel Projects"
 juce::File getPresetsFolder();            // user documents / "Quorvane" / "Brisquel Presets"
 juce::File getDefaultPresetFile();        // presets folder / "Default.QV"
+/** Where file dialogs start without a remembered folder: the desktop, or the home folder on
+    systems that have no desktop folder (a dialog started on a missing folder shows its name
+    as the file to open). */
+juce::File getDialogStartFolder();
 
 /** The program-data folder: a build setting (default: the build tree's artefacts folder). */
 juce::File getProgramDataFolder();

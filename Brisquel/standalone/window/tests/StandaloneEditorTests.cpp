@@ -89,6 +89,10 @@ protected:
         menuBar->menuItemSelected (MenuBarModel::importItem, 0);
         ASSERT_TRUE (answer.wasAnswered());
         EXPECT_EQ (answer.getDialogTitle(), "Please select the audio file to import..");
+        // This home has no desktop folder: the dialog starts in the home folder with an empty
+        // file box, not on the missing folder's name.
+        EXPECT_EQ (answer.getStartFolder(), home());
+        EXPECT_EQ (answer.getStartName(), "");
         dialogClosed();
         auto& workspace = editor->getWorkspace();
         ASSERT_TRUE (qv_test::waitFor ([&] { return ! workspace.getTimelineModel().clips.empty(); }, 10000)) << "the file opened";

@@ -52,7 +52,7 @@ void chooseFiles (std::function<void (const juce::StringArray&)> done)
 
 void chooseFolder (const juce::File& current, std::function<void (const juce::File&)> done)
 {
-    const auto startAt = current.isDirectory() ? current : juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    const auto startAt = current.isDirectory() ? current : qv_util::folders::getDialogStartFolder();
     auto chooser = std::make_unique<juce::FileChooser> (text::get (TextId::batchChooseFolderTitle), startAt, juce::String(),
                                                         true, false, nullptr);
     launch (std::move (chooser), juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
