@@ -220,7 +220,7 @@ namespace
             struct sigaction action {};
             action.sa_handler = onFatalSignal;
             sigemptyset (&action.sa_mask);
-            action.sa_flags = SA_RESETHAND;
+            action.sa_flags = (int) SA_RESETHAND;
             sigaction (fatalSignals[i], &action, &previousActions[i]);
         }
     }

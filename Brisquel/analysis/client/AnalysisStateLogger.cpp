@@ -4,8 +4,8 @@
 
 #include <qv_util/qv_util.h>
 
-AnalysisStateLogger::AnalysisStateLogger (PluginModelObject* parent)
-    : PluginModelObject (parent)
+AnalysisStateLogger::AnalysisStateLogger (PluginModelObject* owner)
+    : PluginModelObject (owner)
 {
 }
 

@@ -9,7 +9,7 @@
 class AnalysisStateLogger : public PluginModelObject
 {
 public:
-    explicit AnalysisStateLogger (PluginModelObject* parent);
+    explicit AnalysisStateLogger (PluginModelObject* owner);
 
     void analysisManagerStateChanged (AnalysisManager* manager, bool resultsChanged) override;
 

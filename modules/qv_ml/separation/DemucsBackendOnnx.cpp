@@ -418,7 +418,7 @@ std::vector<float> DemucsBackendOnnx::runSpectralInference (Ort::Session& s, con
     auto& waveform = w.waveform;
     auto& spectral = w.spectral;
     waveform.assign (segment.begin(), segment.begin() + 2 * (ptrdiff_t) L);
-    spectral.resize ((size_t) 2 * B * F * 2);
+    spectral.resize ((size_t) (2 * B * F * 2));
     w.analysis.forwardInto (spectral.data());
 
     qv_util::logDebug ("DemucsBackendOnnx: STFT complete - spec shape: (2, " + juce::String (B) + ", " + juce::String (F) + ", 2)");
@@ -453,7 +453,7 @@ std::vector<float> DemucsBackendOnnx::runSpectralInference (Ort::Session& s, con
 
     qv_util::logDebug ("DemucsBackendOnnx: Inference complete");
 
-    if (outputs.size() < 2 || elementCount (outputs[0]) < (size_t) 2 * L || elementCount (outputs[1]) < spectral.size())
+    if (outputs.size() < 2 || elementCount (outputs[0]) < (size_t) (2 * L) || elementCount (outputs[1]) < spectral.size())
         throw std::runtime_error ("DemucsBackendOnnx: the model's outputs do not have the shapes [2, " + std::to_string (L)
                                   + "] and [2, 2049, " + std::to_string (F) + ", 2]");
 
@@ -468,7 +468,7 @@ std::vector<float> DemucsBackendOnnx::runSpectralInference (Ort::Session& s, con
 
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < L; ++i)
-            result[(size_t) c * L + i] = wave[(size_t) c * L + i] + synthesis.signal (c, padLeft + i);
+            result[(size_t) (c * L + i)] = wave[(size_t) (c * L + i)] + synthesis.signal (c, padLeft + i);
 
     return result;
 }

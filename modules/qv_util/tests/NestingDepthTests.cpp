@@ -34,7 +34,7 @@ TEST (NestingDepth, plainXmlIsMeasuredAndAnythingElseRefused)
         { "settings", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"a&amp;b\" val=\"&#10;x&#xE9;\"/>\n"
                       "  <VALUE name=\"list\"><LIST><VALUE path='/a'/></LIST></VALUE>\n</PROPERTIES>\n", 3 },
         { "comments, CDATA, text", "<?pi x?><!-- c --><a>text &lt; more<![CDATA[<b><c>]]><!-- c -->text<b/></a><!-- after -->", 1 },
-        { "a processing instruction in an element (JUCE loops on one that text follows)", "<a><??>text</a>", refused },
+        { "a processing instruction in an element (JUCE loops on one that text follows)", "<a><?" "?>text</a>", refused },
         { "'<' and '/>' in values", "<a x=\"/>\" y='<b>'><c/></a>", 1 },
         { "one element", "<PROPERTIES/>", 0 },
         { "too deep", "<r>" + repeated ("<a>", 100), qv_util::maxOutsideNestingDepth + 1 },
