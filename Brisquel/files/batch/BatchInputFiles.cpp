@@ -89,6 +89,11 @@ namespace
                     continue;
                 }
 
+                // What a hidden folder holds is hidden too: the settings and caches of programs
+                // (this one's among them) below a home folder, never the user's recordings.
+                if (item.isHidden())
+                    continue;
+
                 if (depth >= limits.maxDepth)
                 {
                     hitDepthLimit = true;

@@ -26,7 +26,8 @@ struct CollectLimits
     Only absolute (POSIX) paths count; others are ignored. Folders are walked down to
     `limits.maxDepth` levels. A linked folder is followed unless it leads back to the folder
     holding the link or one above it; every folder is searched once however many links lead
-    to it, so link loops end. A file is added unless it is hidden, `accept` (when set)
+    to it, so link loops end. Hidden folders met on the way are not searched (a hidden folder
+    given itself is). A file is added unless it is hidden, `accept` (when set)
     rejects it, it is among `alreadyListed`, or it was found before. File identity follows
     the file system: on Linux "Take.wav" and "take.wav" are two files. The walk ends at
     `limits.maxFiles` files or when `limits.cancelled` is set.

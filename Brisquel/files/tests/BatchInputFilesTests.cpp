@@ -54,17 +54,20 @@ TEST_F (BatchInputFilesTest, walksSubfoldersAndSkipsHiddenRejectedListedAndRepea
     const auto listed = make ("a.wav");
     make ("sub/deeper/b.wav");
     make ("sub/.hidden.wav");
+    make (".config/app/cache/take.wav"); // a program's own files, below a hidden folder
     make ("notes.txt");
     const auto single = make ("sub/c.wav");
+    make (".takes/e.wav");
 
     const juce::StringArray paths { folder.get().getFullPathName(),
                                     single.getFullPathName(), // already found through the folder
+                                    folder.child (".takes").getFullPathName(), // a hidden folder named itself is searched
                                     "relative/c.wav",         // not an absolute path
                                     folder.child ("missing.wav").getFullPathName() };
 
     const auto files = batch::collectInputFiles (paths, isWav, { listed });
 
-    EXPECT_EQ (namesOf (files, folder.get()), juce::StringArray ({ "sub/c.wav", "sub/deeper/b.wav" }));
+    EXPECT_EQ (namesOf (files, folder.get()), juce::StringArray ({ ".takes/e.wav", "sub/c.wav", "sub/deeper/b.wav" }));
 
     // The same folder added again brings nothing new.
     juce::Array<juce::File> inBatch { listed };
