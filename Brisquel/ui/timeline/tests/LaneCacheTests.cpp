@@ -12,15 +12,23 @@ CurveSegments constant (double start, double step, std::vector<float> values)
     return { CurveSegment { start, step, std::move (values) } };
 }
 
+/** One chunk's waveform over the clip: new peak data each time, so new audio. */
+std::vector<WaveformSource> waveformOf (double seconds)
+{
+    const auto rate = 1000.0;
+    auto peaks = std::make_shared<const std::vector<std::uint8_t>> ((size_t) (seconds * rate / samplesPerPeakByte), std::uint8_t { 200 });
+    return { WaveformSource (0.0, seconds, 0.0, rate, peaks) };
+}
+
 TimelineModel oneClip (std::shared_ptr<ViewModel> vm, double start = 0.0, double end = 100.0, double sourceStart = 0.0)
 {
     TimelineModel model;
-    TimelineClip clip;
+    Clip clip;
     clip.start = start;
     clip.end = end;
-    clip.sourceStart = sourceStart;
+    clip.sourceOffset = sourceStart;
     clip.viewModel = std::move (vm);
-    clip.audioIdentity = &model;
+    clip.inputWaveform = waveformOf (end - start);
     model.clips.push_back (clip);
     return model;
 }
@@ -116,7 +124,7 @@ TEST (LaneDrawCacheTest, scrollingReusesZoomAndNewAudioRebuild)
     cache.updateForLane (gatherClipSlots (model, view), view, vm.get(), 3, level);
     EXPECT_EQ (cache.updates, 2);
 
-    model.clips[0].audioIdentity = &cache; // same range, new audio
+    model.clips[0].inputWaveform = waveformOf (100.0); // same range, new audio
     cache.updateForLane (gatherClipSlots (model, view), view, vm.get(), 3, level);
     EXPECT_EQ (cache.updates, 3);
     EXPECT_EQ (cache.entriesBuilt, 3);
@@ -134,7 +142,7 @@ TEST (ClipKeyTest, theSameClipKeepsItsKeyAcrossModels)
     auto a = std::make_shared<ViewModel>(), b = std::make_shared<ViewModel>(), c = std::make_shared<ViewModel>();
     const auto clip = [] (std::shared_ptr<ViewModel> vm, double start)
     {
-        TimelineClip t;
+        Clip t;
         t.start = start;
         t.end = start + 10.0;
         t.viewModel = std::move (vm);
@@ -142,7 +150,7 @@ TEST (ClipKeyTest, theSameClipKeepsItsKeyAcrossModels)
     };
     TimelineModel first;
     first.clips = { clip (a, 0.0), clip (b, 10.0), clip (a, 0.0) }; // the same clip twice
-    juce::int64 counter = 0;
+    std::int64_t counter = 0;
     assignClipKeys ({}, first, counter);
     EXPECT_EQ (first.clips[0].key, 1);
     EXPECT_EQ (first.clips[1].key, 2);
@@ -151,8 +159,8 @@ TEST (ClipKeyTest, theSameClipKeepsItsKeyAcrossModels)
     struct Case
     {
         const char* what;
-        std::vector<TimelineClip> clips;
-        std::vector<juce::int64> keys;
+        std::vector<Clip> clips;
+        std::vector<std::int64_t> keys;
     };
     const Case cases[] = {
         { "unchanged", { clip (a, 0.0), clip (b, 10.0), clip (a, 0.0) }, { 1, 2, 3 } },
@@ -180,13 +188,13 @@ TEST (LaneDrawCacheTest, keyedClipsKeepTheirEntriesWhenAnotherClipChanges)
     TimelineModel model;
     for (auto [vm, start] : { std::pair { a, 0.0 }, std::pair { b, 10.0 } })
     {
-        TimelineClip clip;
+        Clip clip;
         clip.start = start;
         clip.end = start + 10.0;
         clip.viewModel = vm;
         model.clips.push_back (clip);
     }
-    juce::int64 counter = 0;
+    std::int64_t counter = 0;
     assignClipKeys ({}, model, counter);
 
     LaneDrawCache cache;

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <Brisquel/ui/timeline/layers/LaneColours.h>
-#include <Brisquel/ui/timeline/model/PeakBytesSource.h>
+#include <Brisquel/analysis/model/ChunkDisplayData.h>
+#include <Brisquel/ui/timeline/model/TimelineData.h>
 
 #include <cmath>
 
@@ -93,7 +94,16 @@ inline TimelineModel fixtureTimeline (const Recording& r, int repeat = 1)
         auto tiled = std::make_shared<std::vector<uint8_t>>();
         for (int i = 0; i < repeat; ++i)
             tiled->insert (tiled->end(), once.begin(), once.end());
-        return std::make_shared<PeakBytesSource> (tiled, r.sampleRate);
+        return std::shared_ptr<const std::vector<uint8_t>> (std::move (tiled));
+    };
+    // the levels of 50 ms blocks, as the feed's level tables count them
+    const auto levelsOf = [&] (const std::vector<uint8_t>& bytes)
+    {
+        auto table = std::make_shared<bq_ui::timeline::LevelTable>();
+        for (auto level : bq_ui::timeline::peaksToLevels (bytes, bq_ui::timeline::levelBlockSize (r.sampleRate)))
+            table->add (level, false);
+        table->finish();
+        return std::shared_ptr<const bq_ui::timeline::LevelTable> (std::move (table));
     };
 
     auto vm = std::make_shared<ViewModel>();
@@ -140,19 +150,19 @@ inline TimelineModel fixtureTimeline (const Recording& r, int repeat = 1)
                        { seconds * 0.35, seconds * 0.36, bq_ui::ChunkStatus::failed } };
 
     TimelineModel model;
-    TimelineClip clip;
+    Clip clip;
     clip.start = 0.0;
     clip.end = seconds;
     clip.viewModel = vm;
-    clip.audioIdentity = vm.get();
     clip.sourceId = "fixture";
-    clip.inputPeaks = peaksOf (r.samples);
-    clip.outputPeaks = peaksOf (output);
-    clip.removedLevel = curveOf (seconds, 0.02, [] (double t) { return 12.0f + 10.0f * (float) std::sin (t * 2.3); });
-    clip.inputPercentiles = std::array<float, 3> { -24.0f, -14.0f, -8.0f };
-    clip.outputPercentiles = std::array<float, 3> { -22.0f, -13.0f, -7.0f };
+    const auto inputPeaks = peaksOf (r.samples), outputPeaks = peaksOf (output);
+    clip.inputWaveform = { bq_ui::WaveformSource (0.0, seconds, 0.0, r.sampleRate, inputPeaks) };
+    clip.outputWaveform = { bq_ui::WaveformSource (0.0, seconds, 0.0, r.sampleRate, outputPeaks) };
+    clip.noiseReduction = curveOf (seconds, 0.02, [] (double t) { return 12.0f + 10.0f * (float) std::sin (t * 2.3); });
+    clip.inputLevels = levelsOf (*inputPeaks);
+    clip.outputLevels = levelsOf (*outputPeaks);
     model.clips.push_back (clip);
-    model.showsProgress = true;
+    model.showProgress = true;
     model.progress.push_back ({ vm.get(), seconds * 0.70, seconds * 0.80, 0.4f });
     return model;
 }

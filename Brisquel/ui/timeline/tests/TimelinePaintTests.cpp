@@ -150,7 +150,7 @@ TEST (PainterRobustnessTest, emptyLanesZeroLengthClipsAndBrokenCurvesDrawNothing
     vm->chunkSpans = { { 2.0, 2.0, ChunkStatus::analysing } };
     model.clips.push_back ({ 0.0, 5.0, 0.0, vm });
     model.clips.push_back ({ 5.0, 5.0, 0.0, vm }); // zero length
-    TimelineClip noModel;
+    Clip noModel;
     noModel.start = 5.0;
     noModel.end = 6.0;
     model.clips.push_back (noModel);
@@ -202,20 +202,20 @@ TEST (LevelLaneTest, theZeroLineShowsOnlyUnderAClip)
 TEST (WaveformTest, levelLinesAndTheMorph)
 {
     std::vector<float> loud (22050, 1.0f), quiet (22050, 0.0005f);
-    const auto loudPeaks = PeakBytesSource::fromAudio (loud.data(), (int) loud.size(), 22050.0);
-    const auto quietPeaks = PeakBytesSource::fromAudio (quiet.data(), (int) quiet.size(), 22050.0);
+    const auto loudWaveform = waveformOf (loud, 22050.0), quietWaveform = waveformOf (quiet, 22050.0);
+    const WaveformPeaks loudPeaks (loudWaveform), quietPeaks (quietWaveform);
     const TimeMapping m { 0.0, 1.0, 100.0 };
-    EXPECT_NEAR (levelLine (loudPeaks.get(), m, 0, 10, -60.0f, 0.0f, 80.0f)[5], 0.0f, 1.0f); // reaches the top
-    EXPECT_EQ (levelLine (quietPeaks.get(), m, 0, 10, -60.0f, 0.0f, 80.0f)[5], 80.0f);       // below -60 dB: no bar
+    EXPECT_NEAR (levelLine (&loudPeaks, m, 0, 10, -60.0f, 0.0f, 80.0f)[5], 0.0f, 1.0f); // reaches the top
+    EXPECT_EQ (levelLine (&quietPeaks, m, 0, 10, -60.0f, 0.0f, 80.0f)[5], 80.0f);       // below -60 dB: no bar
     EXPECT_EQ (levelLine (nullptr, m, 0, 10, -60.0f, 0.0f, 80.0f), std::vector<float> (10, 80.0f));
     EXPECT_EQ (smoothLevelLine ({ 0.0f, 4.0f, 0.0f }), (std::vector<float> { 0.0f, 2.0f, 0.0f }));
 
     // half way through the switch from input to output each column lies between the two
     TimelineModel model;
-    TimelineClip clip { 0.0, 1.0, 0.0, std::make_shared<ViewModel>() };
+    Clip clip { 0.0, 1.0, 0.0, std::make_shared<ViewModel>() };
     std::vector<float> half (22050, 0.1f);
-    clip.inputPeaks = loudPeaks;
-    clip.outputPeaks = PeakBytesSource::fromAudio (half.data(), (int) half.size(), 22050.0);
+    clip.inputWaveform = loudWaveform;
+    clip.outputWaveform = waveformOf (half, 22050.0);
     model.clips.push_back (clip);
     ViewState state;
     state.showOutputView (0);

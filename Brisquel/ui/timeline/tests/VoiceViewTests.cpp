@@ -1,6 +1,5 @@
 #include "SpectrumFixtures.h"
 
-#include <Brisquel/ui/timeline/model/PeakBytesSource.h>
 #include <Brisquel/ui/timeline/voice/VoiceViews.h>
 
 using namespace bq_ui;
@@ -62,13 +61,14 @@ TEST (VoiceViewTest, peaksPerColumnFromThePeakBytes)
 {
     std::vector<float> samples (160000, 0.01f);
     samples[54321] = 0.9f;
-    const auto peaks = PeakBytesSource::fromAudio (samples.data(), (int) samples.size(), 16000.0);
+    const auto waveform = waveformOf (samples, 16000.0);
+    const WaveformPeaks peaks (waveform);
     const TimeMapping view { 0.0, 10.0, 100.0 };
-    const auto levels = levelsPerColumn (peaks.get(), view, 0, 100);
+    const auto levels = levelsPerColumn (&peaks, view, 0, 100);
     ASSERT_EQ (levels.size(), 100u);
     EXPECT_NEAR (levels[33], 20.0f * std::log10 (0.9f), 0.5f); // 3.395 s
     EXPECT_NEAR (levels[80], -40.0f, 0.5f);
-    EXPECT_EQ (peaks->peak (5.0, 5.0), 0.0f);
+    EXPECT_EQ (peaks.peak (5.0, 5.0), 0.0f);
 }
 
 TEST (VoiceViewTest, wideBlocksAreSplitIntoPowerOfTwoPictures)
@@ -78,7 +78,7 @@ TEST (VoiceViewTest, wideBlocksAreSplitIntoPowerOfTwoPictures)
     {
         SCOPED_TRACE (physical);
         TimelineModel model;
-        TimelineClip clip { 0.0, 8.0, 0.0, std::make_shared<ViewModel>() };
+        Clip clip { 0.0, 8.0, 0.0, std::make_shared<ViewModel>() };
         clip.spectrumBlocks.push_back (blockOver (source, 1));
         model.clips.push_back (clip);
         ViewState state;
@@ -99,9 +99,9 @@ TEST (VoiceViewTest, gainChangeAndSpectrumViewsOfAClip)
     for (size_t i = 0; i < output.size(); ++i)
         output[i] *= i < output.size() / 2 ? 0.25f : 1.0f; // the first half turned down by 12 dB
     TimelineModel model;
-    TimelineClip clip { 0.0, 4.0, 0.0, std::make_shared<ViewModel>() };
-    clip.inputPeaks = PeakBytesSource::fromAudio (input.data(), (int) input.size(), rate);
-    clip.outputPeaks = PeakBytesSource::fromAudio (output.data(), (int) output.size(), rate);
+    Clip clip { 0.0, 4.0, 0.0, std::make_shared<ViewModel>() };
+    clip.inputWaveform = waveformOf (input, rate);
+    clip.outputWaveform = waveformOf (output, rate);
     clip.spectrumBlocks.push_back (blockOver (std::make_shared<FixedSource> (rate, input), 1));
     model.clips.push_back (clip);
     model.waveformBottomDb = -30.0f;
@@ -140,7 +140,7 @@ namespace
 /** A clip whose fixes each do something recognisable around 1 s: noise and room takes 6 dB
     out, tone rides +2 dB, breaths have a -10 dB band over [0.9, 1.2), sibilants a detection
     curve of -25 dB, and one pop spot at -20 dB over [0.95, 1.05). */
-TimelineClip soloFixture()
+Clip soloFixture()
 {
     auto vm = std::make_shared<ViewModel>();
     LaneModel spots;
@@ -161,8 +161,8 @@ TimelineClip soloFixture()
     vm->fixCurves.push_back ({ FixKind::tone, FixCurveStyle::ride, { { 0.0, 0.01, std::vector<float> (200, 2.0f) } }, {} });
     vm->fixCurves.push_back ({ FixKind::breaths, FixCurveStyle::bands, {}, { { 1.5, 1.6, -3.0f }, { 0.9, 1.2, -10.0f } } });
     vm->fixCurves.push_back ({ FixKind::sibilants, FixCurveStyle::detection, { { 0.0, 0.01, std::vector<float> (200, -25.0f) } }, {} });
-    TimelineClip clip { 0.0, 2.0, 0.0, vm };
-    clip.removedLevel = { { 0.0, 0.01, std::vector<float> (200, 6.0f) } };
+    Clip clip { 0.0, 2.0, 0.0, vm };
+    clip.noiseReduction = { { 0.0, 0.01, std::vector<float> (200, 6.0f) } };
     clip.sourceId = "take-1";
     return clip;
 }
@@ -200,7 +200,7 @@ TEST (LaneSoloTest, gainOfEachFixAndOfWholeLanes)
         SCOPED_TRACE (juce::String (c.target.laneId) + " " + juce::String (c.start));
         EXPECT_NEAR (soloGain (clip, c.target, { c.start, c.end }), c.gain, 1e-4f);
     }
-    TimelineClip bare;
+    Clip bare;
     EXPECT_EQ (soloGain (bare, laneTarget (LaneId::tone), { 0.0, 1.0 }), 0.0f);
     EXPECT_EQ (soloHash (bare, laneTarget (LaneId::tone), { 0.0, 1.0 }), fnvOffsetBasis);
 }
@@ -229,7 +229,7 @@ TEST (LaneSoloTest, hashFollowsWhatTheGainReads)
     EXPECT_EQ (soloHash (changedPop, target, { 1.3, 1.4 }), soloHash (clip, target, { 1.3, 1.4 })); // the pop lies outside
 
     auto changedNoise = clip;
-    changedNoise.removedLevel[0].values[50] = 3.0f;
+    changedNoise.noiseReduction[0].values[50] = 3.0f;
     EXPECT_NE (soloHash (changedNoise, laneTarget (LaneId::noiseRoom), { 0.45, 0.55 }),
                soloHash (clip, laneTarget (LaneId::noiseRoom), { 0.45, 0.55 }));
     EXPECT_NE (soloHash (clip, laneTarget (LaneId::tone), { 0.9, 1.1 }), soloHash (clip, laneTarget (LaneId::spots), { 0.9, 1.1 }));
@@ -281,12 +281,16 @@ TEST (LaneSoloTest, spectralChangeOfAHoveredLane)
 
 namespace
 {
-struct FlatPeaks : PeakSource
+/** A waveform at one gain for its first second, silent for the second: the gain as the peak
+    bytes hold it, and its level in dB. */
+std::pair<std::vector<WaveformSource>, float> flatWaveform (float gain)
 {
-    float level;
-    explicit FlatPeaks (float l) : level (l) {}
-    float peak (double start, double end) const override { return end > start && start < 1.0 ? level : 0.0f; }
-};
+    const auto rate = 16000.0;
+    auto bytes = std::make_shared<std::vector<uint8_t>> ((size_t) (2.0 * rate / samplesPerPeakByte), uint8_t { 0 });
+    std::fill (bytes->begin(), bytes->begin() + (long) bytes->size() / 2, gainToPeakByte (gain));
+    const auto db = 20.0f * std::log10 (peakByteToGain (gainToPeakByte (gain)));
+    return { { WaveformSource (0.0, 2.0, 0.0, rate, std::move (bytes)) }, db };
+}
 } // namespace
 
 TEST (GainChangeTest, linesWithHoverWithLevelOffsetsAndPlain)
@@ -294,8 +298,10 @@ TEST (GainChangeTest, linesWithHoverWithLevelOffsetsAndPlain)
     TimelineModel model;
     model.waveformBottomDb = -60.0f;
     auto clip = soloFixture();
-    clip.inputPeaks = std::make_shared<FlatPeaks> (0.5f);   // -6 dB in the first second, silence after
-    clip.outputPeaks = std::make_shared<FlatPeaks> (0.25f); // -12 dB
+    const auto [input, inputDb] = flatWaveform (0.5f); // about -6 dB in the first second, silence after
+    const auto [output, outputDb] = flatWaveform (0.25f); // about -12 dB
+    clip.inputWaveform = input;
+    clip.outputWaveform = output;
     auto vm = std::make_shared<ViewModel> (*clip.viewModel);
     clip.viewModel = vm;
     model.clips.push_back (clip);
@@ -305,14 +311,14 @@ TEST (GainChangeTest, linesWithHoverWithLevelOffsetsAndPlain)
 
     // no offsets: the two measured levels as they are
     auto lines = gainChangeLines (model, slot, 0, 200, 100.0f, std::nullopt);
-    EXPECT_NEAR (lines.input[50], y (-6.02f), 0.01f);
-    EXPECT_NEAR (lines.output[50], y (-12.04f), 0.01f);
+    EXPECT_NEAR (lines.input[50], y (inputDb), 0.01f);
+    EXPECT_NEAR (lines.output[50], y (outputDb), 0.01f);
     EXPECT_FLOAT_EQ (lines.output[150], y (-200.0f)); // no audio: at the bottom, no difference
     EXPECT_EQ (compareLevels (lines.input, lines.output).direction[150], 0);
 
     // hovering tone: the input plus the lane's +2 dB, nothing where there is no audio
     lines = gainChangeLines (model, slot, 0, 200, 100.0f, laneTarget (LaneId::tone));
-    EXPECT_NEAR (lines.output[50], y (-4.02f), 0.01f);
+    EXPECT_NEAR (lines.output[50], y (inputDb + 2.0f), 0.01f);
     EXPECT_NEAR (lines.output[150], y (-200.0f), 0.01f);
 
     // a level offset of +4 dB is taken out of the output, except inside a pause
@@ -327,9 +333,9 @@ TEST (GainChangeTest, linesWithHoverWithLevelOffsetsAndPlain)
     pauses.spots = { pause };
     vm->lanes.push_back (pauses);
     lines = gainChangeLines (model, slot, 0, 200, 100.0f, std::nullopt);
-    EXPECT_NEAR (lines.output[70], y (-16.04f), 0.01f);
-    EXPECT_NEAR (lines.output[30], y (-12.04f), 0.01f);
+    EXPECT_NEAR (lines.output[70], y (outputDb - 4.0f), 0.01f);
+    EXPECT_NEAR (lines.output[30], y (outputDb), 0.01f);
     // smoothed 1-2-1: the column next to the pause's edge is between the two
-    EXPECT_GT (lines.output[40], y (-12.04f) + 0.1f);
-    EXPECT_LT (lines.output[40], y (-16.04f) - 0.1f);
+    EXPECT_GT (lines.output[40], y (outputDb) + 0.1f);
+    EXPECT_LT (lines.output[40], y (outputDb - 4.0f) - 0.1f);
 }
