@@ -1,5 +1,6 @@
 #include "SpectrumFixtures.h"
 
+#include <Brisquel/ui/editor/model/tests/ModelTestSupport.h>
 #include <Brisquel/ui/theme/ThemeFonts.h>
 #include <Brisquel/ui/timeline/layers/AccessibleTexts.h>
 #include <Brisquel/ui/timeline/layers/LevelReadout.h>
@@ -13,15 +14,20 @@ namespace
 {
 const auto minus = juce::String::fromUTF8 ("\xe2\x88\x92");
 
+/** A 10 s recording as the editor builds its view model: the level fix on or off, the
+    processing bypassed or not, and the gain its levelling applies overall. */
 TimelineModel levelModel (float gainDb, bool bypassed = false, bool laneOn = true)
 {
-    auto vm = std::make_shared<ViewModel>();
-    vm->overallGainDb = gainDb;
-    vm->bypassed = bypassed;
-    LaneModel level;
-    level.id = 3;
-    level.enabled = laneOn;
-    vm->lanes.push_back (level);
+    const auto regions = model_test::laneOf (10.0, {});
+    ModelSources sources;
+    sources.getValue = model_test::Parameters()
+                           .set (getFixKindSwitch (FixKind::level), laneOn)
+                           .set (bq_params::bypass, bypassed)
+                           .getter();
+    sources.lengthSeconds = 10.0;
+    sources.regions = &regions;
+    sources.levellingOffsetDb = gainDb;
+    const auto vm = makeSharedViewModel (buildViewModelFromSources (sources));
     TimelineModel model;
     model.clips.push_back ({ 0.0, 10.0, 0.0, vm });
     return model;
