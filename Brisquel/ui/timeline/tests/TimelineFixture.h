@@ -1,14 +1,16 @@
 #pragma once
 
+#include <Brisquel/ui/editor/model/tests/ModelTestSupport.h>
 #include <Brisquel/ui/timeline/layers/LaneColours.h>
 #include <Brisquel/analysis/model/ChunkDisplayData.h>
 #include <Brisquel/ui/timeline/model/TimelineData.h>
 
 #include <cmath>
 
-// A timeline model built from one recording, the way the editor's feeds fill it: peaks of the
-// input and of the output (pauses turned down), pauses found where the voice is quiet,
-// breaths and sibilants, the four curves, click activity and analysis regions.
+// A timeline model built from one recording, the way the editor's feed fills it: peaks and
+// level tables of the input and of the output (pauses turned down), and a view model built by
+// the editor's builder from regions (pauses found where the voice is quiet, breaths,
+// sibilants and pops) and chunks (the four curves, tone and click activity, analysis states).
 namespace bq_ui_timeline_test
 {
 using namespace bq_ui::timeline;
@@ -44,18 +46,6 @@ inline std::vector<std::pair<double, double>> quietStretches (const Recording& r
         }
     }
     return found;
-}
-
-inline SpotModel spotAt (SpotKind kind, double start, double end, float valueDb, int state = 0)
-{
-    SpotModel s;
-    s.ref = { kind, start };
-    s.start = start;
-    s.end = end;
-    s.valueDb = valueDb;
-    s.state = state;
-    s.suggestedDb = valueDb;
-    return s;
 }
 
 /** A lane that is switched on, without fixes or spots. */
@@ -106,48 +96,88 @@ inline TimelineModel fixtureTimeline (const Recording& r, int repeat = 1)
         return std::shared_ptr<const bq_ui::timeline::LevelTable> (std::move (table));
     };
 
-    auto vm = std::make_shared<ViewModel>();
-    vm->overallGainDb = 3.24f;
-    for (int id = 0; id < 6; ++id)
-    {
-        auto lane = laneOf (id);
-        for (auto kind : bq_ui::getLaneInfo ((bq_ui::LaneId) id).kinds)
-            lane.kinds.push_back ({ kind, true });
-        vm->lanes.push_back (lane);
-    }
-    auto& pauseLane = vm->lanes[2];
-    auto& spotLane = vm->lanes[4];
+    // The regions the analysis finds: pauses where the voice is quiet (a breath at the end of
+    // the longer ones), a sibilant or a pop after each.
+    auto regions = model_test::laneOf (seconds, {});
+    auto plosives = model_test::laneOf (seconds, {});
     for (int copy = 0; copy < repeat; ++copy)
     {
         const auto offset = copy * r.seconds();
         int n = 0;
         for (auto [a, b] : pauses)
         {
-            pauseLane.spots.push_back (spotAt (SpotKind::Pause, a + offset, b + offset, -20.0f - (float) (n % 3) * 10.0f));
-            if (b - a > 0.25)
-                spotLane.spots.push_back (spotAt (SpotKind::Breath, b + offset - 0.12, b + offset - 0.02, -8.0f - (float) (n % 4) * 4.0f));
-            spotLane.spots.push_back (spotAt (n % 2 == 0 ? SpotKind::Sibilant : SpotKind::Pop, b + offset + 0.08, b + offset + 0.16,
-                                              n % 2 == 0 ? -6.0f : -12.0f, n % 5 == 4 ? 2 : 0));
+            const auto breath = b - a > 0.25;
+            auto pause = model_test::node (bq_sections::gate, a + offset, b + offset - (breath ? 0.12 : 0.0));
+            pause->value.analysisGainDb = -20.0f - (float) (n % 3) * 10.0f;
+            regions.insert (std::move (pause));
+            if (breath)
+            {
+                auto node = model_test::node (bq_sections::breath, b + offset - 0.12, b + offset - 0.02);
+                node->value.analysisGainDb = -8.0f - (float) (n % 4) * 4.0f;
+                regions.insert (std::move (node));
+            }
+            if (n % 2 == 0)
+            {
+                auto sibilant = model_test::node (bq_sections::sibilance, b + offset + 0.08, b + offset + 0.16);
+                sibilant->value.setLeftAlone (n % 5 == 4);
+                regions.insert (std::move (sibilant));
+            }
+            else
+                plosives.insert (model_test::node (bq_sections::lowend, b + offset + 0.08, b + offset + 0.16));
             ++n;
         }
     }
-    pauseLane.valueText = juce::String ((int) pauseLane.spots.size());
-    spotLane.valueText = juce::String ((int) spotLane.spots.size());
-    std::sort (spotLane.spots.begin(), spotLane.spots.end(), [] (auto& x, auto& y) { return x.start < y.start; });
 
-    vm->rideCurve = curveOf (seconds, 0.05, [] (double t) { return 4.0f * (float) std::sin (t * 1.7); });
-    vm->mouthNoiseCurve = curveOf (seconds, 0.05, [] (double t) { return 50.0f + 30.0f * (float) std::sin (t * 0.9); });
-    vm->noiseRoomCurve = curveOf (seconds, 0.05, [] (double t) { return -30.0f + 15.0f * (float) std::cos (t * 0.6); });
-    vm->toneCurve = curveOf (seconds, 0.05, [] (double t) { return 100.0f + 60.0f * (float) std::sin (t * 1.1); });
-    vm->fixCurves.push_back ({ bq_ui::FixKind::tone, bq_ui::FixCurveStyle::detection,
-                               curveOf (seconds, 0.02, [] (double t) { return std::fmod (t, 1.3) < 0.5 ? 10.0f : 0.2f; }), {}, {} });
-    vm->fixCurves.push_back ({ bq_ui::FixKind::mouthClicks, bq_ui::FixCurveStyle::detection,
-                               curveOf (seconds, 0.01, [] (double t) { return std::fmod (t, 0.77) < 0.011 ? 6.0f : 0.0f; }), {}, {} });
-    for (double t = 0.3; t < seconds; t += 0.77)
-        vm->mouthClickTimes.push_back (t);
-    vm->chunkSpans = { { seconds * 0.70, seconds * 0.80, bq_ui::ChunkStatus::analysing },
-                       { seconds * 0.80, seconds, bq_ui::ChunkStatus::queued },
-                       { seconds * 0.35, seconds * 0.36, bq_ui::ChunkStatus::failed } };
+    // The chunks' curves at 10 ms, split where the fixture's analysis stands: a failed stretch,
+    // one being analysed and the rest waiting.
+    const auto curve = [] (double t, int which)
+    {
+        switch (which)
+        {
+            case 0: return 4.0f * (float) std::sin (t * 1.7);
+            case 1: return 50.0f + 30.0f * (float) std::sin (t * 0.9);
+            case 2: return -30.0f + 15.0f * (float) std::cos (t * 0.6);
+            case 3: return 100.0f + 60.0f * (float) std::sin (t * 1.1);
+            case 4: return std::fmod (t, 1.3) < 0.5 ? 10.0f : 0.2f;
+            default: return std::fmod (t, 0.77) < 0.011 ? 6.0f : 0.0f;
+        }
+    };
+    std::vector<bq_ui::ChunkSource> chunks;
+    const std::pair<double, bq_ui::ChunkStatus> stretches[] = { { 0.35, bq_ui::ChunkStatus::analysed },
+                                                                { 0.36, bq_ui::ChunkStatus::failed },
+                                                                { 0.70, bq_ui::ChunkStatus::analysed },
+                                                                { 0.80, bq_ui::ChunkStatus::analysing },
+                                                                { 1.00, bq_ui::ChunkStatus::queued } };
+    auto from = 0.0;
+    for (auto [until, status] : stretches)
+    {
+        bq_ui::ChunkSource chunk;
+        chunk.start = chunk.curveStart = from;
+        chunk.end = seconds * until;
+        chunk.step = 0.01;
+        chunk.status = status;
+        for (auto k = 0; chunk.start + k * chunk.step < chunk.end; ++k)
+        {
+            const auto t = chunk.start + k * chunk.step;
+            for (auto [values, which] : { std::pair { &chunk.ride, 0 }, { &chunk.mouthNoise, 1 }, { &chunk.noiseRoom, 2 },
+                                          { &chunk.tone, 3 }, { &chunk.lowEnd, 4 }, { &chunk.mouthClick, 5 } })
+                values->push_back (curve (t, which));
+        }
+        chunks.push_back (std::move (chunk));
+        from = seconds * until;
+    }
+
+    model_test::Parameters parameters;
+    for (const auto& info : bq_ui::getFixKindInfos())
+        parameters.set (bq_ui::getFixKindSwitch (info.kind), true);
+    bq_ui::ModelSources sources;
+    sources.getValue = parameters.getter();
+    sources.lengthSeconds = seconds;
+    sources.regions = &regions;
+    sources.plosiveRegions = &plosives;
+    sources.chunks = std::move (chunks);
+    sources.levellingOffsetDb = 3.24f;
+    const auto vm = bq_ui::makeSharedViewModel (bq_ui::buildViewModelFromSources (sources));
 
     TimelineModel model;
     Clip clip;
