@@ -1,8 +1,9 @@
 #pragma once
 
-#include <Brisquel/ui/editor/model/tests/ModelTestSupport.h>
-#include <Brisquel/ui/timeline/layers/LaneColours.h>
+#include "BuiltViewModel.h"
+
 #include <Brisquel/analysis/model/ChunkDisplayData.h>
+#include <Brisquel/ui/timeline/layers/LaneColours.h>
 #include <Brisquel/ui/timeline/model/TimelineData.h>
 
 #include <cmath>
@@ -98,8 +99,7 @@ inline TimelineModel fixtureTimeline (const Recording& r, int repeat = 1)
 
     // The regions the analysis finds: pauses where the voice is quiet (a breath at the end of
     // the longer ones), a sibilant or a pop after each.
-    auto regions = model_test::laneOf (seconds, {});
-    auto plosives = model_test::laneOf (seconds, {});
+    BuiltRecording recording (seconds);
     for (int copy = 0; copy < repeat; ++copy)
     {
         const auto offset = copy * r.seconds();
@@ -107,42 +107,34 @@ inline TimelineModel fixtureTimeline (const Recording& r, int repeat = 1)
         for (auto [a, b] : pauses)
         {
             const auto breath = b - a > 0.25;
-            auto pause = model_test::node (bq_sections::gate, a + offset, b + offset - (breath ? 0.12 : 0.0));
-            pause->value.analysisGainDb = -20.0f - (float) (n % 3) * 10.0f;
-            regions.insert (std::move (pause));
+            recording.add (bq_sections::gate, a + offset, b + offset - (breath ? 0.12 : 0.0), -20.0f - (float) (n % 3) * 10.0f);
             if (breath)
-            {
-                auto node = model_test::node (bq_sections::breath, b + offset - 0.12, b + offset - 0.02);
-                node->value.analysisGainDb = -8.0f - (float) (n % 4) * 4.0f;
-                regions.insert (std::move (node));
-            }
+                recording.add (bq_sections::breath, b + offset - 0.12, b + offset - 0.02, -8.0f - (float) (n % 4) * 4.0f);
             if (n % 2 == 0)
-            {
-                auto sibilant = model_test::node (bq_sections::sibilance, b + offset + 0.08, b + offset + 0.16);
-                sibilant->value.setLeftAlone (n % 5 == 4);
-                regions.insert (std::move (sibilant));
-            }
+                recording.add (bq_sections::sibilance, b + offset + 0.08, b + offset + 0.16, 0.0f, n % 5 == 4);
             else
-                plosives.insert (model_test::node (bq_sections::lowend, b + offset + 0.08, b + offset + 0.16));
+                recording.add (bq_sections::lowend, b + offset + 0.08, b + offset + 0.16);
             ++n;
         }
     }
 
     // The chunks' curves at 10 ms, split where the fixture's analysis stands: a failed stretch,
     // one being analysed and the rest waiting.
-    const auto curve = [] (double t, int which)
+    using Chunk = bq_ui::ChunkSource;
+    const auto curve = [] (double t, std::vector<float> Chunk::*which)
     {
-        switch (which)
-        {
-            case 0: return 4.0f * (float) std::sin (t * 1.7);
-            case 1: return 50.0f + 30.0f * (float) std::sin (t * 0.9);
-            case 2: return -30.0f + 15.0f * (float) std::cos (t * 0.6);
-            case 3: return 100.0f + 60.0f * (float) std::sin (t * 1.1);
-            case 4: return std::fmod (t, 1.3) < 0.5 ? 10.0f : 0.2f;
-            default: return std::fmod (t, 0.77) < 0.011 ? 6.0f : 0.0f;
-        }
+        if (which == &Chunk::ride)
+            return 4.0f * (float) std::sin (t * 1.7);
+        if (which == &Chunk::mouthNoise)
+            return 50.0f + 30.0f * (float) std::sin (t * 0.9);
+        if (which == &Chunk::noiseRoom)
+            return -30.0f + 15.0f * (float) std::cos (t * 0.6);
+        if (which == &Chunk::tone)
+            return 100.0f + 60.0f * (float) std::sin (t * 1.1);
+        if (which == &Chunk::lowEnd)
+            return std::fmod (t, 1.3) < 0.5 ? 10.0f : 0.2f;
+        return std::fmod (t, 0.77) < 0.011 ? 6.0f : 0.0f;
     };
-    std::vector<bq_ui::ChunkSource> chunks;
     const std::pair<double, bq_ui::ChunkStatus> stretches[] = { { 0.35, bq_ui::ChunkStatus::analysed },
                                                                 { 0.36, bq_ui::ChunkStatus::failed },
                                                                 { 0.70, bq_ui::ChunkStatus::analysed },
@@ -151,33 +143,11 @@ inline TimelineModel fixtureTimeline (const Recording& r, int repeat = 1)
     auto from = 0.0;
     for (auto [until, status] : stretches)
     {
-        bq_ui::ChunkSource chunk;
-        chunk.start = chunk.curveStart = from;
-        chunk.end = seconds * until;
-        chunk.step = 0.01;
-        chunk.status = status;
-        for (auto k = 0; chunk.start + k * chunk.step < chunk.end; ++k)
-        {
-            const auto t = chunk.start + k * chunk.step;
-            for (auto [values, which] : { std::pair { &chunk.ride, 0 }, { &chunk.mouthNoise, 1 }, { &chunk.noiseRoom, 2 },
-                                          { &chunk.tone, 3 }, { &chunk.lowEnd, 4 }, { &chunk.mouthClick, 5 } })
-                values->push_back (curve (t, which));
-        }
-        chunks.push_back (std::move (chunk));
+        recording.chunk (from, seconds * until, 0.01, status, curve);
         from = seconds * until;
     }
-
-    model_test::Parameters parameters;
-    for (const auto& info : bq_ui::getFixKindInfos())
-        parameters.set (bq_ui::getFixKindSwitch (info.kind), true);
-    bq_ui::ModelSources sources;
-    sources.getValue = parameters.getter();
-    sources.lengthSeconds = seconds;
-    sources.regions = &regions;
-    sources.plosiveRegions = &plosives;
-    sources.chunks = std::move (chunks);
-    sources.levellingOffsetDb = 3.24f;
-    const auto vm = bq_ui::makeSharedViewModel (bq_ui::buildViewModelFromSources (sources));
+    recording.overallGainDb = 3.24f;
+    const auto vm = recording.build();
 
     TimelineModel model;
     Clip clip;

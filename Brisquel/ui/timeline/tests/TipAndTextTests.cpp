@@ -1,6 +1,6 @@
+#include "BuiltViewModel.h"
 #include "SpectrumFixtures.h"
 
-#include <Brisquel/ui/editor/model/tests/ModelTestSupport.h>
 #include <Brisquel/ui/theme/ThemeFonts.h>
 #include <Brisquel/ui/timeline/layers/AccessibleTexts.h>
 #include <Brisquel/ui/timeline/layers/LevelReadout.h>
@@ -9,6 +9,7 @@
 
 using namespace bq_ui;
 using namespace bq_ui::timeline;
+using bq_ui_timeline_test::BuiltRecording;
 
 namespace
 {
@@ -18,16 +19,10 @@ const auto minus = juce::String::fromUTF8 ("\xe2\x88\x92");
     processing bypassed or not, and the gain its levelling applies overall. */
 TimelineModel levelModel (float gainDb, bool bypassed = false, bool laneOn = true)
 {
-    const auto regions = model_test::laneOf (10.0, {});
-    ModelSources sources;
-    sources.getValue = model_test::Parameters()
-                           .set (getFixKindSwitch (FixKind::level), laneOn)
-                           .set (bq_params::bypass, bypassed)
-                           .getter();
-    sources.lengthSeconds = 10.0;
-    sources.regions = &regions;
-    sources.levellingOffsetDb = gainDb;
-    const auto vm = makeSharedViewModel (buildViewModelFromSources (sources));
+    BuiltRecording recording (10.0);
+    recording.set (getFixKindSwitch (FixKind::level), laneOn).set (bq_params::bypass, bypassed);
+    recording.overallGainDb = gainDb;
+    const auto vm = recording.build();
     TimelineModel model;
     model.clips.push_back ({ 0.0, 10.0, 0.0, vm });
     return model;
