@@ -1,3 +1,5 @@
+#include "BuiltViewModel.h"
+
 #include <Brisquel/ui/timeline/cache/LaneDrawCache.h>
 
 #include <gtest/gtest.h>
@@ -20,7 +22,18 @@ std::vector<WaveformSource> waveformOf (double seconds)
     return { WaveformSource (0.0, seconds, 0.0, rate, peaks) };
 }
 
-TimelineModel oneClip (std::shared_ptr<ViewModel> vm, double start = 0.0, double end = 100.0, double sourceStart = 0.0)
+using Chunk = bq_ui::ChunkSource;
+
+/** A recording of `seconds` as the editor builds it, with one analysed chunk whose curves take
+    `valueAt` every 10 ms. */
+std::shared_ptr<const ViewModel> recordingWith (double seconds, const std::function<float (double, std::vector<float> Chunk::*)>& valueAt)
+{
+    bq_ui_timeline_test::BuiltRecording recording (seconds);
+    recording.chunk (0.0, seconds, 0.01, ChunkStatus::analysed, valueAt);
+    return recording.build();
+}
+
+TimelineModel oneClip (std::shared_ptr<const ViewModel> vm, double start = 0.0, double end = 100.0, double sourceStart = 0.0)
 {
     TimelineModel model;
     Clip clip;
@@ -36,7 +49,7 @@ TimelineModel oneClip (std::shared_ptr<ViewModel> vm, double start = 0.0, double
 
 TEST (ClipSlotTest, visiblePartsInSourceTime)
 {
-    auto vm = std::make_shared<ViewModel>();
+    const auto vm = bq_ui_timeline_test::BuiltRecording (120.0).build();
     auto model = oneClip (vm, 10.0, 20.0, 100.0);
     model.clips.push_back ({ 20.0, 30.0, 0.0, vm });      // touches the view only at 20 s
     model.clips.push_back ({ 12.0, 14.0, 0.0, nullptr }); // no view model
@@ -99,11 +112,8 @@ TEST (ActivityEnvelopeTest, maximumKeepsASingleClickAverageSpreadsIt)
 
 TEST (LaneDrawCacheTest, scrollingReusesZoomAndNewAudioRebuild)
 {
-    auto vm = std::make_shared<ViewModel>();
-    std::vector<float> ride (6000);
-    for (size_t i = 0; i < ride.size(); ++i)
-        ride[i] = (float) std::sin ((double) i * 0.01) * 6.0f;
-    vm->rideCurve = constant (0.0, 0.01, ride);
+    const auto vm = recordingWith (60.0, [] (double t, auto curve) { return curve == &Chunk::ride ? (float) std::sin (t) * 6.0f : 0.0f; });
+    ASSERT_FALSE (vm->rideCurve.empty());
     auto model = oneClip (vm);
 
     LaneDrawCache cache;
@@ -182,9 +192,8 @@ TEST (ClipKeyTest, theSameClipKeepsItsKeyAcrossModels)
 
 TEST (LaneDrawCacheTest, keyedClipsKeepTheirEntriesWhenAnotherClipChanges)
 {
-    std::vector<float> ride (1000, 3.0f);
-    auto a = std::make_shared<ViewModel>(), b = std::make_shared<ViewModel>();
-    a->rideCurve = b->rideCurve = constant (0.0, 0.01, ride);
+    const auto ride = [] (double, auto curve) { return curve == &Chunk::ride ? 3.0f : 0.0f; };
+    const auto a = recordingWith (10.0, ride), b = recordingWith (10.0, ride);
     TimelineModel model;
     for (auto [vm, start] : { std::pair { a, 0.0 }, std::pair { b, 10.0 } })
     {
@@ -221,19 +230,21 @@ TEST (LaneDrawCacheTest, keyedClipsKeepTheirEntriesWhenAnotherClipChanges)
 
 TEST (LaneDrawCacheTest, stripLanesTakeOnlyTimeSeries)
 {
-    auto vm = std::make_shared<ViewModel>();
-    vm->fixCurves.push_back ({ FixKind::tone, FixCurveStyle::bands, constant (0.0, 0.1, std::vector<float> (100, 12.0f)), {}, {} });
+    // the tone lane's activity is the low-end detection of the chunks
+    const auto vm = recordingWith (10.0, [] (double, auto curve) { return curve == &Chunk::lowEnd ? 12.0f : 0.0f; });
     auto model = oneClip (vm, 0.0, 10.0);
     const TimeMapping view { 0.0, 10.0, 500.0 };
 
     LaneDrawCache cache;
     cache.updateForLane (gatherClipSlots (model, view), view, vm.get(), 1, { 0, 1 });
-    EXPECT_TRUE (cache.entries[0].envelope.values.empty()); // not a time series
-
-    auto withSeries = std::make_shared<ViewModel> (*vm);
-    withSeries->fixCurves[0].style = FixCurveStyle::detection;
-    model.clips[0].viewModel = withSeries;
-    cache.updateForLane (gatherClipSlots (model, view), view, withSeries.get(), 1, { 0, 1 });
     ASSERT_FALSE (cache.entries[0].envelope.values.empty());
     EXPECT_EQ (cache.entries[0].envelope.values[10], 1.0f);
+
+    auto asBands = std::make_shared<ViewModel> (*vm);
+    for (auto& curve : asBands->fixCurves)
+        if (curve.kind == FixKind::tone)
+            curve.style = FixCurveStyle::bands;
+    model.clips[0].viewModel = asBands;
+    cache.updateForLane (gatherClipSlots (model, view), view, asBands.get(), 1, { 0, 1 });
+    EXPECT_TRUE (cache.entries[0].envelope.values.empty()); // not a time series
 }
