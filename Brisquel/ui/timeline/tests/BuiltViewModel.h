@@ -3,6 +3,7 @@
 #include <Brisquel/ui/editor/model/tests/ModelTestSupport.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A recording's view model as the editor's builder makes it from regions, chunks and
@@ -25,6 +26,15 @@ struct BuiltRecording
         if (leftAlone)
             node->value.setLeftAlone (true);
         (&section == &bq_sections::lowend ? plosives : regions).insert (std::move (node));
+        return *this;
+    }
+
+    /** A region as the analysis first found it, before the user's edits (main lane only). */
+    BuiltRecording& addDetected (const ParameterSection& section, double start, double end)
+    {
+        if (! detected.has_value())
+            detected = model_test::laneOf (seconds, {});
+        detected->insert (model_test::node (section, start, end));
         return *this;
     }
 
@@ -58,6 +68,7 @@ struct BuiltRecording
         sources.lengthSeconds = seconds;
         sources.regions = &regions;
         sources.plosiveRegions = &plosives;
+        sources.detectedRegions = detected.has_value() ? &*detected : nullptr;
         sources.chunks = chunks;
         sources.levellingOffsetDb = overallGainDb;
         return bq_ui::makeSharedViewModel (bq_ui::buildViewModelFromSources (sources));
@@ -66,6 +77,7 @@ struct BuiltRecording
     double seconds;
     SectionRegionList regions = model_test::laneOf (seconds, {});
     SectionRegionList plosives = model_test::laneOf (seconds, {});
+    std::optional<SectionRegionList> detected;
     std::vector<bq_ui::ChunkSource> chunks;
     model_test::Parameters parameters;
     float overallGainDb = 0.0f;
