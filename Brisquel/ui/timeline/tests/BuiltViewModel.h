@@ -44,11 +44,14 @@ struct BuiltRecording
         return *this;
     }
 
-    /** One chunk over [start, end) whose curves take `valueAt (t, curve)` every `step`. */
+    /** One chunk over [start, end) whose curves take `valueAt (t, curve)` every `step`, and
+        the offset by which the analysis levels its audio. */
     BuiltRecording& chunk (double start, double end, double step, bq_ui::ChunkStatus status,
-                           const std::function<float (double, std::vector<float> bq_ui::ChunkSource::*)>& valueAt)
+                           const std::function<float (double, std::vector<float> bq_ui::ChunkSource::*)>& valueAt,
+                           float levelOffsetDb = 0.0f)
     {
         bq_ui::ChunkSource c;
+        c.levelOffsetDb = levelOffsetDb;
         c.start = c.curveStart = start;
         c.end = end;
         c.step = step;

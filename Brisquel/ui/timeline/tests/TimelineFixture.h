@@ -111,9 +111,9 @@ inline TimelineModel fixtureTimeline (const Recording& r, int repeat = 1)
             if (breath)
                 recording.add (bq_sections::breath, b + offset - 0.12, b + offset - 0.02, -8.0f - (float) (n % 4) * 4.0f);
             if (n % 2 == 0)
-                recording.add (bq_sections::sibilance, b + offset + 0.08, b + offset + 0.16, 0.0f, n % 5 == 4);
+                recording.add (bq_sections::sibilance, b + offset + 0.08, b + offset + 0.16, -6.0f, n % 5 == 4);
             else
-                recording.add (bq_sections::lowend, b + offset + 0.08, b + offset + 0.16);
+                recording.add (bq_sections::lowend, b + offset + 0.08, b + offset + 0.16, -12.0f);
             ++n;
         }
     }

@@ -1,3 +1,4 @@
+#include "BuiltViewModel.h"
 #include "SpectrumFixtures.h"
 
 #include <Brisquel/ui/timeline/voice/VoiceViews.h>
@@ -137,34 +138,37 @@ TEST (VoiceViewTest, gainChangeAndSpectrumViewsOfAClip)
 
 namespace
 {
-/** A clip whose fixes each do something recognisable around 1 s: noise and room takes 6 dB
-    out, tone rides +2 dB, breaths have a -10 dB band over [0.9, 1.2), sibilants a detection
-    curve of -25 dB, and one pop spot at -20 dB over [0.95, 1.05). */
-Clip soloFixture()
+/** A clip whose fixes each do something recognisable around 1 s, as the editor builds it:
+    noise and room takes 6 dB out, the low-end detection that the tone lane reads is +2 dB
+    throughout, breaths are turned down over [0.9, 1.2) and [1.5, 1.6), and there are a
+    sibilant over [0.4, 0.7) and a pop over [0.95, 1.05). With `levelOffsets`, the analysis
+    levels the first second by +4 dB and turns a pause over [0.2, 0.4) down. */
+Clip soloFixture (bool levelOffsets = false)
 {
-    auto vm = std::make_shared<ViewModel>();
-    LaneModel spots;
-    spots.id = (int) LaneId::spots;
-    spots.enabled = true;
-    SpotModel breath;
-    breath.ref = { SpotKind::Breath, 0.2 };
-    breath.start = 0.2;
-    breath.end = 0.3;
-    breath.valueDb = -12.0f;
-    SpotModel pop;
-    pop.ref = { SpotKind::Pop, 0.95 };
-    pop.start = 0.95;
-    pop.end = 1.05;
-    pop.valueDb = -20.0f;
-    spots.spots = { breath, pop };
-    vm->lanes.push_back (spots);
-    vm->fixCurves.push_back ({ FixKind::tone, FixCurveStyle::ride, { { 0.0, 0.01, std::vector<float> (200, 2.0f) } }, {} });
-    vm->fixCurves.push_back ({ FixKind::breaths, FixCurveStyle::bands, {}, { { 1.5, 1.6, -3.0f }, { 0.9, 1.2, -10.0f } } });
-    vm->fixCurves.push_back ({ FixKind::sibilants, FixCurveStyle::detection, { { 0.0, 0.01, std::vector<float> (200, -25.0f) } }, {} });
-    Clip clip { 0.0, 2.0, 0.0, vm };
+    BuiltRecording recording (2.0);
+    recording.add (bq_sections::breath, 0.9, 1.2, -10.0f).add (bq_sections::breath, 1.5, 1.6, -3.0f);
+    recording.add (bq_sections::sibilance, 0.4, 0.7, -12.0f).add (bq_sections::lowend, 0.95, 1.05, -20.0f);
+    if (levelOffsets)
+        recording.add (bq_sections::gate, 0.2, 0.4, -20.0f);
+    const auto lowEnd = [] (double, auto curve) { return curve == &ChunkSource::lowEnd ? 2.0f : 0.0f; };
+    recording.chunk (0.0, 1.0, 0.01, ChunkStatus::analysed, lowEnd, levelOffsets ? 4.0f : 0.0f);
+    recording.chunk (1.0, 2.0, 0.01, ChunkStatus::analysed, lowEnd);
+    Clip clip { 0.0, 2.0, 0.0, recording.build() };
     clip.noiseReduction = { { 0.0, 0.01, std::vector<float> (200, 6.0f) } };
     clip.sourceId = "take-1";
     return clip;
+}
+
+/** The index of the first spot of a kind in the spots lane. */
+size_t spotIndex (const ViewModel& vm, SpotKind kind)
+{
+    const auto& spots = vm.findLane ((int) LaneId::spots)->spots;
+    return (size_t) (std::find_if (spots.begin(), spots.end(), [&] (const SpotModel& s) { return s.ref.kind == kind; }) - spots.begin());
+}
+
+const SpotModel& spotOf (const Clip& clip, SpotKind kind)
+{
+    return clip.viewModel->findLane ((int) LaneId::spots)->spots.at (spotIndex (*clip.viewModel, kind));
 }
 
 HoverTarget laneTarget (LaneId lane, std::optional<FixKind> kind = std::nullopt)
@@ -176,6 +180,10 @@ HoverTarget laneTarget (LaneId lane, std::optional<FixKind> kind = std::nullopt)
 TEST (LaneSoloTest, gainOfEachFixAndOfWholeLanes)
 {
     const auto clip = soloFixture();
+    // what a sibilant takes off the whole band is its level detector's part
+    const auto sibilantDb = spotOf (clip, SpotKind::Sibilant).levelDb, popDb = spotOf (clip, SpotKind::Pop).valueDb;
+    ASSERT_LT (sibilantDb, -0.5f) << "the sibilant is turned down";
+    ASSERT_LT (popDb, -0.5f) << "the pop is turned down";
     struct Case
     {
         HoverTarget target;
@@ -186,13 +194,14 @@ TEST (LaneSoloTest, gainOfEachFixAndOfWholeLanes)
         { laneTarget (LaneId::noiseRoom), 0.5, 0.6, -6.0f },
         { laneTarget (LaneId::tone), 0.5, 0.6, 2.0f },
         { laneTarget (LaneId::spots, FixKind::breaths), 1.0, 1.02, -10.0f },
-        { laneTarget (LaneId::spots, FixKind::breaths), 1.25, 1.27, 0.0f },   // after the band's end
-        { laneTarget (LaneId::spots, FixKind::sibilants), 0.5, 0.6, -18.0f }, // detection clamped
-        { laneTarget (LaneId::spots, FixKind::pops), 1.0, 1.02, -20.0f },
+        { laneTarget (LaneId::spots, FixKind::breaths), 1.25, 1.27, 0.0f }, // after the band's end
+        { laneTarget (LaneId::spots, FixKind::sibilants), 0.5, 0.6, sibilantDb },
+        { laneTarget (LaneId::spots, FixKind::pops), 1.0, 1.02, popDb },
         { laneTarget (LaneId::spots, FixKind::pops), 1.1, 1.12, 0.0f },
-        // the whole spots lane: breaths band + sibilants + the pop
-        { laneTarget (LaneId::spots), 1.0, 1.02, -48.0f },
-        { laneTarget (LaneId::pauses), 1.0, 1.02, 0.0f }, // no curve for pauses: nothing
+        // the whole spots lane: the breath's band and the pop, or the sibilant
+        { laneTarget (LaneId::spots), 1.0, 1.02, -10.0f + popDb },
+        { laneTarget (LaneId::spots), 0.5, 0.52, sibilantDb },
+        { laneTarget (LaneId::pauses), 1.0, 1.02, 0.0f }, // no pauses: nothing
         { laneTarget (LaneId::tone), 1.0, 1.0, 0.0f },    // empty range
     };
     for (const auto& c : cases)
@@ -223,7 +232,7 @@ TEST (LaneSoloTest, hashFollowsWhatTheGainReads)
 
     auto changedPop = clip;
     auto vm = std::make_shared<ViewModel> (*clip.viewModel);
-    vm->lanes[0].spots[1].valueDb = -14.0f;
+    vm->lanes[(size_t) LaneId::spots].spots[spotIndex (*vm, SpotKind::Pop)].valueDb -= 6.0f;
     changedPop.viewModel = vm;
     EXPECT_NE (soloHash (changedPop, target, { 0.9, 1.1 }), before);
     EXPECT_EQ (soloHash (changedPop, target, { 1.3, 1.4 }), soloHash (clip, target, { 1.3, 1.4 })); // the pop lies outside
@@ -253,10 +262,6 @@ TEST (LaneSoloTest, spectralChangeOfAHoveredLane)
 
     // noise and room alone: the keep level, and a drawn curve only once the lane is edited
     auto vm = std::make_shared<ViewModel> (*clip.viewModel);
-    LaneModel noise;
-    noise.id = (int) LaneId::noiseRoom;
-    noise.enabled = true;
-    vm->lanes.push_back (noise);
     vm->noiseRoomCurve = { { 1.0, 0.5, { -12.0f, -18.0f } } };
     clip.viewModel = vm;
     const auto plain = getSpectralChange (clip, state, laneTarget (LaneId::noiseRoom));
@@ -265,7 +270,7 @@ TEST (LaneSoloTest, spectralChangeOfAHoveredLane)
     EXPECT_FALSE (plain.keepAt);
     EXPECT_EQ (plain.text, "solo 0 ");
 
-    vm->lanes.back().edited = true;
+    vm->lanes[(size_t) LaneId::noiseRoom].edited = true;
     const auto drawn = getSpectralChange (clip, state, laneTarget (LaneId::noiseRoom));
     ASSERT_TRUE (drawn.keepAt);
     EXPECT_TRUE (drawn.text.startsWith ("solo 0  drawn "));
@@ -302,8 +307,6 @@ TEST (GainChangeTest, linesWithHoverWithLevelOffsetsAndPlain)
     const auto [output, outputDb] = flatWaveform (0.25f); // about -12 dB
     clip.inputWaveform = input;
     clip.outputWaveform = output;
-    auto vm = std::make_shared<ViewModel> (*clip.viewModel);
-    clip.viewModel = vm;
     model.clips.push_back (clip);
     const TimeMapping view { 0.0, 2.0, 200.0 };
     const auto slot = gatherClipSlots (model, view).front();
@@ -322,16 +325,7 @@ TEST (GainChangeTest, linesWithHoverWithLevelOffsetsAndPlain)
     EXPECT_NEAR (lines.output[150], y (-200.0f), 0.01f);
 
     // a level offset of +4 dB is taken out of the output, except inside a pause
-    vm->chunkSpans = { { 0.0, 1.0, ChunkStatus::analysed, 4.0f }, { 1.0, 2.0, ChunkStatus::analysed, 0.0f } };
-    LaneModel pauses;
-    pauses.id = (int) LaneId::pauses;
-    pauses.enabled = true;
-    SpotModel pause;
-    pause.ref = { SpotKind::Pause, 0.2 };
-    pause.start = 0.2;
-    pause.end = 0.4;
-    pauses.spots = { pause };
-    vm->lanes.push_back (pauses);
+    model.clips[0].viewModel = soloFixture (true).viewModel;
     lines = gainChangeLines (model, slot, 0, 200, 100.0f, std::nullopt);
     EXPECT_NEAR (lines.output[70], y (outputDb - 4.0f), 0.01f);
     EXPECT_NEAR (lines.output[30], y (outputDb), 0.01f);
