@@ -177,14 +177,12 @@ TEST (PainterRobustnessTest, emptyLanesZeroLengthClipsAndBrokenCurvesDrawNothing
 
 TEST (LevelLaneTest, theZeroLineShowsOnlyUnderAClip)
 {
-    // The level lane's middle line at y = 25 of a 50 px lane: the empty window carries its lanes on
-    // a zero-length clip, which must draw no line; a real clip does.
-    auto vm = std::make_shared<ViewModel>();
-    vm->lanes.push_back (laneOf ((int) LaneId::level));
+    // The level lane's middle line at y = 25 of a 50 px lane: the empty window carries the
+    // placeholder's lanes on a zero-length clip, which must draw no line; a real clip does.
     TimelineModel empty;
-    empty.clips.push_back ({ 0.0, 0.0, 0.0, vm });
+    empty.clips.push_back ({ 0.0, 0.0, 0.0, makeSharedViewModel (buildPlaceholderModel()) });
     TimelineModel oneClip;
-    oneClip.clips.push_back ({ 0.0, 5.0, 0.0, vm });
+    oneClip.clips.push_back ({ 0.0, 5.0, 0.0, BuiltRecording (5.0).build() });
 
     for (const auto& [model, expectLine] : { std::pair<const TimelineModel*, bool> { &empty, false }, { &oneClip, true } })
     {
@@ -245,9 +243,11 @@ TEST (OverlayTest, hatchTilesAndAnalysingExtent)
     // stripes: both colours occur, and the tile wraps seamlessly along the diagonal
     EXPECT_NE (one.getPixelAt (0, 0), one.getPixelAt (8, 0));
 
+    const auto flat = [] (double, auto) { return 0.0f; };
+    BuiltRecording recording (10.0);
+    recording.chunk (1.0, 2.0, 0.01, ChunkStatus::analysing, flat).chunk (3.0, 4.0, 0.01, ChunkStatus::queued, flat);
+    recording.chunk (5.0, 5.001, 0.01, ChunkStatus::analysing, flat);
     TimelineModel model;
-    auto vm = std::make_shared<ViewModel>();
-    vm->chunkSpans = { { 1.0, 2.0, ChunkStatus::analysing }, { 5.0, 5.001, ChunkStatus::analysing }, { 3.0, 4.0, ChunkStatus::queued } };
-    model.clips.push_back ({ 0.0, 10.0, 0.0, vm });
+    model.clips.push_back ({ 0.0, 10.0, 0.0, recording.build() });
     EXPECT_EQ (analysingPixelExtent (model, { 0.0, 10.0, 1000.0 }), (std::pair { 100, 501 }));
 }
