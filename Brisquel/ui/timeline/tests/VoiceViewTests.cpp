@@ -9,9 +9,6 @@ using namespace bq_ui_timeline_test;
 
 TEST (VoiceViewTest, whichViewShows)
 {
-    TimelineModel model;
-    auto vm = std::make_shared<ViewModel>();
-    model.clips.push_back ({ 0.0, 1.0, 0.0, vm });
     struct Case
     {
         int output, detail;
@@ -22,7 +19,8 @@ TEST (VoiceViewTest, whichViewShows)
                     Case { 1, 1, false, 2 }, Case { 1, 2, false, 3 }, Case { 1, 2, true, 4 }, Case { 1, 1, true, 0 } })
     {
         SCOPED_TRACE (juce::String (c.output) + " " + juce::String (c.detail) + (c.bypassed ? " bypassed" : ""));
-        vm->bypassed = c.bypassed;
+        TimelineModel model;
+        model.clips.push_back ({ 0.0, 1.0, 0.0, BuiltRecording (1.0).set (bq_params::bypass, c.bypassed).build() });
         ViewState state;
         if (c.output == 0)
             state.showInputView (c.detail == 2);
