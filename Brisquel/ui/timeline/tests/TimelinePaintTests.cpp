@@ -142,12 +142,16 @@ TEST_F (Painted, loopBrushAndTipLayersStayInsideTheView)
 
 TEST (PainterRobustnessTest, emptyLanesZeroLengthClipsAndBrokenCurvesDrawNothingWrong)
 {
+    // a chunk whose ride is not a number and then infinite, and an empty chunk being analysed
+    const float broken[] = { std::numeric_limits<float>::quiet_NaN(), 1.0f, std::numeric_limits<float>::infinity() };
+    BuiltRecording recording (5.0);
+    recording.chunk (0.0, 0.3, 0.1, ChunkStatus::analysed,
+                     [&] (double t, auto curve) { return curve == &ChunkSource::ride ? broken[std::lround (t * 10.0)] : 0.0f; });
+    recording.chunk (2.0, 2.0, 0.1, ChunkStatus::analysing, [] (double, auto) { return 0.0f; });
+    const auto vm = recording.build();
+    ASSERT_EQ (vm->rideCurve.size(), 1u);
+    ASSERT_EQ (vm->rideCurve[0].values.size(), 3u);
     TimelineModel model;
-    auto vm = std::make_shared<ViewModel>();
-    for (int id = 0; id < 6; ++id)
-        vm->lanes.push_back (laneOf (id));
-    vm->rideCurve = { CurveSegment { 0.0, 0.1, { std::numeric_limits<float>::quiet_NaN(), 1.0f, std::numeric_limits<float>::infinity() } } };
-    vm->chunkSpans = { { 2.0, 2.0, ChunkStatus::analysing } };
     model.clips.push_back ({ 0.0, 5.0, 0.0, vm });
     model.clips.push_back ({ 5.0, 5.0, 0.0, vm }); // zero length
     Clip noModel;
