@@ -49,15 +49,6 @@ inline std::vector<std::pair<double, double>> quietStretches (const Recording& r
     return found;
 }
 
-/** A lane that is switched on, without fixes or spots. */
-inline LaneModel laneOf (int id)
-{
-    LaneModel lane;
-    lane.id = id;
-    lane.enabled = true;
-    return lane;
-}
-
 inline CurveSegments curveOf (double seconds, double step, const std::function<float (double)>& valueAt)
 {
     CurveSegment segment { 0.0, step, {} };

@@ -101,13 +101,10 @@ bool pumpUntil (const std::function<bool()>& condition)
 /** A clip of `seconds` with a view model of every lane and no audio, for the range limits. */
 TimelineModel plainTimeline (double seconds)
 {
-    auto vm = std::make_shared<ViewModel>();
-    for (int id = 0; id < 6; ++id)
-        vm->lanes.push_back (laneOf (id));
     TimelineModel m;
     Clip clip;
     clip.end = seconds;
-    clip.viewModel = vm;
+    clip.viewModel = BuiltRecording (seconds).build();
     clip.sourceId = "plain";
     m.clips.push_back (clip);
     return m;
