@@ -1,5 +1,4 @@
 #include <Brisquel/ui/timeline/cache/LaneDrawCache.h>
-#include <Brisquel/ui/timeline/model/PeakBytesSource.h>
 #include <Brisquel/ui/timeline/spectrum/SpectrumCache.h>
 #include <Brisquel/ui/timeline/voice/VoiceViews.h>
 
@@ -184,7 +183,8 @@ void levelPerColumn (benchmark::State& state)
     juce::Random random (3);
     for (auto& b : *bytes)
         b = (uint8_t) random.nextInt (256);
-    const PeakBytesSource peaks (bytes, rate);
+    const std::vector<WaveformSource> waveform { WaveformSource (0.0, minutes * 60.0, 0.0, rate, bytes) };
+    const WaveformPeaks peaks (waveform);
     const TimeMapping view { 0.0, minutes * 60.0, 2000.0 };
     for (auto _ : state)
         benchmark::DoNotOptimize (levelsPerColumn (&peaks, view, 0, 2000));
@@ -219,8 +219,8 @@ void hoveredGainChangeOnALongFile (benchmark::State& state)
     }
     vm->lanes.push_back (spots);
     TimelineModel model;
-    TimelineClip clip { 0.0, seconds, 0.0, vm };
-    clip.inputPeaks = std::make_shared<PeakBytesSource> (bytes, rate);
+    Clip clip { 0.0, seconds, 0.0, vm };
+    clip.inputWaveform = { WaveformSource (0.0, seconds, 0.0, rate, bytes) };
     model.clips.push_back (clip);
     const TimeMapping view { 0.0, seconds, 2000.0 };
     const auto slot = gatherClipSlots (model, view).front();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PeakBytes.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
@@ -13,32 +15,11 @@ class LowResStft;
 }
 
 /** Compact display data of a chunk, built in the background so the timeline can draw any
-    zoom level without reading audio: peak bytes (one byte per 32 samples, 0 silence, 1 to
-    255 from -100 dB to +6 dB), a pyramid of coarser peaks, per-frame spectrogram summaries
-    and version numbers that only grow. */
-inline constexpr int samplesPerPeakByte = 32;
+    zoom level without reading audio: peak bytes and their pyramid (PeakBytes.h), per-frame
+    spectrogram summaries and version numbers that only grow. */
 
 /** One byte per group of 32 samples: the group's peak over all channels. */
 std::vector<uint8_t> computePeakBytes (const juce::AudioBuffer<float>& audio);
-uint8_t gainToPeakByte (float peak);
-float peakByteToGain (uint8_t byte);
-
-/** Halved levels over a base of peak bytes, which the holder keeps alive. */
-class PeakPyramid
-{
-public:
-    explicit PeakPyramid (const std::vector<uint8_t>& base);
-
-    /** The peak gain over `span` (samples), `origin` being the sample of the base's first
-        byte; read from the coarsest level that still has 8 bytes in the span. */
-    float getPeakGain (juce::int64 origin, const juce::Range<double>& span) const;
-
-    const std::vector<std::vector<uint8_t>>& getLevels() const noexcept { return levels; }
-
-private:
-    const std::vector<uint8_t>* base;
-    std::vector<std::vector<uint8_t>> levels;
-};
 
 /** Per frame, the sum over the bands of 10^(dB / 10). */
 std::shared_ptr<std::vector<double>> computeFrameEnergies (const qv_dsp::LowResStft& stft);

@@ -1,6 +1,6 @@
 #include "LevelTable.h"
 
-#include <Brisquel/analysis/model/ChunkDisplayData.h>
+#include <Brisquel/analysis/model/PeakBytes.h>
 
 #include <algorithm>
 #include <cmath>

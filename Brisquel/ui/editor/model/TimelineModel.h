@@ -3,7 +3,7 @@
 #include "LevelTable.h"
 #include "ViewModel.h"
 
-#include <Brisquel/analysis/model/ChunkDisplayData.h>
+#include <Brisquel/analysis/model/PeakBytes.h>
 #include <Brisquel/ui/timeline/model/SpectrumBlock.h>
 
 

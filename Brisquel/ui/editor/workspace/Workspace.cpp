@@ -8,6 +8,7 @@
 #include <Brisquel/ui/editor/shell/Shell.h>
 #include <Brisquel/ui/inspector/controls/ControlBinding.h>
 #include <Brisquel/ui/inspector/model/Intents.h>
+#include <Brisquel/ui/inspector/panes/ClipViewOf.h>
 #include <Brisquel/ui/inspector/panes/InspectorPanel.h>
 #include <Brisquel/ui/theme/text/Texts.h>
 #include <Brisquel/ui/timeline/view/TimelineView.h>
@@ -341,10 +342,7 @@ void Workspace::setProgressSpans (std::vector<bq_ui::ChunkProgress> spans)
     timelineModel.progress = std::move (spans);
     if (! modeModel.showsContent)
         return;
-    std::vector<bq_ui::timeline::TimelineModel::Progress> mapped;
-    for (const auto& p : timelineModel.progress)
-        mapped.push_back ({ p.viewModel, p.start, p.end, (float) p.fraction });
-    timeline->setProgressSpans (std::move (mapped));
+    timeline->setProgressSpans (timelineModel.progress);
 }
 
 void Workspace::setAnalysisState (const AnalysisBoxState& state)
@@ -445,16 +443,20 @@ double Workspace::secondsPerPixel() const
     return length > 0.0 && span.width > 0 ? length / span.width : 0.0;
 }
 
-bq_ui::timeline::TimelineModel Workspace::withDisplayFields (bq_ui::timeline::TimelineModel model) const
+bq_ui::TimelineModel Workspace::withDisplayFields (bq_ui::TimelineModel model) const
 {
     model.waveformBottomDb = settings.waveformViewBottomDb;
     model.waveformTopDb = settings.waveformViewTopDb;
     model.laneHeight = shell->getLayout().laneHeight > 0 ? shell->getLayout().laneHeight : settings.laneHeight;
-    model.showsProgress = analysisState.running;
-    model.timeFormat = barsAvailable && settings.timelineUnit == bq_ui::TimelineUnit::Bars ? 1 : 0;
-    model.meter.reset();
+    model.showProgress = analysisState.running;
+    model.timelineUnit = (int) (barsAvailable ? settings.timelineUnit : bq_ui::TimelineUnit::Seconds);
+    model.tempoValid = tempo.has_value();
     if (tempo.has_value())
-        model.meter = bq_ui::timeline::Meter { tempo->bpm, tempo->numerator, tempo->denominator };
+    {
+        model.bpm = tempo->bpm;
+        model.timeSigNumerator = tempo->numerator;
+        model.timeSigDenominator = tempo->denominator;
+    }
     return model;
 }
 
@@ -462,13 +464,13 @@ void Workspace::syncTimelineDisplay()
 {
     const auto& current = timeline->getModel();
     auto next = withDisplayFields (current);
-    const auto sameMeter = current.meter.has_value() == next.meter.has_value()
-                           && (! current.meter.has_value()
-                               || (current.meter->bpm == next.meter->bpm && current.meter->numerator == next.meter->numerator
-                                   && current.meter->denominator == next.meter->denominator));
+    const auto sameTempo = current.tempoValid == next.tempoValid
+                           && (! current.tempoValid
+                               || (current.bpm == next.bpm && current.timeSigNumerator == next.timeSigNumerator
+                                   && current.timeSigDenominator == next.timeSigDenominator));
     if (current.waveformBottomDb == next.waveformBottomDb && current.waveformTopDb == next.waveformTopDb
-        && current.laneHeight == next.laneHeight && current.showsProgress == next.showsProgress && current.timeFormat == next.timeFormat
-        && sameMeter)
+        && current.laneHeight == next.laneHeight && current.showProgress == next.showProgress
+        && current.timelineUnit == next.timelineUnit && sameTempo)
         return;
     ++displayUpdateCount;
     timeline->setModel (std::move (next));
@@ -494,9 +496,9 @@ void Workspace::rebuildViews()
     shownModel = clipShown;
     clipModel = shown.currentViewModel();
 
-    timeline->setModel (withDisplayFields (adapter.toTimeline (shown)));
+    timeline->setModel (withDisplayFields (shown));
     if (shownChanged)
-        inspector->setBaseViewModel (toClipView (*shownModel));
+        inspector->setBaseViewModel (bq_ui::inspector::clipViewOf (*shownModel));
     showInspectorModel();
     inspector->setSpotNavigators (spotNavigatorsFor (shown));
 
@@ -519,7 +521,7 @@ void Workspace::showInspectorModel()
 {
     const auto vm = selectionViewModel();
     if (vm.get() != inspectorView.first || (vm == nullptr) != (inspectorView.second == nullptr))
-        inspectorView = { vm.get(), vm != nullptr ? std::make_shared<const bq_ui::inspector::ClipView> (toClipView (*vm)) : nullptr };
+        inspectorView = { vm.get(), vm != nullptr ? std::make_shared<const bq_ui::inspector::ClipView> (bq_ui::inspector::clipViewOf (*vm)) : nullptr };
     inspector->setViewModel (inspectorView.second);
 }
 

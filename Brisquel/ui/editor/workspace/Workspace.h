@@ -1,7 +1,6 @@
 #pragma once
 
 #include "FileDropTarget.h"
-#include "ModelAdapter.h"
 #include "PlayAround.h"
 #include "RecordingBanner.h"
 #include "SelectionReveal.h"
@@ -15,6 +14,7 @@
 #include <Brisquel/ui/editor/shell/LoopSync.h>
 #include <Brisquel/ui/editor/view/ViewSettings.h>
 #include <Brisquel/ui/inspector/panels/SpotsHearPanel.h>
+#include <Brisquel/ui/inspector/panes/PaneModel.h>
 #include <Brisquel/ui/inspector/panels/ViewSettingsPanel.h>
 #include <Brisquel/ui/timeline/layers/TipCard.h>
 #include <Brisquel/ui/timeline/view/TimelineIntents.h>
@@ -196,7 +196,7 @@ private:
     std::vector<bq_ui::SpotRef> openLaneRefs() const;
     double secondsPerPixel() const;
     void rebuildViews();
-    bq_ui::timeline::TimelineModel withDisplayFields (bq_ui::timeline::TimelineModel model) const;
+    bq_ui::TimelineModel withDisplayFields (bq_ui::TimelineModel model) const;
     void syncTimelineDisplay();
     void showInspectorModel();
     void updateHelpBar();
@@ -234,7 +234,6 @@ private:
     std::unique_ptr<InspectorSpotEdits> inspectorSpotEdits;
     SelectionReveal selectionReveal;
     ViewGlide viewGlide;
-    ModelAdapter adapter;
     /** The inspector's copy of a view model, kept with the model it was made from. */
     std::pair<const bq_ui::ViewModel*, std::shared_ptr<const bq_ui::inspector::ClipView>> inspectorView;
     bool suppressReveal = false;

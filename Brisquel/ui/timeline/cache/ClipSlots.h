@@ -11,7 +11,7 @@ namespace bq_ui::timeline
     for every paint. */
 struct ClipSlot
 {
-    const TimelineClip* clip = nullptr;
+    const Clip* clip = nullptr;
     size_t clipIndex = 0;
     TimeMapping sourceMapping;
     double sourceStart = 0.0;
@@ -24,6 +24,7 @@ struct ClipSlot
 
 /** Clips with a view model that overlap the view by more than an instant. */
 std::vector<ClipSlot> gatherClipSlots (const TimelineModel& model, const TimeMapping& view);
-/** The same, with `showsSameSource` filled (painters that mark selected spots). */
-std::vector<ClipSlot> gatherClipSlotsWithSource (const TimelineModel& model, const TimeMapping& view);
+/** The same, with `showsSameSource` filled (painters that mark selected spots): the clips
+    of the selection's source while spots are selected, else of the current clip's. */
+std::vector<ClipSlot> gatherClipSlotsWithSource (const TimelineModel& model, const TimeMapping& view, const ViewState& state);
 } // namespace bq_ui::timeline

@@ -139,7 +139,7 @@ ActivityEnvelope bucketEnvelope (const CurveSegments& segments, double from, dou
 bool LaneDrawCache::covers (const ClipSlot& slot) const
 {
     const auto* entry = entryFor (slot);
-    return entry != nullptr && slot.clip != nullptr && entry->audioIdentity == slot.clip->audioIdentity
+    return entry != nullptr && slot.clip != nullptr && entry->audioIdentity == audioIdentityOf (*slot.clip)
            && entry->rangeStart - 1e-9 <= slot.sourceStart && slot.sourceEnd <= entry->rangeEnd + 1e-9;
 }
 
@@ -199,13 +199,13 @@ void LaneDrawCache::update (const std::vector<ClipSlot>& slots, const TimeMappin
         LaneCacheEntry entry;
         entry.clipIndex = (int) slot.clipIndex;
         entry.clipKey = clip.key;
-        entry.audioIdentity = clip.audioIdentity;
+        entry.audioIdentity = audioIdentityOf (clip);
         const auto block = 4.0 * s;
         const auto visible = slot.sourceMapping.end - slot.sourceMapping.start;
         const auto lo = block > 0.0 ? std::floor ((slot.sourceStart - visible) / block) * block : slot.sourceStart;
         const auto hi = block > 0.0 ? std::ceil ((slot.sourceEnd + visible) / block) * block : slot.sourceEnd;
-        const auto clipFirst = clip.sourceStart;
-        const auto clipLast = std::max (clip.sourceStart + clip.end - clip.start, clipFirst);
+        const auto clipFirst = clip.sourceOffset;
+        const auto clipLast = std::max (clip.sourceOffset + clip.end - clip.start, clipFirst);
         entry.rangeStart = std::max (clipFirst, lo);
         entry.rangeEnd = std::max (std::min (clipLast, std::max (hi, lo)), entry.rangeStart);
         fill (entry, clip, s);
@@ -225,7 +225,7 @@ void LaneDrawCache::updateForLane (const std::vector<ClipSlot>& slots, const Tim
                                    LaneContent content)
 {
     update (slots, view, identity, lane,
-            [content] (LaneCacheEntry& entry, const TimelineClip& clip, double s)
+            [content] (LaneCacheEntry& entry, const Clip& clip, double s)
             {
                 const auto& vm = *clip.viewModel;
                 if (content.drawKind == 2)
@@ -245,7 +245,7 @@ void LaneDrawCache::updateForLane (const std::vector<ClipSlot>& slots, const Tim
                 switch (content.laneId)
                 {
                     case 0:
-                        entry.envelope = bucketEnvelope (clip.removedLevel, entry.rangeStart, entry.rangeEnd, 4.0 * s,
+                        entry.envelope = bucketEnvelope (clip.noiseReduction, entry.rangeStart, entry.rangeEnd, 4.0 * s,
                                                          EnvelopeMode::average, 0.0f, 30.0f);
                         break;
                     case 1: activity (FixKind::tone, EnvelopeMode::average, 0.5f, 12.0f); break;
@@ -258,7 +258,7 @@ void LaneDrawCache::updateForLane (const std::vector<ClipSlot>& slots, const Tim
 void LaneDrawCache::updateForMarks (const std::vector<ClipSlot>& slots, const TimeMapping& view, const void* identity, int lane)
 {
     update (slots, view, identity, lane,
-            [lane] (LaneCacheEntry& entry, const TimelineClip& clip, double s)
+            [lane] (LaneCacheEntry& entry, const Clip& clip, double s)
             {
                 if (const auto index = lanePointerMode (lane))
                     entry.points = resampleCurve (clip.viewModel->curveOfId (*index), entry.rangeStart, entry.rangeEnd, s);

@@ -4,7 +4,6 @@
 #include <Brisquel/ui/theme/ThemeFonts.h>
 #include <Brisquel/ui/theme/text/Texts.h>
 #include <Brisquel/ui/timeline/voice/VoiceViews.h>
-#include <Brisquel/ui/widgets/format/ValueFormatters.h>
 
 #include <cmath>
 
@@ -36,13 +35,6 @@ juce::String levelValueText (const ViewModel& vm)
 {
     const auto* lane = vm.findLane ((int) LaneId::level);
     return levelGainText (lane != nullptr && lane->enabled, vm.overallGainDb);
-}
-
-juce::String levelGainText (bool levelOn, float gainDb)
-{
-    if (! levelOn || ! (std::abs (gainDb) >= 0.05f))
-        return {};
-    return bq2::widgets::formatDbRange (gainDb, -59.9);
 }
 
 juce::String levelOverallText (const TimelineModel& model, const ViewState& state)

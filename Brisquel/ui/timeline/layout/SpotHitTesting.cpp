@@ -241,7 +241,7 @@ std::vector<int> changedLanes (const TimelineModel& before, const TimelineModel&
     {
         const auto& a = before.clips[i];
         const auto& b = after.clips[i];
-        if (a.start != b.start || a.end != b.end || a.sourceStart != b.sourceStart || a.viewModel == nullptr || b.viewModel == nullptr)
+        if (a.start != b.start || a.end != b.end || a.sourceOffset != b.sourceOffset || a.viewModel == nullptr || b.viewModel == nullptr)
             return {};
     }
 

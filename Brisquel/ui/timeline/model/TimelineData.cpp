@@ -1,7 +1,9 @@
 #include "TimelineData.h"
 
+#include <Brisquel/ui/editor/view/FixKinds.h>
+#include <Brisquel/ui/editor/view/ViewSettings.h>
+
 #include <algorithm>
-#include <cmath>
 
 namespace bq_ui::timeline
 {
@@ -18,58 +20,75 @@ int analysisStateOf (ChunkStatus status)
     return 1;
 }
 
-const LaneTotals* TimelineModel::findLaneTotals (int laneId) const
+float WaveformPeaks::peak (double start, double end) const
 {
-    for (auto& totals : laneTotals)
-        if (totals.laneId == laneId)
-            return &totals;
-    return nullptr;
+    return peakInRange (sources, { start, std::max (start, end) });
 }
 
-juce::Range<double> TimelineModel::timeRange() const
+const void* audioIdentityOf (const Clip& clip)
 {
-    if (clips.empty())
-        return {};
-    auto lo = clips.front().start;
-    auto hi = clips.front().end;
-    for (auto& clip : clips)
+    return clip.inputWaveform.empty() ? nullptr : clip.inputWaveform.front().peaks.get();
+}
+
+std::optional<std::array<float, 3>> percentilesOf (const std::shared_ptr<const LevelTable>& table)
+{
+    if (table == nullptr || table->getTotal() == 0)
+        return std::nullopt;
+    const auto p = table->percentiles();
+    return std::array<float, 3> { p.p50, p.p90, p.p98 };
+}
+
+bool isSameClip (const Clip& a, const Clip& b)
+{
+    return a == b;
+}
+
+std::optional<Meter> meterOf (const TimelineModel& model)
+{
+    if (! model.tempoValid)
+        return std::nullopt;
+    const Meter meter { model.bpm, model.timeSigNumerator, model.timeSigDenominator };
+    return meter.isValid() ? std::optional<Meter> (meter) : std::nullopt;
+}
+
+bool showsBars (const TimelineModel& model)
+{
+    return model.timelineUnit == (int) TimelineUnit::Bars && meterOf (model).has_value();
+}
+
+std::vector<LaneTotals> laneTotalsOf (const TimelineModel& model)
+{
+    std::vector<LaneTotals> totals;
+    if (model.countDistinctSources() <= 1)
+        return totals;
+    for (const auto& lane : getLaneInfos())
     {
-        lo = std::min (lo, clip.start);
-        hi = std::max (hi, clip.end);
+        const auto summary = model.summariseLane ((int) lane.id);
+        totals.push_back ({ summary.laneId, summary.edited, summary.count, summary.valueTextDiffers });
     }
-    return { lo, std::max (lo, hi) };
+    return totals;
 }
 
-std::optional<float> TimelineModel::regionProgress (const ViewModel* viewModel, double start, double end) const
+void prepareForView (TimelineModel& model)
 {
-    for (auto& entry : progress)
-        if (entry.viewModel == viewModel && entry.start == start && entry.end == end)
-            return entry.fraction;
-    return defaultProgress;
-}
-
-namespace
-{
-    bool sameCurve (const CurveSegments& a, const CurveSegments& b)
+    if (model.clips.empty() && model.fallbackViewModel != nullptr)
     {
-        return std::equal (a.begin(), a.end(), b.begin(), b.end(),
-                           [] (const CurveSegment& x, const CurveSegment& y)
-                           { return x.start == y.start && x.step == y.step && x.values == y.values; });
+        Clip placeholder;
+        placeholder.viewModel = model.fallbackViewModel;
+        model.clips.push_back (std::move (placeholder));
     }
-} // namespace
-
-bool isSameClip (const TimelineClip& a, const TimelineClip& b)
-{
-    return a.start == b.start && a.end == b.end && a.sourceStart == b.sourceStart && a.viewModel == b.viewModel
-           && a.audioIdentity == b.audioIdentity && a.sourceId == b.sourceId && a.inputPeaks == b.inputPeaks
-           && a.outputPeaks == b.outputPeaks && a.spectrumBlocks.size() == b.spectrumBlocks.size()
-           && sameCurve (a.removedLevel, b.removedLevel);
+    model.currentIndex = (int) currentIndexOf (model);
 }
 
-void assignClipKeys (const TimelineModel& previous, TimelineModel& next, juce::int64& counter)
+size_t currentIndexOf (const TimelineModel& model)
+{
+    return (size_t) juce::jlimit (0, std::max (0, (int) model.clips.size() - 1), model.currentIndex);
+}
+
+void assignClipKeys (const TimelineModel& previous, TimelineModel& next, std::int64_t& counter)
 {
     std::vector<bool> lent (previous.clips.size(), false);
-    const auto lend = [&] (size_t j, TimelineClip& clip)
+    const auto lend = [&] (size_t j, Clip& clip)
     {
         if (j >= previous.clips.size() || lent[j] || previous.clips[j].key == 0 || ! isSameClip (previous.clips[j], clip))
             return false;
@@ -88,16 +107,5 @@ void assignClipKeys (const TimelineModel& previous, TimelineModel& next, juce::i
         if (! found)
             clip.key = ++counter;
     }
-}
-
-bool TimelineModel::isClipShowingSameSource (size_t index) const
-{
-    if (index >= clips.size() || currentIndex >= clips.size())
-        return false;
-    const auto& a = clips[index];
-    const auto& b = clips[currentIndex];
-    if (a.sourceId.isNotEmpty() || b.sourceId.isNotEmpty())
-        return a.sourceId == b.sourceId;
-    return a.audioIdentity == b.audioIdentity;
 }
 } // namespace bq_ui::timeline

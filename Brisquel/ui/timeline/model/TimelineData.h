@@ -2,6 +2,7 @@
 
 #include "SpectrumBlock.h"
 
+#include <Brisquel/ui/editor/model/TimelineModel.h>
 #include <Brisquel/ui/editor/model/ViewModel.h>
 #include <Brisquel/ui/editor/view/ViewState.h>
 
@@ -12,9 +13,9 @@
 #include <optional>
 #include <vector>
 
-// The plain data the timeline draws and hit-tests: clips with the shared view model of their
-// recording, and what the whole timeline shows. The editor's feeds fill these; the timeline
-// only reads them.
+// What the timeline reads of the editor's timeline model and of its clips: the clips share
+// the view model of their recording, and the timeline only reads them. What it derives from
+// them (peaks, percentiles, lane totals, the meter) is computed here from the shared values.
 
 namespace bq_ui::timeline
 {
@@ -31,6 +32,7 @@ using SpotModel = bq_ui::SpotModel;
 using LaneKind = bq_ui::LaneKind;
 using LaneModel = bq_ui::LaneModel;
 using ViewModel = bq_ui::ViewModel;
+using TimelineModel = bq_ui::TimelineModel;
 
 /** How far the analysis of a chunk is, as the timeline shows it: 0 nothing to show, 1
     waiting, 2 being analysed, 3 an alert. */
@@ -43,33 +45,29 @@ struct PeakSource
     virtual float peak (double start, double end) const = 0;
 };
 
-struct TimelineClip
+/** The peaks of a clip's input or output, read in place through each chunk's pyramid, so a
+    column costs the same at any zoom. Lives no longer than the list it reads. */
+class WaveformPeaks : public PeakSource
 {
-    double start = 0.0; ///< timeline seconds
-    double end = 0.0;
-    double sourceStart = 0.0; ///< source time that plays at `start`
-    std::shared_ptr<const ViewModel> viewModel;
-    const void* audioIdentity = nullptr;
-    juce::String sourceId;
-    std::shared_ptr<const PeakSource> inputPeaks;
-    std::shared_ptr<const PeakSource> outputPeaks;
-    /** Noise and room reduction in dB per frame, one segment per analysed stretch: the noise
-        lane draws it and the hovered-lane views take it off the input. */
-    CurveSegments removedLevel;
-    /** In time order, in source seconds. */
-    std::vector<SpectrumBlock> spectrumBlocks;
-    /** The level at the top of the spectrum colours (dB); the analysis' estimate. */
-    float levelReference = 39.0f;
-    float noiseRoomAmount = -100.0f;
-    /** The 50th, 90th and 98th percentile levels (dB) of the input and of the output. */
-    std::optional<std::array<float, 3>> inputPercentiles, outputPercentiles;
-    /** Given by the view that shows the model: the same clip keeps its key from one model to
-        the next, so that what was drawn for it can be reused. 0 for none. */
-    juce::int64 key = 0;
+public:
+    explicit WaveformPeaks (const std::vector<WaveformSource>& s) : sources (s) {}
+    float peak (double start, double end) const override;
+    /** This source, or null when there are no waveforms to read. */
+    const PeakSource* orNull() const { return sources.empty() ? nullptr : this; }
+
+private:
+    const std::vector<WaveformSource>& sources;
 };
 
-/** Whether two clips show the same thing: place, source, view model, peaks and curves. */
-bool isSameClip (const TimelineClip& a, const TimelineClip& b);
+/** Identity of a clip's analysed audio: the peak data of its first input waveform (null
+    without). Clips keyed by the view are also told apart by key. */
+const void* audioIdentityOf (const Clip& clip);
+
+/** The 50th, 90th and 98th percentile levels (dB) of a level table; none while it is empty. */
+std::optional<std::array<float, 3>> percentilesOf (const std::shared_ptr<const LevelTable>& table);
+
+/** Whether two clips show the same thing: place, source, view model, waveforms and curves. */
+bool isSameClip (const Clip& a, const Clip& b);
 
 struct Meter
 {
@@ -81,6 +79,11 @@ struct Meter
     double secondsPerBeat() const { return 60.0 / bpm * 4.0 / denominator; }
 };
 
+/** The tempo of the model when it has one. */
+std::optional<Meter> meterOf (const TimelineModel& model);
+/** Whether the ruler counts bars and beats: asked for, with a valid tempo. */
+bool showsBars (const TimelineModel& model);
+
 /** One lane summed over the distinct sources of the timeline: what its header shows when
     the timeline holds more than one recording. */
 struct LaneTotals
@@ -90,43 +93,24 @@ struct LaneTotals
     /** The sum of the sources' item counts; none when no source counts its items. */
     std::optional<int> count;
     bool valueTextDiffers = false;
-};
 
-struct TimelineModel
-{
-    std::vector<TimelineClip> clips;
-    size_t currentIndex = 0;
-    int timeFormat = 0; ///< 0 clock time, 1 bars and beats
-    std::optional<Meter> meter;
-    int laneHeight = 44;
-    float waveformBottomDb = -60.0f;
-    float waveformTopDb = 0.0f;
-    float levelRangeDb = 12.0f;
-    bool showsProgress = false;
-
-    struct Progress
+    bool operator== (const LaneTotals& other) const
     {
-        const ViewModel* viewModel = nullptr;
-        double start = 0.0, end = 0.0;
-        float fraction = 0.0f;
-    };
-    std::vector<Progress> progress;
-    std::optional<float> defaultProgress;
-    /** One entry per lane while the timeline shows more than one distinct source, else empty. */
-    std::vector<LaneTotals> laneTotals;
-
-    const LaneTotals* findLaneTotals (int laneId) const;
-
-    /** The progress of exactly that region of that view model, else the default. */
-    std::optional<float> regionProgress (const ViewModel* viewModel, double start, double end) const;
-
-    /** Lowest clip start to highest clip end; (0, 0) without clips. */
-    juce::Range<double> timeRange() const;
-    /** Whether clip `index` shows the audio of the current clip. */
-    bool isClipShowingSameSource (size_t index) const;
+        return laneId == other.laneId && edited == other.edited && count == other.count && valueTextDiffers == other.valueTextDiffers;
+    }
 };
+
+/** One entry per lane while the model shows more than one distinct source, else empty. */
+std::vector<LaneTotals> laneTotalsOf (const TimelineModel& model);
+
+/** The model as the view keeps it: the current index inside the clips, and without clips one
+    empty clip with the placeholder's view model, so that the lane headers stay. */
+void prepareForView (TimelineModel& model);
+
+/** The index of the current clip, inside the clips (0 without). */
+size_t currentIndexOf (const TimelineModel& model);
 
 /** Gives every clip of `next` a key: the key of the same clip in `previous` (preferably at the
     same index; each old key lent once), else a new one counted on from `counter`. */
-void assignClipKeys (const TimelineModel& previous, TimelineModel& next, juce::int64& counter);
+void assignClipKeys (const TimelineModel& previous, TimelineModel& next, std::int64_t& counter);
 } // namespace bq_ui::timeline

@@ -120,7 +120,7 @@ void paintLaneTrack (juce::Graphics& g, const TimelineModel& model, const TimeMa
         g.fillRect (strip);
     }
 
-    const auto slots = gatherClipSlotsWithSource (model, view);
+    const auto slots = gatherClipSlotsWithSource (model, view, state);
     const auto drawKind = laneDrawKind (laneId);
     cache.updateForLane (slots, view, modelIdentity, laneId, { drawKind, laneId });
     const auto h = (float) bounds.getHeight();
@@ -168,7 +168,7 @@ void paintLaneTrack (juce::Graphics& g, const TimelineModel& model, const TimeMa
         {
             const auto centre = h / 2.0f;
             drawSignedCurve (g, entry->points, slot.sourceMapping, left, right, centre, curveStyle().laneLineWidth,
-                             0.75f * curveStyle().fillAlpha, alpha, CurveYMapping::lane (centre, model.levelRangeDb, centre * 0.77272725f));
+                             0.75f * curveStyle().fillAlpha, alpha, CurveYMapping::lane (centre, model.rideRangeDb, centre * 0.77272725f));
         }
     }
 
@@ -282,7 +282,7 @@ void paintVoiceMarks (juce::Graphics& g, const TimelineModel& model, const TimeM
         return;
     const auto [left, right] = *columns;
     const auto laneId = (int) *selectedLane;
-    const auto slots = gatherClipSlotsWithSource (model, view);
+    const auto slots = gatherClipSlotsWithSource (model, view, state);
     cache.updateForMarks (slots, view, modelIdentity, laneId);
     const auto h = (float) bounds.getHeight();
 
@@ -315,11 +315,11 @@ void paintVoiceMarks (juce::Graphics& g, const TimelineModel& model, const TimeM
         }
         else if (laneId == 3)
         {
-            const auto y0 = levelScaleY (0.0f, h, model.levelRangeDb);
+            const auto y0 = levelScaleY (0.0f, h, model.rideRangeDb);
             g.setColour (centreLine.withMultipliedAlpha (alpha));
             g.fillRect (left, (int) std::round (y0), right - left, 1);
             drawSignedCurve (g, *points, slot.sourceMapping, left, right, y0, curveStyle().voiceLineWidth, curveStyle().fillAlpha, alpha,
-                             CurveYMapping::voice (h, model.levelRangeDb));
+                             CurveYMapping::voice (h, model.rideRangeDb));
         }
         else if (laneId == 5)
         {

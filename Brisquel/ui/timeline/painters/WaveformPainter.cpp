@@ -72,10 +72,10 @@ VoiceScale voiceScaleFor (const TimelineModel& model, std::optional<int> laneId,
     {
         case 3:
         {
-            auto scale = makeVoiceScale (levelScaleMarks (h, model.levelRangeDb), Palette::textMuted);
+            auto scale = makeVoiceScale (levelScaleMarks (h, model.rideRangeDb), Palette::textMuted);
             scale.emphasisedLineColour = juce::Colours::transparentBlack;
             scale.splitBySign = true;
-            scale.zeroY = levelScaleY (0.0f, h, model.levelRangeDb);
+            scale.zeroY = levelScaleY (0.0f, h, model.rideRangeDb);
             scale.aboveColour = Palette::fixLevel;
             scale.belowColour = cutColour;
             return scale;
@@ -242,14 +242,15 @@ void paintWaveform (juce::Graphics& g, const TimelineModel& model, const TimeMap
         const auto output = state.getShowOutput() != 0 && ! bypassed;
         const auto lineOf = [&] (const PeakSource* peaks)
         { return smoothLevelLine (levelLine (peaks, slot.sourceMapping, first, end, model.waveformBottomDb, model.waveformTopDb, h)); };
-        const auto input = lineOf (clip.inputPeaks.get());
-        auto main = output ? lineOf (clip.outputPeaks.get()) : input;
+        const WaveformPeaks inputPeaks (clip.inputWaveform), outputPeaks (clip.outputWaveform);
+        const auto input = lineOf (inputPeaks.orNull());
+        auto main = output ? lineOf (outputPeaks.orNull()) : input;
         auto ghost = output ? 1.0f : 0.0f;
 
         const auto fromOutput = viewSwitch.running && viewSwitch.fromOutput && ! bypassed;
         if (viewSwitch.running && viewSwitch.progress < 1.0f && fromOutput != output)
         {
-            const auto from = output ? input : lineOf (clip.outputPeaks.get());
+            const auto from = output ? input : lineOf (outputPeaks.orNull());
             const auto p = juce::jlimit (0.0f, 1.0f, viewSwitch.progress);
             for (size_t k = 0; k < main.size() && k < from.size(); ++k)
                 main[k] = from[k] + (main[k] - from[k]) * p;
@@ -263,7 +264,8 @@ void paintWaveform (juce::Graphics& g, const TimelineModel& model, const TimeMap
             g.setColour (ghostContour.withMultipliedAlpha (ghost));
             g.fillPath (levelContourPath (input, first, 0, n, h));
         }
-        const auto& stats = output && clip.outputPercentiles ? clip.outputPercentiles : clip.inputPercentiles;
+        const auto outputStats = output ? percentilesOf (clip.outputLevels) : std::nullopt;
+        const auto stats = outputStats ? outputStats : percentilesOf (clip.inputLevels);
         if (stats)
             g.setGradientFill (levelGradient (*stats, model.waveformBottomDb, model.waveformTopDb, h, true));
         else
@@ -340,12 +342,12 @@ void paintAnalysisOverlay (juce::Graphics& g, const TimelineModel& model, const 
             g.setColour (Palette::linePending);
             g.fillRect (area.withWidth (1));
 
-            if (analysisStateOf (region.status) != 2 || ! model.showsProgress)
+            if (analysisStateOf (region.status) != 2 || ! model.showProgress)
                 continue;
-            if (const auto p = model.regionProgress (slot.clip->viewModel.get(), region.start, region.end))
+            if (const auto p = model.progressOf (slot.clip->viewModel.get(), { region.start, region.end }))
             {
                 const auto [p0, p1] = slot.sourceMapping.pixelSpan (region.start, region.end);
-                const auto done = (int) std::round ((p1 - p0) * juce::jlimit (0.0f, 1.0f, *p));
+                const auto done = (int) std::round ((p1 - p0) * juce::jlimit (0.0f, 1.0f, (float) *p));
                 const auto washStart = std::max (x, p0);
                 const auto washEnd = std::min (p0 + done, x + w);
                 if (washEnd - washStart > 0)

@@ -143,7 +143,7 @@ TEST (BrushBand, widthAndRideRange)
         auto vm = std::make_shared<ViewModel>();
         vm->rideCurve = { CurveSegment { 0.0, 0.01, { 1.0f, -c.largest, 2.0f } } };
         TimelineModel model;
-        TimelineClip clip;
+        Clip clip;
         clip.end = 1.0;
         clip.viewModel = vm;
         model.clips.push_back (clip);
@@ -154,7 +154,7 @@ TEST (BrushBand, widthAndRideRange)
     auto vm = std::make_shared<ViewModel>();
     vm->rideCurve = flatCurve (4.0f);
     TimelineModel model;
-    TimelineClip clip;
+    Clip clip;
     clip.end = 10.0;
     clip.viewModel = vm;
     model.clips.push_back (clip);

@@ -1,3 +1,5 @@
+#include "BuiltViewModel.h"
+
 #include <Brisquel/ui/timeline/cache/LaneDrawCache.h>
 
 #include <gtest/gtest.h>
@@ -12,15 +14,34 @@ CurveSegments constant (double start, double step, std::vector<float> values)
     return { CurveSegment { start, step, std::move (values) } };
 }
 
-TimelineModel oneClip (std::shared_ptr<ViewModel> vm, double start = 0.0, double end = 100.0, double sourceStart = 0.0)
+/** One chunk's waveform over the clip: new peak data each time, so new audio. */
+std::vector<WaveformSource> waveformOf (double seconds)
+{
+    const auto rate = 1000.0;
+    auto peaks = std::make_shared<const std::vector<std::uint8_t>> ((size_t) (seconds * rate / samplesPerPeakByte), std::uint8_t { 200 });
+    return { WaveformSource (0.0, seconds, 0.0, rate, peaks) };
+}
+
+using Chunk = bq_ui::ChunkSource;
+
+/** A recording of `seconds` as the editor builds it, with one analysed chunk whose curves take
+    `valueAt` every 10 ms. */
+std::shared_ptr<const ViewModel> recordingWith (double seconds, const std::function<float (double, std::vector<float> Chunk::*)>& valueAt)
+{
+    bq_ui_timeline_test::BuiltRecording recording (seconds);
+    recording.chunk (0.0, seconds, 0.01, ChunkStatus::analysed, valueAt);
+    return recording.build();
+}
+
+TimelineModel oneClip (std::shared_ptr<const ViewModel> vm, double start = 0.0, double end = 100.0, double sourceStart = 0.0)
 {
     TimelineModel model;
-    TimelineClip clip;
+    Clip clip;
     clip.start = start;
     clip.end = end;
-    clip.sourceStart = sourceStart;
+    clip.sourceOffset = sourceStart;
     clip.viewModel = std::move (vm);
-    clip.audioIdentity = &model;
+    clip.inputWaveform = waveformOf (end - start);
     model.clips.push_back (clip);
     return model;
 }
@@ -28,7 +49,7 @@ TimelineModel oneClip (std::shared_ptr<ViewModel> vm, double start = 0.0, double
 
 TEST (ClipSlotTest, visiblePartsInSourceTime)
 {
-    auto vm = std::make_shared<ViewModel>();
+    const auto vm = bq_ui_timeline_test::BuiltRecording (120.0).build();
     auto model = oneClip (vm, 10.0, 20.0, 100.0);
     model.clips.push_back ({ 20.0, 30.0, 0.0, vm });      // touches the view only at 20 s
     model.clips.push_back ({ 12.0, 14.0, 0.0, nullptr }); // no view model
@@ -91,11 +112,8 @@ TEST (ActivityEnvelopeTest, maximumKeepsASingleClickAverageSpreadsIt)
 
 TEST (LaneDrawCacheTest, scrollingReusesZoomAndNewAudioRebuild)
 {
-    auto vm = std::make_shared<ViewModel>();
-    std::vector<float> ride (6000);
-    for (size_t i = 0; i < ride.size(); ++i)
-        ride[i] = (float) std::sin ((double) i * 0.01) * 6.0f;
-    vm->rideCurve = constant (0.0, 0.01, ride);
+    const auto vm = recordingWith (60.0, [] (double t, auto curve) { return curve == &Chunk::ride ? (float) std::sin (t) * 6.0f : 0.0f; });
+    ASSERT_FALSE (vm->rideCurve.empty());
     auto model = oneClip (vm);
 
     LaneDrawCache cache;
@@ -116,7 +134,7 @@ TEST (LaneDrawCacheTest, scrollingReusesZoomAndNewAudioRebuild)
     cache.updateForLane (gatherClipSlots (model, view), view, vm.get(), 3, level);
     EXPECT_EQ (cache.updates, 2);
 
-    model.clips[0].audioIdentity = &cache; // same range, new audio
+    model.clips[0].inputWaveform = waveformOf (100.0); // same range, new audio
     cache.updateForLane (gatherClipSlots (model, view), view, vm.get(), 3, level);
     EXPECT_EQ (cache.updates, 3);
     EXPECT_EQ (cache.entriesBuilt, 3);
@@ -134,7 +152,7 @@ TEST (ClipKeyTest, theSameClipKeepsItsKeyAcrossModels)
     auto a = std::make_shared<ViewModel>(), b = std::make_shared<ViewModel>(), c = std::make_shared<ViewModel>();
     const auto clip = [] (std::shared_ptr<ViewModel> vm, double start)
     {
-        TimelineClip t;
+        Clip t;
         t.start = start;
         t.end = start + 10.0;
         t.viewModel = std::move (vm);
@@ -142,7 +160,7 @@ TEST (ClipKeyTest, theSameClipKeepsItsKeyAcrossModels)
     };
     TimelineModel first;
     first.clips = { clip (a, 0.0), clip (b, 10.0), clip (a, 0.0) }; // the same clip twice
-    juce::int64 counter = 0;
+    std::int64_t counter = 0;
     assignClipKeys ({}, first, counter);
     EXPECT_EQ (first.clips[0].key, 1);
     EXPECT_EQ (first.clips[1].key, 2);
@@ -151,8 +169,8 @@ TEST (ClipKeyTest, theSameClipKeepsItsKeyAcrossModels)
     struct Case
     {
         const char* what;
-        std::vector<TimelineClip> clips;
-        std::vector<juce::int64> keys;
+        std::vector<Clip> clips;
+        std::vector<std::int64_t> keys;
     };
     const Case cases[] = {
         { "unchanged", { clip (a, 0.0), clip (b, 10.0), clip (a, 0.0) }, { 1, 2, 3 } },
@@ -174,19 +192,18 @@ TEST (ClipKeyTest, theSameClipKeepsItsKeyAcrossModels)
 
 TEST (LaneDrawCacheTest, keyedClipsKeepTheirEntriesWhenAnotherClipChanges)
 {
-    std::vector<float> ride (1000, 3.0f);
-    auto a = std::make_shared<ViewModel>(), b = std::make_shared<ViewModel>();
-    a->rideCurve = b->rideCurve = constant (0.0, 0.01, ride);
+    const auto ride = [] (double, auto curve) { return curve == &Chunk::ride ? 3.0f : 0.0f; };
+    const auto a = recordingWith (10.0, ride), b = recordingWith (10.0, ride);
     TimelineModel model;
     for (auto [vm, start] : { std::pair { a, 0.0 }, std::pair { b, 10.0 } })
     {
-        TimelineClip clip;
+        Clip clip;
         clip.start = start;
         clip.end = start + 10.0;
         clip.viewModel = vm;
         model.clips.push_back (clip);
     }
-    juce::int64 counter = 0;
+    std::int64_t counter = 0;
     assignClipKeys ({}, model, counter);
 
     LaneDrawCache cache;
@@ -213,19 +230,21 @@ TEST (LaneDrawCacheTest, keyedClipsKeepTheirEntriesWhenAnotherClipChanges)
 
 TEST (LaneDrawCacheTest, stripLanesTakeOnlyTimeSeries)
 {
-    auto vm = std::make_shared<ViewModel>();
-    vm->fixCurves.push_back ({ FixKind::tone, FixCurveStyle::bands, constant (0.0, 0.1, std::vector<float> (100, 12.0f)), {}, {} });
+    // the tone lane's activity is the low-end detection of the chunks
+    const auto vm = recordingWith (10.0, [] (double, auto curve) { return curve == &Chunk::lowEnd ? 12.0f : 0.0f; });
     auto model = oneClip (vm, 0.0, 10.0);
     const TimeMapping view { 0.0, 10.0, 500.0 };
 
     LaneDrawCache cache;
     cache.updateForLane (gatherClipSlots (model, view), view, vm.get(), 1, { 0, 1 });
-    EXPECT_TRUE (cache.entries[0].envelope.values.empty()); // not a time series
-
-    auto withSeries = std::make_shared<ViewModel> (*vm);
-    withSeries->fixCurves[0].style = FixCurveStyle::detection;
-    model.clips[0].viewModel = withSeries;
-    cache.updateForLane (gatherClipSlots (model, view), view, withSeries.get(), 1, { 0, 1 });
     ASSERT_FALSE (cache.entries[0].envelope.values.empty());
     EXPECT_EQ (cache.entries[0].envelope.values[10], 1.0f);
+
+    auto asBands = std::make_shared<ViewModel> (*vm);
+    for (auto& curve : asBands->fixCurves)
+        if (curve.kind == FixKind::tone)
+            curve.style = FixCurveStyle::bands;
+    model.clips[0].viewModel = asBands;
+    cache.updateForLane (gatherClipSlots (model, view), view, asBands.get(), 1, { 0, 1 });
+    EXPECT_TRUE (cache.entries[0].envelope.values.empty()); // not a time series
 }

@@ -1,3 +1,5 @@
+#include "BuiltViewModel.h"
+
 #include <Brisquel/ui/timeline/layout/TimelineLayout.h>
 
 #include <gtest/gtest.h>
@@ -158,21 +160,17 @@ TEST (SpotHitTest, pointerKindsAndCursors)
 
 TEST (ModelChangeTest, changedLanesAndHearTransitions)
 {
+    // a recording with two breaths, its tone fix on or off
     auto makeModel = [] (bool toneOn)
     {
-        auto vm = std::make_shared<ViewModel>();
-        for (int id : { 0, 1, 4 })
-        {
-            LaneModel lane;
-            lane.id = id;
-            lane.enabled = true;
-            lane.kinds.push_back ({ (FixKind) id, id == 1 ? toneOn : true });
-            vm->lanes.push_back (lane);
-        }
+        bq_ui_timeline_test::BuiltRecording recording (10.0);
+        recording.add (bq_sections::breath, 1.0, 1.3, -8.0f).add (bq_sections::breath, 4.0, 4.2, -6.0f);
+        recording.set (getFixKindSwitch (FixKind::tone), toneOn);
         TimelineModel model;
-        model.clips.push_back ({ 0.0, 10.0, 0.0, vm });
+        model.clips.push_back ({ 0.0, 10.0, 0.0, recording.build() });
         return model;
     };
+    const auto spotsOf = [] (ViewModel& vm) -> std::vector<SpotModel>& { return vm.lanes[(size_t) LaneId::spots].spots; };
     const auto a = makeModel (true);
     EXPECT_TRUE (changedLanes (a, makeModel (true)).empty());
     EXPECT_EQ (changedLanes (a, makeModel (false)), std::vector<int> { 1 });
@@ -188,21 +186,20 @@ TEST (ModelChangeTest, changedLanesAndHearTransitions)
         std::vector<int> lanes;
     };
     const Change changes[] = {
-        { "lane switched off", [] (ViewModel& vm) { vm.lanes[1].enabled = false; }, { 1 } },
-        { "a spot added", [] (ViewModel& vm) { vm.lanes[2].spots.push_back ({}); }, { 4 } },
-        { "bypassed", [] (ViewModel& vm) { vm.bypassed = true; }, { 0, 1, 4 } },
-        { "a spot left alone", [] (ViewModel& vm) { vm.lanes[2].spots[1].state = 1; }, { 4 } },
-        { "a spot's value alone: no fade", [] (ViewModel& vm) { vm.lanes[2].spots[1].valueDb = -3.0f; }, {} },
+        { "lane switched off", [] (ViewModel& vm) { vm.lanes[(size_t) LaneId::tone].enabled = false; }, { 1 } },
+        { "a spot added", [&] (ViewModel& vm) { spotsOf (vm).push_back ({}); }, { 4 } },
+        { "bypassed", [] (ViewModel& vm) { vm.bypassed = true; }, { 0, 1, 2, 3, 4, 5 } },
+        { "a spot left alone", [&] (ViewModel& vm) { spotsOf (vm)[1].state = SpotModel::leftAlone; }, { 4 } },
+        { "a spot's value alone: no fade", [&] (ViewModel& vm) { spotsOf (vm)[1].valueDb = -3.0f; }, {} },
     };
     for (const auto& c : changes)
     {
         SCOPED_TRACE (c.what);
-        auto before = makeModel (true);
-        auto vm = std::make_shared<ViewModel> (*before.clips[0].viewModel);
-        vm->lanes[2].spots.resize (2);
-        before.clips[0].viewModel = vm;
+        const auto before = makeModel (true);
+        ASSERT_EQ (before.clips[0].viewModel->lanes[(size_t) LaneId::spots].id, (int) LaneId::spots) << "the lanes in id order";
+        ASSERT_EQ (before.clips[0].viewModel->lanes[(size_t) LaneId::spots].spots.size(), 2u);
         auto after = before;
-        auto changed = std::make_shared<ViewModel> (*vm);
+        auto changed = std::make_shared<ViewModel> (*before.clips[0].viewModel);
         c.apply (*changed);
         after.clips[0].viewModel = changed;
         EXPECT_EQ (changedLanes (before, after), c.lanes);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Brisquel/analysis/model/ChunkDisplayData.h>
+#include <Brisquel/ui/timeline/model/TimelineData.h>
 #include <Brisquel/ui/timeline/spectrum/SpectrumStore.h>
 
 #include <gtest/gtest.h>
@@ -91,6 +93,15 @@ inline void saveRender (const juce::Image& image, const char* name)
 }
 
 /** Perceived brightness of a pixel, 0..255. */
+/** The waveform of some audio as the feed gives it: one chunk with its peak bytes. */
+inline std::vector<bq_ui::WaveformSource> waveformOf (const std::vector<float>& samples, double rate)
+{
+    juce::AudioBuffer<float> buffer (1, (int) samples.size());
+    buffer.copyFrom (0, 0, samples.data(), (int) samples.size());
+    auto peaks = std::make_shared<const std::vector<uint8_t>> (computePeakBytes (buffer));
+    return { bq_ui::WaveformSource (0.0, (double) samples.size() / rate, 0.0, rate, std::move (peaks)) };
+}
+
 inline float brightness (juce::Colour c)
 {
     return 0.299f * c.getRed() + 0.587f * c.getGreen() + 0.114f * c.getBlue();

@@ -1,3 +1,5 @@
+#include "BuiltViewModel.h"
+
 #include <Brisquel/ui/timeline/gestures/SpotGesture.h>
 
 #include <gtest/gtest.h>
@@ -7,22 +9,51 @@ using namespace bq_ui::timeline;
 
 namespace
 {
-SpotModel spot (SpotKind kind, double start, double end, float valueDb = 0.0f)
+/** A spot as its region gives it: kind, range and the analysis' gain, and where the analysis
+    first found it when the user moved it since. */
+struct Spot
 {
-    SpotModel s;
-    s.ref = { kind, start };
-    s.start = start;
-    s.end = end;
-    s.valueDb = valueDb;
-    return s;
+    SpotKind kind;
+    double start, end;
+    float gainDb = 0.0f;
+    std::optional<juce::Range<double>> detected;
+};
+
+Spot spot (SpotKind kind, double start, double end, float gainDb = 0.0f)
+{
+    return { kind, start, end, gainDb, std::nullopt };
 }
 
-SpotPressContext laneRow (std::vector<SpotModel> spots, std::vector<SpotRef> selected = {})
+const ParameterSection& sectionOf (SpotKind kind)
 {
+    switch (kind)
+    {
+        case SpotKind::Pause: return bq_sections::gate;
+        case SpotKind::Breath: return bq_sections::breath;
+        case SpotKind::Sibilant: return bq_sections::sibilance;
+        case SpotKind::Pop:
+        default: return bq_sections::lowend;
+    }
+}
+
+int laneOfKind (SpotKind kind)
+{
+    return (int) (kind == SpotKind::Pause ? LaneId::pauses : LaneId::spots);
+}
+
+/** The lane of the spots' kind (pauses or the spots lane) as the editor builds it from their
+    regions, in a row of 100 px per second. */
+SpotPressContext laneRow (const std::vector<Spot>& spots, std::vector<SpotRef> selected = {})
+{
+    bq_ui_timeline_test::BuiltRecording recording (10.0);
+    for (const auto& s : spots)
+    {
+        recording.add (sectionOf (s.kind), s.start, s.end, s.gainDb);
+        if (s.detected.has_value())
+            recording.addDetected (sectionOf (s.kind), s.detected->getStart(), s.detected->getEnd());
+    }
     SpotPressContext c;
-    c.lane.id = 4;
-    c.lane.enabled = true;
-    c.lane.spots = std::move (spots);
+    c.lane = *recording.build()->findLane (laneOfKind (spots.empty() ? SpotKind::Breath : spots.front().kind));
     c.clipIndex = 2;
     c.sourceMapping = { 0.0, 10.0, 1000.0 }; // 100 px per second
     c.sourceStart = 0.0;
@@ -87,7 +118,7 @@ TEST (SpotGestureTest, verticalDragChangesTheLevelByTheKindsDepth)
         ASSERT_EQ (edits.size(), 1u);
         EXPECT_EQ (edits[0].deltaDb, c.deltaDb);
         EXPECT_EQ (edits[0].clipIndex, 2);
-        EXPECT_EQ (edits[0].laneId, 4);
+        EXPECT_EQ (edits[0].laneId, laneOfKind (c.kind));
         EXPECT_TRUE (g.drag ({ 152.0f, 20.0f - 60.0f }).empty()); // the same change is sent once
         EXPECT_EQ (typesOf (g.release ({ 152.0f, 20.0f - 60.0f })), std::vector { LaneEditType::endEdit });
     }
@@ -115,8 +146,8 @@ TEST (SpotGestureTest, selectedSpotsMoveTogetherButEdgesResizeOne)
 TEST (SpotGestureTest, edgesSnapWithinFourPixels)
 {
     auto s = spot (SpotKind::Breath, 1.0, 2.0);
-    s.detectedRange = juce::Range<double> (0.9, 2.5);
-    auto g = SpotGesture::press (laneRow ({ s }, { s.ref }), { 203.0f, 20.0f }, 1);
+    s.detected = juce::Range<double> (0.9, 2.5);
+    auto g = SpotGesture::press (laneRow ({ s }, { { s.kind, s.start } }), { 203.0f, 20.0f }, 1);
     auto edits = g.drag ({ 247.0f, 20.0f });
     ASSERT_EQ (edits.size(), 2u);
     EXPECT_DOUBLE_EQ (edits[1].range.getEnd(), 2.5);

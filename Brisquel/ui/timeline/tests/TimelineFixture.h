@@ -1,13 +1,17 @@
 #pragma once
 
+#include "BuiltViewModel.h"
+
+#include <Brisquel/analysis/model/ChunkDisplayData.h>
 #include <Brisquel/ui/timeline/layers/LaneColours.h>
-#include <Brisquel/ui/timeline/model/PeakBytesSource.h>
+#include <Brisquel/ui/timeline/model/TimelineData.h>
 
 #include <cmath>
 
-// A timeline model built from one recording, the way the editor's feeds fill it: peaks of the
-// input and of the output (pauses turned down), pauses found where the voice is quiet,
-// breaths and sibilants, the four curves, click activity and analysis regions.
+// A timeline model built from one recording, the way the editor's feed fills it: peaks and
+// level tables of the input and of the output (pauses turned down), and a view model built by
+// the editor's builder from regions (pauses found where the voice is quiet, breaths,
+// sibilants and pops) and chunks (the four curves, tone and click activity, analysis states).
 namespace bq_ui_timeline_test
 {
 using namespace bq_ui::timeline;
@@ -45,27 +49,6 @@ inline std::vector<std::pair<double, double>> quietStretches (const Recording& r
     return found;
 }
 
-inline SpotModel spotAt (SpotKind kind, double start, double end, float valueDb, int state = 0)
-{
-    SpotModel s;
-    s.ref = { kind, start };
-    s.start = start;
-    s.end = end;
-    s.valueDb = valueDb;
-    s.state = state;
-    s.suggestedDb = valueDb;
-    return s;
-}
-
-/** A lane that is switched on, without fixes or spots. */
-inline LaneModel laneOf (int id)
-{
-    LaneModel lane;
-    lane.id = id;
-    lane.enabled = true;
-    return lane;
-}
-
 inline CurveSegments curveOf (double seconds, double step, const std::function<float (double)>& valueAt)
 {
     CurveSegment segment { 0.0, step, {} };
@@ -93,66 +76,84 @@ inline TimelineModel fixtureTimeline (const Recording& r, int repeat = 1)
         auto tiled = std::make_shared<std::vector<uint8_t>>();
         for (int i = 0; i < repeat; ++i)
             tiled->insert (tiled->end(), once.begin(), once.end());
-        return std::make_shared<PeakBytesSource> (tiled, r.sampleRate);
+        return std::shared_ptr<const std::vector<uint8_t>> (std::move (tiled));
+    };
+    // the levels of 50 ms blocks, as the feed's level tables count them
+    const auto levelsOf = [&] (const std::vector<uint8_t>& bytes)
+    {
+        auto table = std::make_shared<bq_ui::timeline::LevelTable>();
+        for (auto level : bq_ui::timeline::peaksToLevels (bytes, bq_ui::timeline::levelBlockSize (r.sampleRate)))
+            table->add (level, false);
+        table->finish();
+        return std::shared_ptr<const bq_ui::timeline::LevelTable> (std::move (table));
     };
 
-    auto vm = std::make_shared<ViewModel>();
-    vm->overallGainDb = 3.24f;
-    for (int id = 0; id < 6; ++id)
-    {
-        auto lane = laneOf (id);
-        for (auto kind : bq_ui::getLaneInfo ((bq_ui::LaneId) id).kinds)
-            lane.kinds.push_back ({ kind, true });
-        vm->lanes.push_back (lane);
-    }
-    auto& pauseLane = vm->lanes[2];
-    auto& spotLane = vm->lanes[4];
+    // The regions the analysis finds: pauses where the voice is quiet (a breath at the end of
+    // the longer ones), a sibilant or a pop after each.
+    BuiltRecording recording (seconds);
     for (int copy = 0; copy < repeat; ++copy)
     {
         const auto offset = copy * r.seconds();
         int n = 0;
         for (auto [a, b] : pauses)
         {
-            pauseLane.spots.push_back (spotAt (SpotKind::Pause, a + offset, b + offset, -20.0f - (float) (n % 3) * 10.0f));
-            if (b - a > 0.25)
-                spotLane.spots.push_back (spotAt (SpotKind::Breath, b + offset - 0.12, b + offset - 0.02, -8.0f - (float) (n % 4) * 4.0f));
-            spotLane.spots.push_back (spotAt (n % 2 == 0 ? SpotKind::Sibilant : SpotKind::Pop, b + offset + 0.08, b + offset + 0.16,
-                                              n % 2 == 0 ? -6.0f : -12.0f, n % 5 == 4 ? 2 : 0));
+            const auto breath = b - a > 0.25;
+            recording.add (bq_sections::gate, a + offset, b + offset - (breath ? 0.12 : 0.0), -20.0f - (float) (n % 3) * 10.0f);
+            if (breath)
+                recording.add (bq_sections::breath, b + offset - 0.12, b + offset - 0.02, -8.0f - (float) (n % 4) * 4.0f);
+            if (n % 2 == 0)
+                recording.add (bq_sections::sibilance, b + offset + 0.08, b + offset + 0.16, -6.0f, n % 5 == 4);
+            else
+                recording.add (bq_sections::lowend, b + offset + 0.08, b + offset + 0.16, -12.0f);
             ++n;
         }
     }
-    pauseLane.valueText = juce::String ((int) pauseLane.spots.size());
-    spotLane.valueText = juce::String ((int) spotLane.spots.size());
-    std::sort (spotLane.spots.begin(), spotLane.spots.end(), [] (auto& x, auto& y) { return x.start < y.start; });
 
-    vm->rideCurve = curveOf (seconds, 0.05, [] (double t) { return 4.0f * (float) std::sin (t * 1.7); });
-    vm->mouthNoiseCurve = curveOf (seconds, 0.05, [] (double t) { return 50.0f + 30.0f * (float) std::sin (t * 0.9); });
-    vm->noiseRoomCurve = curveOf (seconds, 0.05, [] (double t) { return -30.0f + 15.0f * (float) std::cos (t * 0.6); });
-    vm->toneCurve = curveOf (seconds, 0.05, [] (double t) { return 100.0f + 60.0f * (float) std::sin (t * 1.1); });
-    vm->fixCurves.push_back ({ bq_ui::FixKind::tone, bq_ui::FixCurveStyle::detection,
-                               curveOf (seconds, 0.02, [] (double t) { return std::fmod (t, 1.3) < 0.5 ? 10.0f : 0.2f; }), {}, {} });
-    vm->fixCurves.push_back ({ bq_ui::FixKind::mouthClicks, bq_ui::FixCurveStyle::detection,
-                               curveOf (seconds, 0.01, [] (double t) { return std::fmod (t, 0.77) < 0.011 ? 6.0f : 0.0f; }), {}, {} });
-    for (double t = 0.3; t < seconds; t += 0.77)
-        vm->mouthClickTimes.push_back (t);
-    vm->chunkSpans = { { seconds * 0.70, seconds * 0.80, bq_ui::ChunkStatus::analysing },
-                       { seconds * 0.80, seconds, bq_ui::ChunkStatus::queued },
-                       { seconds * 0.35, seconds * 0.36, bq_ui::ChunkStatus::failed } };
+    // The chunks' curves at 10 ms, split where the fixture's analysis stands: a failed stretch,
+    // one being analysed and the rest waiting.
+    using Chunk = bq_ui::ChunkSource;
+    const auto curve = [] (double t, std::vector<float> Chunk::*which)
+    {
+        if (which == &Chunk::ride)
+            return 4.0f * (float) std::sin (t * 1.7);
+        if (which == &Chunk::mouthNoise)
+            return 50.0f + 30.0f * (float) std::sin (t * 0.9);
+        if (which == &Chunk::noiseRoom)
+            return -30.0f + 15.0f * (float) std::cos (t * 0.6);
+        if (which == &Chunk::tone)
+            return 100.0f + 60.0f * (float) std::sin (t * 1.1);
+        if (which == &Chunk::lowEnd)
+            return std::fmod (t, 1.3) < 0.5 ? 10.0f : 0.2f;
+        return std::fmod (t, 0.77) < 0.011 ? 6.0f : 0.0f;
+    };
+    const std::pair<double, bq_ui::ChunkStatus> stretches[] = { { 0.35, bq_ui::ChunkStatus::analysed },
+                                                                { 0.36, bq_ui::ChunkStatus::failed },
+                                                                { 0.70, bq_ui::ChunkStatus::analysed },
+                                                                { 0.80, bq_ui::ChunkStatus::analysing },
+                                                                { 1.00, bq_ui::ChunkStatus::queued } };
+    auto from = 0.0;
+    for (auto [until, status] : stretches)
+    {
+        recording.chunk (from, seconds * until, 0.01, status, curve);
+        from = seconds * until;
+    }
+    recording.overallGainDb = 3.24f;
+    const auto vm = recording.build();
 
     TimelineModel model;
-    TimelineClip clip;
+    Clip clip;
     clip.start = 0.0;
     clip.end = seconds;
     clip.viewModel = vm;
-    clip.audioIdentity = vm.get();
     clip.sourceId = "fixture";
-    clip.inputPeaks = peaksOf (r.samples);
-    clip.outputPeaks = peaksOf (output);
-    clip.removedLevel = curveOf (seconds, 0.02, [] (double t) { return 12.0f + 10.0f * (float) std::sin (t * 2.3); });
-    clip.inputPercentiles = std::array<float, 3> { -24.0f, -14.0f, -8.0f };
-    clip.outputPercentiles = std::array<float, 3> { -22.0f, -13.0f, -7.0f };
+    const auto inputPeaks = peaksOf (r.samples), outputPeaks = peaksOf (output);
+    clip.inputWaveform = { bq_ui::WaveformSource (0.0, seconds, 0.0, r.sampleRate, inputPeaks) };
+    clip.outputWaveform = { bq_ui::WaveformSource (0.0, seconds, 0.0, r.sampleRate, outputPeaks) };
+    clip.noiseReduction = curveOf (seconds, 0.02, [] (double t) { return 12.0f + 10.0f * (float) std::sin (t * 2.3); });
+    clip.inputLevels = levelsOf (*inputPeaks);
+    clip.outputLevels = levelsOf (*outputPeaks);
     model.clips.push_back (clip);
-    model.showsProgress = true;
+    model.showProgress = true;
     model.progress.push_back ({ vm.get(), seconds * 0.70, seconds * 0.80, 0.4f });
     return model;
 }

@@ -142,15 +142,19 @@ TEST_F (Painted, loopBrushAndTipLayersStayInsideTheView)
 
 TEST (PainterRobustnessTest, emptyLanesZeroLengthClipsAndBrokenCurvesDrawNothingWrong)
 {
+    // a chunk whose ride is not a number and then infinite, and an empty chunk being analysed
+    const float broken[] = { std::numeric_limits<float>::quiet_NaN(), 1.0f, std::numeric_limits<float>::infinity() };
+    BuiltRecording recording (5.0);
+    recording.chunk (0.0, 0.3, 0.1, ChunkStatus::analysed,
+                     [&] (double t, auto curve) { return curve == &ChunkSource::ride ? broken[std::lround (t * 10.0)] : 0.0f; });
+    recording.chunk (2.0, 2.0, 0.1, ChunkStatus::analysing, [] (double, auto) { return 0.0f; });
+    const auto vm = recording.build();
+    ASSERT_EQ (vm->rideCurve.size(), 1u);
+    ASSERT_EQ (vm->rideCurve[0].values.size(), 3u);
     TimelineModel model;
-    auto vm = std::make_shared<ViewModel>();
-    for (int id = 0; id < 6; ++id)
-        vm->lanes.push_back (laneOf (id));
-    vm->rideCurve = { CurveSegment { 0.0, 0.1, { std::numeric_limits<float>::quiet_NaN(), 1.0f, std::numeric_limits<float>::infinity() } } };
-    vm->chunkSpans = { { 2.0, 2.0, ChunkStatus::analysing } };
     model.clips.push_back ({ 0.0, 5.0, 0.0, vm });
     model.clips.push_back ({ 5.0, 5.0, 0.0, vm }); // zero length
-    TimelineClip noModel;
+    Clip noModel;
     noModel.start = 5.0;
     noModel.end = 6.0;
     model.clips.push_back (noModel);
@@ -177,14 +181,12 @@ TEST (PainterRobustnessTest, emptyLanesZeroLengthClipsAndBrokenCurvesDrawNothing
 
 TEST (LevelLaneTest, theZeroLineShowsOnlyUnderAClip)
 {
-    // The level lane's middle line at y = 25 of a 50 px lane: the empty window carries its lanes on
-    // a zero-length clip, which must draw no line; a real clip does.
-    auto vm = std::make_shared<ViewModel>();
-    vm->lanes.push_back (laneOf ((int) LaneId::level));
+    // The level lane's middle line at y = 25 of a 50 px lane: the empty window carries the
+    // placeholder's lanes on a zero-length clip, which must draw no line; a real clip does.
     TimelineModel empty;
-    empty.clips.push_back ({ 0.0, 0.0, 0.0, vm });
+    empty.clips.push_back ({ 0.0, 0.0, 0.0, makeSharedViewModel (buildPlaceholderModel()) });
     TimelineModel oneClip;
-    oneClip.clips.push_back ({ 0.0, 5.0, 0.0, vm });
+    oneClip.clips.push_back ({ 0.0, 5.0, 0.0, BuiltRecording (5.0).build() });
 
     for (const auto& [model, expectLine] : { std::pair<const TimelineModel*, bool> { &empty, false }, { &oneClip, true } })
     {
@@ -202,20 +204,20 @@ TEST (LevelLaneTest, theZeroLineShowsOnlyUnderAClip)
 TEST (WaveformTest, levelLinesAndTheMorph)
 {
     std::vector<float> loud (22050, 1.0f), quiet (22050, 0.0005f);
-    const auto loudPeaks = PeakBytesSource::fromAudio (loud.data(), (int) loud.size(), 22050.0);
-    const auto quietPeaks = PeakBytesSource::fromAudio (quiet.data(), (int) quiet.size(), 22050.0);
+    const auto loudWaveform = waveformOf (loud, 22050.0), quietWaveform = waveformOf (quiet, 22050.0);
+    const WaveformPeaks loudPeaks (loudWaveform), quietPeaks (quietWaveform);
     const TimeMapping m { 0.0, 1.0, 100.0 };
-    EXPECT_NEAR (levelLine (loudPeaks.get(), m, 0, 10, -60.0f, 0.0f, 80.0f)[5], 0.0f, 1.0f); // reaches the top
-    EXPECT_EQ (levelLine (quietPeaks.get(), m, 0, 10, -60.0f, 0.0f, 80.0f)[5], 80.0f);       // below -60 dB: no bar
+    EXPECT_NEAR (levelLine (&loudPeaks, m, 0, 10, -60.0f, 0.0f, 80.0f)[5], 0.0f, 1.0f); // reaches the top
+    EXPECT_EQ (levelLine (&quietPeaks, m, 0, 10, -60.0f, 0.0f, 80.0f)[5], 80.0f);       // below -60 dB: no bar
     EXPECT_EQ (levelLine (nullptr, m, 0, 10, -60.0f, 0.0f, 80.0f), std::vector<float> (10, 80.0f));
     EXPECT_EQ (smoothLevelLine ({ 0.0f, 4.0f, 0.0f }), (std::vector<float> { 0.0f, 2.0f, 0.0f }));
 
     // half way through the switch from input to output each column lies between the two
     TimelineModel model;
-    TimelineClip clip { 0.0, 1.0, 0.0, std::make_shared<ViewModel>() };
+    Clip clip { 0.0, 1.0, 0.0, std::make_shared<ViewModel>() };
     std::vector<float> half (22050, 0.1f);
-    clip.inputPeaks = loudPeaks;
-    clip.outputPeaks = PeakBytesSource::fromAudio (half.data(), (int) half.size(), 22050.0);
+    clip.inputWaveform = loudWaveform;
+    clip.outputWaveform = waveformOf (half, 22050.0);
     model.clips.push_back (clip);
     ViewState state;
     state.showOutputView (0);
@@ -245,9 +247,11 @@ TEST (OverlayTest, hatchTilesAndAnalysingExtent)
     // stripes: both colours occur, and the tile wraps seamlessly along the diagonal
     EXPECT_NE (one.getPixelAt (0, 0), one.getPixelAt (8, 0));
 
+    const auto flat = [] (double, auto) { return 0.0f; };
+    BuiltRecording recording (10.0);
+    recording.chunk (1.0, 2.0, 0.01, ChunkStatus::analysing, flat).chunk (3.0, 4.0, 0.01, ChunkStatus::queued, flat);
+    recording.chunk (5.0, 5.001, 0.01, ChunkStatus::analysing, flat);
     TimelineModel model;
-    auto vm = std::make_shared<ViewModel>();
-    vm->chunkSpans = { { 1.0, 2.0, ChunkStatus::analysing }, { 5.0, 5.001, ChunkStatus::analysing }, { 3.0, 4.0, ChunkStatus::queued } };
-    model.clips.push_back ({ 0.0, 10.0, 0.0, vm });
+    model.clips.push_back ({ 0.0, 10.0, 0.0, recording.build() });
     EXPECT_EQ (analysingPixelExtent (model, { 0.0, 10.0, 1000.0 }), (std::pair { 100, 501 }));
 }

@@ -101,13 +101,10 @@ bool pumpUntil (const std::function<bool()>& condition)
 /** A clip of `seconds` with a view model of every lane and no audio, for the range limits. */
 TimelineModel plainTimeline (double seconds)
 {
-    auto vm = std::make_shared<ViewModel>();
-    for (int id = 0; id < 6; ++id)
-        vm->lanes.push_back (laneOf (id));
     TimelineModel m;
-    TimelineClip clip;
+    Clip clip;
     clip.end = seconds;
-    clip.viewModel = vm;
+    clip.viewModel = BuiltRecording (seconds).build();
     clip.sourceId = "plain";
     m.clips.push_back (clip);
     return m;
@@ -702,12 +699,23 @@ TEST_F (TimelineWindow, laneHeaderTooltipsNameTheOpenLanesKeys)
 
 TEST_F (TimelineWindow, laneHeadersShowTheSummedLanesOfSeveralRecordings)
 {
+    // two recordings side by side, each counting 21 pauses, one of them edited
     auto summed = model;
-    summed.laneTotals = { { 2, true, 42, false } };
+    auto first = std::make_shared<ViewModel> (*summed.clips[0].viewModel);
+    first->lanes[2].count = 21;
+    auto second = std::make_shared<ViewModel> (*first);
+    second->lanes[2].edited = true;
+    summed.clips[0].viewModel = first;
+    auto other = summed.clips[0];
+    other.viewModel = second;
+    other.sourceId = "second take";
+    other.start = summed.clips[0].end;
+    other.end = other.start + (summed.clips[0].end - summed.clips[0].start);
+    summed.clips.push_back (other);
     view().setModel (summed);
     auto& header = *view().getLaneHeader (2);
     EXPECT_EQ (header.getDescription(), laneAccessibleDescription ("42", true));
-    EXPECT_EQ (view().getLaneHeader (4)->getDescription(), laneAccessibleText (lane (4))) << "a lane without totals keeps its own";
+    EXPECT_EQ (view().getLaneHeader (4)->getDescription(), laneAccessibleText (lane (4))) << "a lane the recordings agree on keeps its own text";
     screenshot ("timeline-view-summed-lanes.png");
 }
 

@@ -1,3 +1,4 @@
+#include "BuiltViewModel.h"
 #include "SpectrumFixtures.h"
 
 #include <Brisquel/ui/theme/ThemeFonts.h>
@@ -8,20 +9,20 @@
 
 using namespace bq_ui;
 using namespace bq_ui::timeline;
+using bq_ui_timeline_test::BuiltRecording;
 
 namespace
 {
 const auto minus = juce::String::fromUTF8 ("\xe2\x88\x92");
 
+/** A 10 s recording as the editor builds its view model: the level fix on or off, the
+    processing bypassed or not, and the gain its levelling applies overall. */
 TimelineModel levelModel (float gainDb, bool bypassed = false, bool laneOn = true)
 {
-    auto vm = std::make_shared<ViewModel>();
-    vm->overallGainDb = gainDb;
-    vm->bypassed = bypassed;
-    LaneModel level;
-    level.id = 3;
-    level.enabled = laneOn;
-    vm->lanes.push_back (level);
+    BuiltRecording recording (10.0);
+    recording.set (getFixKindSwitch (FixKind::level), laneOn).set (bq_params::bypass, bypassed);
+    recording.overallGainDb = gainDb;
+    const auto vm = recording.build();
     TimelineModel model;
     model.clips.push_back ({ 0.0, 10.0, 0.0, vm });
     return model;

@@ -1,6 +1,6 @@
+#include "BuiltViewModel.h"
 #include "SpectrumFixtures.h"
 
-#include <Brisquel/ui/timeline/model/PeakBytesSource.h>
 #include <Brisquel/ui/timeline/voice/VoiceViews.h>
 
 using namespace bq_ui;
@@ -9,9 +9,6 @@ using namespace bq_ui_timeline_test;
 
 TEST (VoiceViewTest, whichViewShows)
 {
-    TimelineModel model;
-    auto vm = std::make_shared<ViewModel>();
-    model.clips.push_back ({ 0.0, 1.0, 0.0, vm });
     struct Case
     {
         int output, detail;
@@ -22,7 +19,8 @@ TEST (VoiceViewTest, whichViewShows)
                     Case { 1, 1, false, 2 }, Case { 1, 2, false, 3 }, Case { 1, 2, true, 4 }, Case { 1, 1, true, 0 } })
     {
         SCOPED_TRACE (juce::String (c.output) + " " + juce::String (c.detail) + (c.bypassed ? " bypassed" : ""));
-        vm->bypassed = c.bypassed;
+        TimelineModel model;
+        model.clips.push_back ({ 0.0, 1.0, 0.0, BuiltRecording (1.0).set (bq_params::bypass, c.bypassed).build() });
         ViewState state;
         if (c.output == 0)
             state.showInputView (c.detail == 2);
@@ -62,13 +60,14 @@ TEST (VoiceViewTest, peaksPerColumnFromThePeakBytes)
 {
     std::vector<float> samples (160000, 0.01f);
     samples[54321] = 0.9f;
-    const auto peaks = PeakBytesSource::fromAudio (samples.data(), (int) samples.size(), 16000.0);
+    const auto waveform = waveformOf (samples, 16000.0);
+    const WaveformPeaks peaks (waveform);
     const TimeMapping view { 0.0, 10.0, 100.0 };
-    const auto levels = levelsPerColumn (peaks.get(), view, 0, 100);
+    const auto levels = levelsPerColumn (&peaks, view, 0, 100);
     ASSERT_EQ (levels.size(), 100u);
     EXPECT_NEAR (levels[33], 20.0f * std::log10 (0.9f), 0.5f); // 3.395 s
     EXPECT_NEAR (levels[80], -40.0f, 0.5f);
-    EXPECT_EQ (peaks->peak (5.0, 5.0), 0.0f);
+    EXPECT_EQ (peaks.peak (5.0, 5.0), 0.0f);
 }
 
 TEST (VoiceViewTest, wideBlocksAreSplitIntoPowerOfTwoPictures)
@@ -78,7 +77,7 @@ TEST (VoiceViewTest, wideBlocksAreSplitIntoPowerOfTwoPictures)
     {
         SCOPED_TRACE (physical);
         TimelineModel model;
-        TimelineClip clip { 0.0, 8.0, 0.0, std::make_shared<ViewModel>() };
+        Clip clip { 0.0, 8.0, 0.0, std::make_shared<ViewModel>() };
         clip.spectrumBlocks.push_back (blockOver (source, 1));
         model.clips.push_back (clip);
         ViewState state;
@@ -99,9 +98,9 @@ TEST (VoiceViewTest, gainChangeAndSpectrumViewsOfAClip)
     for (size_t i = 0; i < output.size(); ++i)
         output[i] *= i < output.size() / 2 ? 0.25f : 1.0f; // the first half turned down by 12 dB
     TimelineModel model;
-    TimelineClip clip { 0.0, 4.0, 0.0, std::make_shared<ViewModel>() };
-    clip.inputPeaks = PeakBytesSource::fromAudio (input.data(), (int) input.size(), rate);
-    clip.outputPeaks = PeakBytesSource::fromAudio (output.data(), (int) output.size(), rate);
+    Clip clip { 0.0, 4.0, 0.0, std::make_shared<ViewModel>() };
+    clip.inputWaveform = waveformOf (input, rate);
+    clip.outputWaveform = waveformOf (output, rate);
     clip.spectrumBlocks.push_back (blockOver (std::make_shared<FixedSource> (rate, input), 1));
     model.clips.push_back (clip);
     model.waveformBottomDb = -30.0f;
@@ -137,34 +136,37 @@ TEST (VoiceViewTest, gainChangeAndSpectrumViewsOfAClip)
 
 namespace
 {
-/** A clip whose fixes each do something recognisable around 1 s: noise and room takes 6 dB
-    out, tone rides +2 dB, breaths have a -10 dB band over [0.9, 1.2), sibilants a detection
-    curve of -25 dB, and one pop spot at -20 dB over [0.95, 1.05). */
-TimelineClip soloFixture()
+/** A clip whose fixes each do something recognisable around 1 s, as the editor builds it:
+    noise and room takes 6 dB out, the low-end detection that the tone lane reads is +2 dB
+    throughout, breaths are turned down over [0.9, 1.2) and [1.5, 1.6), and there are a
+    sibilant over [0.4, 0.7) and a pop over [0.95, 1.05). With `levelOffsets`, the analysis
+    levels the first second by +4 dB and turns a pause over [0.2, 0.4) down. */
+Clip soloFixture (bool levelOffsets = false)
 {
-    auto vm = std::make_shared<ViewModel>();
-    LaneModel spots;
-    spots.id = (int) LaneId::spots;
-    spots.enabled = true;
-    SpotModel breath;
-    breath.ref = { SpotKind::Breath, 0.2 };
-    breath.start = 0.2;
-    breath.end = 0.3;
-    breath.valueDb = -12.0f;
-    SpotModel pop;
-    pop.ref = { SpotKind::Pop, 0.95 };
-    pop.start = 0.95;
-    pop.end = 1.05;
-    pop.valueDb = -20.0f;
-    spots.spots = { breath, pop };
-    vm->lanes.push_back (spots);
-    vm->fixCurves.push_back ({ FixKind::tone, FixCurveStyle::ride, { { 0.0, 0.01, std::vector<float> (200, 2.0f) } }, {} });
-    vm->fixCurves.push_back ({ FixKind::breaths, FixCurveStyle::bands, {}, { { 1.5, 1.6, -3.0f }, { 0.9, 1.2, -10.0f } } });
-    vm->fixCurves.push_back ({ FixKind::sibilants, FixCurveStyle::detection, { { 0.0, 0.01, std::vector<float> (200, -25.0f) } }, {} });
-    TimelineClip clip { 0.0, 2.0, 0.0, vm };
-    clip.removedLevel = { { 0.0, 0.01, std::vector<float> (200, 6.0f) } };
+    BuiltRecording recording (2.0);
+    recording.add (bq_sections::breath, 0.9, 1.2, -10.0f).add (bq_sections::breath, 1.5, 1.6, -3.0f);
+    recording.add (bq_sections::sibilance, 0.4, 0.7, -12.0f).add (bq_sections::lowend, 0.95, 1.05, -20.0f);
+    if (levelOffsets)
+        recording.add (bq_sections::gate, 0.2, 0.4, -20.0f);
+    const auto lowEnd = [] (double, auto curve) { return curve == &ChunkSource::lowEnd ? 2.0f : 0.0f; };
+    recording.chunk (0.0, 1.0, 0.01, ChunkStatus::analysed, lowEnd, levelOffsets ? 4.0f : 0.0f);
+    recording.chunk (1.0, 2.0, 0.01, ChunkStatus::analysed, lowEnd);
+    Clip clip { 0.0, 2.0, 0.0, recording.build() };
+    clip.noiseReduction = { { 0.0, 0.01, std::vector<float> (200, 6.0f) } };
     clip.sourceId = "take-1";
     return clip;
+}
+
+/** The index of the first spot of a kind in the spots lane. */
+size_t spotIndex (const ViewModel& vm, SpotKind kind)
+{
+    const auto& spots = vm.findLane ((int) LaneId::spots)->spots;
+    return (size_t) (std::find_if (spots.begin(), spots.end(), [&] (const SpotModel& s) { return s.ref.kind == kind; }) - spots.begin());
+}
+
+const SpotModel& spotOf (const Clip& clip, SpotKind kind)
+{
+    return clip.viewModel->findLane ((int) LaneId::spots)->spots.at (spotIndex (*clip.viewModel, kind));
 }
 
 HoverTarget laneTarget (LaneId lane, std::optional<FixKind> kind = std::nullopt)
@@ -176,6 +178,10 @@ HoverTarget laneTarget (LaneId lane, std::optional<FixKind> kind = std::nullopt)
 TEST (LaneSoloTest, gainOfEachFixAndOfWholeLanes)
 {
     const auto clip = soloFixture();
+    // what a sibilant takes off the whole band is its level detector's part
+    const auto sibilantDb = spotOf (clip, SpotKind::Sibilant).levelDb, popDb = spotOf (clip, SpotKind::Pop).valueDb;
+    ASSERT_LT (sibilantDb, -0.5f) << "the sibilant is turned down";
+    ASSERT_LT (popDb, -0.5f) << "the pop is turned down";
     struct Case
     {
         HoverTarget target;
@@ -186,13 +192,14 @@ TEST (LaneSoloTest, gainOfEachFixAndOfWholeLanes)
         { laneTarget (LaneId::noiseRoom), 0.5, 0.6, -6.0f },
         { laneTarget (LaneId::tone), 0.5, 0.6, 2.0f },
         { laneTarget (LaneId::spots, FixKind::breaths), 1.0, 1.02, -10.0f },
-        { laneTarget (LaneId::spots, FixKind::breaths), 1.25, 1.27, 0.0f },   // after the band's end
-        { laneTarget (LaneId::spots, FixKind::sibilants), 0.5, 0.6, -18.0f }, // detection clamped
-        { laneTarget (LaneId::spots, FixKind::pops), 1.0, 1.02, -20.0f },
+        { laneTarget (LaneId::spots, FixKind::breaths), 1.25, 1.27, 0.0f }, // after the band's end
+        { laneTarget (LaneId::spots, FixKind::sibilants), 0.5, 0.6, sibilantDb },
+        { laneTarget (LaneId::spots, FixKind::pops), 1.0, 1.02, popDb },
         { laneTarget (LaneId::spots, FixKind::pops), 1.1, 1.12, 0.0f },
-        // the whole spots lane: breaths band + sibilants + the pop
-        { laneTarget (LaneId::spots), 1.0, 1.02, -48.0f },
-        { laneTarget (LaneId::pauses), 1.0, 1.02, 0.0f }, // no curve for pauses: nothing
+        // the whole spots lane: the breath's band and the pop, or the sibilant
+        { laneTarget (LaneId::spots), 1.0, 1.02, -10.0f + popDb },
+        { laneTarget (LaneId::spots), 0.5, 0.52, sibilantDb },
+        { laneTarget (LaneId::pauses), 1.0, 1.02, 0.0f }, // no pauses: nothing
         { laneTarget (LaneId::tone), 1.0, 1.0, 0.0f },    // empty range
     };
     for (const auto& c : cases)
@@ -200,7 +207,7 @@ TEST (LaneSoloTest, gainOfEachFixAndOfWholeLanes)
         SCOPED_TRACE (juce::String (c.target.laneId) + " " + juce::String (c.start));
         EXPECT_NEAR (soloGain (clip, c.target, { c.start, c.end }), c.gain, 1e-4f);
     }
-    TimelineClip bare;
+    Clip bare;
     EXPECT_EQ (soloGain (bare, laneTarget (LaneId::tone), { 0.0, 1.0 }), 0.0f);
     EXPECT_EQ (soloHash (bare, laneTarget (LaneId::tone), { 0.0, 1.0 }), fnvOffsetBasis);
 }
@@ -223,13 +230,13 @@ TEST (LaneSoloTest, hashFollowsWhatTheGainReads)
 
     auto changedPop = clip;
     auto vm = std::make_shared<ViewModel> (*clip.viewModel);
-    vm->lanes[0].spots[1].valueDb = -14.0f;
+    vm->lanes[(size_t) LaneId::spots].spots[spotIndex (*vm, SpotKind::Pop)].valueDb -= 6.0f;
     changedPop.viewModel = vm;
     EXPECT_NE (soloHash (changedPop, target, { 0.9, 1.1 }), before);
     EXPECT_EQ (soloHash (changedPop, target, { 1.3, 1.4 }), soloHash (clip, target, { 1.3, 1.4 })); // the pop lies outside
 
     auto changedNoise = clip;
-    changedNoise.removedLevel[0].values[50] = 3.0f;
+    changedNoise.noiseReduction[0].values[50] = 3.0f;
     EXPECT_NE (soloHash (changedNoise, laneTarget (LaneId::noiseRoom), { 0.45, 0.55 }),
                soloHash (clip, laneTarget (LaneId::noiseRoom), { 0.45, 0.55 }));
     EXPECT_NE (soloHash (clip, laneTarget (LaneId::tone), { 0.9, 1.1 }), soloHash (clip, laneTarget (LaneId::spots), { 0.9, 1.1 }));
@@ -253,10 +260,6 @@ TEST (LaneSoloTest, spectralChangeOfAHoveredLane)
 
     // noise and room alone: the keep level, and a drawn curve only once the lane is edited
     auto vm = std::make_shared<ViewModel> (*clip.viewModel);
-    LaneModel noise;
-    noise.id = (int) LaneId::noiseRoom;
-    noise.enabled = true;
-    vm->lanes.push_back (noise);
     vm->noiseRoomCurve = { { 1.0, 0.5, { -12.0f, -18.0f } } };
     clip.viewModel = vm;
     const auto plain = getSpectralChange (clip, state, laneTarget (LaneId::noiseRoom));
@@ -265,7 +268,7 @@ TEST (LaneSoloTest, spectralChangeOfAHoveredLane)
     EXPECT_FALSE (plain.keepAt);
     EXPECT_EQ (plain.text, "solo 0 ");
 
-    vm->lanes.back().edited = true;
+    vm->lanes[(size_t) LaneId::noiseRoom].edited = true;
     const auto drawn = getSpectralChange (clip, state, laneTarget (LaneId::noiseRoom));
     ASSERT_TRUE (drawn.keepAt);
     EXPECT_TRUE (drawn.text.startsWith ("solo 0  drawn "));
@@ -281,12 +284,16 @@ TEST (LaneSoloTest, spectralChangeOfAHoveredLane)
 
 namespace
 {
-struct FlatPeaks : PeakSource
+/** A waveform at one gain for its first second, silent for the second: the gain as the peak
+    bytes hold it, and its level in dB. */
+std::pair<std::vector<WaveformSource>, float> flatWaveform (float gain)
 {
-    float level;
-    explicit FlatPeaks (float l) : level (l) {}
-    float peak (double start, double end) const override { return end > start && start < 1.0 ? level : 0.0f; }
-};
+    const auto rate = 16000.0;
+    auto bytes = std::make_shared<std::vector<uint8_t>> ((size_t) (2.0 * rate / samplesPerPeakByte), uint8_t { 0 });
+    std::fill (bytes->begin(), bytes->begin() + (long) bytes->size() / 2, gainToPeakByte (gain));
+    const auto db = 20.0f * std::log10 (peakByteToGain (gainToPeakByte (gain)));
+    return { { WaveformSource (0.0, 2.0, 0.0, rate, std::move (bytes)) }, db };
+}
 } // namespace
 
 TEST (GainChangeTest, linesWithHoverWithLevelOffsetsAndPlain)
@@ -294,10 +301,10 @@ TEST (GainChangeTest, linesWithHoverWithLevelOffsetsAndPlain)
     TimelineModel model;
     model.waveformBottomDb = -60.0f;
     auto clip = soloFixture();
-    clip.inputPeaks = std::make_shared<FlatPeaks> (0.5f);   // -6 dB in the first second, silence after
-    clip.outputPeaks = std::make_shared<FlatPeaks> (0.25f); // -12 dB
-    auto vm = std::make_shared<ViewModel> (*clip.viewModel);
-    clip.viewModel = vm;
+    const auto [input, inputDb] = flatWaveform (0.5f); // about -6 dB in the first second, silence after
+    const auto [output, outputDb] = flatWaveform (0.25f); // about -12 dB
+    clip.inputWaveform = input;
+    clip.outputWaveform = output;
     model.clips.push_back (clip);
     const TimeMapping view { 0.0, 2.0, 200.0 };
     const auto slot = gatherClipSlots (model, view).front();
@@ -305,31 +312,22 @@ TEST (GainChangeTest, linesWithHoverWithLevelOffsetsAndPlain)
 
     // no offsets: the two measured levels as they are
     auto lines = gainChangeLines (model, slot, 0, 200, 100.0f, std::nullopt);
-    EXPECT_NEAR (lines.input[50], y (-6.02f), 0.01f);
-    EXPECT_NEAR (lines.output[50], y (-12.04f), 0.01f);
+    EXPECT_NEAR (lines.input[50], y (inputDb), 0.01f);
+    EXPECT_NEAR (lines.output[50], y (outputDb), 0.01f);
     EXPECT_FLOAT_EQ (lines.output[150], y (-200.0f)); // no audio: at the bottom, no difference
     EXPECT_EQ (compareLevels (lines.input, lines.output).direction[150], 0);
 
     // hovering tone: the input plus the lane's +2 dB, nothing where there is no audio
     lines = gainChangeLines (model, slot, 0, 200, 100.0f, laneTarget (LaneId::tone));
-    EXPECT_NEAR (lines.output[50], y (-4.02f), 0.01f);
+    EXPECT_NEAR (lines.output[50], y (inputDb + 2.0f), 0.01f);
     EXPECT_NEAR (lines.output[150], y (-200.0f), 0.01f);
 
     // a level offset of +4 dB is taken out of the output, except inside a pause
-    vm->chunkSpans = { { 0.0, 1.0, ChunkStatus::analysed, 4.0f }, { 1.0, 2.0, ChunkStatus::analysed, 0.0f } };
-    LaneModel pauses;
-    pauses.id = (int) LaneId::pauses;
-    pauses.enabled = true;
-    SpotModel pause;
-    pause.ref = { SpotKind::Pause, 0.2 };
-    pause.start = 0.2;
-    pause.end = 0.4;
-    pauses.spots = { pause };
-    vm->lanes.push_back (pauses);
+    model.clips[0].viewModel = soloFixture (true).viewModel;
     lines = gainChangeLines (model, slot, 0, 200, 100.0f, std::nullopt);
-    EXPECT_NEAR (lines.output[70], y (-16.04f), 0.01f);
-    EXPECT_NEAR (lines.output[30], y (-12.04f), 0.01f);
+    EXPECT_NEAR (lines.output[70], y (outputDb - 4.0f), 0.01f);
+    EXPECT_NEAR (lines.output[30], y (outputDb), 0.01f);
     // smoothed 1-2-1: the column next to the pause's edge is between the two
-    EXPECT_GT (lines.output[40], y (-12.04f) + 0.1f);
-    EXPECT_LT (lines.output[40], y (-16.04f) - 0.1f);
+    EXPECT_GT (lines.output[40], y (outputDb) + 0.1f);
+    EXPECT_LT (lines.output[40], y (outputDb - 4.0f) - 0.1f);
 }

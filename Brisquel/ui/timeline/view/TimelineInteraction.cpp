@@ -202,7 +202,7 @@ void TimelineView::releaseOnRuler (float x)
 
 std::vector<SpotRef> TimelineView::selectedSpotsOf (size_t clipIndex) const
 {
-    return model.isClipShowingSameSource (clipIndex) ? viewState.getSelectedSpots() : std::vector<SpotRef> {};
+    return model.isClipShowingSameSource ((int) clipIndex, viewState) ? viewState.getSelectedSpots() : std::vector<SpotRef> {};
 }
 
 SpotHit TimelineView::voiceSpotAt (juce::Point<float> p, int& clipIndex) const
@@ -414,8 +414,8 @@ std::optional<int> TimelineView::drawableCurve (bool ignoreBusy) const
             for (const auto& segment : clip.viewModel->curveOfId (*curve))
             {
                 const auto segEnd = segment.start + segment.step * (double) segment.values.size();
-                const auto clipEnd = clip.sourceStart + (clip.end - clip.start);
-                if (! segment.values.empty() && segment.start < clipEnd && segEnd > clip.sourceStart)
+                const auto clipEnd = clip.sourceOffset + (clip.end - clip.start);
+                if (! segment.values.empty() && segment.start < clipEnd && segEnd > clip.sourceOffset)
                     return curve;
             }
     return std::nullopt;
@@ -442,7 +442,7 @@ std::optional<BrushTarget> TimelineView::brushTargetAt (juce::Point<float> p) co
         target.rangeEnd = it->sourceEnd;
         target.rowHeight = (float) voice->getHeight();
         target.bandWidth = bandWidth * it->sourceMapping.secondsPerPixel();
-        target.rideRange = model.levelRangeDb;
+        target.rideRange = model.rideRangeDb;
         return target;
     }
     return std::nullopt;
@@ -465,7 +465,7 @@ std::optional<BrushPreview> TimelineView::brushTip() const
         drag.baseValue = current.value_or (curveDefaultValue (target.curve));
         const auto& shape = brush->getShape();
         if (! shape.has_value())
-            return strokePreview (drag, current, h, model.levelRangeDb);
+            return strokePreview (drag, current, h, model.rideRangeDb);
         // Once the stroke moves, the tip names its change and a line marks the value it started
         // from, or for smoothing the mean it pulls towards.
         const BandStrokeShape voiceShape (*shape);
@@ -481,7 +481,7 @@ std::optional<BrushPreview> TimelineView::brushTip() const
         {
             drag.recorded = std::vector<float> { drag.baseValue };
         }
-        return strokePreview (drag, current, h, model.levelRangeDb);
+        return strokePreview (drag, current, h, model.rideRangeDb);
     }
     if (! pointerOverVoice.has_value())
         return std::nullopt;
@@ -491,7 +491,7 @@ std::optional<BrushPreview> TimelineView::brushTip() const
     const auto t = juce::jlimit (target->rangeStart, target->rangeEnd, target->mapping.timeForX (pointerOverVoice->x));
     const auto& clip = model.clips[(size_t) target->clipIndex];
     return hoverPreview (target->curve, target->mapping, { target->rangeStart, target->rangeEnd }, t, target->bandWidth,
-                         curveValueAt (clip.viewModel->curveOfId (target->curve), t), h, model.levelRangeDb);
+                         curveValueAt (clip.viewModel->curveOfId (target->curve), t), h, model.rideRangeDb);
 }
 
 void TimelineView::refreshVoiceTexts()
@@ -568,9 +568,9 @@ void TimelineView::pointerMoved (juce::Point<float> p)
         if (shape != before)
         {
             const auto range = rideDisplayRange (model, shape ? &*shape : nullptr);
-            if (range != model.levelRangeDb)
+            if (range != model.rideRangeDb)
             {
-                model.levelRangeDb = range;
+                model.rideRangeDb = range;
                 voice->cancelTransition();
                 markVoice();
                 voiceHeader->repaint();
@@ -643,7 +643,7 @@ void TimelineView::clickVoice (juce::Point<float> p, bool shift)
 {
     int clip = 0;
     const auto hit = voiceSpotAt (p, clip);
-    if (! hit.present || (! shift && model.isClipShowingSameSource ((size_t) clip) && viewState.isSpotSelected (hit.ref)))
+    if (! hit.present || (! shift && model.isClipShowingSameSource (clip, viewState) && viewState.isSpotSelected (hit.ref)))
         seekAt (p.x);
     else
         intents.selectSpot (clip, hit.ref, shift);
@@ -653,7 +653,7 @@ void TimelineView::clickLane (int laneId, juce::Point<float> p, bool shift)
 {
     int clip = 0;
     const auto hit = laneSpotAt (laneId, p, clip);
-    if (hit.present && ! shift && model.isClipShowingSameSource ((size_t) clip) && viewState.isSpotSelected (hit.ref))
+    if (hit.present && ! shift && model.isClipShowingSameSource (clip, viewState) && viewState.isSpotSelected (hit.ref))
         seekAt (p.x);
     else if (hit.present)
         intents.selectSpot (clip, hit.ref, shift);

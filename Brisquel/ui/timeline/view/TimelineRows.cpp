@@ -286,8 +286,7 @@ void TimelineView::Ruler::paint (juce::Graphics& g)
     g.fillRect (0, getHeight() - 1, getWidth(), 1);
     const auto mapping = view.visibleMapping();
     const auto& m = view.model;
-    const auto ticks = m.timeFormat == 1 && m.meter.has_value() && m.meter->isValid() ? barBeatTicks (mapping, *m.meter, 80.0)
-                                                                                      : secondsTicks (mapping, 80.0);
+    const auto ticks = showsBars (m) ? barBeatTicks (mapping, *meterOf (m), 80.0) : secondsTicks (mapping, 80.0);
     for (const auto& tick : ticks)
     {
         const auto x = (int) std::round (tick.x);

@@ -129,35 +129,23 @@ namespace
         return true;
     }
 
+    bool sameSpans (const std::vector<ChunkProgress>& a, const std::vector<ChunkProgress>& b)
+    {
+        return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const ChunkProgress& x, const ChunkProgress& y)
+                           { return x.viewModel == y.viewModel && x.start == y.start && x.end == y.end && x.fraction == y.fraction; });
+    }
+
     bool sameProgress (const TimelineModel& a, const TimelineModel& b)
     {
-        if (a.showsProgress != b.showsProgress || a.defaultProgress != b.defaultProgress || a.progress.size() != b.progress.size())
-            return false;
-        for (size_t i = 0; i < a.progress.size(); ++i)
-        {
-            const auto &x = a.progress[i], &y = b.progress[i];
-            if (x.viewModel != y.viewModel || x.start != y.start || x.end != y.end || x.fraction != y.fraction)
-                return false;
-        }
-        return true;
+        return a.showProgress == b.showProgress && sameSpans (a.progress, b.progress);
     }
 
     bool sameRuler (const TimelineModel& a, const TimelineModel& b)
     {
-        const auto meter = [] (const TimelineModel& m) { return m.meter.has_value() && m.meter->isValid(); };
-        if (a.timeFormat != b.timeFormat || meter (a) != meter (b))
+        const auto x = meterOf (a), y = meterOf (b);
+        if (showsBars (a) != showsBars (b) || x.has_value() != y.has_value())
             return false;
-        return ! meter (a)
-               || (a.meter->bpm == b.meter->bpm && a.meter->numerator == b.meter->numerator && a.meter->denominator == b.meter->denominator);
-    }
-
-    bool sameTotals (const TimelineModel& a, const TimelineModel& b)
-    {
-        return std::equal (a.laneTotals.begin(), a.laneTotals.end(), b.laneTotals.begin(), b.laneTotals.end(),
-                           [] (const LaneTotals& x, const LaneTotals& y) {
-                               return x.laneId == y.laneId && x.edited == y.edited && x.count == y.count
-                                      && x.valueTextDiffers == y.valueTextDiffers;
-                           });
+        return ! x.has_value() || (x->bpm == y->bpm && x->numerator == y->numerator && x->denominator == y->denominator);
     }
 
     int modeOf (int voiceView)
@@ -168,23 +156,26 @@ namespace
 
 void TimelineView::setModel (TimelineModel next)
 {
+    prepareForView (next);
     assignClipKeys (model, next, clipCounter);
+    auto nextTotals = laneTotalsOf (next);
     const auto clipsSame = sameClips (model, next);
     const auto rangeSame = model.waveformBottomDb == next.waveformBottomDb && model.waveformTopDb == next.waveformTopDb;
     const auto heightSame = model.laneHeight == next.laneHeight;
     const auto overlaySame = sameProgress (model, next);
     const auto rulerSame = sameRuler (model, next);
-    const auto totalsSame = sameTotals (model, next);
+    const auto totalsSame = laneTotals == nextTotals;
     const auto changed = clipsSame ? std::vector<int> {} : changedLanes (model, next);
     const auto oldSnapshot = snapshot;
     const auto oldView = voiceViewOf (viewState, model);
 
-    const auto keptRange = model.levelRangeDb;
+    const auto keptRange = model.rideRangeDb;
     model = std::move (next);
+    laneTotals = std::move (nextTotals);
     if (clipsSame)
-        model.levelRangeDb = keptRange;
+        model.rideRangeDb = keptRange;
     else
-        model.levelRangeDb = rideDisplayRange (model, brush && brush->getShape() ? &*brush->getShape() : nullptr);
+        model.rideRangeDb = rideDisplayRange (model, brush && brush->getShape() ? &*brush->getShape() : nullptr);
 
     if (clipsSame)
     {
@@ -477,13 +468,19 @@ void TimelineView::setLoopRange (std::optional<LoopState> next)
         ruler->setMouseCursor (isOverLoop (*ruler->hoverX) ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::IBeamCursor);
 }
 
-void TimelineView::setProgressSpans (std::vector<TimelineModel::Progress> spans)
+const LaneTotals* TimelineView::findLaneTotals (int laneId) const
 {
-    auto next = model;
-    next.progress = std::move (spans);
-    if (sameProgress (model, next))
+    for (const auto& totals : laneTotals)
+        if (totals.laneId == laneId)
+            return &totals;
+    return nullptr;
+}
+
+void TimelineView::setProgressSpans (std::vector<ChunkProgress> spans)
+{
+    if (sameSpans (model.progress, spans))
         return;
-    model.progress = std::move (next.progress);
+    model.progress = std::move (spans);
     const auto [x0, x1] = analysingPixelExtent (model, visibleMapping());
     if (x1 > x0)
         overlay->repaint (x0, 0, x1 - x0 + 1, overlay->getHeight());

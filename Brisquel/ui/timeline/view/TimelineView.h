@@ -62,12 +62,15 @@ public:
 
     void setModel (TimelineModel newModel);
     const TimelineModel& getModel() const { return model; }
+    /** Each lane summed over the recordings shown, while there is more than one. */
+    const std::vector<LaneTotals>& getLaneTotals() const { return laneTotals; }
+    const LaneTotals* findLaneTotals (int laneId) const;
     void setPlayheadSource (std::function<PlayheadState()> source);
     void setLoopRange (std::optional<LoopState> loop);
     std::optional<LoopState> getLoop() const { return loop; }
     VisibleSpan visibleRange() const;
     /** Replaces the analysis progress alone, repainting only the overlay's analysing area. */
-    void setProgressSpans (std::vector<TimelineModel::Progress> spans);
+    void setProgressSpans (std::vector<ChunkProgress> spans);
     /** Shows the View-settings button pressed while the settings panel is open. */
     void setViewSettingsOpen (bool open);
     /** The lane header of that id and its hear button, in header coordinates; null without one. */
@@ -106,7 +109,7 @@ public:
     /** What the voice row explains at a point in the view's coordinates (empty for nothing). */
     juce::String voiceTooltip (juce::Point<int> p) const;
     double getBandWidth() const { return bandWidth; }
-    float getRideRange() const { return model.levelRangeDb; }
+    float getRideRange() const { return model.rideRangeDb; }
     const HoverState& getHover() const { return hover; }
     /** Re-reads what depends on the owner being busy: the drawable curve and the voice texts. */
     void refreshVoiceTexts();
@@ -209,6 +212,7 @@ private:
     ViewState& viewState;
     Intents& intents;
     TimelineModel model;
+    std::vector<LaneTotals> laneTotals;
     TimelineLayout layout;
     std::vector<int> laneIds;
     Snapshot snapshot;
@@ -251,7 +255,7 @@ private:
     std::unique_ptr<bq2::motion::AnimatedValue> fade;
     /** Names this view to the lane caches; the clips' keys tell them what to rebuild. */
     std::shared_ptr<int> modelToken = std::make_shared<int> (0);
-    juce::int64 clipCounter = 0;
+    std::int64_t clipCounter = 0;
     JUCE_DECLARE_WEAK_REFERENCEABLE (TimelineView)
 };
 } // namespace bq_ui::timeline

@@ -373,7 +373,7 @@ bool TimelineView::LaneHeader::isOpen() const
 
 const LaneTotals* TimelineView::LaneHeader::totals() const
 {
-    return view.model.findLaneTotals (laneId);
+    return view.findLaneTotals (laneId);
 }
 
 namespace
@@ -592,7 +592,7 @@ std::unique_ptr<juce::AccessibilityHandler> TimelineView::LaneTrack::SpotItem::c
                                                                                       auto& view = i.track.view;
                                                                                       if (const auto* s = i.spot())
                                                                                           view.intents.selectSpot (
-                                                                                              (int) view.model.currentIndex, s->ref, false);
+                                                                                              view.model.currentIndex, s->ref, false);
                                                                                   })),
               item (i)
         {

@@ -139,7 +139,7 @@ juce::uint64 curveHash (juce::uint64 hash, const CurveSegments& segments, juce::
     return fnv.hash;
 }
 
-float soloGain (const TimelineClip& clip, const HoverTarget& target, juce::Range<double> range)
+float soloGain (const Clip& clip, const HoverTarget& target, juce::Range<double> range)
 {
     const auto* vm = clip.viewModel.get();
     if (vm == nullptr || range.isEmpty())
@@ -149,7 +149,7 @@ float soloGain (const TimelineClip& clip, const HoverTarget& target, juce::Range
     for (auto kind : soloFixKinds (target))
     {
         if (kind == FixKind::noiseRoom)
-            gain -= curveMean (clip.removedLevel, range);
+            gain -= curveMean (clip.noiseReduction, range);
         else if (kind == FixKind::pops)
             gain += popGain (*vm, centre);
         else if (const auto* curve = vm->findFixCurve (kind))
@@ -158,7 +158,7 @@ float soloGain (const TimelineClip& clip, const HoverTarget& target, juce::Range
     return gain;
 }
 
-juce::uint64 soloHash (const TimelineClip& clip, const HoverTarget& target, juce::Range<double> range)
+juce::uint64 soloHash (const Clip& clip, const HoverTarget& target, juce::Range<double> range)
 {
     const auto* vm = clip.viewModel.get();
     if (vm == nullptr || range.isEmpty())
@@ -169,7 +169,7 @@ juce::uint64 soloHash (const TimelineClip& clip, const HoverTarget& target, juce
         fnv.add ((juce::int32) kind);
         if (kind == FixKind::noiseRoom)
         {
-            fnv.hash = curveHash (fnv.hash, clip.removedLevel, range);
+            fnv.hash = curveHash (fnv.hash, clip.noiseReduction, range);
         }
         else if (kind == FixKind::pops)
         {

@@ -33,6 +33,6 @@ float curveMean (const CurveSegments& segments, juce::Range<double> range);
 juce::uint64 curveHash (juce::uint64 hash, const CurveSegments& segments, juce::Range<double> range);
 
 /** The gain (dB) the target's fixes apply over the range of the clip's source. */
-float soloGain (const TimelineClip& clip, const HoverTarget& target, juce::Range<double> range);
-juce::uint64 soloHash (const TimelineClip& clip, const HoverTarget& target, juce::Range<double> range);
+float soloGain (const Clip& clip, const HoverTarget& target, juce::Range<double> range);
+juce::uint64 soloHash (const Clip& clip, const HoverTarget& target, juce::Range<double> range);
 } // namespace bq_ui::timeline

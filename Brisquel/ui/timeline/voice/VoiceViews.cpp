@@ -25,9 +25,7 @@ namespace
 
 const ViewModel* currentViewModel (const TimelineModel& model)
 {
-    if (model.currentIndex >= model.clips.size())
-        return nullptr;
-    return model.clips[model.currentIndex].viewModel.get();
+    return model.clips.empty() ? nullptr : model.clips[currentIndexOf (model)].viewModel.get();
 }
 
 int voiceViewOf (const ViewState& state, const TimelineModel& model)
@@ -53,7 +51,7 @@ bool isSpectralView (int view)
     return view == spectralChangeView || view == inputSpectrumView;
 }
 
-SpectralChange getSpectralChange (const TimelineClip& clip, const ViewState& state, const std::optional<HoverTarget>& hover)
+SpectralChange getSpectralChange (const Clip& clip, const ViewState& state, const std::optional<HoverTarget>& hover)
 {
     SpectralChange change;
     change.topDb = clip.levelReference;
@@ -72,9 +70,9 @@ SpectralChange getSpectralChange (const TimelineClip& clip, const ViewState& sta
         change.text << " " << clip.sourceId;
         change.kind = SpectralChange::oneLane;
         // what the gain reads, shared by both functions, so that they may outlive the model
-        auto solo = std::make_shared<TimelineClip>();
+        auto solo = std::make_shared<Clip>();
         solo->viewModel = clip.viewModel;
-        solo->removedLevel = clip.removedLevel;
+        solo->noiseReduction = clip.noiseReduction;
         change.gainOver = [solo, target] (juce::Range<double> range) { return soloGain (*solo, target, range); };
         change.hashOf = [solo, target] (juce::Range<double> range) { return soloHash (*solo, target, range); };
         return change;
@@ -350,7 +348,8 @@ GainChangeLines gainChangeLines (const TimelineModel& model, const ClipSlot& slo
             ys.push_back (yOf (level));
         return ys;
     };
-    const auto input = levelsPerColumn (clip.inputPeaks.get(), mapping, px0, px1);
+    const WaveformPeaks inputPeaks (clip.inputWaveform), outputPeaks (clip.outputWaveform);
+    const auto input = levelsPerColumn (inputPeaks.orNull(), mapping, px0, px1);
     GainChangeLines lines;
 
     if (hover.has_value())
@@ -365,7 +364,7 @@ GainChangeLines gainChangeLines (const TimelineModel& model, const ClipSlot& slo
         return { smoothedThree (ysOf (input)), smoothedThree (ysOf (output)) };
     }
 
-    auto output = levelsPerColumn (clip.outputPeaks.get(), mapping, px0, px1);
+    auto output = levelsPerColumn (outputPeaks.orNull(), mapping, px0, px1);
     if (! hasLevelOffsets (clip.viewModel.get()))
         return { ysOf (input), ysOf (output) };
 
@@ -407,7 +406,8 @@ void drawGainChangeView (juce::Graphics& g, const TimelineModel& model, const Ti
 
         const juce::Graphics::ScopedSaveState saved (g);
         g.setOrigin (area.getX(), area.getY());
-        const auto& percentiles = slot.clip->outputPercentiles ? slot.clip->outputPercentiles : slot.clip->inputPercentiles;
+        const auto outputStats = percentilesOf (slot.clip->outputLevels);
+        const auto percentiles = outputStats ? outputStats : percentilesOf (slot.clip->inputLevels);
         if (percentiles)
             g.setGradientFill (levelGradient (*percentiles, model.waveformBottomDb, model.waveformTopDb, h, false));
         else

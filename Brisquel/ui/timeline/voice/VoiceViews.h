@@ -32,7 +32,7 @@ const ViewModel* currentViewModel (const TimelineModel& model);
 
 /** What the spectrum pictures of a clip show for the view state: with a hovered lane, only
     what that lane's fixes do. */
-SpectralChange getSpectralChange (const TimelineClip& clip, const ViewState& state, const std::optional<HoverTarget>& hover = std::nullopt);
+SpectralChange getSpectralChange (const Clip& clip, const ViewState& state, const std::optional<HoverTarget>& hover = std::nullopt);
 
 struct AxisLabels
 {

@@ -106,11 +106,11 @@ TEST_F (EditorEndToEnd, aDroppedRecordingIsAnalysedShownAndItsSpotsEditedWithKey
     const auto& shown = timeline.getModel();
     ASSERT_EQ (shown.clips.size(), 1u);
     const auto& clip = shown.clips[0];
-    EXPECT_NE (clip.inputPeaks, nullptr);
-    EXPECT_NE (clip.outputPeaks, nullptr);
-    EXPECT_GT (clip.inputPeaks->peak (0.5, 2.5), 0.05f) << "the voice is drawn";
+    EXPECT_FALSE (clip.inputWaveform.empty());
+    EXPECT_FALSE (clip.outputWaveform.empty());
+    EXPECT_GT (bq_ui::peakInRange (clip.inputWaveform, { 0.5, 2.5 }), 0.05f) << "the voice is drawn";
     EXPECT_FALSE (clip.spectrumBlocks.empty());
-    EXPECT_TRUE (clip.inputPercentiles.has_value()) << "the level colours";
+    EXPECT_TRUE (bq_ui::timeline::percentilesOf (clip.inputLevels).has_value()) << "the level colours";
     ASSERT_NE (clip.viewModel, nullptr);
     EXPECT_FALSE (clip.viewModel->rideCurve.empty()) << "the level ride";
     const auto pauses = laneSpots (*editor, bq_ui::LaneId::pauses);

@@ -164,7 +164,7 @@ TEST_F (WorkspaceTest, theSameStateTwiceRefreshesNothing)
     const int displays = workspace.getDisplayUpdateCount();
     workspace.setAnalysisState (running);
     EXPECT_EQ (workspace.getDisplayUpdateCount(), displays + 1) << "the progress shows while it runs";
-    EXPECT_TRUE (workspace.getTimeline().getModel().showsProgress);
+    EXPECT_TRUE (workspace.getTimeline().getModel().showProgress);
     workspace.setAnalysisState (running);
     workspace.setTempo (std::nullopt);
     EXPECT_EQ (workspace.getDisplayUpdateCount(), displays + 1);
@@ -265,7 +265,7 @@ TEST_F (WorkspaceTest, theTimelineGetsWhatEachFixDoesAndTheLevelOffsets)
     EXPECT_EQ (fix->bands[0].gainDb, 6.0f);
     ASSERT_EQ (view.chunkSpans.size(), 1u);
     EXPECT_EQ (view.chunkSpans[0].levelOffsetDb, -4.0f);
-    EXPECT_FALSE (shown.clips[0].removedLevel.empty());
+    EXPECT_FALSE (shown.clips[0].noiseReduction.empty());
 }
 
 TEST_F (WorkspaceTest, theInspectorStepsThroughTheSpotsOfEveryRecording)
@@ -282,7 +282,7 @@ TEST_F (WorkspaceTest, theInspectorStepsThroughTheSpotsOfEveryRecording)
     workspace.selectLane ((int) bq_ui::LaneId::spots);
     workspace.selectSpot (0, { bq_ui::SpotKind::Breath, 6.0 }, false);
     ASSERT_EQ (viewState.getClipId(), "voice");
-    EXPECT_EQ (workspace.getTimeline().getModel().laneTotals.size(), bq_ui::getLaneInfos().size())
+    EXPECT_EQ (workspace.getTimeline().getLaneTotals().size(), bq_ui::getLaneInfos().size())
         << "the lane headers sum over both recordings";
 
     auto& spotPane = workspace.getInspector().getSpotPane();
@@ -300,7 +300,7 @@ TEST_F (WorkspaceTest, theInspectorStepsThroughTheSpotsOfEveryRecording)
 
     // one recording: no summaries, the pane steps through the clip's own lane
     open (oneClip ({ 1.0, 6.0 }));
-    EXPECT_TRUE (workspace.getTimeline().getModel().laneTotals.empty());
+    EXPECT_TRUE (workspace.getTimeline().getLaneTotals().empty());
     workspace.selectSpot (0, { bq_ui::SpotKind::Breath, 1.0 }, false);
     spotPane.stepSpot (1);
     EXPECT_EQ (viewState.getSelectedSpots(), std::vector<bq_ui::SpotRef> ({ { bq_ui::SpotKind::Breath, 6.0 } }));
