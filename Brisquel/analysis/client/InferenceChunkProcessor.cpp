@@ -489,8 +489,8 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::startInferenceAndWait()
 
     for (int attempt = 0;; ++attempt)
     {
-        if (const auto connected = connectToChildProcess (options.requestConnectTimeoutMs); connected != Result::Success)
-            return connected;
+        if (const auto connection = connectToChildProcess (options.requestConnectTimeoutMs); connection != Result::Success)
+            return connection;
 
         if (shouldStopRun())
             return Result::Cancelled;
@@ -610,14 +610,14 @@ void InferenceChunkProcessor::computeLoudnessIfMissing()
     // One attempt per request: a file that cannot be measured is not read again every pause.
     loudnessTried = true;
 
-    const auto reader = qv_dsp::createFiniteReaderFor (data->dryFile);
-    if (reader == nullptr)
+    const auto dryReader = qv_dsp::createFiniteReaderFor (data->dryFile);
+    if (dryReader == nullptr)
     {
         qv_util::logError ("Failed to load dry audio file for LUFS computation: " + data->dryFile.getFullPathName());
         return;
     }
 
-    data->lufsInfo = qv_dsp::LufsInfo::fromReader (*reader, [this] { return shouldStopRun(); });
+    data->lufsInfo = qv_dsp::LufsInfo::fromReader (*dryReader, [this] { return shouldStopRun(); });
     if (data->lufsInfo.has_value())
         qv_util::logInfo ("LUFS data computed");
     else

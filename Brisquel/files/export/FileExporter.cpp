@@ -84,8 +84,8 @@ bool saveOutput (const juce::File& file, const juce::File& target, OutputShape s
 }
 } // namespace
 
-FileExporter::FileExporter (PluginModelObject* parent)
-    : PluginModelObject (parent),
+FileExporter::FileExporter (PluginModelObject* owner)
+    : PluginModelObject (owner),
       settings (ApplicationSettings::getInstance())
 {
     standalone = getPluginMode() == pluginModeStandalone;

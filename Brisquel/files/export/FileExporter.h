@@ -25,7 +25,7 @@ public:
         user confirms. */
     using SampleRateAsker = std::function<void (double currentRate, std::function<void (double chosenRate)>)>;
 
-    explicit FileExporter (PluginModelObject* parent);
+    explicit FileExporter (PluginModelObject* owner);
     ~FileExporter() override;
 
     //==============================================================================

@@ -137,16 +137,16 @@ void MenuBarModel::menuItemSelected (int id, int)
         return;
     }
 
-    auto manager = getSerialisationManager();
-    if (manager == nullptr)
+    auto sessions = getSerialisationManager();
+    if (sessions == nullptr)
         return;
 
     switch (id)
     {
         case importItem: importer->browseForAudioFile(); break;
-        case openItem: manager->loadState (std::nullopt); break;
-        case saveItem: manager->saveState (manager->getCurrentFile()); break;
-        case saveAsItem: manager->saveState (std::nullopt); break;
+        case openItem: sessions->loadState (std::nullopt); break;
+        case saveItem: sessions->saveState (sessions->getCurrentFile()); break;
+        case saveAsItem: sessions->saveState (std::nullopt); break;
         case exportProcessedVoice: exporter->exportProcessedAudioFile(); break;
         case exportAutomationMidi: exporter->exportAutomationAsMidiFile(); break;
         case exportIsolatedNoise: exporter->exportIsolatedNoiseFile(); break;
@@ -157,7 +157,7 @@ void MenuBarModel::menuItemSelected (int id, int)
                 const auto files = getRecentFiles();
                 const int index = id - firstRecentItem;
                 if (index < files.size())
-                    manager->loadState (juce::File (files[index]));
+                    sessions->loadState (juce::File (files[index]));
             }
             break;
     }
