@@ -193,6 +193,38 @@ void runSections (const Sections& sections, SectionStates& states, double* data,
 
 namespace
 {
+// A long filtering in stretches, so that a cancellation is noticed: shouldCancel is asked at
+// the start and every cancelCheckInterval samples after; once it said yes nothing more runs.
+struct CancelChecks
+{
+    const std::function<bool()>& shouldCancel;
+    size_t sinceCheck = cancelCheckInterval;
+    bool cancelled = false;
+
+    void restart() noexcept { sinceCheck = cancelCheckInterval; }
+
+    template <typename Work>
+    void inStretches (size_t length, Work&& work)
+    {
+        while (length > 0 && ! cancelled)
+        {
+            if (sinceCheck == cancelCheckInterval)
+            {
+                sinceCheck = 0;
+                if (shouldCancel && shouldCancel())
+                {
+                    cancelled = true;
+                    return;
+                }
+            }
+            const auto part = std::min (length, cancelCheckInterval - sinceCheck);
+            work (part);
+            length -= part;
+            sinceCheck += part;
+        }
+    }
+};
+
 // Odd-extension samples at each end of a zero-phase filtering of n samples.
 size_t paddingOf (const Sections& sections, size_t n)
 {
@@ -263,27 +295,14 @@ bool sosFiltFiltInto (const Sections& sections, const std::vector<double>& x, st
 
     // In stretches of the extended signal, so that a cancellation is noticed; the states run
     // on unchanged.
-    size_t sinceCheck = cancelCheckInterval;
-    bool cancelled = false;
+    CancelChecks checks { shouldCancel };
     const auto run = [&] (SectionStates& states, double* data, size_t length, std::ptrdiff_t step)
     {
-        while (length > 0 && ! cancelled)
+        checks.inStretches (length, [&] (size_t part)
         {
-            if (sinceCheck == cancelCheckInterval)
-            {
-                sinceCheck = 0;
-                if (shouldCancel && shouldCancel())
-                {
-                    cancelled = true;
-                    return;
-                }
-            }
-            const auto part = std::min (length, cancelCheckInterval - sinceCheck);
             runSections (sections, states, data, part, step);
             data += step * static_cast<std::ptrdiff_t> (part);
-            length -= part;
-            sinceCheck += part;
-        }
+        });
     };
 
     auto forward = startingAt (pad > 0 ? head[0] : y[0]);
@@ -291,12 +310,12 @@ bool sosFiltFiltInto (const Sections& sections, const std::vector<double>& x, st
     run (forward, y.data(), n, 1);
     run (forward, tail.data(), pad, 1);
 
-    sinceCheck = cancelCheckInterval;
+    checks.restart();
     auto backward = startingAt (pad > 0 ? tail[pad - 1] : y[n - 1]);
     if (pad > 0)
         run (backward, tail.data() + pad - 1, pad, -1);
     run (backward, y.data() + n - 1, n, -1);
-    return ! cancelled;
+    return ! checks.cancelled;
 }
 
 namespace
@@ -451,27 +470,14 @@ bool filtFiltLanes (const std::vector<const Sections*>& cascades, const std::vec
         return data;
     };
 
-    size_t sinceCheck = cancelCheckInterval;
-    bool cancelled = false;
+    CancelChecks checks { shouldCancel };
     const auto run = [&] (std::vector<LaneStates>& states, LaneData data, size_t length, std::ptrdiff_t step)
     {
-        while (length > 0 && ! cancelled)
+        checks.inStretches (length, [&] (size_t part)
         {
-            if (sinceCheck == cancelCheckInterval)
-            {
-                sinceCheck = 0;
-                if (shouldCancel && shouldCancel())
-                {
-                    cancelled = true;
-                    return;
-                }
-            }
-            const auto part = std::min (length, cancelCheckInterval - sinceCheck);
             runLaneSections (sections, states, data, part, step);
             data = offset (data, step * static_cast<std::ptrdiff_t> (part));
-            length -= part;
-            sinceCheck += part;
-        }
+        });
     };
 
     auto forward = startingAt (pad > 0 ? head : body);
@@ -479,14 +485,14 @@ bool filtFiltLanes (const std::vector<const Sections*>& cascades, const std::vec
     run (forward, body, n, 1);
     run (forward, tail, pad, 1);
 
-    sinceCheck = cancelCheckInterval;
+    checks.restart();
     const auto lastOfTail = offset (tail, static_cast<std::ptrdiff_t> (pad) - 1);
     const auto lastOfBody = offset (body, static_cast<std::ptrdiff_t> (n) - 1);
     auto backward = startingAt (pad > 0 ? lastOfTail : lastOfBody);
     if (pad > 0)
         run (backward, lastOfTail, pad, -1);
     run (backward, lastOfBody, n, -1);
-    return ! cancelled;
+    return ! checks.cancelled;
 }
 } // namespace
 
