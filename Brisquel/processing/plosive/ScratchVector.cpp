@@ -6,9 +6,10 @@ namespace plosive
 {
 namespace
 {
-// The window itself and the filtered copies of one window's measures (four band-passes side
-// by side, the low-pass band, the onset band and the low-frequency one).
-constexpr size_t keptVectors = 8;
+// As many as the four band-passes filtered side by side: a window's analysis holds up to eight
+// at once (the window, those four and three other measures), but each kept one stays in memory
+// between chunks, on top of the next steps' own peak.
+constexpr size_t keptVectors = 4;
 
 struct Store
 {
