@@ -1,7 +1,9 @@
 // Whole runs of the command line, timed from outside: the program is started as a child on
 // generated speech-like recordings (10, 30 and 60 minutes, mono and stereo by default), and for
-// every run the wall time, the real-time factor, the CPU time and the peak memory of the program
-// and of its inference worker are printed, with the number of region-list complaints in its log.
+// every run the wall time, the real-time factor, the CPU time, the threads and the peak memory of
+// the program and of its inference worker are printed, with the number of region-list
+// complaints in its log. Threads are the task ids seen in /proc every 10 ms: a thread that
+// lives shorter than that may be missed, so the count is a lower bound.
 //
 //   bq_whole_run_bench [--program PATH] [--minutes 10,30,60] [--channels 1,2] [--runs N]
 //                      [--audio-folder DIR] [--keep-output DIR] [--keep-home]
@@ -11,6 +13,7 @@
 // afterwards). The bench makes itself a child subreaper, so a worker that outlives the program
 // is still reaped and measured here, and reported as left running.
 #include "../support/SpeechLikeAudio.h"
+#include "../support/ThreadsSeen.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -22,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -133,6 +137,7 @@ struct ProcessFigures
 {
     double cpuSeconds = 0.0;
     double peakMiB = 0.0;
+    std::set<pid_t> threadsSeen;
 };
 
 /** CPU seconds (user + system) and VmHWM of one live process, from /proc. */
@@ -155,6 +160,8 @@ bool readProcFigures (pid_t pid, ProcessFigures& figures)
         return false;
     const auto ticks = (double) sysconf (_SC_CLK_TCK);
     figures.cpuSeconds = (std::stod (fields[11]) + std::stod (fields[12])) / ticks;
+
+    qv_bench::addThreadsOf (pid, figures.threadsSeen);
 
     std::ifstream status ("/proc/" + std::to_string (pid) + "/status");
     while (std::getline (status, line))
@@ -249,7 +256,7 @@ RunFigures runOnce (const Options& options, const juce::File& input, const juce:
         readProcFigures (pid, figures.program);
         for (const auto child : childrenOf (pid))
             readProcFigures (child, workers[child]);
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
     }
     figures.wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     figures.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
@@ -286,6 +293,7 @@ RunFigures runOnce (const Options& options, const juce::File& input, const juce:
     {
         workerCpu += measured.cpuSeconds;
         figures.worker.peakMiB = std::max (figures.worker.peakMiB, measured.peakMiB);
+        figures.worker.threadsSeen.insert (measured.threadsSeen.begin(), measured.threadsSeen.end());
     }
     figures.worker.cpuSeconds = workerCpu;
     if (! figures.workerLeftRunning)
@@ -314,8 +322,8 @@ int main (int argc, char** argv)
     prctl (PR_SET_CHILD_SUBREAPER, 1);
 
     const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("bq_whole_run_out", "");
-    std::printf ("%-14s %4s %9s %8s %9s %9s %11s %11s %6s %9s %8s\n", "input", "run", "wall s", "x real", "prog cpu", "wrk cpu",
-                 "prog MiB", "wrk MiB", "exit", "regions!", "log MiB");
+    std::printf ("%-14s %4s %9s %8s %9s %9s %9s %9s %11s %11s %6s %9s %8s\n", "input", "run", "wall s", "x real", "prog cpu", "wrk cpu",
+                 "prog thr", "wrk thr", "prog MiB", "wrk MiB", "exit", "regions!", "log MiB");
     std::fflush (stdout);
 
     for (const auto channels : options.channels)
@@ -333,9 +341,10 @@ int main (int argc, char** argv)
                 const auto folder = options.keepOutput != juce::File() ? options.keepOutput : scratch;
                 const auto output = folder.getChildFile (input.getFileNameWithoutExtension()).getChildFile (input.getFileName());
                 const auto f = runOnce (options, input, output);
-                std::printf ("%-14s %4d %9.1f %8.1f %9.1f %9.1f %11.0f %11.0f %6d %9d %8.1f%s\n", name.toRawUTF8(), run, f.wallSeconds,
-                             minutes * 60.0 / f.wallSeconds, f.program.cpuSeconds, f.worker.cpuSeconds, f.program.peakMiB,
-                             f.worker.peakMiB, f.exitCode, f.regionComplaints, f.logMiB,
+                std::printf ("%-14s %4d %9.1f %8.1f %9.1f %9.1f %9zu %9zu %11.0f %11.0f %6d %9d %8.1f%s\n", name.toRawUTF8(), run,
+                             f.wallSeconds, minutes * 60.0 / f.wallSeconds, f.program.cpuSeconds, f.worker.cpuSeconds,
+                             f.program.threadsSeen.size(), f.worker.threadsSeen.size(), f.program.peakMiB, f.worker.peakMiB, f.exitCode,
+                             f.regionComplaints, f.logMiB,
                              f.workerLeftRunning ? "  (worker outlived the program)" : "");
                 std::fflush (stdout);
             }

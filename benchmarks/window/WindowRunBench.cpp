@@ -8,7 +8,10 @@
 //
 // The window is the product's editor in a top-level window; the file arrives through its drop
 // target. Each run uses a fresh HOME. The command line is the built program, started as a child.
+// During the window's analysis the threads of this process and of the worker are counted from
+// /proc every 20 ms (a lower bound: a thread shorter than that may be missed).
 #include "../support/SpeechLikeAudio.h"
+#include "../support/ThreadsSeen.h"
 
 #include <Brisquel/processor/AudioProcessor.h>
 #include <Brisquel/ui/editor/shell/AudioProcessorEditor.h>
@@ -24,6 +27,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -251,9 +255,16 @@ WindowRun runWindow (const Options& options, const juce::File& input, bool measu
         const juce::StringArray dropped { input.getFullPathName() };
         const auto start = Clock::now();
         workspace.filesDropped (dropped, 600, 300);
-        for (;;)
+        std::set<pid_t> programThreads, workerThreads;
+        int analysisWorker = 0;
+        for (int round = 0;; ++round)
         {
             runMessageLoopFor (0.02);
+            qv_bench::addThreadsOf (getpid(), programThreads);
+            if (analysisWorker <= 0 || round % 50 == 0)
+                analysisWorker = findWorker();
+            if (analysisWorker > 0)
+                qv_bench::addThreadsOf (analysisWorker, workerThreads);
             const auto kind = box.getState().kind;
             if (kind == bq2::editor::AnalysisBoxState::kindComplete || kind == bq2::editor::AnalysisBoxState::kindFailed)
                 break;
@@ -263,6 +274,7 @@ WindowRun runWindow (const Options& options, const juce::File& input, bool measu
         run.analysisSeconds = secondsSince (start);
         if (box.getState().kind != bq2::editor::AnalysisBoxState::kindComplete)
             std::fprintf (stderr, "the window's analysis did not complete\n");
+        std::printf ("  threads seen during the analysis: program %zu, worker %zu\n", programThreads.size(), workerThreads.size());
 
         if (measureRest)
         {

@@ -191,6 +191,50 @@ void runSections (const Sections& sections, SectionStates& states, double* data,
 }
 } // namespace
 
+namespace
+{
+// A long filtering in stretches, so that a cancellation is noticed: shouldCancel is asked at
+// the start and every cancelCheckInterval samples after; once it said yes nothing more runs.
+struct CancelChecks
+{
+    const std::function<bool()>& shouldCancel;
+    size_t sinceCheck = cancelCheckInterval;
+    bool cancelled = false;
+
+    void restart() noexcept { sinceCheck = cancelCheckInterval; }
+
+    template <typename Work>
+    void inStretches (size_t length, Work&& work)
+    {
+        while (length > 0 && ! cancelled)
+        {
+            if (sinceCheck == cancelCheckInterval)
+            {
+                sinceCheck = 0;
+                if (shouldCancel && shouldCancel())
+                {
+                    cancelled = true;
+                    return;
+                }
+            }
+            const auto part = std::min (length, cancelCheckInterval - sinceCheck);
+            work (part);
+            length -= part;
+            sinceCheck += part;
+        }
+    }
+};
+
+// Odd-extension samples at each end of a zero-phase filtering of n samples.
+size_t paddingOf (const Sections& sections, size_t n)
+{
+    const auto zeroB2 = std::count_if (sections.begin(), sections.end(), [] (const Section& s) { return s[2] == 0.0; });
+    const auto zeroA2 = std::count_if (sections.begin(), sections.end(), [] (const Section& s) { return s[4] == 0.0; });
+    const auto taps = static_cast<size_t> (2 * sections.size() + 1 - static_cast<size_t> (std::min (zeroB2, zeroA2)));
+    return std::min (n - 1, 3 * taps);
+}
+} // namespace
+
 SectionStates unitStepStates (const Sections& sections)
 {
     // Each section sees the DC gain of those before it.
@@ -210,20 +254,27 @@ SectionStates unitStepStates (const Sections& sections)
 
 std::vector<double> sosFiltFilt (const Sections& sections, const std::vector<double>& x, const std::function<bool()>& shouldCancel)
 {
-    const auto n = x.size();
-    if (sections.empty() || n == 0)
-        return x;
+    std::vector<double> y;
+    if (! sosFiltFiltInto (sections, x, y, shouldCancel))
+        return {};
+    return y;
+}
 
-    const auto zeroB2 = std::count_if (sections.begin(), sections.end(), [] (const Section& s) { return s[2] == 0.0; });
-    const auto zeroA2 = std::count_if (sections.begin(), sections.end(), [] (const Section& s) { return s[4] == 0.0; });
-    const auto taps = static_cast<size_t> (2 * sections.size() + 1 - static_cast<size_t> (std::min (zeroB2, zeroA2)));
-    const auto pad = std::min (n - 1, 3 * taps);
+bool sosFiltFiltInto (const Sections& sections, const std::vector<double>& x, std::vector<double>& y,
+                      const std::function<bool()>& shouldCancel)
+{
+    const auto n = x.size();
+    y.assign (x.begin(), x.end());
+    if (sections.empty() || n == 0)
+        return true;
+
+    const auto pad = paddingOf (sections, n);
 
     // The signal with an odd extension of pad samples at each end, filtered forward and then
     // backward. The result is filtered in place of a copy of x; the extensions live apart:
     // the backward pass needs the forward output of the end extension only, and the output of
     // either pass over the start extension is never read.
-    std::vector<double> head (pad), y (x), tail (pad);
+    std::vector<double> head (pad), tail (pad);
     for (size_t i = 0; i < pad; ++i)
     {
         head[i] = 2.0 * x[0] - x[pad - i];
@@ -244,27 +295,14 @@ std::vector<double> sosFiltFilt (const Sections& sections, const std::vector<dou
 
     // In stretches of the extended signal, so that a cancellation is noticed; the states run
     // on unchanged.
-    size_t sinceCheck = cancelCheckInterval;
-    bool cancelled = false;
+    CancelChecks checks { shouldCancel };
     const auto run = [&] (SectionStates& states, double* data, size_t length, std::ptrdiff_t step)
     {
-        while (length > 0 && ! cancelled)
+        checks.inStretches (length, [&] (size_t part)
         {
-            if (sinceCheck == cancelCheckInterval)
-            {
-                sinceCheck = 0;
-                if (shouldCancel && shouldCancel())
-                {
-                    cancelled = true;
-                    return;
-                }
-            }
-            const auto part = std::min (length, cancelCheckInterval - sinceCheck);
             runSections (sections, states, data, part, step);
             data += step * static_cast<std::ptrdiff_t> (part);
-            length -= part;
-            sinceCheck += part;
-        }
+        });
     };
 
     auto forward = startingAt (pad > 0 ? head[0] : y[0]);
@@ -272,15 +310,222 @@ std::vector<double> sosFiltFilt (const Sections& sections, const std::vector<dou
     run (forward, y.data(), n, 1);
     run (forward, tail.data(), pad, 1);
 
-    sinceCheck = cancelCheckInterval;
+    checks.restart();
     auto backward = startingAt (pad > 0 ? tail[pad - 1] : y[n - 1]);
     if (pad > 0)
         run (backward, tail.data() + pad - 1, pad, -1);
     run (backward, y.data() + n - 1, n, -1);
+    return ! checks.cancelled;
+}
 
-    if (cancelled)
-        return {};
-    return y;
+namespace
+{
+// Four cascades of one section count in the lanes of a vector: each lane does the arithmetic
+// of runCascade, in the same order, on its own data.
+constexpr size_t laneCount = 4;
+// Aligned as a double only: the arrays holding them make no promise of more.
+using Lanes = double __attribute__ ((vector_size (laneCount * sizeof (double)), aligned (alignof (double))));
+struct LaneSection
+{
+    Lanes c[5];
+};
+struct LaneStates
+{
+    Lanes z[2];
+};
+using LaneData = std::array<double*, laneCount>;
+
+template <size_t count>
+[[gnu::always_inline]] inline void laneCascade (const LaneSection* sections, LaneStates* states, LaneData data, size_t length,
+                                                std::ptrdiff_t step) noexcept
+{
+    LaneStates z[count];
+    for (size_t i = 0; i < count; ++i)
+        z[i] = states[i];
+    for (size_t k = 0; k < length; ++k)
+    {
+        Lanes v { *data[0], *data[1], *data[2], *data[3] };
+#pragma GCC unroll 4
+        for (size_t i = 0; i < count; ++i)
+        {
+            const auto& c = sections[i].c;
+            auto& s = z[i].z;
+            const auto y = c[0] * v + s[0];
+            s[0] = c[1] * v - c[3] * y + s[1];
+            s[1] = c[2] * v - c[4] * y;
+            v = y;
+        }
+#pragma GCC unroll 4
+        for (size_t l = 0; l < laneCount; ++l)
+        {
+            *data[l] = v[l];
+            data[l] += step;
+        }
+    }
+    for (size_t i = 0; i < count; ++i)
+        states[i] = z[i];
+}
+
+#if defined(__x86_64__)
+template <size_t count>
+[[gnu::target ("avx2")]] void runLaneCascadeWide (const LaneSection* sections, LaneStates* states, LaneData data, size_t length,
+                                                  std::ptrdiff_t step) noexcept
+{
+    laneCascade<count> (sections, states, data, length, step);
+}
+#endif
+
+template <size_t count>
+void runLaneCascade (const LaneSection* sections, LaneStates* states, LaneData data, size_t length, std::ptrdiff_t step) noexcept
+{
+#if defined(__x86_64__)
+    // The same operations on wider registers where the processor has them (no fused
+    // multiply-add: the results stay those of the plain cascade).
+    static const bool wide = __builtin_cpu_supports ("avx2");
+    if (wide)
+    {
+        runLaneCascadeWide<count> (sections, states, data, length, step);
+        return;
+    }
+#endif
+    laneCascade<count> (sections, states, data, length, step);
+}
+
+void runLaneSections (const std::vector<LaneSection>& sections, std::vector<LaneStates>& states, LaneData data, size_t length,
+                      std::ptrdiff_t step) noexcept
+{
+    switch (sections.size())
+    {
+        case 1: runLaneCascade<1> (sections.data(), states.data(), data, length, step); return;
+        case 2: runLaneCascade<2> (sections.data(), states.data(), data, length, step); return;
+        case 3: runLaneCascade<3> (sections.data(), states.data(), data, length, step); return;
+        case 4: runLaneCascade<4> (sections.data(), states.data(), data, length, step); return;
+        default: break;
+    }
+}
+
+bool sameShape (const Sections& a, const Sections& b)
+{
+    constexpr size_t anyLength = 1000;
+    return a.size() == b.size() && paddingOf (a, anyLength) == paddingOf (b, anyLength);
+}
+
+// Up to laneCount cascades of one shape with 1 to 4 sections; a lane left over repeats the
+// first, on the first's data (it writes the same values there).
+bool filtFiltLanes (const std::vector<const Sections*>& cascades, const std::vector<double>& x, const std::vector<std::vector<double>*>& outputs,
+                    const std::function<bool()>& shouldCancel)
+{
+    const auto n = x.size();
+    const auto count = cascades.front()->size();
+    const auto pad = paddingOf (*cascades.front(), n);
+    const auto used = cascades.size();
+    const auto laneOf = [used] (size_t l) { return l < used ? l : 0; };
+
+    std::vector<LaneSection> sections (count);
+    std::array<SectionStates, laneCount> steady;
+    for (size_t l = 0; l < laneCount; ++l)
+    {
+        const auto& cascade = *cascades[laneOf (l)];
+        steady[l] = unitStepStates (cascade);
+        for (size_t i = 0; i < count; ++i)
+            for (size_t j = 0; j < 5; ++j)
+                sections[i].c[j][l] = cascade[i][j];
+    }
+
+    std::array<std::vector<double>, laneCount> heads, tails;
+    LaneData head {}, body {}, tail {};
+    for (size_t l = 0; l < used; ++l)
+    {
+        outputs[l]->assign (x.begin(), x.end());
+        heads[l].resize (pad);
+        tails[l].resize (pad);
+        for (size_t i = 0; i < pad; ++i)
+        {
+            heads[l][i] = 2.0 * x[0] - x[pad - i];
+            tails[l][i] = 2.0 * x[n - 1] - x[n - 2 - i];
+        }
+    }
+    for (size_t l = 0; l < laneCount; ++l)
+    {
+        head[l] = heads[laneOf (l)].data();
+        body[l] = outputs[laneOf (l)]->data();
+        tail[l] = tails[laneOf (l)].data();
+    }
+
+    const auto startingAt = [&] (const LaneData& at)
+    {
+        std::vector<LaneStates> states (count);
+        for (size_t l = 0; l < laneCount; ++l)
+            for (size_t i = 0; i < count; ++i)
+            {
+                states[i].z[0][l] = steady[l][i][0] * *at[l];
+                states[i].z[1][l] = steady[l][i][1] * *at[l];
+            }
+        return states;
+    };
+    const auto offset = [] (LaneData data, std::ptrdiff_t by)
+    {
+        for (auto& d : data)
+            d += by;
+        return data;
+    };
+
+    CancelChecks checks { shouldCancel };
+    const auto run = [&] (std::vector<LaneStates>& states, LaneData data, size_t length, std::ptrdiff_t step)
+    {
+        checks.inStretches (length, [&] (size_t part)
+        {
+            runLaneSections (sections, states, data, part, step);
+            data = offset (data, step * static_cast<std::ptrdiff_t> (part));
+        });
+    };
+
+    auto forward = startingAt (pad > 0 ? head : body);
+    run (forward, head, pad, 1);
+    run (forward, body, n, 1);
+    run (forward, tail, pad, 1);
+
+    checks.restart();
+    const auto lastOfTail = offset (tail, static_cast<std::ptrdiff_t> (pad) - 1);
+    const auto lastOfBody = offset (body, static_cast<std::ptrdiff_t> (n) - 1);
+    auto backward = startingAt (pad > 0 ? lastOfTail : lastOfBody);
+    if (pad > 0)
+        run (backward, lastOfTail, pad, -1);
+    run (backward, lastOfBody, n, -1);
+    return ! checks.cancelled;
+}
+} // namespace
+
+bool sosFiltFiltSideBySide (const std::vector<Sections>& cascades, const std::vector<double>& x,
+                            const std::vector<std::vector<double>*>& outputs, const std::function<bool()>& shouldCancel)
+{
+    std::vector<bool> done (cascades.size(), false);
+    for (size_t first = 0; first < cascades.size(); ++first)
+    {
+        if (done[first])
+            continue;
+        const auto& shape = cascades[first];
+        if (shape.empty() || shape.size() > 4 || x.size() < 2)
+        {
+            done[first] = true;
+            if (! sosFiltFiltInto (shape, x, *outputs[first], shouldCancel))
+                return false;
+            continue;
+        }
+
+        std::vector<const Sections*> group;
+        std::vector<std::vector<double>*> groupOutputs;
+        for (auto i = first; i < cascades.size() && group.size() < laneCount; ++i)
+            if (! done[i] && sameShape (cascades[i], shape))
+            {
+                done[i] = true;
+                group.push_back (&cascades[i]);
+                groupOutputs.push_back (outputs[i]);
+            }
+        if (! filtFiltLanes (group, x, groupOutputs, shouldCancel))
+            return false;
+    }
+    return true;
 }
 
 std::vector<double> frameLevels (const Sections& sections, const float* samples, size_t frames, int hopSize,

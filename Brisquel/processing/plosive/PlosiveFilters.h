@@ -52,6 +52,16 @@ inline constexpr size_t cancelCheckInterval = 32768;
     cancelCheckInterval samples; once it says yes the result is empty. */
 [[nodiscard]] std::vector<double> sosFiltFilt (const Sections& sections, const std::vector<double>& x,
                                                const std::function<bool()>& shouldCancel = {});
+/** sosFiltFilt into y, whose storage is reused; false (y then incomplete) once shouldCancel
+    said yes. */
+bool sosFiltFiltInto (const Sections& sections, const std::vector<double>& x, std::vector<double>& y,
+                      const std::function<bool()>& shouldCancel = {});
+
+/** sosFiltFiltInto of x through several cascades at once, side by side in vector lanes:
+    outputs[i] gets what sosFiltFiltInto (cascades[i], x, ...) gives, bit for bit. Cascades of
+    one shape (section count and padding) share the lanes; others run one by one. */
+bool sosFiltFiltSideBySide (const std::vector<Sections>& cascades, const std::vector<double>& x,
+                            const std::vector<std::vector<double>*>& outputs, const std::function<bool()>& shouldCancel = {});
 
 /** Causal filtering frame by frame; 10 log10 (mean square + 1e-14) per frame. shouldCancel
     as for sosFiltFilt: empty once it says yes. */
@@ -60,6 +70,36 @@ inline constexpr size_t cancelCheckInterval = 32768;
 
 /** Mean of width values starting floor(width / 2) before each index; ends repeated. */
 [[nodiscard]] std::vector<double> movingAverage (const std::vector<double>& x, int width);
+/** The values movingAverage (value (x)) would have, bit for bit, at positions first,
+    first + step, ... inside x (step 0: count times at first), without the whole series: at most count of them into out.
+    Returns how many were written. */
+template <typename Value>
+size_t movingAverageAt (const std::vector<double>& x, int width, Value value, size_t first, size_t step, size_t count, double* out)
+{
+    const auto n = static_cast<long long> (x.size());
+    if (n == 0)
+        return 0;
+    const auto w = static_cast<long long> (width < 1 ? 1 : width);
+    const auto half = w / 2;
+    const auto read = [&] (long long j) { return value (x[static_cast<size_t> (j < 0 ? 0 : (j >= n ? n - 1 : j))]); };
+
+    auto sum = 0.0;
+    for (auto j = -half; j < -half + w; ++j)
+        sum += read (j);
+
+    size_t written = 0;
+    auto next = static_cast<long long> (first);
+    for (long long k = 0; written < count && next < n; ++k)
+    {
+        for (; k == next && written < count; next += static_cast<long long> (step))
+            out[written++] = sum / static_cast<double> (w);
+        const auto entering = read (k - half + w);
+        const auto leaving = read (k - half);
+        sum += entering - leaving;
+    }
+    return written;
+}
+
 /** Maximum over +- floor(width / 2); mirrored (edge sample repeated) or clamped ends. */
 [[nodiscard]] std::vector<double> movingMaximum (const std::vector<double>& x, int width, bool mirrored);
 /** The element at position floor(width / 2) of the sorted window; ends repeated. */

@@ -1,8 +1,10 @@
 #include "PlosiveGain.h"
 
 #include "PlosiveFilters.h"
+#include "ScratchVector.h"
 #include "SignalAnalysis.h"
 
+#include <qv_util/misc/ParallelFor.h>
 #include <qv_util/qv_util.h>
 
 #include <cmath>
@@ -116,30 +118,32 @@ void applyPlosiveGain (float* const* channels, int numChannels, int numSamples, 
 
     const auto low250 = designLowpassFilter (4, 250.0, sampleRate);
     const auto low100 = designLowpassFilter (4, 100.0, sampleRate);
+    // 10^(dB / 20); most frames are not cut, and their factor is exactly 1 without the power.
+    const auto factor = [] (double db) { return db == 0.0 ? 1.0 : std::pow (10.0, db / 20.0); };
 
-    std::vector<double> y (static_cast<size_t> (numSamples));
-    for (int ch = 0; ch < numChannels; ++ch)
+    // The channels are independent: side by side on the shared workers, each in arrays kept
+    // from chunk to chunk.
+    qv_util::parallelFor (numChannels, numChannels, [&] (int ch)
     {
         auto* data = channels[ch];
         if (data == nullptr)
-            continue;
-        for (int s = 0; s < numSamples; ++s)
-            y[static_cast<size_t> (s)] = data[s];
-
-        const auto low = sosFiltFilt (low250, y);
+            return;
+        ScratchVector scratchY, scratchLow;
+        auto& y = *scratchY;
+        auto& low = *scratchLow;
+        y.assign (data, data + numSamples);
+        sosFiltFiltInto (low250, y, low);
         for (size_t s = 0; s < y.size(); ++s)
-            y[s] += (std::pow (10.0, g[s] / 20.0) - 1.0) * low[s];
-
+            y[s] += (factor (g[s]) - 1.0) * low[s];
         if (sub > 1.0)
         {
-            const auto low2 = sosFiltFilt (low100, y);
+            sosFiltFiltInto (low100, y, low);
             for (size_t s = 0; s < y.size(); ++s)
-                y[s] += (std::pow (10.0, (sub - 1.0) * g[s] / 20.0) - 1.0) * low2[s];
+                y[s] += (factor ((sub - 1.0) * g[s]) - 1.0) * low[s];
         }
-
         for (int s = 0; s < numSamples; ++s)
             data[s] = static_cast<float> (y[static_cast<size_t> (s)]);
-    }
+    });
 }
 
 bool processPlosiveGain (juce::AudioBuffer<float>& buffer, double chunkSampleRate, double rangeStartSeconds,

@@ -1,6 +1,7 @@
 #include "SignalAnalysis.h"
 
 #include "PlosiveFilters.h"
+#include "ScratchVector.h"
 
 #include <algorithm>
 #include <atomic>
@@ -77,18 +78,9 @@ int frameHopSize (double sampleRate) noexcept
 std::vector<double> bandLevel (const std::vector<double>& y, double sampleRate, int hopSize, size_t frames)
 {
     const auto w = std::max (1, static_cast<int> (std::floor (sampleRate * 0.005)));
-    std::vector<double> squared (y.size());
-    for (size_t i = 0; i < y.size(); ++i)
-        squared[i] = y[i] * y[i];
-    const auto ms = movingAverage (squared, w);
-
     std::vector<double> levels (frames, 1.0e-14);
-    for (size_t k = 0; k < frames; ++k)
-    {
-        const auto c = static_cast<size_t> (hopSize / 2) + k * static_cast<size_t> (hopSize);
-        if (c < ms.size())
-            levels[k] = ms[c];
-    }
+    movingAverageAt (y, w, [] (double v) { return v * v; }, static_cast<size_t> (hopSize / 2), static_cast<size_t> (hopSize), frames,
+                     levels.data());
     for (auto& v : levels)
         v = 10.0 * std::log10 (std::max (1.0e-14, v));
     return levels;
@@ -116,20 +108,19 @@ WindowMeasurements analyseWindow (const std::vector<double>& x, double sampleRat
         return cancelled.load();
     };
     const std::function<bool()> serialisedCancel = askCancel;
-    // A filter stopped by the cancel check gives an empty signal; filtered () tells the two
-    // apart from a genuinely empty input.
-    const auto filtered = [&] (const Sections& sections)
+    // Each measure filters into an array kept from window to window.
+    const auto filter = [&] (const Sections& sections, std::vector<double>& y)
     {
-        auto y = sosFiltFilt (sections, x, serialisedCancel);
-        if (y.size() != x.size())
+        if (! sosFiltFiltInto (sections, x, y, serialisedCancel))
             cancelled = true;
-        return y;
     };
 
-    const auto bandTask = [&] (size_t b)
+    // The band-passes share one shape: they are filtered side by side in one task, and their
+    // levels measured next to each other. The low-pass band runs on its own.
+    std::array<Sections, nominalBands.size()> designs;
+    std::vector<size_t> sideBySide, alone;
+    for (size_t b = 0; b < nominalBands.size(); ++b)
     {
-        if (askCancel())
-            return;
         const auto low = nominalBands[b].low;
         const auto high = std::min (nominalBands[b].high, edgeLimit);
         // At rates where the edge limit falls below a band, the band holds nothing: its
@@ -137,12 +128,45 @@ WindowMeasurements analyseWindow (const std::vector<double>& x, double sampleRat
         if (high <= low || high <= 0.0)
         {
             m.bandLevelDb[b] = bandLevel ({}, sampleRate, hopSize, frames);
+            continue;
+        }
+        designs[b] = low <= 0.0 ? designLowpassFilter (4, high, sampleRate) : designBandFilter (4, low, high, sampleRate);
+        (low <= 0.0 ? alone : sideBySide).push_back (b);
+    }
+
+    const auto bandTask = [&] (size_t b)
+    {
+        if (askCancel())
+            return;
+        ScratchVector y;
+        filter (designs[b], *y);
+        if (! cancelled)
+            m.bandLevelDb[b] = bandLevel (*y, sampleRate, hopSize, frames);
+    };
+
+    const auto bandsSideBySideTask = [&]
+    {
+        if (sideBySide.empty() || askCancel())
+            return;
+        std::vector<ScratchVector> filteredBands (sideBySide.size());
+        std::vector<Sections> cascades;
+        std::vector<std::vector<double>*> outputs;
+        for (size_t i = 0; i < sideBySide.size(); ++i)
+        {
+            cascades.push_back (designs[sideBySide[i]]);
+            outputs.push_back (&*filteredBands[i]);
+        }
+        if (! sosFiltFiltSideBySide (cascades, x, outputs, serialisedCancel))
+        {
+            cancelled = true;
             return;
         }
-        const auto sections = low <= 0.0 ? designLowpassFilter (4, high, sampleRate) : designBandFilter (4, low, high, sampleRate);
-        const auto y = filtered (sections);
-        if (! cancelled)
-            m.bandLevelDb[b] = bandLevel (y, sampleRate, hopSize, frames);
+        const auto count = static_cast<int> (sideBySide.size());
+        qv_util::parallelFor (count, count, [&] (int i)
+        {
+            const auto b = sideBySide[static_cast<size_t> (i)];
+            m.bandLevelDb[b] = bandLevel (*outputs[static_cast<size_t> (i)], sampleRate, hopSize, frames);
+        });
     };
 
     // Onset contrast of the 2 to 8 kHz envelope over its local median.
@@ -152,21 +176,21 @@ WindowMeasurements analyseWindow (const std::vector<double>& x, double sampleRat
         if (askCancel())
             return;
         const auto high = std::min (8000.0, edgeLimit);
-        std::vector<double> p;
+        ScratchVector p;
         if (high > 2000.0)
-            p = filtered (designBandFilter (4, 2000.0, high, sampleRate));
+            filter (designBandFilter (4, 2000.0, high, sampleRate), *p);
         else
-            p.assign (x.size(), 0.0);
+            p->assign (x.size(), 0.0);
         if (cancelled)
             return;
-        for (auto& v : p)
-            v = v * v;
 
+        // The 1 ms mean power, read every step samples.
         const auto step = static_cast<size_t> (std::max (1, static_cast<int> (std::floor (sampleRate * 0.001))));
-        const auto mean = movingAverage (p, static_cast<int> (step));
-        std::vector<double> envelope;
-        for (size_t i = 0; i * step < x.size(); ++i)
-            envelope.push_back (10.0 * std::log10 (mean[i * step] + 1.0e-14));
+        std::vector<double> envelope ((x.size() + step - 1) / step);
+        envelope.resize (movingAverageAt (*p, static_cast<int> (step), [] (double v) { return v * v; }, 0, step, envelope.size(),
+                                          envelope.data()));
+        for (auto& v : envelope)
+            v = 10.0 * std::log10 (v + 1.0e-14);
 
         if (! envelope.empty())
         {
@@ -194,35 +218,25 @@ WindowMeasurements analyseWindow (const std::vector<double>& x, double sampleRat
         m.lowAsymmetry.assign (frames, 0.0);
         if (askCancel())
             return;
-        const auto z = filtered (designLowpassFilter (2, 120.0, sampleRate));
+        ScratchVector z;
+        filter (designLowpassFilter (2, 120.0, sampleRate), *z);
         if (cancelled)
             return;
         const auto w = std::max (1, static_cast<int> (std::floor (sampleRate * 0.015)));
-        std::vector<double> squared (z.size());
-        for (size_t i = 0; i < z.size(); ++i)
-            squared[i] = z[i] * z[i];
-        const auto mean = movingAverage (z, w);
-        const auto power = movingAverage (squared, w);
-        for (size_t k = 0; k < frames; ++k)
-        {
-            const auto c = k * static_cast<size_t> (hopSize) + static_cast<size_t> (hopSize / 2);
-            if (c < z.size())
-                m.lowAsymmetry[k] = std::abs (mean[c]) / (std::sqrt (std::max (0.0, power[c])) + 1.0e-9);
-        }
+        const auto first = static_cast<size_t> (hopSize / 2), hop = static_cast<size_t> (hopSize);
+        std::vector<double> mean (frames), power (frames);
+        const auto measured = movingAverageAt (*z, w, [] (double v) { return v; }, first, hop, frames, mean.data());
+        movingAverageAt (*z, w, [] (double v) { return v * v; }, first, hop, frames, power.data());
+        for (size_t k = 0; k < measured; ++k)
+            m.lowAsymmetry[k] = std::abs (mean[k]) / (std::sqrt (std::max (0.0, power[k])) + 1.0e-9);
     };
 
-    // Four at a time on the shared workers: each holds a filtered copy of the window and a
-    // measure of it while it runs.
-    constexpr int taskCount = static_cast<int> (nominalBands.size()) + 2, threadCount = 4;
-    qv_util::parallelFor (taskCount, threadCount, [&] (int t)
-    {
-        if (t < static_cast<int> (nominalBands.size()))
-            bandTask (static_cast<size_t> (t));
-        else if (t == static_cast<int> (nominalBands.size()))
-            onsetTask();
-        else
-            asymmetryTask();
-    });
+    // On the shared workers, each task holding filtered copies of the window while it runs.
+    std::vector<std::function<void()>> tasks { bandsSideBySideTask, onsetTask, asymmetryTask };
+    for (const auto b : alone)
+        tasks.push_back ([&bandTask, b] { bandTask (b); });
+    const auto taskCount = static_cast<int> (tasks.size());
+    qv_util::parallelFor (taskCount, taskCount, [&] (int t) { tasks[static_cast<size_t> (t)](); });
 
     m.cancelled = cancelled;
     return m;
@@ -284,7 +298,8 @@ bool SignalAnalysis::prepare (const float* samples, size_t numSamples, double sa
     const auto margin = (static_cast<size_t> (std::floor (sampleRate)) / hopSize) * hopSize;
     const auto framedSamples = frameCount * hopSize;
 
-    std::vector<double> window;
+    ScratchVector scratch;
+    auto& window = *scratch;
     for (size_t s = 0; s == 0 || s < framedSamples; s += std::max (segment, hopSize))
     {
         if (shouldCancel && shouldCancel())

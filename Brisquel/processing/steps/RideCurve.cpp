@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -129,33 +130,63 @@ void RideCurve::catchPeaks (juce::Array<float>& curve, const juce::AudioBuffer<f
             curve.setUnchecked (i, curve[i] - (smooth[i] - threshold));
 }
 
+namespace
+{
+// The gain of sample k: the curve in dB, read linearly between its slice points (each h
+// samples), as a factor; 0 at or below -100 dB.
+float gainAt (const juce::Array<float>& curve, int k, int h) noexcept
+{
+    const auto last = curve.size() - 1;
+    const auto x = static_cast<double> (k) / static_cast<double> (h);
+    const auto i = juce::jmax (0, static_cast<int> (std::floor (x)));
+    const auto j = juce::jmin (static_cast<int> (std::ceil (x)), last);
+    const auto vi = i <= last ? static_cast<double> (curve.getUnchecked (i)) : 0.0;
+    const auto v = i == j ? vi : vi + (x - static_cast<double> (i)) * (static_cast<double> (curve[j]) - vi);
+    return v <= -100.0 ? 0.0f : static_cast<float> (std::pow (10.0, v / 20.0));
+}
+} // namespace
+
 void RideCurve::applyGainCurve (const juce::Array<float>& curve, juce::AudioBuffer<float>& buffer, double sampleRate, bool dynamicsAudible)
 {
     if (! dynamicsAudible || curve.isEmpty())
         return;
 
-    const auto h = static_cast<float> (sliceLength (sampleRate));
-    if (h <= 0.0f)
+    const auto slice = sliceLength (sampleRate);
+    if (slice <= 0 || slice > std::numeric_limits<int>::max() / 2)
         return;
+    const auto h = static_cast<int> (slice);
 
     const auto last = curve.size() - 1;
     std::vector<float*> channels;
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         channels.push_back (buffer.getWritePointer (ch));
+    const auto apply = [&channels] (int k, float gain)
+    {
+        for (auto* channel : channels)
+            channel[k] *= gain;
+    };
 
-    // One gain per sample, each on its own: blocks of samples go to several threads.
+    // Between two slice points above -100 dB the gain changes by a constant ratio per sample:
+    // a product in double instead of a power per sample, equal within float rounding. Blocks
+    // of samples go to several threads.
     qv_util::parallelForBlocks (buffer.getNumSamples(), 1 << 16, [&] (int begin, int end)
     {
-        for (int k = begin; k < end; ++k)
+        for (int k = begin; k < end;)
         {
-            const auto x = static_cast<float> (k) / h;
-            const auto i = juce::jmax (0, static_cast<int> (std::floor (x)));
-            const auto j = juce::jmin (static_cast<int> (std::ceil (x)), last);
-            const auto vi = i <= last ? curve.getUnchecked (i) : 0.0f;
-            const auto v = i == j ? vi : vi + (x - static_cast<float> (i)) * (curve[j] - vi);
-            const auto gain = v <= -100.0f ? 0.0f : std::pow (10.0f, v / 20.0f);
-            for (auto* channel : channels)
-                channel[k] *= gain;
+            const auto i = k / h;
+            const auto segmentEnd = static_cast<int> (std::min<juce::int64> (end, (static_cast<juce::int64> (i) + 1) * h));
+            if (i >= last || curve.getUnchecked (i) <= -100.0f || curve.getUnchecked (i + 1) <= -100.0f)
+            {
+                for (; k < segmentEnd; ++k)
+                    apply (k, gainAt (curve, k, h));
+                continue;
+            }
+            const auto from = static_cast<double> (curve.getUnchecked (i));
+            const auto perSample = (static_cast<double> (curve.getUnchecked (i + 1)) - from) / static_cast<double> (h);
+            auto gain = std::pow (10.0, (from + perSample * static_cast<double> (k - i * h)) / 20.0);
+            const auto ratio = std::pow (10.0, perSample / 20.0);
+            for (; k < segmentEnd; ++k, gain *= ratio)
+                apply (k, static_cast<float> (gain));
         }
     });
 }

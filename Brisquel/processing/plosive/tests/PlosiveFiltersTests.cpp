@@ -106,9 +106,49 @@ TEST (PlosiveFilters, zeroPhaseFilteringGivesWhatThePlainPaddedFilteringGives)
         for (size_t d = 0; d < std::size (designs); ++d)
         {
             SCOPED_TRACE (testing::Message() << n << " samples, design " << d);
-            EXPECT_EQ (sosFiltFilt (designs[d], x), plainFiltFilt (designs[d], x));
+            const auto expected = plainFiltFilt (designs[d], x);
+            EXPECT_EQ (sosFiltFilt (designs[d], x), expected);
+            // Into storage reused from a longer signal: nothing of the old content is left.
+            std::vector<double> reused (n + 100, 123.0);
+            EXPECT_TRUE (sosFiltFiltInto (designs[d], x, reused));
+            EXPECT_EQ (reused, expected);
         }
     }
+}
+
+TEST (PlosiveFilters, cascadesFilteredSideBySideGiveWhatEachGivesAlone)
+{
+    // Five band-passes (four lanes and one left over), two shapes of low-pass between them, and
+    // a cascade too long for the lanes.
+    Sections sixth = designBandFilter (4, 250.0, 1000.0, 48000.0);
+    sixth.push_back (designLowpassFilter (2, 120.0, 48000.0).front());
+    const std::vector<Sections> cascades { designBandFilter (4, 80.0, 250.0, 48000.0), designLowpassFilter (4, 80.0, 48000.0),
+                                           designBandFilter (4, 250.0, 1000.0, 48000.0), designBandFilter (4, 1000.0, 4000.0, 48000.0),
+                                           designLowpassFilter (2, 120.0, 48000.0), designBandFilter (4, 4000.0, 11000.0, 48000.0),
+                                           designBandFilter (4, 2000.0, 8000.0, 48000.0), sixth };
+    for (const size_t n : { size_t { 1 }, size_t { 2 }, size_t { 7 }, size_t { 500 }, 3 * cancelCheckInterval + 11 })
+    {
+        std::vector<double> x (n);
+        for (size_t i = 0; i < n; ++i)
+            x[i] = std::sin (0.013 * (double) i) + 0.3 * std::sin (0.71 * (double) i * (double) i);
+        for (const size_t used : { size_t { 1 }, size_t { 3 }, cascades.size() })
+        {
+            SCOPED_TRACE (testing::Message() << n << " samples, " << used << " cascades");
+            const std::vector<Sections> some (cascades.begin(), cascades.begin() + (std::ptrdiff_t) used);
+            std::vector<std::vector<double>> results (used, std::vector<double> (n + 3, 99.0));
+            std::vector<std::vector<double>*> outputs;
+            for (auto& r : results)
+                outputs.push_back (&r);
+            EXPECT_TRUE (sosFiltFiltSideBySide (some, x, outputs));
+            for (size_t i = 0; i < used; ++i)
+                EXPECT_EQ (results[i], sosFiltFilt (some[i], x)) << "cascade " << i;
+        }
+    }
+
+    const std::vector<double> x (3 * cancelCheckInterval, 0.5);
+    std::vector<double> a, b;
+    int calls = 0;
+    EXPECT_FALSE (sosFiltFiltSideBySide ({ cascades[0], cascades[2] }, x, { &a, &b }, [&] { return ++calls == 2; }));
 }
 
 TEST (PlosiveFilters, zeroPhaseFilteringOfAConstantHasNoTransient)
@@ -164,6 +204,40 @@ TEST (PlosiveFilters, windowOperationsMatchTheirDefinitions)
     const auto smoothed = gaussianSmooth (impulse, 2.0);
     EXPECT_GT (smoothed[28], 0.0); // radius 8
     EXPECT_EQ (smoothed[29], 0.0);
+}
+
+TEST (PlosiveFilters, movingAverageReadAtPositionsIsTheWholeSeriesThere)
+{
+    std::vector<double> x (5000);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = std::sin (0.37 * (double) i) * (1.0 + 1.0e3 * (double) (i % 17));
+    std::vector<double> squared (x.size());
+    std::transform (x.begin(), x.end(), squared.begin(), [] (double v) { return v * v; });
+
+    struct Case { size_t length; int width; size_t first, step, count; };
+    const Case cases[] = { { 5000, 240, 120, 240, 30 }, { 5000, 240, 120, 240, 100 }, { 5000, 48, 0, 48, 200 }, { 5000, 1, 3, 1, 5000 },
+                           { 5000, 7000, 10, 999, 10 }, { 7, 240, 0, 1, 10 }, { 1, 5, 0, 1, 3 }, { 5000, 15, 9, 0, 4 },
+                           { 5000, 15, 6000, 1, 4 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.length << " samples, width " << c.width << ", from " << c.first << " by " << c.step);
+        const std::vector<double> plain (x.begin(), x.begin() + (std::ptrdiff_t) c.length);
+        const std::vector<double> plainSquared (squared.begin(), squared.begin() + (std::ptrdiff_t) c.length);
+        const auto whole = movingAverage (plain, c.width);
+        const auto wholeSquared = movingAverage (plainSquared, c.width);
+
+        std::vector<double> expected, expectedSquared;
+        for (size_t m = 0, at = c.first; m < c.count && at < c.length; ++m, at += c.step)
+        {
+            expected.push_back (whole[at]);
+            expectedSquared.push_back (wholeSquared[at]);
+        }
+        std::vector<double> got (c.count, -1.0), gotSquared (c.count, -1.0);
+        got.resize (movingAverageAt (plain, c.width, [] (double v) { return v; }, c.first, c.step, c.count, got.data()));
+        gotSquared.resize (movingAverageAt (plain, c.width, [] (double v) { return v * v; }, c.first, c.step, c.count, gotSquared.data()));
+        EXPECT_EQ (got, expected);
+        EXPECT_EQ (gotSquared, expectedSquared);
+    }
 }
 
 TEST (PlosiveFilters, percentileInterpolatesBetweenSortedValues)

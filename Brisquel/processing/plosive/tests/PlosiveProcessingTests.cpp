@@ -153,6 +153,25 @@ TEST (PlosiveGainCurve, theLowBandIsLoweredAndTheRestKept)
         EXPECT_NEAR (20.0 * std::log10 (rms (highData + 12000, 24000) / highBefore), 0.0, 0.05);
     }
 
+    // Channels side by side give what each gives alone, with cut and uncut frames mixed.
+    {
+        auto stereo = qv_test::audio::noise (rate, 0.5, 0.3f, 2);
+        auto left = stereo, right = stereo;
+        std::vector<float> mixed (100, 0.0f);
+        for (size_t k = 30; k < 45; ++k)
+            mixed[k] = -9.0f;
+        auto* both = stereo.getArrayOfWritePointers();
+        auto* leftData = left.getWritePointer (0);
+        auto* rightData = right.getWritePointer (1);
+        plosive::applyPlosiveGain (both, 2, stereo.getNumSamples(), 0, rate, mixed, 2.0);
+        plosive::applyPlosiveGain (&leftData, 1, left.getNumSamples(), 0, rate, mixed, 2.0);
+        plosive::applyPlosiveGain (&rightData, 1, right.getNumSamples(), 0, rate, mixed, 2.0);
+        const auto bytes = sizeof (float) * static_cast<size_t> (stereo.getNumSamples());
+        EXPECT_EQ (0, std::memcmp (stereo.getReadPointer (0), leftData, bytes));
+        EXPECT_EQ (0, std::memcmp (stereo.getReadPointer (1), rightData, bytes));
+        EXPECT_NE (0, std::memcmp (stereo.getReadPointer (0), stereo.getReadPointer (1), bytes));
+    }
+
     // No negative gain: the audio is not touched at all.
     auto untouched = qv_test::audio::noise (rate, 0.1, 0.3f);
     const auto copy = untouched;

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <vector>
 
 using Settings = LowCutFromPitch::Settings;
 using Mode = LowCutFromPitch::Mode;
@@ -158,6 +161,47 @@ TEST (ZeroPhaseHighPass, aCurveOfTheWrongLengthChangesNothingAndOneSampleWorks)
         steps.add (i < 4800 ? 80.0f : 300.0f);
     applyZeroPhaseTimeVaryingHighPass (stereo, 48000.0, steps);
     EXPECT_EQ (0, std::memcmp (stereo.getReadPointer (0), stereo.getReadPointer (1), sizeof (float) * static_cast<size_t> (stereo.getNumSamples())));
+}
+
+TEST (ZeroPhaseHighPass, aGlidingCutoffGivesTheSamplesOfAFilterMadeAfreshAtEveryChange)
+{
+    // The reference: the library's filter given new coefficients whenever the cutoff moves,
+    // run over the samples, then over them reversed with the curve reversed.
+    const auto reference = [] (std::vector<float> x, std::vector<float> curve)
+    {
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (48000.0, curve.front());
+            juce::dsp::IIR::Filter<float> filter (coefficients);
+            auto madeFor = curve.front();
+            for (size_t i = 0; i < x.size(); ++i)
+            {
+                if (curve[i] != madeFor)
+                {
+                    *coefficients = *juce::dsp::IIR::Coefficients<float>::makeHighPass (48000.0, curve[i]);
+                    madeFor = curve[i];
+                }
+                x[i] = filter.processSample (x[i]);
+            }
+            std::reverse (x.begin(), x.end());
+            std::reverse (curve.begin(), curve.end());
+        }
+        return x;
+    };
+
+    auto buffer = qv_test::audio::noise (48000.0, 0.5, 0.3f, 2);
+    juce::Array<float> curve;
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        curve.add (i < 3000 ? 90.0f : 90.0f + 150.0f * std::abs (std::sin (0.0004f * (float) i)));
+    const auto input = buffer;
+    applyZeroPhaseTimeVaryingHighPass (buffer, 48000.0, curve);
+    const std::vector<float> cutoffs (curve.begin(), curve.end());
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto* in = input.getReadPointer (ch);
+        const auto expected = reference ({ in, in + input.getNumSamples() }, cutoffs);
+        EXPECT_EQ (0, std::memcmp (buffer.getReadPointer (ch), expected.data(), sizeof (float) * expected.size())) << "channel " << ch;
+    }
 }
 
 TEST (LowCutFromPitch, aThrowingCancellationCheckStopsTheFilterAtEveryCheck)

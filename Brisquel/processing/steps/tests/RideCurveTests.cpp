@@ -165,6 +165,39 @@ TEST (RideCurve, userEditsApplyWhenTheyFitAndDynamicsOffLeavesTheBuffer)
     EXPECT_EQ (buffer.getMagnitude (0, buffer.getNumSamples()), 0.0f);
 }
 
+TEST (RideCurve, theGainOfEachSampleIsThePowerOfTheCurveReadBetweenItsSlicePoints)
+{
+    // Rising, falling and level stretches, large jumps, points at and below -100 dB, and a
+    // buffer longer than the curve; two rates (slices of 479 and 440 samples).
+    const juce::Array<float> curve { 0.0f, 6.0f, -12.0f, -12.0f, 24.0f, -100.0f, -3.0f, -130.0f, -99.0f, 0.5f, -40.0f, 3.0f };
+    for (const auto rate : { 48000.0, 44100.0 })
+    {
+        SCOPED_TRACE (rate);
+        const auto h = (double) RideCurve::sliceLength (rate);
+        const auto n = (int) (h * (curve.size() + 2.5));
+        juce::AudioBuffer<float> buffer (2, n);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), ch == 0 ? 1.0f : -0.5f, n);
+        RideCurve::applyGainCurve (curve, buffer, rate, true);
+
+        int wrong = 0;
+        for (int k = 0; k < n; ++k)
+        {
+            const auto x = k / h;
+            const auto i = (int) std::floor (x);
+            const auto last = curve.size() - 1;
+            const auto j = std::min ((int) std::ceil (x), last);
+            const auto vi = i <= last ? (double) curve[i] : 0.0;
+            const auto v = i == j ? vi : vi + (x - i) * ((double) curve[j] - vi);
+            const auto expected = v <= -100.0 ? 0.0 : std::pow (10.0, v / 20.0);
+            const auto tolerance = 2.0e-6 * expected;
+            if (std::abs (buffer.getSample (0, k) - expected) > tolerance || std::abs (buffer.getSample (1, k) + 0.5 * expected) > tolerance)
+                ++wrong;
+        }
+        EXPECT_EQ (wrong, 0);
+    }
+}
+
 TEST (RideCurve, theAutomaticNoiseFloorComesFromTheLoudnessRange)
 {
     auto buffer = qv_test::audio::noise (48000.0, 6.0, 0.1f);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <vector>
+
+namespace plosive
+{
+/** A whole-window array of the engine, taken from a store that outlives the chunks: its pages
+    stay mapped from one window (and chunk) to the next instead of being faulted in afresh.
+    Given back on destruction; the store keeps only as many as the analysis uses at once.
+*/
+class ScratchVector
+{
+public:
+    ScratchVector();
+    ~ScratchVector();
+    ScratchVector (const ScratchVector&) = delete;
+    ScratchVector& operator= (const ScratchVector&) = delete;
+
+    std::vector<double>& operator*() noexcept { return values; }
+    std::vector<double>* operator->() noexcept { return &values; }
+
+private:
+    std::vector<double> values;
+};
+} // namespace plosive
