@@ -66,8 +66,9 @@ TextId transferActionTextId (TransferAction action)
     {
         case TransferAction::record: return TextId::transferRecord;
         case TransferAction::stopRecording: return TextId::transferStopRecording;
-        default: return TextId::transferCopyToFolder;
+        case TransferAction::copyToFolder: break;
     }
+    return TextId::transferCopyToFolder;
 }
 
 TextId transferActionHelpTextId (TransferAction action)
@@ -76,8 +77,9 @@ TextId transferActionHelpTextId (TransferAction action)
     {
         case TransferAction::record: return TextId::transferRecordHelp;
         case TransferAction::stopRecording: return TextId::transferStopRecordingHelp;
-        default: return TextId::transferCopyToFolderHelp;
+        case TransferAction::copyToFolder: break;
     }
+    return TextId::transferCopyToFolderHelp;
 }
 
 TextId transferStatusTextId (bool recording)
