@@ -77,6 +77,13 @@ namespace
                 try
                 {
                     workers.emplace_back();
+                }
+                catch (const std::exception&)
+                {
+                    return;
+                }
+                try
+                {
                     workers.back() = std::thread ([this, self = std::prev (workers.end())] { serve (self); });
                 }
                 catch (const std::exception&)
