@@ -15,6 +15,7 @@
 #include <Brisquel/processor/AudioProcessor.h>
 
 #include <qv_util/diagnostics/ProcessMemory.h>
+#include <qv_util/misc/AllocatorArenas.h>
 #include <support/ara/AraTestHost.h>
 
 #include <cmath>
@@ -111,8 +112,11 @@ int main (int argc, char** argv)
         {
             const auto open = openAnalyseAndClose (minutes, analyseSeconds);
             dispatchFor (3000.0); // what the closed document handed to the message thread
-            std::printf ("round %d: resident while open %.0f MB, after closing %.0f MB\n", round + 1, open,
-                         qv_util::getProcessMemoryUsageMB());
+            const auto usage = qv_util::getAllocatorUsage();
+            std::printf ("round %d: resident while open %.0f MB, after closing %.0f MB (allocations live %.0f MB, "
+                         "held free by the allocator %.0f MB)\n",
+                         round + 1, open, qv_util::getProcessMemoryUsageMB(), usage.inUseBytes / 1.0e6,
+                         usage.heldFreeBytes / 1.0e6);
         }
     }
     home.deleteRecursively();

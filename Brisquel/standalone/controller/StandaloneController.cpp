@@ -71,7 +71,6 @@ StandaloneController::StandaloneController()
     serialisationManager = std::make_shared<StandaloneSerialisationManager> (this);
 
     createRequiredDirectories();
-    startTimerHz (20);
 }
 
 StandaloneController::~StandaloneController()
@@ -338,6 +337,12 @@ void StandaloneController::process (juce::AudioBuffer<float>& buffer) noexcept
 //==============================================================================
 void StandaloneController::setPlaying (bool shouldPlay)
 {
+    // Only a running transport can stop on the audio thread; the watch runs while it plays.
+    if (shouldPlay)
+    {
+        stoppedTicks = 0;
+        startTimerHz (20);
+    }
     if (playing.exchange (shouldPlay) != shouldPlay)
         broadcast ([] (PluginModelObject* node) { node->playbackStateChanged(); });
 }
@@ -400,6 +405,13 @@ void StandaloneController::timerCallback()
 {
     if (playStateChangedOnAudioThread.exchange (false))
         broadcast ([] (PluginModelObject* node) { node->playbackStateChanged(); });
+
+    // The audio thread clears the play flag just before it raises its announcement: the watch
+    // ends on the second tick in a row that finds the transport stopped.
+    if (playing.load())
+        stoppedTicks = 0;
+    else if (++stoppedTicks >= 2)
+        stopTimer();
 }
 
 //==============================================================================

@@ -175,6 +175,7 @@ private:
     bool waitingForProcessedFile = false;
     std::atomic<bool> playing { false };
     std::atomic<bool> playStateChangedOnAudioThread { false };
+    int stoppedTicks = 0; // ticks in a row on which the transport watch found it stopped
     std::atomic<juce::int64> nextReadPosition { 0 };
     std::atomic<juce::int64> totalLength { 0 };
     std::atomic<juce::int64> playbackStartPosition { 0 };

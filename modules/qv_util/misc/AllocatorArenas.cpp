@@ -24,4 +24,14 @@ void returnFreedMemoryToSystem() noexcept
     malloc_trim (0);
 #endif
 }
+
+AllocatorUsage getAllocatorUsage() noexcept
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
+    const auto info = mallinfo2();
+    return { (double) info.uordblks + (double) info.hblkhd, (double) info.fordblks };
+#else
+    return {};
+#endif
+}
 } // namespace qv_util

@@ -15,4 +15,15 @@ void limitAllocatorArenas (int arenas) noexcept;
     when a burst of work by many threads has ended (a long document closed): each of those
     threads' heaps keeps what it freed, resident, for work that may never come. */
 void returnFreedMemoryToSystem() noexcept;
+
+/** What the allocator has handed out and not yet been given back (live allocations), and what
+    it holds free in its heaps, in bytes, over all heaps; both 0 where the allocator cannot
+    tell. For benchmarks: the first growing over repeated work is a leak or a cache, the
+    second is the allocator's own keeping. */
+struct AllocatorUsage
+{
+    double inUseBytes = 0.0;
+    double heldFreeBytes = 0.0;
+};
+[[nodiscard]] AllocatorUsage getAllocatorUsage() noexcept;
 } // namespace qv_util

@@ -1,12 +1,12 @@
 #include "SharedWorkers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <list>
 #include <mutex>
-#include <system_error>
 #include <thread>
-#include <vector>
 
 #include <sched.h>
 
@@ -21,53 +21,41 @@ namespace
         int running = 0; // workers inside work, guarded by the pool's mutex
     };
 
+    /** Workers start when work is lent and no worker is free, up to one fewer than the
+        allowed processors, and end after a while without work. Each thread that allocates
+        holds one of the allocator's heaps; an idle worker would keep its heap from the
+        threads of later work, which would then each make one more. */
     class Pool
     {
     public:
-        Pool()
-        {
-            const auto count = std::max (0, getAllowedProcessorCount() - 1);
-            threads.reserve ((size_t) count);
-            // A thread that cannot be started leaves its share to the others and the callers.
-            for (int t = 0; t < count; ++t)
-            {
-                try
-                {
-                    threads.emplace_back ([this] { serve(); });
-                }
-                catch (const std::system_error&)
-                {
-                    break;
-                }
-            }
-        }
+        Pool() : capacity (std::max (0, getAllowedProcessorCount() - 1)) {}
 
         ~Pool()
         {
+            std::list<std::thread> ending;
             {
                 const std::lock_guard<std::mutex> lock (mutex);
                 stopping = true;
+                ending.splice (ending.end(), workers);
             }
             wake.notify_all();
-            for (auto& thread : threads)
+            for (auto& thread : ending)
                 thread.join();
         }
 
         void run (int helpers, Loan& loan) noexcept
         {
-            helpers = std::min (helpers, (int) threads.size());
-            if (helpers > 0)
             {
-                {
-                    const std::lock_guard<std::mutex> lock (mutex);
-                    for (int h = 0; h < helpers; ++h)
-                        offers.push_back (&loan);
-                }
-                if (helpers == 1)
-                    wake.notify_one();
-                else
-                    wake.notify_all();
+                const std::lock_guard<std::mutex> lock (mutex);
+                helpers = std::min (helpers, capacity);
+                for (int h = 0; h < helpers; ++h)
+                    offers.push_back (&loan);
+                startWorkersForOffers();
             }
+            if (helpers == 1)
+                wake.notify_one();
+            else if (helpers > 1)
+                wake.notify_all();
 
             loan.work (loan.context);
 
@@ -80,30 +68,71 @@ namespace
         }
 
     private:
-        void serve()
+        /** Starts workers until every waiting offer has one. [mutex held] */
+        void startWorkersForOffers() noexcept
+        {
+            while (idle < (int) offers.size() && (int) workers.size() < capacity)
+            {
+                // A thread that cannot be started leaves its share to the others and the callers.
+                try
+                {
+                    workers.emplace_back();
+                }
+                catch (const std::exception&)
+                {
+                    return;
+                }
+                try
+                {
+                    workers.back() = std::thread ([this, self = std::prev (workers.end())] { serve (self); });
+                }
+                catch (const std::exception&)
+                {
+                    workers.pop_back();
+                    return;
+                }
+                ++idle; // free from the start, so that each offer starts one worker
+            }
+        }
+
+        void serve (std::list<std::thread>::iterator self)
         {
             std::unique_lock<std::mutex> lock (mutex);
             for (;;)
             {
-                wake.wait (lock, [this] { return stopping || ! offers.empty(); });
+                const auto lent = wake.wait_for (lock, idleLimit, [this] { return stopping || ! offers.empty(); });
                 if (stopping)
+                    return; // joined by the pool's end
+                if (! lent)
+                {
+                    // Nothing to do for a while: the thread ends and nobody waits for it.
+                    --idle;
+                    self->detach();
+                    workers.erase (self);
                     return;
+                }
                 auto* loan = offers.front();
                 offers.pop_front();
+                --idle;
                 ++loan->running;
                 lock.unlock();
                 loan->work (loan->context);
                 lock.lock();
+                ++idle;
                 if (--loan->running == 0)
                     returned.notify_all();
             }
         }
 
+        static constexpr std::chrono::seconds idleLimit { 5 };
+
+        const int capacity;
         std::mutex mutex;
         std::condition_variable wake, returned;
         std::deque<Loan*> offers;
+        std::list<std::thread> workers; // the running ones
+        int idle = 0;                   // workers not inside a loan
         bool stopping = false;
-        std::vector<std::thread> threads;
     };
 
     Pool& pool()

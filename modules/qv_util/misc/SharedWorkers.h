@@ -2,9 +2,10 @@
 
 namespace qv_util
 {
-/** The threads of the process that parallel loops lend work to: made once, on first use, one
-    fewer than the processors this process may run on (so that with the caller every allowed
-    processor can be busy), and kept until the end of the program. Nobody waits for a
+/** The threads of the process that parallel loops lend work to: at most one fewer than the
+    processors this process may run on (so that with the caller every allowed processor can
+    be busy), started when work is lent and none is free, and ended after a few seconds
+    without work, so that a process at rest keeps none of them. Nobody waits for a
     worker: a caller that lends work runs the same work itself and, when it is done, takes
     back what no worker has picked up yet, so nested loops and loops from several threads
     never wait for one another. [any thread] */

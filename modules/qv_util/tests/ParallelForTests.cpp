@@ -166,6 +166,36 @@ TEST (ParallelFor, loopsLendToTheSameWorkersInsteadOfStartingThreads)
     EXPECT_LE ((int) seen.size(), allowed) << "200 loops ran on the caller and the shared workers alone";
 }
 
+TEST (ParallelFor, idleWorkersEndAndLaterLoopsStillShareTheirWork)
+{
+    const auto workers = qv_util::sharedWorkers::getAllowedProcessorCount() - 1;
+    if (workers < 1)
+        GTEST_SKIP() << "one processor: there are no workers";
+
+    const auto slowLoop = []
+    {
+        std::set<std::thread::id> threads;
+        std::mutex mutex;
+        qv_util::parallelFor (32, 32, [&] (int)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            const std::lock_guard<std::mutex> guard (mutex);
+            threads.insert (std::this_thread::get_id());
+        });
+        return threads.size();
+    };
+    EXPECT_GT (slowLoop(), 1u);
+    const auto busy = threadsOfThisProcess();
+
+    // A process at rest keeps none of them.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (threadsOfThisProcess() > busy - workers && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    EXPECT_LE (threadsOfThisProcess(), busy - workers) << "the idle workers ended";
+
+    EXPECT_GT (slowLoop(), 1u) << "work lent afterwards starts workers again";
+}
+
 TEST (ParallelFor, nestedLoopsAndLoopsFromManyThreadsAllFinish)
 {
     // Every worker busy with an outer task that itself lends work: the callers do it themselves.

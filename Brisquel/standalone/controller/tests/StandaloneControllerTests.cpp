@@ -8,6 +8,7 @@
 #include <qv_dsp/playback/PlayHeadState.h>
 
 #include <Brisquel/processor/tests/AllocationCounter.h>
+#include <support/TestEnvironment.h>
 
 #include <atomic>
 #include <thread>
@@ -537,4 +538,33 @@ TEST_F (StandaloneControllerTest, timelineViewsReachTheTransportThroughTheTreesR
 
     handler->requestPlaybackPosition (1.0);
     EXPECT_EQ (rig.controller->getPlayHeadState()->getTimeInSamples(), std::optional<juce::int64> (48000));
+}
+
+TEST_F (StandaloneControllerTest, theStopAtTheFilesEndIsAnnouncedOnEveryPlay)
+{
+    ControllerRig rig;
+    rig.open (writeRamp ("short.wav", 48000.0, 0.05));
+    rig.controller->setPlaybackReadTimeout (0);
+    int announced = 0;
+    struct Listener : PluginModelObject
+    {
+        using PluginModelObject::PluginModelObject;
+        void playbackStateChanged() override { ++*count; }
+        int* count = nullptr;
+    } listener (rig.controller.get());
+    listener.count = &announced;
+
+    // The second play comes after the watch had nothing left to do for a while.
+    for (int play = 0; play < 2; ++play)
+    {
+        SCOPED_TRACE (play);
+        playFrom (*rig.controller, 0.0);
+        announced = 0;
+        for (int block = 0; block < 10 && rig.controller->isPlaying(); ++block)
+            rig.render(); // the audio thread reaches the end and stops the transport
+        ASSERT_FALSE (rig.controller->isPlaying());
+        EXPECT_TRUE (qv_test::waitFor ([&] { return announced == 1; }, 2000)) << announced;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        EXPECT_EQ (announced, 1) << "announced once";
+    }
 }

@@ -38,6 +38,7 @@ namespace
 using bq2::shortcuts::Action;
 
 constexpr int tooltipDelayMs = 700;
+constexpr int restAfterTicks = 30; // a second of the refresh's 30 ticks
 
 void sendEvent (const juce::String& name)
 {
@@ -130,11 +131,13 @@ AudioProcessorEditor::AudioProcessorEditor (std::shared_ptr<InstanceController> 
     updateAnalysisStatus();
     keyFocusKeeper = std::make_unique<bq2::editor::KeyFocusKeeper> (*this);
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
-    startTimerHz (30);
+    addMouseListener (&pointerWake, true);
+    wake();
 }
 
 AudioProcessorEditor::~AudioProcessorEditor()
 {
+    removeMouseListener (&pointerWake);
     detachHolds();
     stopTimer();
     keyFocusKeeper.reset();
@@ -275,6 +278,7 @@ void AudioProcessorEditor::connectFileDrop()
     {
         dropHint = text;
         updateModeModel();
+        wake();
     };
     // Runs on the drop target's search thread: it touches only the file system.
     hooks.collectAudioFiles = [] (const juce::StringArray& paths, const std::atomic<bool>& cancelled)
@@ -379,6 +383,7 @@ void AudioProcessorEditor::setBetaBadgeVisible (bool visible)
 
 bool AudioProcessorEditor::togglePlayback()
 {
+    wake();
     if (getPluginMode() != pluginModeStandalone || playheadState().playing || ! bq2::editor::hasNoAudioOutput())
         return PluginModelObject::togglePlayback();
 
@@ -448,7 +453,43 @@ void AudioProcessorEditor::timerCallback()
         tickCount = 0;
         updateAnalysisStatus();
     }
+
+    // At rest the refresh stops after a second with nothing to watch; changes wake it.
+    if (! hasNothingToWatch())
+        quietTicks = 0;
+    else if (++quietTicks >= restAfterTicks)
+        stopTimer();
 }
+
+void AudioProcessorEditor::wake()
+{
+    quietTicks = 0;
+    if (! isTimerRunning())
+        startTimerHz (30);
+}
+
+bool AudioProcessorEditor::hasNothingToWatch()
+{
+    return findStandaloneController (*this) != nullptr && ! playheadState().playing && ! isHeld() && pendingLoop == std::nullopt
+           && analysisSettled && ! isDialogShowing() && (timelineFeed == nullptr || ! timelineFeed->isDirty())
+           && (modeFeed == nullptr || ! modeFeed->isDirty());
+}
+
+void AudioProcessorEditor::modelObjectAdded (PluginModelObject*) { wake(); }
+void AudioProcessorEditor::chunkAudioContentChanged (std::shared_ptr<AnalysableChunk>) { wake(); }
+void AudioProcessorEditor::chunkGuiContentChanged (std::shared_ptr<AnalysableChunk>) { wake(); }
+void AudioProcessorEditor::sectionRegionsChanged (Analysable*, juce::Range<double>) { wake(); }
+void AudioProcessorEditor::parameterChanged (std::shared_ptr<Analysable>, const AnalysableParameter&, const juce::var&, ParameterChangeSource)
+{
+    wake();
+}
+void AudioProcessorEditor::analysablePlaybackRegionChanged() { wake(); }
+void AudioProcessorEditor::analysisManagerStateChanged (AnalysisManager*, bool) { wake(); }
+void AudioProcessorEditor::sampleRateChanged (double) { wake(); }
+void AudioProcessorEditor::formatChanged (std::shared_ptr<Analysable>) { wake(); }
+void AudioProcessorEditor::loopChanged() { wake(); }
+void AudioProcessorEditor::playbackStateChanged() { wake(); }
+void AudioProcessorEditor::transferStateChanged() { wake(); }
 
 void AudioProcessorEditor::updateWorkspaceModel()
 {
@@ -483,6 +524,7 @@ void AudioProcessorEditor::updateAnalysisStatus()
         return;
     const auto status = manager->getStatus();
     const auto update = analysisBox.update (status, juce::Time::getMillisecondCounterHiRes());
+    analysisSettled = ! update.state.running && update.state.kind != bq2::editor::AnalysisBoxState::kindWaiting;
     workspace->setAnalysisState (update.state);
     if (timelineFeed != nullptr)
         workspace->setProgressSpans (timelineFeed->updateProgress (status));
@@ -518,6 +560,7 @@ void AudioProcessorEditor::syncLoopState()
 
 void AudioProcessorEditor::requestLoopRange (juce::Range<double> range)
 {
+    wake();
     seekTo (range.getStart());
     auto* handler = getPlaybackRequestHandler();
     if (handler != nullptr && handler->canRequestLoopRegion())
@@ -535,6 +578,7 @@ void AudioProcessorEditor::requestLoopRange (juce::Range<double> range)
 
 void AudioProcessorEditor::toggleLoop()
 {
+    wake();
     const bool wanted = ! shownLoop.enabled;
     if (auto* controller = findStandaloneController (*this))
     {
@@ -562,6 +606,7 @@ void AudioProcessorEditor::toggleLoop()
 //==============================================================================
 void AudioProcessorEditor::interactionHoldChanged (bool held)
 {
+    wake();
     if (held)
     {
         heldAnalysisManager = getAnalysisManager();
@@ -596,6 +641,7 @@ bq2::shortcuts::KeyContext AudioProcessorEditor::makeKeyContext()
 
 bool AudioProcessorEditor::keyPressed (const juce::KeyPress& press)
 {
+    wake();
     const auto key = bq2::shortcuts::keyFromKeyPress (press);
     return key.has_value() && handleKey (*key);
 }

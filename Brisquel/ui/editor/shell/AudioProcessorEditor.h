@@ -116,6 +116,21 @@ public:
 
     /** One refresh as the timer runs it. */
     void timerCallback() override;
+
+    // Every change the tree announces may give the refresh something to show: it runs again.
+    void modelObjectAdded (PluginModelObject* added) override;
+    void chunkAudioContentChanged (std::shared_ptr<AnalysableChunk> chunk) override;
+    void chunkGuiContentChanged (std::shared_ptr<AnalysableChunk> chunk) override;
+    void sectionRegionsChanged (Analysable* analysable, juce::Range<double> timeRange) override;
+    void parameterChanged (std::shared_ptr<Analysable> analysable, const AnalysableParameter& parameter,
+                           const juce::var& newValue, ParameterChangeSource source) override;
+    void analysablePlaybackRegionChanged() override;
+    void analysisManagerStateChanged (AnalysisManager* manager, bool newResultsStored) override;
+    void sampleRateChanged (double newSampleRate) override;
+    void formatChanged (std::shared_ptr<Analysable> analysable) override;
+    void loopChanged() override;
+    void playbackStateChanged() override;
+    void transferStateChanged() override;
     void toggleLoop();
     void requestLoopRange (juce::Range<double> range);
     /** Hands the workspace a new timeline model when the feed has one, and the mode. */
@@ -126,6 +141,26 @@ private:
     {
         double time = 0.0;
         bool playing = false;
+    };
+
+    /** Restarts the refresh after a rest. */
+    void wake();
+    /** Nothing that only the refresh would notice can change: the standalone program (whose
+        transport and loop announce their changes; a host's are only polled), stopped, no
+        hold, no loop change waiting, no dialog, no analysis running, the feeds up to date. */
+    bool hasNothingToWatch();
+
+    /** Wakes the refresh on the user's pointer anywhere over the editor. */
+    struct PointerWake : juce::MouseListener
+    {
+        explicit PointerWake (AudioProcessorEditor& e) : editor (e) {}
+        void mouseMove (const juce::MouseEvent&) override { editor.wake(); }
+        void mouseDown (const juce::MouseEvent&) override { editor.wake(); }
+        void mouseUp (const juce::MouseEvent&) override { editor.wake(); }
+        void mouseDrag (const juce::MouseEvent&) override { editor.wake(); }
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { editor.wake(); }
+        void mouseMagnify (const juce::MouseEvent&, float) override { editor.wake(); }
+        AudioProcessorEditor& editor;
     };
 
     void initWorkspace();
@@ -172,6 +207,9 @@ private:
     bq2::editor::LoopState shownLoop;
     bq2::editor::AnalysisStatusTracker analysisBox;
     int tickCount = 0;
+    int quietTicks = 0; // refreshes in a row that had nothing to watch
+    bool analysisSettled = false; // the last analysis status was neither running nor waiting
+    PointerWake pointerWake { *this };
     bool noOutputNoticeShowing = false;
     juce::WeakReference<AnalysisManager> heldAnalysisManager;
 

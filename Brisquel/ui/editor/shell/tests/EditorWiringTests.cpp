@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 #include <support/GuiTestWindow.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <support/TempHome.h>
 #include <support/TestEnvironment.h>
 
@@ -100,6 +104,41 @@ void dropToOpen (qv_test::GuiTestWindow& window, Standalone& s, const juce::File
     ASSERT_TRUE (drag.drop());
     ASSERT_TRUE (qv_test::waitFor ([&] { return ! s.editor->getWorkspace().getTimelineModel().clips.empty(); }, 10000)) << "the file opened";
     runFor (300);
+}
+
+/** Stands in for the sound card: asks the program for blocks at the pace of a 48 kHz device. */
+struct SoundCard
+{
+    explicit SoundCard (AudioProcessor& p) : processor (p)
+    {
+        processor.prepareToPlay (48000.0, 480);
+        thread = std::thread ([this]
+        {
+            juce::AudioBuffer<float> block (2, 480);
+            juce::MidiBuffer midi;
+            while (! stop)
+            {
+                block.clear();
+                processor.processBlock (block, midi);
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+        });
+    }
+    ~SoundCard()
+    {
+        stop = true;
+        thread.join();
+    }
+
+    AudioProcessor& processor;
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+
+bool analysisSettled (AudioProcessorEditor& editor)
+{
+    const auto kind = editor.getShell().getAnalysisBox().getState().kind;
+    return kind == bq2::editor::AnalysisBoxState::kindComplete || kind == bq2::editor::AnalysisBoxState::kindFailed;
 }
 
 juce::AlertWindow* findAlert()
@@ -279,6 +318,45 @@ TEST_F (EditorWiring, playWithoutAnAudioOutputSaysSoAndStaysStopped)
     if (auto* again = findAlert())
         again->exitModalState (0);
     runFor (100);
+}
+
+// At rest the editor's refresh and the transport's watch stop; whatever happens next must
+// still reach the window.
+TEST_F (EditorWiring, afterARestPlaybackAndANewFileStillReachTheWindow)
+{
+    const auto first = home().getChildFile ("take.wav");
+    const auto second = home().getChildFile ("second take.wav");
+    writeTone (first, 1.0);
+    writeTone (second, 3.0);
+
+    Standalone s;
+    SoundCard card (s.processor);
+    qv_test::GuiTestWindow window (*s.editor, 1280, 780);
+    dropToOpen (window, s, first);
+    ASSERT_TRUE (qv_test::waitFor ([&] { return analysisSettled (*s.editor); }, 60000));
+    runFor (2500);
+
+    // Play after the rest: the transport runs, the button follows it, and the stop at the
+    // file's end, which happens on the audio thread, reaches the button too.
+    auto& play = s.editor->getTopBarFill().getRow().transport.getPlayButton();
+    window.click (play);
+    ASSERT_TRUE (qv_test::waitFor ([&] { return play.isPlaying(); }, 3000)) << "the button shows playback";
+    EXPECT_TRUE (qv_test::waitFor ([&] { return s.playheadSeconds() > 0.3; }, 3000)) << "the playhead moves";
+    EXPECT_TRUE (qv_test::waitFor ([&] { return ! s.controller().isPlaying() && ! play.isPlaying(); }, 5000))
+        << "the end of the file stops the transport and the button says so";
+    runFor (2500);
+
+    // A file dropped after the rest is shown and analysed.
+    WindowDrag drag (window, *s.editor, { second });
+    ASSERT_TRUE (drag.move());
+    ASSERT_TRUE (drag.drop());
+    const auto& model = s.editor->getWorkspace().getTimelineModel();
+    EXPECT_TRUE (qv_test::waitFor ([&] { return model.clips.size() == 1 && model.clipName (0).contains ("second"); }, 10000))
+        << "the new clip replaced the first";
+    EXPECT_TRUE (qv_test::waitFor ([&] { return model.timeRange().getLength() > 2.5; }, 5000)) << model.timeRange().getLength();
+    EXPECT_TRUE (qv_test::waitFor ([&] { return ! analysisSettled (*s.editor); }, 10000)) << "the box shows the new analysis";
+    EXPECT_TRUE (qv_test::waitFor ([&] { return analysisSettled (*s.editor); }, 60000)) << "and follows it to its end";
+    window.snapshot (screenshot ("after_rest_second_file"));
 }
 
 TEST_F (EditorWiring, tooltipsFloatOverTheWindowAlsoWithTheHelpBarHidden)
