@@ -72,6 +72,7 @@ public:
                            const juce::var& newValue, ParameterChangeSource source) override;
 
 private:
+    using juce::ARADocumentListener::didEndEditing; // the document's own bracket stays JUCE's
     /** The deferred creation, run on the host's thread (see qv_ara::HostThreadQueue). */
     void didEndEditing();
     /** A restored analysis keeps its own stored section: the first active analysis may be the

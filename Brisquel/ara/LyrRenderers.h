@@ -32,6 +32,8 @@ public:
     void releaseResources() override;
     void reset() override;
 
+    using juce::ARAPlaybackRenderer::processBlock; // the double-precision form stays JUCE's
+
     /** [audio thread] Never allocates or logs; never waits in real time. */
     bool processBlock (juce::AudioBuffer<float>& buffer, juce::AudioProcessor::Realtime realtime,
                        const juce::AudioPlayHead::PositionInfo& positionInfo) noexcept override;
@@ -65,6 +67,8 @@ class LyrEditorRenderer : public juce::ARAEditorRenderer,
 public:
     explicit LyrEditorRenderer (LyrAraController& controller);
     ~LyrEditorRenderer() override;
+
+    using juce::ARAEditorRenderer::processBlock; // the double-precision form stays JUCE's
 
     /** [audio thread] Never allocates, locks or logs. */
     bool processBlock (juce::AudioBuffer<float>& buffer, juce::AudioProcessor::Realtime realtime,

@@ -714,8 +714,33 @@ bool AudioProcessorEditor::performCommand (const bq2::shortcuts::Command& comman
             return true;
         case Action::toggleBypass: return workspace->toggleBypass();
         case Action::processSeveralFiles: showBatchDialog ({}); return true;
-        default: return false;
+
+        // The workspace's own keys: the lanes, spots, zoom and views.
+        case Action::none:
+        case Action::previousLane:
+        case Action::nextLane:
+        case Action::selectLaneByNumber:
+        case Action::previousSpot:
+        case Action::nextSpot:
+        case Action::nudgeSpotValue:
+        case Action::nudgeSpotLength:
+        case Action::removeSpots:
+        case Action::escape:
+        case Action::toggleFollowPlayhead:
+        case Action::zoomIn:
+        case Action::zoomOut:
+        case Action::hearOnlyFix:
+        case Action::switchFix:
+        case Action::nextKind:
+        case Action::nextVoiceView:
+        case Action::previousVoiceView:
+        case Action::zoomToFit:
+        case Action::selectAllSpots:
+        case Action::leaveSpotUntouched:
+        case Action::useSuggestedValue:
+            break;
     }
+    return false;
 }
 
 //==============================================================================

@@ -70,7 +70,7 @@ TEST (LoopSync, aHostLoopInQuartersIsShownInSecondsThroughTheHostsTempoChanges)
     }
 
     // The loop switch asks the host, and the new state shows until the host answers.
-    doc.host->playback->takeRequests();
+    (void) doc.host->playback->takeRequests(); // the earlier requests are not this check's
     editor.toggleLoop();
     EXPECT_EQ (doc.host->playback->takeRequests(), juce::StringArray ({ "enableCycle 0" }));
     editor.timerCallback();
