@@ -386,9 +386,13 @@ void Analysable::announceFromAnyThread (std::function<void (PluginModelObject*)>
 
 void Analysable::release (std::shared_ptr<Analysable> hold)
 {
-    if (hold == nullptr || isOnMessageThread())
+    if (hold == nullptr)
         return;
     const auto delivery = hold->laterDelivery;
+    // A tree with a delivery of its own (an ARA document) is edited on the host's thread,
+    // which need not be JUCE's message thread: the hold always goes there.
+    if (! delivery && isOnMessageThread())
+        return;
     auto last = [hold = std::move (hold)] {};
     if (delivery)
         delivery (std::move (last));

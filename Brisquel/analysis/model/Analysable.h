@@ -141,7 +141,9 @@ public:
 
     /** Lets go of a hold on an analysis. Off the tree's thread the hold is passed to that
         thread, in case it is the last one: an analysis leaves the tree when it ends, which
-        must not happen on a worker thread. [any thread] */
+        must not happen on a worker thread, nor on JUCE's message thread while an ARA host
+        edits the tree on its own (a tree with a later delivery always gets the hold through
+        it). [any thread] */
     static void release (std::shared_ptr<Analysable> hold);
 
     //==============================================================================

@@ -187,10 +187,14 @@ void ProcessedFileCopier::run()
             juce::MessageManager::callAsync ([weak = analysable]
             {
                 if (auto owner = weak.lock())
+                {
                     qv_util::runGuarded ("ProcessedFileCopier::run", [&] {
                         for (auto& chunk : owner->getChunks())
                             chunk->updateGuiDataFromCache (true);
                     });
+                    // The host may have let go of the analysis meanwhile: this may be the last hold.
+                    Analysable::release (std::move (owner));
+                }
             });
         }
 

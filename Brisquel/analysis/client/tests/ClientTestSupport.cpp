@@ -1,6 +1,7 @@
 #include "ClientTestSupport.h"
 
 #include <support/TestAudio.h>
+#include <support/TimingFactor.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -56,9 +57,11 @@ InferenceChunkProcessor::Options FakeWorkerTest::fakeOptions()
 {
     InferenceChunkProcessor::Options options;
     options.workerProgram = juce::File (BQ_FAKE_WORKER_PATH);
-    options.requestConnectTimeoutMs = 5000;
-    options.heartbeatConnectTimeoutMs = 5000;
-    options.answerTimeoutMs = 10000;
+    // Stretched like the tests' waits: under a sanitizer on a loaded machine the fake worker
+    // can take longer than these to start (writing its standard error first) or to answer.
+    options.requestConnectTimeoutMs = qv_test::scaledTimeoutMs (5000);
+    options.heartbeatConnectTimeoutMs = qv_test::scaledTimeoutMs (5000);
+    options.answerTimeoutMs = qv_test::scaledTimeoutMs (10000);
     return options;
 }
 

@@ -161,8 +161,10 @@ protected:
         juce::ChildProcess program;
         EXPECT_TRUE (program.start (juce::StringArray { QV_TEST_BRISQUEL_PROGRAM }, 0));
 
-        // Settled: the same window at the same size for a second (the program makes its
-        // window anew while it starts).
+        // Settled: the same window at the same size for a second, giving the window manager
+        // its smallest size, which it does once the editor is in it (the program makes its
+        // window anew while it starts, and on a loaded machine its first, empty one can stand
+        // still for a second; a close asked of that one is lost).
         std::optional<Window> window;
         const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) qv_test::scaledTimeoutMs (60000);
         for (int stable = 0; stable < 10 && program.isRunning() && juce::Time::getMillisecondCounter() < until;)
@@ -171,6 +173,7 @@ protected:
             const auto now = x.findWindow ("Brisquel");
             const auto nowSeen = now ? x.look (*now) : WindowSeen {};
             stable = now && now == window && nowSeen.width == seen.width && nowSeen.height == seen.height && nowSeen.width > 0
+                             && (nowSeen.hints.flags & PMinSize) != 0
                          ? stable + 1
                          : 0;
             window = now;

@@ -1,4 +1,5 @@
 #include "DesktopMotionSetting.h"
+#include "ProgramOutput.h"
 
 #include <atomic>
 #include <future>
@@ -21,16 +22,12 @@ namespace
         const auto program = juce::File ("/usr/bin/gsettings");
         if (! program.existsAsFile())
             return std::nullopt;
-        juce::ChildProcess child;
-        const juce::StringArray args { program.getFullPathName(), "get", "org.gnome.desktop.interface", "enable-animations" };
-        if (! child.start (args, juce::ChildProcess::wantStdOut))
+        const auto answer = runForOutput ({ program.getFullPathName(), "get", "org.gnome.desktop.interface", "enable-animations" }, 2000);
+        if (! answer.has_value())
             return std::nullopt;
-        const auto answer = child.readAllProcessOutput().trim();
-        if (! child.waitForProcessToFinish (2000) || child.getExitCode() != 0)
-            return std::nullopt;
-        if (answer == "false")
+        if (answer->trim() == "false")
             return false;
-        if (answer == "true")
+        if (answer->trim() == "true")
             return true;
         return std::nullopt;
     }
@@ -38,6 +35,8 @@ namespace
     /** How long an answer stands before it is read again. */
     constexpr juce::uint32 refreshMs = 5000;
 
+    // Kept until the end of the program, whose exit then waits for a reading under way:
+    // that is why the program asked is given a time limit.
     struct Reading
     {
         std::mutex lock;

@@ -12,8 +12,8 @@ std::optional<bool> animationsInGtkSettings (const juce::String& settingsIni);
 
 /** Whether the desktop has animations switched off: the GTK settings files of the user's
     configuration folder (gtk-4.0, then gtk-3.0) and GNOME's "enable-animations" through
-    gsettings. Reads files and runs a program, so it blocks: call it off the message
-    thread. False when no setting is found. */
+    gsettings. Reads files and runs a program (given two seconds at most), so it blocks:
+    call it off the message thread. False when no setting is found. */
 bool readDesktopReducesMotion();
 
 /** The last answer of readDesktopReducesMotion, which runs on a thread of its own: at the

@@ -1,9 +1,11 @@
 #include <Brisquel/ui/theme/motion/AnimatedValue.h>
 #include <Brisquel/ui/theme/motion/Animator.h>
 #include <Brisquel/ui/theme/motion/DesktopMotionSetting.h>
+#include <Brisquel/ui/theme/motion/ProgramOutput.h>
 #include <Brisquel/ui/theme/motion/VBlankFrameSource.h>
 
 #include <gmock/gmock.h>
+#include <chrono>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 using namespace bq2::motion;
@@ -245,5 +247,30 @@ TEST (DesktopMotionSetting, readsTheAnimationsKeyOfAGtkSettingsFile)
     {
         SCOPED_TRACE (c.text);
         EXPECT_EQ (bq2::motion::animationsInGtkSettings (c.text), c.animations);
+    }
+}
+
+TEST (DesktopMotionSetting, asksAProgramForItsAnswerWithinItsTime)
+{
+    struct Case
+    {
+        const char* name;
+        juce::StringArray arguments;
+        std::optional<juce::String> answer;
+    };
+    const Case cases[] = {
+        { "an answer", { "/bin/echo", "false" }, juce::String ("false\n") },
+        { "a failure", { "/bin/sh", "-c", "echo true; exit 3" }, std::nullopt },
+        { "no such program", { "/nonexistent/gsettings" }, std::nullopt },
+        { "past its time", { "/bin/sleep", "30" }, std::nullopt },
+        // what it started still holds the output open: the answer is taken when the time is up
+        { "a process left behind", { "/bin/sh", "-c", "/bin/sleep 5 & echo true" }, juce::String ("true\n") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ (runForOutput (c.arguments, 500), c.answer);
+        EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (20)) << "it did not wait for the program";
     }
 }

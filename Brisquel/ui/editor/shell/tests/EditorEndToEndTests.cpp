@@ -143,7 +143,13 @@ TEST_F (EditorEndToEnd, aDroppedRecordingIsAnalysedShownAndItsSpotsEditedWithKey
     ASSERT_EQ (editor->getViewState().getSelectedLane(), bq_ui::LaneId::pauses);
 
     const auto target = pauses[1];
-    const auto* item = clip.viewModel->findLane ((int) bq_ui::LaneId::pauses)->findSpot (target);
+    // The timeline's model as it is now: the one read above is replaced whenever it changes.
+    ASSERT_EQ (timeline.getModel().clips.size(), 1u);
+    const auto viewModel = timeline.getModel().clips[0].viewModel;
+    ASSERT_NE (viewModel, nullptr);
+    const auto* pauseLane = viewModel->findLane ((int) bq_ui::LaneId::pauses);
+    ASSERT_NE (pauseLane, nullptr);
+    const auto* item = pauseLane->findSpot (target);
     ASSERT_NE (item, nullptr);
     const auto span = timeline.visibleRange();
     const auto x = (int) std::lround (((item->start + item->end) * 0.5 - span.start) / (span.end - span.start) * span.width);

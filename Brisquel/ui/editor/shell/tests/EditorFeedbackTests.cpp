@@ -8,6 +8,7 @@
 #include <Brisquel/ui/theme/text/Texts.h>
 #include <Brisquel/ui/timeline/layers/BrushLayer.h>
 #include <Brisquel/ui/timeline/layers/LevelReadout.h>
+#include <Brisquel/ui/timeline/model/TimelineData.h>
 #include <Brisquel/ui/timeline/painters/WaveformPainter.h>
 #include <Brisquel/ui/timeline/view/TimelineRows.h>
 #include <Brisquel/ui/timeline/view/TimelineView.h>
@@ -124,6 +125,27 @@ protected:
 
     static bq_ui::timeline::TimelineView& timeline() { return editor->getWorkspace().getTimeline(); }
 
+    /** Waits until the timeline shows no block of the recording queued or being analysed:
+        their hatching covers the voice, the brush's tip included. An edit and its undo have
+        blocks analysed again, which on a loaded machine takes a while. */
+    static bool blocksShownAnalysed (int timeoutMs)
+    {
+        return qv_test::waitFor (
+            []
+            {
+                for (const auto& clip : timeline().getModel().clips)
+                {
+                    if (clip.viewModel == nullptr)
+                        return false;
+                    for (const auto& span : clip.viewModel->chunkSpans)
+                        if (bq_ui::timeline::analysisStateOf (span.status) != 0)
+                            return false;
+                }
+                return true;
+            },
+            timeoutMs);
+    }
+
     static void openLane (LaneId lane)
     {
         if (editor->getViewState().getSelectedLane() == lane)
@@ -163,6 +185,7 @@ protected:
         for (int d = step; std::abs (d) <= std::abs (dy); d += step)
             window->dragMouse (voice, press.translated (0, -d));
         runFor (100);
+        EXPECT_TRUE (blocksShownAnalysed (120000)) << "the earlier strokes' blocks analysed again";
         shot = window->snapshot (screenshot (shotName));
         const auto preview = brushLayer().getPreview();
         window->releaseMouse (voice, press.translated (0, -dy));
