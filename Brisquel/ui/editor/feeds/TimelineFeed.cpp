@@ -96,7 +96,7 @@ public:
 };
 
 //==============================================================================
-TimelineFeed::TimelineFeed (PluginModelObject* parent) : PluginModelObject (parent) {}
+TimelineFeed::TimelineFeed (PluginModelObject* owner) : PluginModelObject (owner) {}
 
 TimelineFeed::~TimelineFeed() = default;
 

@@ -45,7 +45,7 @@ public:
         std::vector<std::pair<std::shared_ptr<const void>, std::shared_ptr<const void>>> usedReductionKeys;
     };
 
-    explicit TimelineFeed (PluginModelObject* parent);
+    explicit TimelineFeed (PluginModelObject* owner);
     ~TimelineFeed() override;
 
     [[nodiscard]] bool isDirty() const noexcept { return dirty; }
