@@ -67,6 +67,7 @@ SpectrumCache::SpectrumCache()
       store (std::make_shared<SpectrumStore> (SpectrumStore::defaultBudget)),
       now ([] { return juce::Time::getMillisecondCounter(); })
 {
+    retryAlarm.onAlarm = [weak = std::weak_ptr<Background> (background)] { notifyRendered (weak); };
 }
 
 SpectrumCache::~SpectrumCache()
@@ -140,8 +141,11 @@ const juce::Image& SpectrumCache::get (const SpectrumBlock& block, int width, in
     if (auto it = retries.find (key); it != retries.end())
     {
         const auto since = now() - it->second.lastFailureMs;
-        recentFailure = since < (it->second.failures < 8 ? 350u : 1950u);
+        const auto backOff = it->second.failures < 8 ? 350u : 1950u;
+        recentFailure = since < backOff;
         givenUp = it->second.failures >= maxFailures;
+        if (recentFailure && ! givenUp)
+            armRetry ((int) (backOff - since) + 50);
     }
     const auto running = [&]
     {
@@ -257,9 +261,16 @@ void SpectrumCache::takeBackgroundRenders()
         }
         if (retry.failures <= 8)
             qv_util::logWarning ("SpectrumCache::takeBackgroundRenders - no picture for a block, try " + juce::String (retry.failures));
-        juce::Timer::callAfterDelay (retry.failures < 8 ? 400 : 2000,
-                                     [weak = std::weak_ptr<Background> (background)] { notifyRendered (weak); });
+        armRetry (retry.failures < 8 ? 400 : 2000);
     }
+}
+
+void SpectrumCache::armRetry (int delayMs)
+{
+    // One alarm serves every failed block: the soonest retry wins; a block still backing off
+    // when it rings arms it again when it is asked for.
+    if (! retryAlarm.isTimerRunning() || retryAlarm.getTimerInterval() > delayMs)
+        retryAlarm.startTimer (delayMs);
 }
 
 bool SpectrumCache::hasFailed (const SpectrumBlock& block, int width, int height, const SpectralChange& change) const

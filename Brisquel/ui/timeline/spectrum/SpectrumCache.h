@@ -109,6 +109,7 @@ private:
     void startRender (const Key& key, const SpectrumBlock& block, int width, int height, const SpectralChange& change);
     std::vector<std::shared_ptr<const qv_dsp::LowResStft>> pinsFor (const SpectrumBlock& block) const;
     static void notifyRendered (const std::weak_ptr<Background>& background);
+    void armRetry (int delayMs);
 
     std::map<Key, Entry> pictures;
     std::map<Key, PendingRender> pending;
@@ -121,6 +122,20 @@ private:
     juce::int64 frame = 1;
     juce::int64 pictureSerial = 0, jobSerial = 0;
     std::function<juce::uint32()> now;
+
+    /** Asks for the pictures again after a failed render. Owned by the cache, so that nothing
+        is left waiting in JUCE when the cache (or JUCE itself) goes first. */
+    struct RetryAlarm final : juce::Timer
+    {
+        std::function<void()> onAlarm;
+        void timerCallback() override
+        {
+            stopTimer();
+            if (onAlarm)
+                onAlarm();
+        }
+    };
+    RetryAlarm retryAlarm;
 };
 
 /** The process's one picture thread, shared by every cache while any holds it. */

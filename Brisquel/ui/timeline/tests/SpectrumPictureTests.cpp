@@ -219,8 +219,20 @@ TEST (SpectrumCacheTest, aBlockThatNeverRendersIsRetriedWithBackOffThenGivenUp)
     SpectrumCache cache;
     juce::uint32 clock = 1000;
     cache.setClock ([&clock] { return clock; });
-    cache.renderInBackground ([] {});
+    int repaintsAsked = 0;
+    cache.renderInBackground ([&repaintsAsked] { ++repaintsAsked; });
     const auto block = blockOver (source, 1);
+
+    // A failed render asks for a repaint by itself once its back-off is over, so the view
+    // tries again without anything else moving.
+    cache.get (block, 50, 32, inputOnly());
+    cache.endFrame();
+    waitForRenders (cache);
+    cache.get (block, 50, 32, inputOnly());
+    repaintsAsked = 0;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
+    EXPECT_GE (repaintsAsked, 1);
+    clock += 400;
 
     int attempts = 0;
     for (int step = 0; step < 200; ++step)
@@ -233,7 +245,7 @@ TEST (SpectrumCacheTest, aBlockThatNeverRendersIsRetriedWithBackOffThenGivenUp)
         attempts += source->spectrogramCalls.load() > before ? 1 : 0;
         clock += 400;
     }
-    EXPECT_EQ (attempts, SpectrumCache::maxFailures);
+    EXPECT_EQ (attempts + 1, SpectrumCache::maxFailures);
     EXPECT_TRUE (cache.hasFailed (block, 50, 32, inputOnly()));
 
     // a recent failure is not retried at once
@@ -256,10 +268,6 @@ TEST (SpectrumCacheTest, aBlockThatNeverRendersIsRetriedWithBackOffThenGivenUp)
     waitForRenders (cache);
     EXPECT_TRUE (cache.get (fresh, 50, 32, inputOnly()).isValid());
     EXPECT_FALSE (cache.hasFailed (fresh, 50, 32, inputOnly()));
-
-    // The retries' delayed repaints (up to 2 s) run before the program ends, so that none is
-    // left pending at exit.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (2100);
 }
 
 TEST (SpectrumCacheTest, anOldCancelledRecordLeavesTheNewerRenderPending)
