@@ -171,7 +171,8 @@ TEST_F (AnalysableChunkTest, theDisplayPoolsThreadsEndWithJuceWhileAChunkIsLeft)
                 auto analysable = make (controller, 48000.0, 48000 * 100);
                 for (auto& chunk : analysable->getChunks())
                     chunk->updateGuiDataFromCache (true);
-                refreshed = waitFor ([&] { return controller.refreshed == analysable->getChunks().size(); });
+                // A hundred chunks' display data: slow under a sanitizer on a loaded machine.
+                refreshed = waitFor ([&] { return controller.refreshed == analysable->getChunks().size(); }, 60000);
                 poolThreads = countPoolThreads();
 
                 juce::shutdownJuce_GUI();
@@ -182,7 +183,8 @@ TEST_F (AnalysableChunkTest, theDisplayPoolsThreadsEndWithJuceWhileAChunkIsLeft)
                 // time-out and meanwhile take shutdown signal files meant for the workers of
                 // other test programs (the program-data folder is one per build).
             }
-            std::exit (refreshed && poolThreads > 0 && ended ? 0 : 1);
+            // Which check failed, by the exit code: 1 no display data, 2 no pool, 3 threads left.
+            std::exit (! refreshed ? 1 : poolThreads == 0 ? 2 : ! ended ? 3 : 0);
         },
         ::testing::ExitedWithCode (0), "");
     GTEST_FLAG_SET (death_test_style, previousStyle);
