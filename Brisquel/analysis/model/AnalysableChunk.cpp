@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <Brisquel/analysis/scheduler/AnalysisManager.h>
 #include <Brisquel/processing/plosive/PlosiveRegions.h>
+#include <Brisquel/processing/plosive/ScratchVector.h>
 
 #include <proto/brisquel_state.pb.h>
 
@@ -131,8 +132,10 @@ public:
     ~LoadingPool()
     {
         stopThreads();
-        // Each thread's heap kept the display buffers it freed: the last chunk of the process
-        // has gone (its document closed), so they go back to the system with it.
+        // Each thread's heap kept the display buffers it freed, and the plosive search its
+        // window arrays: the last chunk of the process has gone (its document closed), so they
+        // go back to the system with it.
+        plosive::releaseKeptScratch();
         qv_util::returnFreedMemoryToSystem();
     }
 

@@ -43,4 +43,14 @@ ScratchVector::~ScratchVector()
     if (s.unused.size() < keptVectors)
         s.unused.push_back (std::move (values));
 }
+
+void releaseKeptScratch()
+{
+    std::vector<std::vector<double>> released;
+    {
+        auto& s = store();
+        const std::lock_guard<std::mutex> guard (s.lock);
+        released.swap (s.unused);
+    }
+}
 } // namespace plosive

@@ -22,4 +22,7 @@ public:
 private:
     std::vector<double> values;
 };
+/** Lets go of the arrays the store keeps between chunks: when the last chunk of the process
+    has gone (its document closed), nothing is about to take them again. */
+void releaseKeptScratch();
 } // namespace plosive

@@ -1,4 +1,5 @@
 #include <Brisquel/processing/plosive/PlosiveFilters.h>
+#include <Brisquel/processing/plosive/ScratchVector.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -261,4 +262,18 @@ TEST (PlosiveFilters, lowpassKernelIsSymmetricAndSumsToOne)
     EXPECT_NEAR (sum, 1.0, 1.0e-12);
     EXPECT_EQ (designBandOrLowpass (0.0, 30000.0, 48000.0).size(), 2u);
     EXPECT_EQ (designBandOrLowpass (100.0, 1000.0, 48000.0).size(), 4u);
+}
+
+TEST (PlosiveFilters, windowArraysAreKeptBetweenChunksUntilTheAnalysisEnds)
+{
+    plosive::releaseKeptScratch();
+    const auto capacityOfNext = [] { plosive::ScratchVector next; return next->capacity(); };
+    {
+        plosive::ScratchVector window;
+        window->assign (100000, 1.0);
+    }
+    EXPECT_GE (capacityOfNext(), 100000u) << "the next window reuses the array";
+
+    plosive::releaseKeptScratch();
+    EXPECT_EQ (capacityOfNext(), 0u) << "nothing is held once the last chunk has gone";
 }
