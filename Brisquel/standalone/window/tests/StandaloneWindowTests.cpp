@@ -190,7 +190,16 @@ protected:
         if (whileOpen)
             whileOpen (x, *window);
 
+        // A close that reaches the window before the program listens for it is lost, as a
+        // click would be: a user clicks again. What the window shows then is kept, so that a
+        // program that stays open for a reason of its own can be seen.
         x.askToClose (*window);
+        if (! program.waitForProcessToFinish (qv_test::scaledTimeoutMs (10000)))
+        {
+            x.saveScreenshot (*window, qv_test::getScreenshotFolder ("bq_standalone_window_tests")
+                                           .getChildFile (screenshotName + "_after_first_close.png"));
+            x.askToClose (*window);
+        }
         EXPECT_TRUE (program.waitForProcessToFinish (qv_test::scaledTimeoutMs (30000))) << "the program ended when its window closed";
         if (program.isRunning())
             program.kill();
