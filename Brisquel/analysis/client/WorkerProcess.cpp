@@ -1,18 +1,15 @@
 #include "WorkerProcess.h"
 
+#include <qv_util/misc/SpawnWithPipe.h>
 #include <qv_util/qv_util.h>
 
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 /** Copies the child's standard error into the file until the child and everything it started
     have closed it, or until it is told to stop. */
@@ -113,37 +110,13 @@ bool WorkerProcess::start (const juce::StringArray& arguments, const juce::File&
     if (errorFile.getSize() > maxErrorFileBytes)
         errorFile.moveFileTo (errorFile.withFileExtension (errorFile.getFileExtension() + ".old"));
 
-    int errorPipe[2] = { -1, -1 };
-    if (::pipe2 (errorPipe, O_CLOEXEC) != 0)
+    // Started without a fork of this process: see spawnWithPipe.
+    const auto child = qv_util::spawnWithPipe (arguments, STDERR_FILENO);
+    if (! child.has_value())
         return false;
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2 (&actions, errorPipe[1], STDERR_FILENO);
-
-    std::vector<std::string> storage;
-    for (const auto& argument : arguments)
-        storage.push_back (argument.toStdString());
-    std::vector<char*> argv;
-    for (auto& argument : storage)
-        argv.push_back (argument.data());
-    argv.push_back (nullptr);
-
-    pid_t child = -1;
-    const auto spawned = ::posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy (&actions);
-    ::close (errorPipe[1]);
-
-    if (spawned != 0)
-    {
-        ::close (errorPipe[0]);
-        return false;
-    }
-
-    pid = child;
-    copier = std::make_unique<ErrorCopier> (errorPipe[0], errorFile);
+    pid = child->pid;
+    copier = std::make_unique<ErrorCopier> (child->readEnd, errorFile);
     return true;
 }
 
