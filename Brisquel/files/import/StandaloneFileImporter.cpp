@@ -14,8 +14,8 @@ const juce::StringArray& supportedExtensions()
 }
 } // namespace
 
-StandaloneFileImporter::StandaloneFileImporter (PluginModelObject* parent, ControllerLookup lookup)
-    : PluginModelObject (parent),
+StandaloneFileImporter::StandaloneFileImporter (PluginModelObject* owner, ControllerLookup lookup)
+    : PluginModelObject (owner),
       settings (ApplicationSettings::getInstance()),
       hoveredFile (std::make_shared<juce::File>()),
       findController (std::move (lookup))

@@ -35,7 +35,7 @@ public:
 
     static constexpr juce::int64 maxFileSize = (juce::int64) 1 << 31;
 
-    StandaloneFileImporter (PluginModelObject* parent, ControllerLookup findController);
+    StandaloneFileImporter (PluginModelObject* owner, ControllerLookup findController);
     ~StandaloneFileImporter() override;
 
     void browseForAudioFile();

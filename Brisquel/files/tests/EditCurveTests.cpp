@@ -141,7 +141,7 @@ TEST (EditCurve, breathFadesBeforeItsRegionAndGateInsideIt)
 
     // Values: 0 dB = 63; -6 dB -> (9 x 127 / 30) = 38.1 -> 38.
     const double halfFade = 20.0 * std::log10 (0.5 * (1.0 + std::pow (10.0, -6.0 / 20.0)));
-    const int halfValue = gainToValue (halfFade, -15.0, 15.0);
+    const double halfValue = gainToValue (halfFade, -15.0, 15.0);
 
     const Case cases[] = {
         { "breath: outside", false, 63, halfValue, 38, 38 },

@@ -161,7 +161,12 @@ void LowResAudioSource::notifyListeners()
 
 void LowResAudioSource::callListeners()
 {
+    // JUCE's listener list keeps its iterator's address on the stack while it calls; GCC 12
+    // takes that for a dangling pointer.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
     listeners.call ([] (Listener& l) { l.lowResSourceChanged(); });
+#pragma GCC diagnostic pop
 }
 
 void LowResAudioSource::publish (std::shared_ptr<juce::AudioBuffer<float>> envelope)

@@ -342,7 +342,7 @@ std::vector<float> levelCap (const std::vector<float>& a, const std::vector<floa
     // and every value is summed in the same order as by one thread.
     const int parts = std::clamp (M / 256, 1, maxSignalThreads);
 
-    std::vector<double> energyA ((size_t) bandCount * M, 0.0), energyB ((size_t) bandCount * M, 0.0);
+    std::vector<double> energyA ((size_t) bandCount * (size_t) M, 0.0), energyB ((size_t) bandCount * (size_t) M, 0.0);
     const double scale = std::ldexp (1.0, -18);
 
     if (bandCount > 0)
@@ -361,18 +361,18 @@ std::vector<float> levelCap (const std::vector<float>& a, const std::vector<floa
 
                              for (int j = 0; j < bins; ++j)
                                  if (const int band = bandOfBin[(size_t) j]; band >= 0)
-                                     energy[(size_t) band * M + m] += (double) std::norm (work.spectrum[(size_t) j]) * scale;
+                                     energy[(size_t) band * (size_t) M + (size_t) m] += (double) std::norm (work.spectrum[(size_t) j]) * scale;
                          }
                      });
     }
 
     const double capPower = std::pow (10.0, capDb / 10.0);
-    std::vector<float> gains ((size_t) bandCount * M, 1.0f);
+    std::vector<float> gains ((size_t) bandCount * (size_t) M, 1.0f);
 
     for (int band = 0; band < bandCount; ++band)
     {
-        const auto* ea = energyA.data() + (size_t) band * M;
-        const auto* eb = energyB.data() + (size_t) band * M;
+        const auto* ea = energyA.data() + (size_t) band * (size_t) M;
+        const auto* eb = energyB.data() + (size_t) band * (size_t) M;
         std::vector<float> raw ((size_t) M);
 
         for (int m = 0; m < M; ++m)
@@ -391,7 +391,7 @@ std::vector<float> levelCap (const std::vector<float>& a, const std::vector<floa
         }
 
         for (int m = 0; m < M; ++m)
-            gains[(size_t) band * M + m] = (raw[(size_t) mirror (m - 1, M)] + raw[(size_t) m] + raw[(size_t) mirror (m + 1, M)]) / 3.0f;
+            gains[(size_t) band * (size_t) M + (size_t) m] = (raw[(size_t) mirror (m - 1, M)] + raw[(size_t) m] + raw[(size_t) mirror (m + 1, M)]) / 3.0f;
     }
 
     std::vector<double> num ((size_t) n, 0.0), den ((size_t) n, 0.0);
@@ -417,7 +417,7 @@ std::vector<float> levelCap (const std::vector<float>& a, const std::vector<floa
 
                          for (int j = 0; j < bins; ++j)
                              if (const int band = bandOfBin[(size_t) j]; band >= 0)
-                                 work.spectrum[(size_t) j] *= gains[(size_t) band * M + m];
+                                 work.spectrum[(size_t) j] *= gains[(size_t) band * (size_t) M + (size_t) m];
 
                          work.fft.inverse (work.spectrum.data(), work.frame.data());
 

@@ -13,12 +13,15 @@ using bq2::text::TextId;
 namespace
 {
 /** JUCE's own link opening goes through a shell command; this one passes the address as
-    one argument. */
+    one argument. The button itself holds no address, so its own opening does nothing. */
 class SafeHyperlink : public juce::HyperlinkButton
 {
 public:
-    SafeHyperlink (const juce::String& text, const juce::URL& url) : juce::HyperlinkButton (text, url) {}
-    void clicked() override { qv_util::openWebLinkInBrowser (getURL()); }
+    SafeHyperlink (const juce::String& linkText, const juce::URL& linkAddress) : juce::HyperlinkButton (linkText, {})
+    {
+        setTooltip (linkAddress.toString (false));
+        onClick = [linkAddress] { qv_util::openWebLinkInBrowser (linkAddress); };
+    }
 };
 } // namespace
 

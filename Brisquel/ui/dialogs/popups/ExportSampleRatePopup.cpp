@@ -58,9 +58,9 @@ ExportSampleRatePopup::ExportSampleRatePopup (double rate) : originalRate (rate)
 
     // An empty kind-2 button is as wide as its padding on both sides: that is the slot.
     const int slotWidth = juce::jmax (rateSelect->getPreferredWidth(), minimumSlotWidth);
-    auto style = getStyle();
-    style.buttonStyles[2].padding = (slotWidth + 1) / 2;
-    setStyle (style);
+    auto slotStyle = getStyle();
+    slotStyle.buttonStyles[2].padding = (slotWidth + 1) / 2;
+    setStyle (slotStyle);
 
     slotButton = makeButton ({}, 2);
     slotButton->setWantsKeyboardFocus (false);

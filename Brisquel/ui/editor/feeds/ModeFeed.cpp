@@ -65,8 +65,8 @@ ModeModel makeModeModel (const ModeState& state)
 }
 
 //==============================================================================
-ModeFeed::ModeFeed (PluginModelObject* parent, std::optional<TransferCacheAccess> access)
-    : PluginModelObject (parent), injectedAccess (std::move (access))
+ModeFeed::ModeFeed (PluginModelObject* owner, std::optional<TransferCacheAccess> access)
+    : PluginModelObject (owner), injectedAccess (std::move (access))
 {
 }
 

@@ -83,7 +83,7 @@ class ModeFeed : public PluginModelObject
 public:
     /** With an access, it replaces the tree's transfer controller as the source of the
         cache state. */
-    ModeFeed (PluginModelObject* parent, std::optional<TransferCacheAccess> access);
+    ModeFeed (PluginModelObject* owner, std::optional<TransferCacheAccess> access);
     ~ModeFeed() override;
 
     /** Reads the current state; the feed is clean afterwards. */

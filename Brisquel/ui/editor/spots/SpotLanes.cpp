@@ -12,11 +12,6 @@ namespace
 {
 constexpr double edgeTolerance = 1.0e-6;
 
-bool overlaps (const SectionRegionList::Node& node, juce::Range<double> range)
-{
-    return node.getEnd() > range.getStart() && node.getStart() < range.getEnd();
-}
-
 bool isDynamics (const SectionRegion& region) { return region.section == &bq_sections::dynamics; }
 } // namespace
 

@@ -38,7 +38,12 @@ bool SpotRef::operator< (const SpotRef& other) const
 
 void ViewState::notify()
 {
+    // JUCE's listener list keeps its iterator's address on the stack while it calls; GCC 12
+    // takes that for a dangling pointer.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
     listeners.call ([this] (Listener& l) { l.viewStateChanged (*this); });
+#pragma GCC diagnostic pop
 }
 
 bool ViewState::selectLane (LaneId lane)

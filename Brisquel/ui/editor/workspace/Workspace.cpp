@@ -883,13 +883,12 @@ bool Workspace::dispatchKeyAction (const bq2::shortcuts::Key& key, const bq2::sh
             setFollowPlayhead (viewState.getFollowPlayhead());
         return true;
     }
-    switch (command.action)
-    {
-        case Action::playPause: return togglePlayback();
-        case Action::playAround: return playAroundSelection();
-        case Action::toggleBypass: return toggleBypass();
-        default: break;
-    }
+    if (command.action == Action::playPause)
+        return togglePlayback();
+    if (command.action == Action::playAround)
+        return playAroundSelection();
+    if (command.action == Action::toggleBypass)
+        return toggleBypass();
     if (isSpotEditingAction (command.action))
         return performSpotCommand (command);
     return target.performCommand (command);
@@ -937,13 +936,14 @@ bool Workspace::performSpotCommand (const bq2::shortcuts::Command& command)
     }
 
     SpotCommand spotCommand;
-    switch (command.action)
-    {
-        case Action::nudgeSpotValue: spotCommand.type = SpotCommand::changeValue; break;
-        case Action::nudgeSpotLength: spotCommand.type = SpotCommand::changeLength; break;
-        case Action::removeSpots: spotCommand.type = SpotCommand::remove; break;
-        default: return false;
-    }
+    if (command.action == Action::nudgeSpotValue)
+        spotCommand.type = SpotCommand::changeValue;
+    else if (command.action == Action::nudgeSpotLength)
+        spotCommand.type = SpotCommand::changeLength;
+    else if (command.action == Action::removeSpots)
+        spotCommand.type = SpotCommand::remove;
+    else
+        return false;
     spotCommand.step = command.step;
     spotCommand.direction = command.endEdge;
     spotCommand.longer = command.grow;

@@ -58,30 +58,30 @@ void TimelineView::toggleFollowPlayhead()
 
 bool TimelineView::handleIntent (const bq2::shortcuts::Command& command)
 {
-    switch (command.action)
+    const auto action = command.action;
+    if (action == Action::zoomIn || action == Action::zoomOut)
     {
-        case Action::zoomIn:
-        case Action::zoomOut:
-        {
-            const auto direction = command.action == Action::zoomIn ? 1 : -1;
-            if (! command.unconditional && ! canStepZoom (viewState, direction, fullRange()))
-                return false;
-            zoomStep (direction);
-            return true;
-        }
-        case Action::nextVoiceView:
-        case Action::previousVoiceView:
-            if (! controlsEnabled || voiceHeader->viewRowIds().empty())
-                return false;
-            stepVoiceView (command.action == Action::nextVoiceView ? 1 : -1);
-            return true;
-        case Action::zoomToFit:
-            if (! viewState.getZoom().has_value())
-                return false;
-            zoomToFit();
-            return true;
-        default: return false;
+        const auto direction = action == Action::zoomIn ? 1 : -1;
+        if (! command.unconditional && ! canStepZoom (viewState, direction, fullRange()))
+            return false;
+        zoomStep (direction);
+        return true;
     }
+    if (action == Action::nextVoiceView || action == Action::previousVoiceView)
+    {
+        if (! controlsEnabled || voiceHeader->viewRowIds().empty())
+            return false;
+        stepVoiceView (action == Action::nextVoiceView ? 1 : -1);
+        return true;
+    }
+    if (action == Action::zoomToFit)
+    {
+        if (! viewState.getZoom().has_value())
+            return false;
+        zoomToFit();
+        return true;
+    }
+    return false;
 }
 
 void TimelineView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

@@ -73,10 +73,10 @@ public:
     Text& separator()
     {
         const auto c = decimalSeparator.load();
-        char bytes[8] = {};
-        const auto n = juce::CharPointer_UTF8 (bytes).getBytesRequiredFor (c);
-        juce::CharPointer_UTF8 (bytes).write (c);
-        append (bytes, n);
+        char utf8[8] = {};
+        const auto n = juce::CharPointer_UTF8 (utf8).getBytesRequiredFor (c);
+        juce::CharPointer_UTF8 (utf8).write (c);
+        append (utf8, n);
         return *this;
     }
 
