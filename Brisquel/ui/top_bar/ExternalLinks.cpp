@@ -1,8 +1,7 @@
 #include "ExternalLinks.h"
 
 #include <qv_util/qv_util.h>
-
-#include <thread>
+#include <qv_util/misc/SpawnWithPipe.h>
 
 namespace bq2::top_bar
 {
@@ -26,13 +25,7 @@ bool launchSystemBrowser (const juce::StringArray& arguments)
 {
 #if JUCE_LINUX || JUCE_BSD
     // An argument list, never a shell line: the address cannot become a command.
-    auto process = std::make_shared<juce::ChildProcess>();
-    if (! process->start (arguments, 0))
-        return false;
-    // xdg-open returns once the browser is asked; waiting for it off the message thread
-    // collects its exit, so that no finished child lingers.
-    std::thread ([process] { process->waitForProcessToFinish (60000); }).detach();
-    return true;
+    return qv_util::spawnDetached (arguments);
 #else
     return juce::URL (arguments[arguments.size() - 1]).launchInDefaultBrowser();
 #endif

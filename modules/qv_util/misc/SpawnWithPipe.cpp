@@ -1,15 +1,40 @@
 #include "SpawnWithPipe.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
-#include <unistd.h>
+#include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
 namespace qv_util
 {
+namespace
+{
+/** The arguments as the NUL-terminated strings exec wants; `argv()` stays valid while this lives. */
+struct ArgumentVector
+{
+    explicit ArgumentVector (const juce::StringArray& arguments)
+    {
+        for (const auto& argument : arguments)
+            storage.push_back (argument.toStdString());
+        for (auto& argument : storage)
+            pointers.push_back (argument.data());
+        pointers.push_back (nullptr);
+    }
+
+    char* const* argv() { return pointers.data(); }
+
+    std::vector<std::string> storage;
+    std::vector<char*> pointers;
+};
+} // namespace
+
 std::optional<SpawnedWithPipe> spawnWithPipe (const juce::StringArray& arguments, int pipedStream)
 {
     if (arguments.isEmpty())
@@ -35,16 +60,9 @@ std::optional<SpawnedWithPipe> spawnWithPipe (const juce::StringArray& arguments
             posix_spawn_file_actions_addopen (&actions, stream, "/dev/null", O_WRONLY, 0);
     }
 
-    std::vector<std::string> storage;
-    for (const auto& argument : arguments)
-        storage.push_back (argument.toStdString());
-    std::vector<char*> argv;
-    for (auto& argument : storage)
-        argv.push_back (argument.data());
-    argv.push_back (nullptr);
-
+    ArgumentVector argv (arguments);
     pid_t pid = -1;
-    const auto spawned = ::posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const auto spawned = ::posix_spawn (&pid, argv.argv()[0], &actions, nullptr, argv.argv(), environ);
     posix_spawn_file_actions_destroy (&actions);
     ::close (pipeEnds[1]);
     if (spawned != 0)
@@ -53,5 +71,32 @@ std::optional<SpawnedWithPipe> spawnWithPipe (const juce::StringArray& arguments
         return std::nullopt;
     }
     return SpawnedWithPipe { pid, pipeEnds[0] };
+}
+
+bool spawnDetached (const juce::StringArray& arguments)
+{
+    if (arguments.isEmpty())
+        return false;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    ArgumentVector argv (arguments);
+    pid_t pid = -1;
+    const auto spawned = ::posix_spawnp (&pid, argv.argv()[0], &actions, nullptr, argv.argv(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    if (spawned != 0)
+        return false;
+
+    // Openers such as xdg-open return quickly; collecting the exit elsewhere leaves no finished
+    // child behind without holding up the caller.
+    std::thread ([pid] {
+        int status = 0;
+        while (::waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
+    }).detach();
+    return true;
 }
 } // namespace qv_util

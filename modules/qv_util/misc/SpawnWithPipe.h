@@ -20,4 +20,9 @@ struct SpawnedWithPipe
     returned; the other streams are /dev/null. None when it could not start. The caller
     closes the read end and reaps the child. [any thread] */
 std::optional<SpawnedWithPipe> spawnWithPipe (const juce::StringArray& arguments, int pipedStream);
+
+/** Starts arguments[0] (looked up on the PATH, no shell) with the rest as its arguments and
+    all its streams on /dev/null, and reaps it on a thread of its own when it ends, so that the
+    caller never waits. False when it could not start. [any thread] */
+bool spawnDetached (const juce::StringArray& arguments);
 } // namespace qv_util

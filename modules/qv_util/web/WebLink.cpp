@@ -1,8 +1,7 @@
 #include "WebLink.h"
 
 #include "../logging/Logger.h"
-
-#include <thread>
+#include "../misc/SpawnWithPipe.h"
 
 namespace qv_util
 {
@@ -25,16 +24,10 @@ namespace
 {
 bool startXdgOpen (const juce::StringArray& command, const char* caller)
 {
-    auto process = std::make_shared<juce::ChildProcess>();
-    if (! process->start (command, 0))
-    {
-        logWarning (juce::String (caller) + " - could not start xdg-open");
-        return false;
-    }
-
-    // xdg-open returns quickly; waiting for it elsewhere reaps it without holding up the caller.
-    std::thread ([process] { process->waitForProcessToFinish (60000); }).detach();
-    return true;
+    if (spawnDetached (command))
+        return true;
+    logWarning (juce::String (caller) + " - could not start xdg-open");
+    return false;
 }
 } // namespace
 

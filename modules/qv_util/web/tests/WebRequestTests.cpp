@@ -1,9 +1,12 @@
 #include <qv_util/web/UpdateManager.h>
 #include <qv_util/web/WebLink.h>
+#include <qv_util/misc/SpawnWithPipe.h>
 #include <qv_instrumentation/tests/HttpStub.h>
 
 #include <gtest/gtest.h>
 #include <thread>
+
+#include <unistd.h>
 
 using qv_test::HttpStub;
 using qv_test::StubResponse;
@@ -140,4 +143,41 @@ TEST (WebLinks, onlyHttpsAddressesReachTheBrowserAsOneArgument)
             EXPECT_FALSE (qv_util::openWebLinkInBrowser (link));
         }
     }
+}
+
+namespace
+{
+/** Children of this process that have ended but were not collected. */
+int countUncollectedChildren()
+{
+    int count = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
+        // pid (name) state ppid ...: the name may hold spaces, so read after its last ')'.
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
+        if (fields.size() > 2 && fields[0] == "Z" && fields[1].getIntValue() == (int) ::getpid())
+            ++count;
+    }
+    return count;
+}
+} // namespace
+
+TEST (WebLinks, openersStartFromThePathWithEachArgumentWholeAndAreCollected)
+{
+    const juce::TemporaryFile target ("name with spaces; $(touch oops)");
+    const auto before = countUncollectedChildren();
+
+    ASSERT_TRUE (qv_util::spawnDetached ({ "touch", target.getFile().getFullPathName() }));
+    EXPECT_FALSE (qv_util::spawnDetached ({ "no-such-opener-anywhere" }));
+    EXPECT_FALSE (qv_util::spawnDetached ({}));
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while ((! target.getFile().existsAsFile() || countUncollectedChildren() > before)
+           && juce::Time::getMillisecondCounter() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+    EXPECT_TRUE (target.getFile().existsAsFile());
+    EXPECT_FALSE (target.getFile().getSiblingFile ("oops").exists());
+    EXPECT_EQ (countUncollectedChildren(), before);
 }
