@@ -1,5 +1,7 @@
 #include "SpectralClampRepair.h"
 
+#include "NeighbourPercentile.h"
+
 #include "../fft/PowerOfTwoFft.h"
 
 #include <qv_util/misc/ParallelFor.h>
@@ -36,53 +38,6 @@ namespace
     {
         return std::max (1, (int) std::nearbyint (ms / hopMs));
     }
-
-    /** How many of values[0..count) lie below x: in a sorted window, the position of x.
-        The windows are short and their order unpredictable, so every value is compared
-        (four at a time, without branching on the data) instead of searching. */
-    size_t countBelow (const double* values, size_t count, double x) noexcept
-    {
-        size_t c0 = 0, c1 = 0, c2 = 0, c3 = 0, i = 0;
-        for (; i + 4 <= count; i += 4)
-        {
-            c0 += values[i] < x;
-            c1 += values[i + 1] < x;
-            c2 += values[i + 2] < x;
-            c3 += values[i + 3] < x;
-        }
-        for (; i < count; ++i)
-            c0 += values[i] < x;
-        return c0 + c1 + c2 + c3;
-    }
-
-    /** A sorted window of doubles whose values are swapped one at a time. */
-    struct SortedWindow
-    {
-        std::vector<double> values;
-
-        void rebuild() { std::sort (values.begin(), values.end()); }
-
-        void replace (double oldValue, double newValue) noexcept
-        {
-            if (oldValue == newValue)
-                return;
-            auto* begin = values.data();
-            auto* end = begin + values.size();
-            auto* p = begin + countBelow (begin, values.size(), oldValue);
-            if (p == end)
-                p = end - 1; // not found: cannot happen with the window's own values
-
-            // The values between the old and the new place move up by one, as in an
-            // insertion sort.
-            if (newValue > oldValue)
-                for (; p + 1 < end && p[1] < newValue; ++p)
-                    *p = p[1];
-            else
-                for (; p > begin && p[-1] > newValue; --p)
-                    *p = p[-1];
-            *p = newValue;
-        }
-    };
 
     /** The ramp that fades the repair in over log frequency. Equal or non-positive ramp
         frequencies would divide by zero or take the log of a non-positive number, so a lower
@@ -281,51 +236,33 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
 
     auto clampFrame = [F] (long long j) { return (size_t) std::clamp (j, 0LL, (long long) F - 1); };
 
-    // Each detection bin's running percentile of its neighbours, then the sums over the bins
-    // in bin order.
+    // Each detection bin's running percentile of its neighbours, summed over the bins in bin
+    // order. Blocks of frames run side by side, each with its own window.
     const auto detectionBins = std::max (0, K - kDet);
-    std::vector<double> binBackground ((size_t) detectionBins * frames);
-    qv_util::parallelForBlocks (detectionBins, 8, [&] (int begin, int end)
+    std::vector<double> background (frames, 0.0), framePower (frames, 0.0);
+    qv_util::parallelForBlocks (F, 2048, [&] (int begin, int end)
     {
-        SortedWindow sorted;
-        for (int b = begin; b < end; ++b)
+        NeighbourWindows windows;
+        std::vector<double> levels ((size_t) (end - begin) * 4);
+        for (int b = 0; b < detectionBins; b += 4)
         {
             if (askStop ((long long) b * 256))
                 return;
-            const auto* row = rowOf (kDet + b);
-            auto* levels = binBackground.data() + (size_t) b * frames;
-            // The window holds the frame itself too, so that it moves by one value a frame; the
-            // frame's own value is then skipped where the percentile is read (any of equal values
-            // will do: the rest are the same).
-            sorted.values.clear();
-            for (int j = -B; j <= A; ++j)
-                sorted.values.push_back (row[clampFrame (j)]);
-            sorted.rebuild();
-            for (int i = 0; i < F; ++i)
-            {
-                if (i > 0)
-                    sorted.replace (row[clampFrame ((long long) i - 1 - B)], row[clampFrame ((long long) i + A)]);
-                const auto own = countBelow (sorted.values.data(), sorted.values.size(), row[i]);
-                const auto q = (size_t) position[(size_t) i];
-                levels[i] = std::max (1.0e-30, sorted.values[q < own ? q : q + 1]);
-            }
+            const auto count = std::min (4, detectionBins - b);
+            const double* rows[4];
+            for (int r = 0; r < count; ++r)
+                rows[r] = rowOf (kDet + b + r);
+            neighbourPercentiles (rows, count, F, B, A, position.data(), begin, end, windows, levels.data());
+            for (int i = begin; i < end; ++i)
+                for (int r = 0; r < count; ++r)
+                {
+                    background[(size_t) i] += std::max (1.0e-30, levels[(size_t) (i - begin) * 4 + (size_t) r]);
+                    framePower[(size_t) i] += rows[r][i];
+                }
         }
     });
     if (stopped())
         return result;
-
-    std::vector<double> background (frames, 0.0), framePower (frames, 0.0);
-    for (int b = 0; b < detectionBins; ++b)
-    {
-        const auto* row = rowOf (kDet + b);
-        const auto* levels = binBackground.data() + (size_t) b * frames;
-        for (size_t i = 0; i < frames; ++i)
-        {
-            background[i] += levels[i];
-            framePower[i] += row[i];
-        }
-    }
-    binBackground = {};
 
     result.frameScoresDb.resize (frames);
     std::vector<uint8_t> flagged (frames, 0);
@@ -385,6 +322,7 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     qv_util::parallelForBlocks (std::max (0, K - kRamp), 8, [&] (int begin, int end)
     {
         SortedWindow left, right;
+        std::vector<double> values ((size_t) std::max (A, B));
         for (int k = kRamp + begin; k < kRamp + end; ++k)
         {
             if (askStop ((long long) (k - kRamp) * 256))
@@ -396,14 +334,12 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
                 const auto i = repairList[r];
                 if (i != previous + 1)
                 {
-                    left.values.clear();
-                    right.values.clear();
-                    for (int j = i - B; j <= i - 1; ++j)
-                        left.values.push_back (row[clampFrame (j)]);
-                    for (int j = i + 1; j <= i + A; ++j)
-                        right.values.push_back (row[clampFrame (j)]);
-                    left.rebuild();
-                    right.rebuild();
+                    for (int j = 0; j < B; ++j)
+                        values[(size_t) j] = row[clampFrame ((long long) i - B + j)];
+                    left.assign (values.data(), (size_t) B);
+                    for (int j = 0; j < A; ++j)
+                        values[(size_t) j] = row[clampFrame ((long long) i + 1 + j)];
+                    right.assign (values.data(), (size_t) A);
                 }
                 else
                 {
@@ -411,8 +347,8 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
                     right.replace (row[clampFrame (i)], row[clampFrame ((long long) i + A)]);
                 }
                 previous = i;
-                const auto leftMedian = left.values[left.values.size() / 2];
-                const auto rightMedian = right.values[right.values.size() / 2];
+                const auto leftMedian = left[left.size() / 2];
+                const auto rightMedian = right[right.size() / 2];
                 target[r * (size_t) K + (size_t) k] = std::max (1.0e-30, std::max (rightMedian, leftMedian));
             }
         }
