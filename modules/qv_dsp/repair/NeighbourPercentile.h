@@ -5,29 +5,11 @@
 
 namespace qv_dsp
 {
-/** A sorted window of doubles whose values are swapped one at a time: the value that leaves is
-    found and the values between its place and the new value's place move by one. */
-class SortedWindow
-{
-public:
-    /** Takes count values and sorts them. Allocates only when the window grows. */
-    void assign (const double* values, size_t count);
-
-    /** Swaps oldValue, which must be one of the window's values, for newValue. */
-    void replace (double oldValue, double newValue) noexcept;
-
-    [[nodiscard]] size_t size() const noexcept { return values.size(); }
-    [[nodiscard]] double operator[] (size_t i) const noexcept { return values[i]; }
-
-private:
-    std::vector<double> values;
-};
-
-/** Working storage of neighbourPercentiles: four sorted windows side by side, kept from call
-    to call so that a run of calls allocates once. */
+/** Working storage of neighbourPercentiles and neighbourMedians: sorted windows of four rows
+    side by side, kept from call to call so that a run of calls allocates once. */
 struct NeighbourWindows
 {
-    std::vector<double> values; // place j of lane r at [j * 4 + r]
+    std::vector<double> values, other, sorted;
 };
 
 /** For up to four rows of frames row[0 .. frames), side by side: for frames [begin, end) the
@@ -38,4 +20,11 @@ struct NeighbourWindows
     below before + after. */
 void neighbourPercentiles (const double* const* rows, int rowCount, int frames, int before, int after, const int* ranks,
                            int begin, int end, NeighbourWindows& windows, double* levels);
+
+/** For the same rows, at each of the frames list[0 .. listed) (ascending): the larger of the
+    medians (place size / 2 of the sorted window) of the before frames ahead of it and of the
+    after frames behind it, to levels[n * 4 + r]. Runs of consecutive frames move the windows by
+    one value. */
+void neighbourMedians (const double* const* rows, int rowCount, int frames, int before, int after, const int* list, size_t listed,
+                       NeighbourWindows& windows, double* levels);
 } // namespace qv_dsp

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <memory>
 
 namespace qv_dsp
 {
@@ -159,12 +160,20 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     {
         const auto* in = input.getReadPointer (channel);
         const auto start = frame * H - (N - H);
-        for (int j = 0; j < N; ++j)
+        auto* time = a.timeReal.data();
+        if (start >= 0 && start + N <= S)
         {
-            const auto s = start + j;
-            a.timeReal[(size_t) j] = s >= 0 && s < S ? (float) (in[s] * window[(size_t) j]) : 0.0f;
+            for (int j = 0; j < N; ++j)
+                time[j] = (float) (in[start + j] * window[(size_t) j]);
         }
-        std::fill (a.timeImag.begin(), a.timeImag.end(), 0.0f);
+        else
+        {
+            for (int j = 0; j < N; ++j)
+            {
+                const auto s = start + j;
+                time[j] = s >= 0 && s < S ? (float) (in[s] * window[(size_t) j]) : 0.0f;
+            }
+        }
         a.fft.forward (a.timeReal.data(), a.timeImag.data(), a.specReal.data(), a.specImag.data());
     };
 
@@ -185,26 +194,44 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     };
 
     // Power, bin-major: all frames of one bin side by side for the sliding windows.
-    // Only the bins that detection or repair read are kept: rows from firstUsedBin on.
+    // Only the bins that detection or repair read are kept: rows from firstUsedBin on. Every
+    // value is written below, so the array starts uninitialised.
     const auto firstUsedBin = std::min (kDet, kRamp);
-    std::vector<double> power ((size_t) (K - firstUsedBin) * frames, 0.0);
-    const auto rowOf = [&power, firstUsedBin, frames] (int k) { return power.data() + (size_t) (k - firstUsedBin) * frames; };
+    const auto usedBins = (size_t) (K - firstUsedBin);
+    const std::unique_ptr<double[]> power (new double[usedBins * frames]);
+    const auto rowOf = [&power, firstUsedBin, frames] (int k) { return power.get() + (size_t) (k - firstUsedBin) * frames; };
     qv_util::parallelForBlocks (F, 256, [&] (int begin, int end)
     {
+        // A few frames at a time, frame-major here, then stored row by row: one write per bin
+        // and frame across the rows would touch a page per bin.
+        constexpr int run = 32;
         Analyser a (N);
-        for (int i = begin; i < end; ++i)
+        std::vector<double> frameMajor ((size_t) run * usedBins);
+        for (int first = begin; first < end; first += run)
         {
-            if (askStop (i))
-                return;
-            for (int c = 0; c < C; ++c)
+            const auto last = std::min (end, first + run);
+            std::fill (frameMajor.begin(), frameMajor.end(), 0.0);
+            for (int i = first; i < last; ++i)
             {
-                analyse (a, c, i);
-                for (int k = firstUsedBin; k < K; ++k)
+                if (askStop (i))
+                    return;
+                auto* p = frameMajor.data() + (size_t) (i - first) * usedBins;
+                for (int c = 0; c < C; ++c)
                 {
-                    const auto re = (double) a.specReal[(size_t) k], im = (double) a.specImag[(size_t) k];
-                    auto& p = rowOf (k)[i];
-                    p = std::max (p, re * re + im * im);
+                    analyse (a, c, i);
+                    for (int k = firstUsedBin; k < K; ++k)
+                    {
+                        const auto re = (double) a.specReal[(size_t) k], im = (double) a.specImag[(size_t) k];
+                        auto& value = p[k - firstUsedBin];
+                        value = std::max (value, re * re + im * im);
+                    }
                 }
+            }
+            for (size_t b = 0; b < usedBins; ++b)
+            {
+                auto* row = power.get() + b * frames;
+                for (int i = first; i < last; ++i)
+                    row[i] = frameMajor[(size_t) (i - first) * usedBins + b];
             }
         }
     });
@@ -233,8 +260,6 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
         const auto q = pct >= 100.0 ? W - 1 : (std::isfinite (pct) ? (int) std::floor (pct * W / 100.0) : 0);
         position[i] = std::clamp (q, 0, W - 1);
     }
-
-    auto clampFrame = [F] (long long j) { return (size_t) std::clamp (j, 0LL, (long long) F - 1); };
 
     // Each detection bin's running percentile of its neighbours, summed over the bins in bin
     // order. Blocks of frames run side by side, each with its own window.
@@ -319,38 +344,24 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
             repairList.push_back (i);
     const auto R = repairList.size();
     std::vector<double> target (R * (size_t) K, 1.0e-30);
-    qv_util::parallelForBlocks (std::max (0, K - kRamp), 8, [&] (int begin, int end)
+    // Four bins side by side, the groups of four shared out.
+    const auto repairBins = std::max (0, K - kRamp);
+    qv_util::parallelForBlocks ((repairBins + 3) / 4, 2, [&] (int begin, int end)
     {
-        SortedWindow left, right;
-        std::vector<double> values ((size_t) std::max (A, B));
-        for (int k = kRamp + begin; k < kRamp + end; ++k)
+        NeighbourWindows windows;
+        std::vector<double> levels (R * 4);
+        for (int k = kRamp + 4 * begin; k < std::min (K, kRamp + 4 * end); k += 4)
         {
             if (askStop ((long long) (k - kRamp) * 256))
                 return;
-            const auto* row = rowOf (k);
-            int previous = -2;
-            for (size_t r = 0; r < R; ++r)
-            {
-                const auto i = repairList[r];
-                if (i != previous + 1)
-                {
-                    for (int j = 0; j < B; ++j)
-                        values[(size_t) j] = row[clampFrame ((long long) i - B + j)];
-                    left.assign (values.data(), (size_t) B);
-                    for (int j = 0; j < A; ++j)
-                        values[(size_t) j] = row[clampFrame ((long long) i + 1 + j)];
-                    right.assign (values.data(), (size_t) A);
-                }
-                else
-                {
-                    left.replace (row[clampFrame ((long long) i - B - 1)], row[clampFrame ((long long) i - 1)]);
-                    right.replace (row[clampFrame (i)], row[clampFrame ((long long) i + A)]);
-                }
-                previous = i;
-                const auto leftMedian = left[left.size() / 2];
-                const auto rightMedian = right[right.size() / 2];
-                target[r * (size_t) K + (size_t) k] = std::max (1.0e-30, std::max (rightMedian, leftMedian));
-            }
+            const auto count = std::min (4, K - k);
+            const double* rows[4];
+            for (int r = 0; r < count; ++r)
+                rows[r] = rowOf (k + r);
+            neighbourMedians (rows, count, F, B, A, repairList.data(), R, windows, levels.data());
+            for (size_t n = 0; n < R; ++n)
+                for (int r = 0; r < count; ++r)
+                    target[n * (size_t) K + (size_t) (k + r)] = std::max (1.0e-30, levels[n * 4 + (size_t) r]);
         }
     });
     if (stopped())

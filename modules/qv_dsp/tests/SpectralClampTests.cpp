@@ -350,7 +350,7 @@ double plainPercentile (const std::vector<double>& row, int i, int before, int a
 }
 } // namespace
 
-TEST (SpectralClamp, runningPercentilesEqualSortingEveryWindow)
+TEST (SpectralClamp, runningPercentilesAndMediansEqualSortingEveryWindow)
 {
     struct Case
     {
@@ -390,19 +390,31 @@ TEST (SpectralClamp, runningPercentilesEqualSortingEveryWindow)
         }
     }
 
-    // The window the repair reads its medians from, swapped value by value.
-    for (const auto size : { 1, 2, 15, 20 })
-        for (const auto& row : percentileRows (400))
-        {
-            qv_dsp::SortedWindow window;
-            window.assign (row.data(), (size_t) size);
-            for (size_t i = (size_t) size; i < row.size(); ++i)
+    // The repair's medians before and after listed frames: runs of consecutive frames, gaps,
+    // and frames near either end.
+    for (const auto& c : cases)
+    {
+        const auto rows = percentileRows (c.frames);
+        std::vector<int> list;
+        for (int i = c.begin; i < c.frames; ++i)
+            if (std::uniform_int_distribution<int> (0, 9) (random) < 8)
+                list.push_back (i);
+        qv_dsp::NeighbourWindows windows;
+        std::vector<double> levels (list.size() * 4);
+        const double* pointers[4] { rows[0].data(), rows[1].data(), rows[3].data(), rows[4].data() };
+        qv_dsp::neighbourMedians (pointers, 4, c.frames, c.before, c.after, list.data(), list.size(), windows, levels.data());
+        for (size_t n = 0; n < list.size(); ++n)
+            for (int lane = 0; lane < 4; ++lane)
             {
-                window.replace (row[i - (size_t) size], row[i]);
-                std::vector<double> sorted (row.begin() + (ptrdiff_t) (i + 1 - (size_t) size), row.begin() + (ptrdiff_t) i + 1);
-                std::sort (sorted.begin(), sorted.end());
-                for (size_t j = 0; j < sorted.size(); ++j)
-                    ASSERT_EQ (window[j], sorted[j]) << size << " " << i << " " << j;
+                std::vector<double> left, right;
+                for (int j = list[n] - c.before; j < list[n]; ++j)
+                    left.push_back (pointers[lane][std::clamp (j, 0, c.frames - 1)]);
+                for (int j = list[n] + 1; j <= list[n] + c.after; ++j)
+                    right.push_back (pointers[lane][std::clamp (j, 0, c.frames - 1)]);
+                std::sort (left.begin(), left.end());
+                std::sort (right.begin(), right.end());
+                ASSERT_EQ (levels[n * 4 + (size_t) lane], std::max (right[right.size() / 2], left[left.size() / 2]))
+                    << c.before << "/" << c.after << " frames " << c.frames << " lane " << lane << " frame " << list[n];
             }
-        }
+    }
 }
