@@ -331,11 +331,15 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     if (! anyFlagged)
         return result;
 
-    const auto paddedLength = (size_t) S + 2 * (size_t) N - (size_t) H;
-    std::vector<double> windowSum (paddedLength, 0.0);
-    for (size_t i = 0; i < frames; ++i)
-        for (int j = 0; j < N; ++j)
-            windowSum[i * (size_t) H + (size_t) j] += window[(size_t) j] * window[(size_t) j];
+    // The frames' squared windows summed at a position of the padded signal, in frame order.
+    const auto windowSumAt = [&window, N, H, F] (long long p)
+    {
+        auto sum = 0.0;
+        for (auto i = std::max (0LL, (p - N + H) / H); i <= std::min ((long long) F - 1, p / H); ++i)
+            if (p - i * H < N)
+                sum += window[(size_t) (p - i * H)] * window[(size_t) (p - i * H)];
+        return sum;
+    };
 
     // Targets of the repair frames: the louder of the medians before and after each frame.
     std::vector<int> repairList;
@@ -373,66 +377,80 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     for (int c = 0; c < C; ++c)
         outputs[(size_t) c] = result.audio.getWritePointer (c);
 
+    // Frames less than a frame length apart overlap: each group of such frames adds up its
+    // removed parts in a span of its own, in frame order, and only that span is written back.
+    const auto overlapFrames = (N + H - 1) / H;
     qv_util::parallelForBlocks (C, 1, [&] (int firstChannel, int endChannel)
     {
         Analyser a (N);
-        std::vector<double> accumulator (paddedLength);
+        std::vector<double> accumulator;
         std::vector<float> removedReal ((size_t) N), removedImag ((size_t) N), outReal ((size_t) N), outImag ((size_t) N);
         for (int c = firstChannel; c < endChannel; ++c)
         {
-            std::fill (accumulator.begin(), accumulator.end(), 0.0);
-            auto anyRemoved = false;
-            for (size_t r = 0; r < R; ++r)
-            {
-                if (askStop ((long long) r))
-                    return;
-                const auto i = repairList[r];
-                analyse (a, c, i);
-                std::fill (removedReal.begin(), removedReal.end(), 0.0f);
-                std::fill (removedImag.begin(), removedImag.end(), 0.0f);
-                auto removesSomething = false;
-                for (int k = kRamp; k < K; ++k)
-                {
-                    const std::complex<double> x (a.specReal[(size_t) k], a.specImag[(size_t) k]);
-                    const auto e = std::min (std::log (m2 * target[r * (size_t) K + (size_t) k] / std::max (1.0e-30, std::norm (x))), 0.0)
-                                   * 0.5 * ramp[(size_t) k];
-                    if (e < 0.0)
-                    {
-                        const auto removed = x * (1.0 - std::exp (e));
-                        removedReal[(size_t) k] = (float) removed.real();
-                        removedImag[(size_t) k] = (float) removed.imag();
-                        removesSomething = true;
-                    }
-                }
-                if (! removesSomething)
-                    continue;
-                anyRemoved = true;
-
-                // A real signal's spectrum: the upper half mirrors the lower one, conjugated;
-                // DC and Nyquist count as real.
-                removedImag[0] = 0.0f;
-                removedImag[(size_t) N / 2] = 0.0f;
-                for (int k = 1; k < N / 2; ++k)
-                {
-                    removedReal[(size_t) (N - k)] = removedReal[(size_t) k];
-                    removedImag[(size_t) (N - k)] = -removedImag[(size_t) k];
-                }
-                a.fft.inverse (removedReal.data(), removedImag.data(), outReal.data(), outImag.data());
-                auto* acc = accumulator.data() + (size_t) i * (size_t) H;
-                for (int j = 0; j < N; ++j)
-                    acc[j] += (double) outReal[(size_t) j] / N * window[(size_t) j];
-            }
-            if (! anyRemoved)
-                continue;
-
             const auto* in = input.getReadPointer (c);
             auto* out = outputs[(size_t) c];
-            const auto offset = (size_t) (N - H);
-            for (int s = 0; s < S; ++s)
+            for (size_t groupStart = 0; groupStart < R;)
             {
-                const auto acc = accumulator[(size_t) s + offset];
-                if (acc != 0.0)
-                    out[s] = (float) ((double) in[s] - acc / std::max (1.0e-12, windowSum[(size_t) s + offset]));
+                auto groupEnd = groupStart + 1;
+                while (groupEnd < R && repairList[groupEnd] - repairList[groupEnd - 1] < overlapFrames)
+                    ++groupEnd;
+                const auto firstFrame = repairList[groupStart];
+                const auto spanStart = (long long) firstFrame * H;
+                accumulator.assign ((size_t) (repairList[groupEnd - 1] - firstFrame) * (size_t) H + (size_t) N, 0.0);
+                auto anyRemoved = false;
+                for (auto r = groupStart; r < groupEnd; ++r)
+                {
+                    if (askStop ((long long) r))
+                        return;
+                    const auto i = repairList[r];
+                    analyse (a, c, i);
+                    std::fill (removedReal.begin(), removedReal.end(), 0.0f);
+                    std::fill (removedImag.begin(), removedImag.end(), 0.0f);
+                    auto removesSomething = false;
+                    for (int k = kRamp; k < K; ++k)
+                    {
+                        const std::complex<double> x (a.specReal[(size_t) k], a.specImag[(size_t) k]);
+                        const auto e = std::min (std::log (m2 * target[r * (size_t) K + (size_t) k] / std::max (1.0e-30, std::norm (x))), 0.0)
+                                       * 0.5 * ramp[(size_t) k];
+                        if (e < 0.0)
+                        {
+                            const auto removed = x * (1.0 - std::exp (e));
+                            removedReal[(size_t) k] = (float) removed.real();
+                            removedImag[(size_t) k] = (float) removed.imag();
+                            removesSomething = true;
+                        }
+                    }
+                    if (! removesSomething)
+                        continue;
+                    anyRemoved = true;
+
+                    // A real signal's spectrum: the upper half mirrors the lower one, conjugated;
+                    // DC and Nyquist count as real.
+                    removedImag[0] = 0.0f;
+                    removedImag[(size_t) N / 2] = 0.0f;
+                    for (int k = 1; k < N / 2; ++k)
+                    {
+                        removedReal[(size_t) (N - k)] = removedReal[(size_t) k];
+                        removedImag[(size_t) (N - k)] = -removedImag[(size_t) k];
+                    }
+                    a.fft.inverse (removedReal.data(), removedImag.data(), outReal.data(), outImag.data());
+                    auto* acc = accumulator.data() + (size_t) (i - firstFrame) * (size_t) H;
+                    for (int j = 0; j < N; ++j)
+                        acc[j] += (double) outReal[(size_t) j] / N * window[(size_t) j];
+                }
+                groupStart = groupEnd;
+                if (! anyRemoved)
+                    continue;
+
+                // Padded position p is sample p - (N - H).
+                for (size_t j = 0; j < accumulator.size(); ++j)
+                {
+                    const auto p = spanStart + (long long) j;
+                    const auto sample = p - (N - H);
+                    const auto acc = accumulator[j];
+                    if (acc != 0.0 && sample >= 0 && sample < S)
+                        out[sample] = (float) ((double) in[sample] - acc / std::max (1.0e-12, windowSumAt (p)));
+                }
             }
         }
     });
