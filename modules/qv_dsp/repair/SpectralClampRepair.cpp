@@ -12,6 +12,7 @@
 #include <cfenv>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -38,6 +39,27 @@ namespace
     int framesFor (double ms, double hopMs)
     {
         return std::max (1, (int) std::nearbyint (ms / hopMs));
+    }
+
+    typedef float FourFloats __attribute__ ((vector_size (16)));
+    typedef double FourDoubles __attribute__ ((vector_size (32)));
+
+    /** out = in * window, the product taken in double and rounded to float, four at a time. */
+    __attribute__ ((target_clones ("avx2", "default")))
+    void windowed (const float* in, const double* window, float* out, int count) noexcept
+    {
+        int j = 0;
+        for (; j + 4 <= count; j += 4)
+        {
+            FourFloats x;
+            FourDoubles w;
+            std::memcpy (&x, in + j, sizeof (x));
+            std::memcpy (&w, window + j, sizeof (w));
+            const auto product = __builtin_convertvector (__builtin_convertvector (x, FourDoubles) * w, FourFloats);
+            std::memcpy (out + j, &product, sizeof (product));
+        }
+        for (; j < count; ++j)
+            out[j] = (float) (in[j] * window[j]);
     }
 
     /** The ramp that fades the repair in over log frequency. Equal or non-positive ramp
@@ -162,10 +184,7 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
         const auto start = frame * H - (N - H);
         auto* time = a.timeReal.data();
         if (start >= 0 && start + N <= S)
-        {
-            for (int j = 0; j < N; ++j)
-                time[j] = (float) (in[start + j] * window[(size_t) j]);
-        }
+            windowed (in + start, window.data(), time, N);
         else
         {
             for (int j = 0; j < N; ++j)
