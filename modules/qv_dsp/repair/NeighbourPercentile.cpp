@@ -9,10 +9,7 @@ namespace qv_dsp
 namespace
 {
     typedef double Four __attribute__ ((vector_size (32)));
-} // namespace
 
-namespace
-{
     /** Four rows side by side, frames past either end taken as the end frame. */
     struct Lanes
     {
