@@ -189,9 +189,9 @@ void timeStretcherBlock (benchmark::State& state)
 
 BENCHMARK (sibilanceDetectionAndCut)->Unit (benchmark::kMillisecond);
 BENCHMARK (levelSibilanceDetectionAndShelfCut)->Unit (benchmark::kMillisecond);
-BENCHMARK (spectralClampRepair)->Unit (benchmark::kMillisecond);
+BENCHMARK (spectralClampRepair)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK (spectralCompressor)->Unit (benchmark::kMillisecond);
-BENCHMARK (spectralCompressorAtTheLowEnd)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (spectralCompressorAtTheLowEnd)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK (timeStretcherBlock)->Arg (50)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)

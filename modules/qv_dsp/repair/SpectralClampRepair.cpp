@@ -1,5 +1,7 @@
 #include "SpectralClampRepair.h"
 
+#include "NeighbourPercentile.h"
+
 #include "../fft/PowerOfTwoFft.h"
 
 #include <qv_util/misc/ParallelFor.h>
@@ -10,7 +12,9 @@
 #include <cfenv>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 namespace qv_dsp
 {
@@ -37,52 +41,26 @@ namespace
         return std::max (1, (int) std::nearbyint (ms / hopMs));
     }
 
-    /** How many of values[0..count) lie below x: in a sorted window, the position of x.
-        The windows are short and their order unpredictable, so every value is compared
-        (four at a time, without branching on the data) instead of searching. */
-    size_t countBelow (const double* values, size_t count, double x) noexcept
+    typedef float FourFloats __attribute__ ((vector_size (16)));
+    typedef double FourDoubles __attribute__ ((vector_size (32)));
+
+    /** out = in * window, the product taken in double and rounded to float, four at a time. */
+    __attribute__ ((target_clones ("avx2", "default")))
+    void windowed (const float* in, const double* window, float* out, int count) noexcept
     {
-        size_t c0 = 0, c1 = 0, c2 = 0, c3 = 0, i = 0;
-        for (; i + 4 <= count; i += 4)
+        int j = 0;
+        for (; j + 4 <= count; j += 4)
         {
-            c0 += values[i] < x;
-            c1 += values[i + 1] < x;
-            c2 += values[i + 2] < x;
-            c3 += values[i + 3] < x;
+            FourFloats x;
+            FourDoubles w;
+            std::memcpy (&x, in + j, sizeof (x));
+            std::memcpy (&w, window + j, sizeof (w));
+            const auto product = __builtin_convertvector (__builtin_convertvector (x, FourDoubles) * w, FourFloats);
+            std::memcpy (out + j, &product, sizeof (product));
         }
-        for (; i < count; ++i)
-            c0 += values[i] < x;
-        return c0 + c1 + c2 + c3;
+        for (; j < count; ++j)
+            out[j] = (float) (in[j] * window[j]);
     }
-
-    /** A sorted window of doubles whose values are swapped one at a time. */
-    struct SortedWindow
-    {
-        std::vector<double> values;
-
-        void rebuild() { std::sort (values.begin(), values.end()); }
-
-        void replace (double oldValue, double newValue) noexcept
-        {
-            if (oldValue == newValue)
-                return;
-            auto* begin = values.data();
-            auto* end = begin + values.size();
-            auto* p = begin + countBelow (begin, values.size(), oldValue);
-            if (p == end)
-                p = end - 1; // not found: cannot happen with the window's own values
-
-            // The values between the old and the new place move up by one, as in an
-            // insertion sort.
-            if (newValue > oldValue)
-                for (; p + 1 < end && p[1] < newValue; ++p)
-                    *p = p[1];
-            else
-                for (; p > begin && p[-1] > newValue; --p)
-                    *p = p[-1];
-            *p = newValue;
-        }
-    };
 
     /** The ramp that fades the repair in over log frequency. Equal or non-positive ramp
         frequencies would divide by zero or take the log of a non-positive number, so a lower
@@ -204,12 +182,17 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     {
         const auto* in = input.getReadPointer (channel);
         const auto start = frame * H - (N - H);
-        for (int j = 0; j < N; ++j)
+        auto* time = a.timeReal.data();
+        if (start >= 0 && start + N <= S)
+            windowed (in + start, window.data(), time, N);
+        else
         {
-            const auto s = start + j;
-            a.timeReal[(size_t) j] = s >= 0 && s < S ? (float) (in[s] * window[(size_t) j]) : 0.0f;
+            for (int j = 0; j < N; ++j)
+            {
+                const auto s = start + j;
+                time[j] = s >= 0 && s < S ? (float) (in[s] * window[(size_t) j]) : 0.0f;
+            }
         }
-        std::fill (a.timeImag.begin(), a.timeImag.end(), 0.0f);
         a.fft.forward (a.timeReal.data(), a.timeImag.data(), a.specReal.data(), a.specImag.data());
     };
 
@@ -230,26 +213,44 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     };
 
     // Power, bin-major: all frames of one bin side by side for the sliding windows.
-    // Only the bins that detection or repair read are kept: rows from firstUsedBin on.
+    // Only the bins that detection or repair read are kept: rows from firstUsedBin on. Every
+    // value is written below, so the array starts uninitialised.
     const auto firstUsedBin = std::min (kDet, kRamp);
-    std::vector<double> power ((size_t) (K - firstUsedBin) * frames, 0.0);
-    const auto rowOf = [&power, firstUsedBin, frames] (int k) { return power.data() + (size_t) (k - firstUsedBin) * frames; };
+    const auto usedBins = (size_t) (K - firstUsedBin);
+    const std::unique_ptr<double[]> power (new double[usedBins * frames]);
+    const auto rowOf = [&power, firstUsedBin, frames] (int k) { return power.get() + (size_t) (k - firstUsedBin) * frames; };
     qv_util::parallelForBlocks (F, 256, [&] (int begin, int end)
     {
+        // A few frames at a time, frame-major here, then stored row by row: one write per bin
+        // and frame across the rows would touch a page per bin.
+        constexpr int run = 32;
         Analyser a (N);
-        for (int i = begin; i < end; ++i)
+        std::vector<double> frameMajor ((size_t) run * usedBins);
+        for (int first = begin; first < end; first += run)
         {
-            if (askStop (i))
-                return;
-            for (int c = 0; c < C; ++c)
+            const auto last = std::min (end, first + run);
+            std::fill (frameMajor.begin(), frameMajor.end(), 0.0);
+            for (int i = first; i < last; ++i)
             {
-                analyse (a, c, i);
-                for (int k = firstUsedBin; k < K; ++k)
+                if (askStop (i))
+                    return;
+                auto* p = frameMajor.data() + (size_t) (i - first) * usedBins;
+                for (int c = 0; c < C; ++c)
                 {
-                    const auto re = (double) a.specReal[(size_t) k], im = (double) a.specImag[(size_t) k];
-                    auto& p = rowOf (k)[i];
-                    p = std::max (p, re * re + im * im);
+                    analyse (a, c, i);
+                    for (int k = firstUsedBin; k < K; ++k)
+                    {
+                        const auto re = (double) a.specReal[(size_t) k], im = (double) a.specImag[(size_t) k];
+                        auto& value = p[k - firstUsedBin];
+                        value = std::max (value, re * re + im * im);
+                    }
                 }
+            }
+            for (size_t b = 0; b < usedBins; ++b)
+            {
+                auto* row = power.get() + b * frames;
+                for (int i = first; i < last; ++i)
+                    row[i] = frameMajor[(size_t) (i - first) * usedBins + b];
             }
         }
     });
@@ -279,53 +280,33 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
         position[i] = std::clamp (q, 0, W - 1);
     }
 
-    auto clampFrame = [F] (long long j) { return (size_t) std::clamp (j, 0LL, (long long) F - 1); };
-
-    // Each detection bin's running percentile of its neighbours, then the sums over the bins
-    // in bin order.
+    // Each detection bin's running percentile of its neighbours, summed over the bins in bin
+    // order. Blocks of frames run side by side, each with its own window.
     const auto detectionBins = std::max (0, K - kDet);
-    std::vector<double> binBackground ((size_t) detectionBins * frames);
-    qv_util::parallelForBlocks (detectionBins, 8, [&] (int begin, int end)
+    std::vector<double> background (frames, 0.0), framePower (frames, 0.0);
+    qv_util::parallelForBlocks (F, 2048, [&] (int begin, int end)
     {
-        SortedWindow sorted;
-        for (int b = begin; b < end; ++b)
+        NeighbourWindows windows;
+        std::vector<double> levels ((size_t) (end - begin) * 4);
+        for (int b = 0; b < detectionBins; b += 4)
         {
             if (askStop ((long long) b * 256))
                 return;
-            const auto* row = rowOf (kDet + b);
-            auto* levels = binBackground.data() + (size_t) b * frames;
-            // The window holds the frame itself too, so that it moves by one value a frame; the
-            // frame's own value is then skipped where the percentile is read (any of equal values
-            // will do: the rest are the same).
-            sorted.values.clear();
-            for (int j = -B; j <= A; ++j)
-                sorted.values.push_back (row[clampFrame (j)]);
-            sorted.rebuild();
-            for (int i = 0; i < F; ++i)
-            {
-                if (i > 0)
-                    sorted.replace (row[clampFrame ((long long) i - 1 - B)], row[clampFrame ((long long) i + A)]);
-                const auto own = countBelow (sorted.values.data(), sorted.values.size(), row[i]);
-                const auto q = (size_t) position[(size_t) i];
-                levels[i] = std::max (1.0e-30, sorted.values[q < own ? q : q + 1]);
-            }
+            const auto count = std::min (4, detectionBins - b);
+            const double* rows[4];
+            for (int r = 0; r < count; ++r)
+                rows[r] = rowOf (kDet + b + r);
+            neighbourPercentiles (rows, count, F, B, A, position.data(), begin, end, windows, levels.data());
+            for (int i = begin; i < end; ++i)
+                for (int r = 0; r < count; ++r)
+                {
+                    background[(size_t) i] += std::max (1.0e-30, levels[(size_t) (i - begin) * 4 + (size_t) r]);
+                    framePower[(size_t) i] += rows[r][i];
+                }
         }
     });
     if (stopped())
         return result;
-
-    std::vector<double> background (frames, 0.0), framePower (frames, 0.0);
-    for (int b = 0; b < detectionBins; ++b)
-    {
-        const auto* row = rowOf (kDet + b);
-        const auto* levels = binBackground.data() + (size_t) b * frames;
-        for (size_t i = 0; i < frames; ++i)
-        {
-            background[i] += levels[i];
-            framePower[i] += row[i];
-        }
-    }
-    binBackground = {};
 
     result.frameScoresDb.resize (frames);
     std::vector<uint8_t> flagged (frames, 0);
@@ -369,11 +350,15 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     if (! anyFlagged)
         return result;
 
-    const auto paddedLength = (size_t) S + 2 * (size_t) N - (size_t) H;
-    std::vector<double> windowSum (paddedLength, 0.0);
-    for (size_t i = 0; i < frames; ++i)
-        for (int j = 0; j < N; ++j)
-            windowSum[i * (size_t) H + (size_t) j] += window[(size_t) j] * window[(size_t) j];
+    // The frames' squared windows summed at a position of the padded signal, in frame order.
+    const auto windowSumAt = [&window, N, H, F] (long long p)
+    {
+        auto sum = 0.0;
+        for (auto i = std::max (0LL, (p - N + H) / H); i <= std::min ((long long) F - 1, p / H); ++i)
+            if (p - i * H < N)
+                sum += window[(size_t) (p - i * H)] * window[(size_t) (p - i * H)];
+        return sum;
+    };
 
     // Targets of the repair frames: the louder of the medians before and after each frame.
     std::vector<int> repairList;
@@ -382,39 +367,24 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
             repairList.push_back (i);
     const auto R = repairList.size();
     std::vector<double> target (R * (size_t) K, 1.0e-30);
-    qv_util::parallelForBlocks (std::max (0, K - kRamp), 8, [&] (int begin, int end)
+    // Four bins side by side, the groups of four shared out.
+    const auto repairBins = std::max (0, K - kRamp);
+    qv_util::parallelForBlocks ((repairBins + 3) / 4, 2, [&] (int begin, int end)
     {
-        SortedWindow left, right;
-        for (int k = kRamp + begin; k < kRamp + end; ++k)
+        NeighbourWindows windows;
+        std::vector<double> levels (R * 4);
+        for (int k = kRamp + 4 * begin; k < std::min (K, kRamp + 4 * end); k += 4)
         {
             if (askStop ((long long) (k - kRamp) * 256))
                 return;
-            const auto* row = rowOf (k);
-            int previous = -2;
-            for (size_t r = 0; r < R; ++r)
-            {
-                const auto i = repairList[r];
-                if (i != previous + 1)
-                {
-                    left.values.clear();
-                    right.values.clear();
-                    for (int j = i - B; j <= i - 1; ++j)
-                        left.values.push_back (row[clampFrame (j)]);
-                    for (int j = i + 1; j <= i + A; ++j)
-                        right.values.push_back (row[clampFrame (j)]);
-                    left.rebuild();
-                    right.rebuild();
-                }
-                else
-                {
-                    left.replace (row[clampFrame ((long long) i - B - 1)], row[clampFrame ((long long) i - 1)]);
-                    right.replace (row[clampFrame (i)], row[clampFrame ((long long) i + A)]);
-                }
-                previous = i;
-                const auto leftMedian = left.values[left.values.size() / 2];
-                const auto rightMedian = right.values[right.values.size() / 2];
-                target[r * (size_t) K + (size_t) k] = std::max (1.0e-30, std::max (rightMedian, leftMedian));
-            }
+            const auto count = std::min (4, K - k);
+            const double* rows[4];
+            for (int r = 0; r < count; ++r)
+                rows[r] = rowOf (k + r);
+            neighbourMedians (rows, count, F, B, A, repairList.data(), R, windows, levels.data());
+            for (size_t n = 0; n < R; ++n)
+                for (int r = 0; r < count; ++r)
+                    target[n * (size_t) K + (size_t) (k + r)] = std::max (1.0e-30, levels[n * 4 + (size_t) r]);
         }
     });
     if (stopped())
@@ -426,66 +396,80 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     for (int c = 0; c < C; ++c)
         outputs[(size_t) c] = result.audio.getWritePointer (c);
 
+    // Frames less than a frame length apart overlap: each group of such frames adds up its
+    // removed parts in a span of its own, in frame order, and only that span is written back.
+    const auto overlapFrames = (N + H - 1) / H;
     qv_util::parallelForBlocks (C, 1, [&] (int firstChannel, int endChannel)
     {
         Analyser a (N);
-        std::vector<double> accumulator (paddedLength);
+        std::vector<double> accumulator;
         std::vector<float> removedReal ((size_t) N), removedImag ((size_t) N), outReal ((size_t) N), outImag ((size_t) N);
         for (int c = firstChannel; c < endChannel; ++c)
         {
-            std::fill (accumulator.begin(), accumulator.end(), 0.0);
-            auto anyRemoved = false;
-            for (size_t r = 0; r < R; ++r)
-            {
-                if (askStop ((long long) r))
-                    return;
-                const auto i = repairList[r];
-                analyse (a, c, i);
-                std::fill (removedReal.begin(), removedReal.end(), 0.0f);
-                std::fill (removedImag.begin(), removedImag.end(), 0.0f);
-                auto removesSomething = false;
-                for (int k = kRamp; k < K; ++k)
-                {
-                    const std::complex<double> x (a.specReal[(size_t) k], a.specImag[(size_t) k]);
-                    const auto e = std::min (std::log (m2 * target[r * (size_t) K + (size_t) k] / std::max (1.0e-30, std::norm (x))), 0.0)
-                                   * 0.5 * ramp[(size_t) k];
-                    if (e < 0.0)
-                    {
-                        const auto removed = x * (1.0 - std::exp (e));
-                        removedReal[(size_t) k] = (float) removed.real();
-                        removedImag[(size_t) k] = (float) removed.imag();
-                        removesSomething = true;
-                    }
-                }
-                if (! removesSomething)
-                    continue;
-                anyRemoved = true;
-
-                // A real signal's spectrum: the upper half mirrors the lower one, conjugated;
-                // DC and Nyquist count as real.
-                removedImag[0] = 0.0f;
-                removedImag[(size_t) N / 2] = 0.0f;
-                for (int k = 1; k < N / 2; ++k)
-                {
-                    removedReal[(size_t) (N - k)] = removedReal[(size_t) k];
-                    removedImag[(size_t) (N - k)] = -removedImag[(size_t) k];
-                }
-                a.fft.inverse (removedReal.data(), removedImag.data(), outReal.data(), outImag.data());
-                auto* acc = accumulator.data() + (size_t) i * (size_t) H;
-                for (int j = 0; j < N; ++j)
-                    acc[j] += (double) outReal[(size_t) j] / N * window[(size_t) j];
-            }
-            if (! anyRemoved)
-                continue;
-
             const auto* in = input.getReadPointer (c);
             auto* out = outputs[(size_t) c];
-            const auto offset = (size_t) (N - H);
-            for (int s = 0; s < S; ++s)
+            for (size_t groupStart = 0; groupStart < R;)
             {
-                const auto acc = accumulator[(size_t) s + offset];
-                if (acc != 0.0)
-                    out[s] = (float) ((double) in[s] - acc / std::max (1.0e-12, windowSum[(size_t) s + offset]));
+                auto groupEnd = groupStart + 1;
+                while (groupEnd < R && repairList[groupEnd] - repairList[groupEnd - 1] < overlapFrames)
+                    ++groupEnd;
+                const auto firstFrame = repairList[groupStart];
+                const auto spanStart = (long long) firstFrame * H;
+                accumulator.assign ((size_t) (repairList[groupEnd - 1] - firstFrame) * (size_t) H + (size_t) N, 0.0);
+                auto anyRemoved = false;
+                for (auto r = groupStart; r < groupEnd; ++r)
+                {
+                    if (askStop ((long long) r))
+                        return;
+                    const auto i = repairList[r];
+                    analyse (a, c, i);
+                    std::fill (removedReal.begin(), removedReal.end(), 0.0f);
+                    std::fill (removedImag.begin(), removedImag.end(), 0.0f);
+                    auto removesSomething = false;
+                    for (int k = kRamp; k < K; ++k)
+                    {
+                        const std::complex<double> x (a.specReal[(size_t) k], a.specImag[(size_t) k]);
+                        const auto e = std::min (std::log (m2 * target[r * (size_t) K + (size_t) k] / std::max (1.0e-30, std::norm (x))), 0.0)
+                                       * 0.5 * ramp[(size_t) k];
+                        if (e < 0.0)
+                        {
+                            const auto removed = x * (1.0 - std::exp (e));
+                            removedReal[(size_t) k] = (float) removed.real();
+                            removedImag[(size_t) k] = (float) removed.imag();
+                            removesSomething = true;
+                        }
+                    }
+                    if (! removesSomething)
+                        continue;
+                    anyRemoved = true;
+
+                    // A real signal's spectrum: the upper half mirrors the lower one, conjugated;
+                    // DC and Nyquist count as real.
+                    removedImag[0] = 0.0f;
+                    removedImag[(size_t) N / 2] = 0.0f;
+                    for (int k = 1; k < N / 2; ++k)
+                    {
+                        removedReal[(size_t) (N - k)] = removedReal[(size_t) k];
+                        removedImag[(size_t) (N - k)] = -removedImag[(size_t) k];
+                    }
+                    a.fft.inverse (removedReal.data(), removedImag.data(), outReal.data(), outImag.data());
+                    auto* acc = accumulator.data() + (size_t) (i - firstFrame) * (size_t) H;
+                    for (int j = 0; j < N; ++j)
+                        acc[j] += (double) outReal[(size_t) j] / N * window[(size_t) j];
+                }
+                groupStart = groupEnd;
+                if (! anyRemoved)
+                    continue;
+
+                // Padded position p is sample p - (N - H).
+                for (size_t j = 0; j < accumulator.size(); ++j)
+                {
+                    const auto p = spanStart + (long long) j;
+                    const auto sample = p - (N - H);
+                    const auto acc = accumulator[j];
+                    if (acc != 0.0 && sample >= 0 && sample < S)
+                        out[sample] = (float) ((double) in[sample] - acc / std::max (1.0e-12, windowSumAt (p)));
+                }
             }
         }
     });

@@ -1,14 +1,18 @@
 // The spectral-clamp mouth-click repair: timing and settings tables, click repair on a tone,
-// untouched samples outside the repaired frames, and inputs that must come back unchanged.
+// untouched samples outside the repaired frames, inputs that must come back unchanged, and its
+// running percentiles against sorting every window afresh.
 #include <qv_dsp/qv_dsp.h>
+#include <qv_dsp/repair/NeighbourPercentile.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <support/TestAudio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 
 namespace
 {
@@ -310,5 +314,107 @@ TEST (SpectralClamp, aStopAtAnyAskGivesTheInputBackAndAskingChangesNothing)
         for (int c = 0; c < input.getNumChannels(); ++c)
             for (int s = 0; s < input.getNumSamples(); ++s)
                 ASSERT_EQ (stopped.audio.getSample (c, s), input.getSample (c, s)) << stopAt << " " << c << " " << s;
+    }
+}
+
+namespace
+{
+/** Rows to take percentiles of: noise, many equal values, a constant, ramps both ways. */
+std::vector<std::vector<double>> percentileRows (int frames)
+{
+    std::mt19937 random (5);
+    std::uniform_real_distribution<double> uniform (0.0, 1.0);
+    std::uniform_int_distribution<int> fewValues (0, 2);
+    std::vector<std::vector<double>> rows (5, std::vector<double> ((size_t) frames));
+    for (int i = 0; i < frames; ++i)
+    {
+        rows[0][(size_t) i] = uniform (random) * uniform (random) * 1.0e-3;
+        rows[1][(size_t) i] = fewValues (random);
+        rows[2][(size_t) i] = 0.25;
+        rows[3][(size_t) i] = i;
+        rows[4][(size_t) i] = -i;
+    }
+    return rows;
+}
+
+/** The rank-th smallest of the frame's neighbours, sorted afresh. */
+double plainPercentile (const std::vector<double>& row, int i, int before, int after, int rank)
+{
+    std::vector<double> neighbours;
+    const auto frames = (int) row.size();
+    for (int j = i - before; j <= i + after; ++j)
+        if (j != i)
+            neighbours.push_back (row[(size_t) std::clamp (j, 0, frames - 1)]);
+    std::sort (neighbours.begin(), neighbours.end());
+    return neighbours[(size_t) rank];
+}
+} // namespace
+
+TEST (SpectralClamp, runningPercentilesAndMediansEqualSortingEveryWindow)
+{
+    struct Case
+    {
+        int before, after, frames, begin;
+    };
+    // Windows of the rates' frame counts and odd ones, rows shorter than a window, and blocks
+    // that start inside a row.
+    const Case cases[] = { { 15, 20, 3000, 0 }, { 15, 20, 3000, 1777 }, { 30, 39, 500, 0 }, { 1, 1, 40, 0 },
+                           { 2, 5, 64, 9 },     { 15, 20, 12, 0 },      { 15, 20, 1, 0 } };
+    std::mt19937 random (9);
+    for (const auto& c : cases)
+    {
+        const auto rows = percentileRows (c.frames);
+        std::vector<int> ranks ((size_t) c.frames);
+        for (auto& rank : ranks)
+            rank = std::uniform_int_distribution<int> (0, c.before + c.after - 1) (random);
+
+        qv_dsp::NeighbourWindows windows;
+        for (size_t first = 0; first < rows.size(); first += 3)
+        {
+            // Three rows at a time, then two: the spare lanes repeat the last row.
+            const auto count = (int) std::min<size_t> (3, rows.size() - first);
+            const double* pointers[4] {};
+            for (int r = 0; r < count; ++r)
+                pointers[r] = rows[first + (size_t) r].data();
+            std::vector<double> levels ((size_t) (c.frames - c.begin) * 4);
+            qv_dsp::neighbourPercentiles (pointers, count, c.frames, c.before, c.after, ranks.data(), c.begin, c.frames, windows,
+                                          levels.data());
+            for (int i = c.begin; i < c.frames; ++i)
+                for (int lane = 0; lane < 4; ++lane)
+                {
+                    const auto& row = rows[first + (size_t) std::min (lane, count - 1)];
+                    ASSERT_EQ (levels[(size_t) (i - c.begin) * 4 + (size_t) lane],
+                               plainPercentile (row, i, c.before, c.after, ranks[(size_t) i]))
+                        << c.before << "/" << c.after << " frames " << c.frames << " row " << first + (size_t) lane << " frame " << i;
+                }
+        }
+    }
+
+    // The repair's medians before and after listed frames: runs of consecutive frames, gaps,
+    // and frames near either end.
+    for (const auto& c : cases)
+    {
+        const auto rows = percentileRows (c.frames);
+        std::vector<int> list;
+        for (int i = c.begin; i < c.frames; ++i)
+            if (std::uniform_int_distribution<int> (0, 9) (random) < 8)
+                list.push_back (i);
+        qv_dsp::NeighbourWindows windows;
+        std::vector<double> levels (list.size() * 4);
+        const double* pointers[4] { rows[0].data(), rows[1].data(), rows[3].data(), rows[4].data() };
+        qv_dsp::neighbourMedians (pointers, 4, c.frames, c.before, c.after, list.data(), list.size(), windows, levels.data());
+        for (size_t n = 0; n < list.size(); ++n)
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                std::vector<double> left, right;
+                for (int j = list[n] - c.before; j < list[n]; ++j)
+                    left.push_back (pointers[lane][std::clamp (j, 0, c.frames - 1)]);
+                for (int j = list[n] + 1; j <= list[n] + c.after; ++j)
+                    right.push_back (pointers[lane][std::clamp (j, 0, c.frames - 1)]);
+                std::sort (left.begin(), left.end());
+                std::sort (right.begin(), right.end());
+                ASSERT_EQ (levels[n * 4 + (size_t) lane], std::max (right[right.size() / 2], left[left.size() / 2]))
+                    << c.before << "/" << c.after << " frames " << c.frames << " lane " << lane << " frame " << list[n];
+            }
     }
 }
