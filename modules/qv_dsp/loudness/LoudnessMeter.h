@@ -9,7 +9,9 @@
 namespace qv_dsp
 {
 /** ITU-R BS.1770 / EBU R128 loudness meter: K-weighting, 400 ms momentary and 3 s short-term
-    windows in 100 ms steps, gated integrated loudness and loudness range.
+    windows in 100 ms steps, gated integrated loudness and loudness range. Every window is a
+    sum of the K-weighted energies of whole 100 ms steps, so a sample is weighed and squared
+    once however many windows hold it; the figures equal libebur128's within rounding.
 
     "No value" reads -300 LUFS, so a fresh meter gives -300 for every loudness figure, a
     range of 0 and a duration of 0. prepare allocates; processing does not allocate except
@@ -36,14 +38,10 @@ public:
     void processBlockInPieces (const juce::AudioBuffer<float>& buffer, const std::function<void()>& between);
 
     [[nodiscard]] float getIntegratedLoudness() const;
-    [[nodiscard]] float getMomentaryLoudness() const;
-    [[nodiscard]] float getShortTermLoudness() const;
     [[nodiscard]] float getMaximumMomentaryLoudness() const noexcept;
     [[nodiscard]] float getMaximumShortTermLoudness() const noexcept;
     [[nodiscard]] float getLoudnessRangeStart() const;
     [[nodiscard]] float getLoudnessRangeEnd() const;
-    /** The library's own range figure (for cross-checks). */
-    [[nodiscard]] float getReferenceLoudnessRange() const;
     [[nodiscard]] juce::int64 getNumCompletedSteps() const noexcept;
     /** Per channel, unweighted: 10 log10 (K-weighted mean square of the last 400 ms) - 0.691,
         -300 when silent. */
