@@ -52,7 +52,7 @@ std::vector<float> computeKWeightedBlockPowers (const juce::dsp::AudioBlock<cons
         qv_dsp::KWeighting::State state;
         for (int i = 0; i < n; ++i)
         {
-            const double z = weighting.process (state, x[i]);
+            const double z = weighting.process (state, (double) x[i]);
             sums[static_cast<size_t> (i / b)] += z * z;
         }
     }

@@ -76,8 +76,8 @@ struct LoudnessMeter::Impl
     juce::int64 samplesPerStep = 0;
     juce::int64 samplesIntoStep = 0;
     juce::int64 completedSteps = 0;
-    float maxMomentary = noValue, maxShortTerm = noValue;
-    std::vector<double> gatingBlocks;       // the 400 ms energies at or above the absolute gate
+    double maxMomentary = 0.0, maxShortTerm = 0.0; // energies
+    std::vector<double> gatingBlocks;       // every 400 ms energy: a gain read later may lift it over the gate
     std::vector<double> shortTermEnergies;  // one per second after the first 3 s, for the range
 
     // The K-weighted energy of each of the last 30 steps: the 400 ms and 3 s windows are
@@ -109,7 +109,7 @@ struct LoudnessMeter::Impl
         samplesPerStep = (std::lround (sampleRate) + 5) / 10;
         samplesIntoStep = 0;
         completedSteps = 0;
-        maxMomentary = maxShortTerm = noValue;
+        maxMomentary = maxShortTerm = 0.0;
         gatingBlocks.clear();
         shortTermEnergies.clear();
         std::fill (std::begin (stepEnergies), std::end (stepEnergies), 0.0);
@@ -136,35 +136,38 @@ struct LoudnessMeter::Impl
         recentFilled = juce::jmin ((juce::int64) capacity, recentFilled + count);
     }
 
-    // Two channels in one loop: their filters are independent chains the processor overlaps.
+    // Two channels in the lanes of one register: their filters run side by side.
     void weighPair (const float* a, const float* b, int ch, int count) noexcept
     {
-        auto stateA = filters[(size_t) ch], stateB = filters[(size_t) ch + 1];
-        double sumA = 0.0, sumB = 0.0;
+        // The sums go on from the step's, in sample order: however the input is split, the
+        // same additions in the same order.
+        using Pair = KWeighting::Pair;
+        const auto& fa = filters[(size_t) ch];
+        const auto& fb = filters[(size_t) ch + 1];
+        KWeighting::StateOf<Pair> state { Pair { fa.s1, fb.s1 }, Pair { fa.s2, fb.s2 }, Pair { fa.t1, fb.t1 }, Pair { fa.t2, fb.t2 } };
+        Pair sum { stepSums[(size_t) ch], stepSums[(size_t) ch + 1] };
         for (int i = 0; i < count; ++i)
         {
-            const auto za = weighting.process (stateA, a[i]);
-            const auto zb = weighting.process (stateB, b[i]);
-            sumA += za * za;
-            sumB += zb * zb;
+            const auto z = weighting.process (state, Pair { (double) a[i], (double) b[i] });
+            sum += z * z;
         }
-        filters[(size_t) ch] = stateA;
-        filters[(size_t) ch + 1] = stateB;
-        stepSums[(size_t) ch] += sumA;
-        stepSums[(size_t) ch + 1] += sumB;
+        filters[(size_t) ch] = { state.s1[0], state.s2[0], state.t1[0], state.t2[0] };
+        filters[(size_t) ch + 1] = { state.s1[1], state.s2[1], state.t1[1], state.t2[1] };
+        stepSums[(size_t) ch] = sum[0];
+        stepSums[(size_t) ch + 1] = sum[1];
     }
 
     void weighOne (const float* a, int ch, int count) noexcept
     {
         auto state = filters[(size_t) ch];
-        double sum = 0.0;
+        auto sum = stepSums[(size_t) ch];
         for (int i = 0; i < count; ++i)
         {
-            const auto z = weighting.process (state, a[i]);
+            const auto z = weighting.process (state, (double) a[i]);
             sum += z * z;
         }
         filters[(size_t) ch] = state;
-        stepSums[(size_t) ch] += sum;
+        stepSums[(size_t) ch] = sum;
     }
 
     void weigh (const float* const* channels, int offset, int count) noexcept
@@ -210,12 +213,12 @@ struct LoudnessMeter::Impl
 
         // Windows not yet full count the missing steps as silence.
         const auto momentary = meanOfLastSteps (4);
-        maxMomentary = std::max (maxMomentary, lufsOf (momentary));
+        maxMomentary = std::max (maxMomentary, momentary);
         // A gating block every step once the first 400 ms are in.
-        if (completedSteps >= 4 && momentary >= absoluteGateEnergy())
+        if (completedSteps >= 4)
             gatingBlocks.push_back (momentary);
         const auto shortTerm = meanOfLastSteps (30);
-        maxShortTerm = std::max (maxShortTerm, lufsOf (shortTerm));
+        maxShortTerm = std::max (maxShortTerm, shortTerm);
         // A range block every second once the first 3 s window is full.
         if (completedSteps >= 30 && (completedSteps - 30) % 10 == 0)
             shortTermEnergies.push_back (shortTerm);
@@ -240,24 +243,30 @@ struct LoudnessMeter::Impl
         }
     }
 
-    float integrated() const
+    float integrated (double power) const
     {
-        // The relative gate 10 LU below the mean of the blocks above the absolute gate.
-        if (gatingBlocks.empty())
-            return noValue;
+        // The absolute gate, then the relative gate 10 LU below the mean of the blocks above it.
+        const auto absoluteGate = absoluteGateEnergy();
         double sum = 0.0;
-        for (auto e : gatingBlocks)
-            sum += e;
-        const auto threshold = sum / (double) gatingBlocks.size() * 0.1;
-        double gated = 0.0;
         size_t count = 0;
         for (auto e : gatingBlocks)
-            if (e >= threshold)
+            if (power * e >= absoluteGate)
             {
-                gated += e;
+                sum += power * e;
                 ++count;
             }
-        return count == 0 ? noValue : lufsOf (gated / (double) count);
+        if (count == 0)
+            return noValue;
+        const auto threshold = sum / (double) count * 0.1;
+        double gated = 0.0;
+        size_t gatedCount = 0;
+        for (auto e : gatingBlocks)
+            if (power * e >= absoluteGate && power * e >= threshold)
+            {
+                gated += power * e;
+                ++gatedCount;
+            }
+        return gatedCount == 0 ? noValue : lufsOf (gated / (double) gatedCount);
     }
 };
 
@@ -304,13 +313,17 @@ void LoudnessMeter::processBlockInPieces (const juce::AudioBuffer<float>& buffer
     }
 }
 
-float LoudnessMeter::getIntegratedLoudness() const
+float LoudnessMeter::getIntegratedLoudness (double gain) const
 {
-    return pimpl->integrated();
+    return pimpl->integrated (gain * gain);
 }
 
-float LoudnessMeter::getMaximumMomentaryLoudness() const noexcept { return pimpl->maxMomentary; }
-float LoudnessMeter::getMaximumShortTermLoudness() const noexcept { return pimpl->maxShortTerm; }
+float LoudnessMeter::getMaximumMomentaryLoudness() const noexcept { return Impl::lufsOf (pimpl->maxMomentary); }
+
+float LoudnessMeter::getMaximumShortTermLoudness (double gain) const noexcept
+{
+    return Impl::lufsOf (gain * gain * pimpl->maxShortTerm);
+}
 
 float LoudnessMeter::getLoudnessRangeStart() const
 {

@@ -37,9 +37,11 @@ public:
         measurement between pieces (by throwing from `between`). */
     void processBlockInPieces (const juce::AudioBuffer<float>& buffer, const std::function<void()>& between);
 
-    [[nodiscard]] float getIntegratedLoudness() const;
+    /** With a gain: the figure of the same input with every sample multiplied by it, read
+        from the energies measured (equal to measuring the scaled input within rounding). */
+    [[nodiscard]] float getIntegratedLoudness (double gain = 1.0) const;
     [[nodiscard]] float getMaximumMomentaryLoudness() const noexcept;
-    [[nodiscard]] float getMaximumShortTermLoudness() const noexcept;
+    [[nodiscard]] float getMaximumShortTermLoudness (double gain = 1.0) const noexcept;
     [[nodiscard]] float getLoudnessRangeStart() const;
     [[nodiscard]] float getLoudnessRangeEnd() const;
     [[nodiscard]] juce::int64 getNumCompletedSteps() const noexcept;
