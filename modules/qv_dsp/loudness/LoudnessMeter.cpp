@@ -224,11 +224,13 @@ struct LoudnessMeter::Impl
             shortTermEnergies.push_back (shortTerm);
     }
 
-    void process (const float* const* channels, int count)
+    /** keepRecent: whether the samples may be among the last 2 s read at the end. */
+    void process (const float* const* channels, int count, bool keepRecent = true)
     {
         if (! prepared)
             return;
-        remember (channels, count);
+        if (keepRecent)
+            remember (channels, count);
         for (int done = 0; done < count;)
         {
             const auto run = (int) juce::jmin ((juce::int64) (count - done), samplesPerStep - samplesIntoStep);
@@ -302,6 +304,10 @@ void LoudnessMeter::processBlockInPieces (const juce::AudioBuffer<float>& buffer
 {
     const auto piece = (int) juce::jmax ((juce::int64) 1, pimpl->samplesPerStep) * 5;
     const auto n = buffer.getNumSamples();
+    if (buffer.getNumChannels() < pimpl->numChannels)
+        return;
+    // Only the pieces reaching into the buffer's last 2 s are kept for the per-channel figures.
+    const auto keepFrom = n - pimpl->recent.getNumSamples();
     std::vector<const float*> channels ((size_t) buffer.getNumChannels());
     for (int start = 0; start < n; start += piece)
     {
@@ -309,7 +315,8 @@ void LoudnessMeter::processBlockInPieces (const juce::AudioBuffer<float>& buffer
             between();
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
             channels[(size_t) ch] = buffer.getReadPointer (ch, start);
-        processBlock (channels.data(), buffer.getNumChannels(), juce::jmin (piece, n - start));
+        const auto count = juce::jmin (piece, n - start);
+        pimpl->process (channels.data(), count, start + count > keepFrom);
     }
 }
 
