@@ -125,7 +125,8 @@ namespace
         t + tail / 2. Outputs from outputOffset on, outputLength of them, go to `outputs`,
         each written once its sum is complete. That is after the input at the same place and
         tail / 2 samples on has been read, so the outputs may overwrite the input. Channels
-        run side by side on the shared workers, each with its copy of one transform. */
+        (a lone channel in two halves) run side by side on the shared workers, each with its
+        copy of one transform. */
     bool convolveCentred (int numChannels, int length, const std::vector<float>& kernel, int fftSizeFactor, const ReadInput& read,
                           float* const* outputs, int outputOffset, int outputLength, const std::function<bool()>& shouldStop)
     {
@@ -161,8 +162,20 @@ namespace
         // thread at a time, and once it has said yes it is not asked again.
         qv_util::SharedStop askStop (shouldStop);
 
-        qv_util::parallelFor (numChannels, numChannels, [&] (int ch)
+        // A lone channel is cut into two runs of pairs of blocks, one per thread. The second
+        // run starts without the first one's carry: its first `tail` sums are kept apart (the
+        // first block's values alone) and completed at the end with the carry the first run
+        // left, the same addition as in one run.
+        const auto numPairs = (numBlocks + 1) / 2;
+        const auto runsPerChannel = numChannels == 1 ? juce::jmin (2, numPairs) : 1;
+        const auto numRuns = numChannels * runsPerChannel;
+        const auto firstPairOf = [numPairs, runsPerChannel] (int run) { return run * numPairs / runsPerChannel; };
+        std::vector<std::vector<float>> carries ((size_t) numRuns), heads ((size_t) numRuns);
+
+        qv_util::parallelFor (numRuns, numRuns, [&] (int task)
         {
+            const auto ch = task / runsPerChannel;
+            const auto run = task % runsPerChannel;
             auto channelFft = fft; // a copy: the transform keeps scratch of its own
             std::vector<float> blockR ((size_t) p), blockI ((size_t) p), specR ((size_t) p), specI ((size_t) p);
             // The sums of the pair of blocks being added: 2 blocks and the second one's tail.
@@ -170,11 +183,13 @@ namespace
             const auto windowLength = 2 * blockLength + tail;
             std::vector<float> window ((size_t) windowLength, 0.0f);
             auto* out = outputs[ch];
+            const auto endPair = firstPairOf (run + 1);
 
-            for (int b = 0; b < numBlocks; b += 2)
+            for (int pair = firstPairOf (run); pair < endPair; ++pair)
             {
                 if (askStop())
                     return;
+                const auto b = 2 * pair;
                 const auto s = b * blockLength;
                 const auto c0 = juce::jmin (blockLength, length - s);
                 const auto c1 = b + 1 < numBlocks ? juce::jmin (blockLength, length - s - blockLength) : 0;
@@ -188,6 +203,14 @@ namespace
                 multiplySpectra (p, specR.data(), specI.data(), kernelR.data(), kernelI.data());
                 channelFft.inverse (specR.data(), specI.data(), blockR.data(), blockI.data());
 
+                // A later run's first sums wait for the carry of the run before.
+                auto first = juce::jmax (0, outputOffset + halfTail - s);
+                if (run > 0 && pair == firstPairOf (run))
+                {
+                    heads[(size_t) task].assign (blockR.begin(), blockR.begin() + tail);
+                    first = juce::jmax (first, tail);
+                }
+
                 // Added in the order of one long sum array: what the pair before left, then
                 // the first block, then the second.
                 for (int j = 0; j < c0 + tail; ++j)
@@ -199,7 +222,6 @@ namespace
                 // Complete: everything before the next pair's start, or all at the last pair.
                 const auto last = b + 2 >= numBlocks;
                 const auto complete = last ? windowLength : 2 * blockLength;
-                const auto first = juce::jmax (0, outputOffset + halfTail - s);
                 const auto end = juce::jmin (complete, outputOffset + outputLength + halfTail - s);
                 for (int j = first; j < end; ++j)
                     out[s + j - halfTail - outputOffset] = window[(size_t) j];
@@ -207,7 +229,23 @@ namespace
                 std::copy (window.begin() + 2 * blockLength, window.end(), window.begin());
                 std::fill (window.begin() + tail, window.end(), 0.0f);
             }
+            if (run + 1 < runsPerChannel)
+                carries[(size_t) task].assign (window.begin(), window.begin() + tail);
         });
+
+        if (askStop.hasStopped())
+            return false;
+        for (int task = 0; task < numRuns; ++task)
+        {
+            if (task % runsPerChannel == 0)
+                continue;
+            const auto s = 2 * firstPairOf (task % runsPerChannel) * blockLength;
+            const auto& carry = carries[(size_t) task - 1];
+            const auto& head = heads[(size_t) task];
+            auto* out = outputs[task / runsPerChannel];
+            for (int j = juce::jmax (0, outputOffset + halfTail - s); j < juce::jmin (tail, outputOffset + outputLength + halfTail - s); ++j)
+                out[s + j - halfTail - outputOffset] = carry[(size_t) j] + head[(size_t) j];
+        }
         return ! askStop.hasStopped();
     }
 } // namespace

@@ -43,21 +43,24 @@ TEST (LinearPhaseFilters, fftConvolutionEqualsDirectConvolution)
     const Case cases[] = { { "short kernel", 3000, 15, 4 }, { "long kernel", 5000, 257, 16 },
                            { "odd number of blocks, the last one short", 3037, 15, 4 },
                            { "kernel longer than signal", 100, 301, 4 }, { "one block", 64, 31, 4 } };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        const auto noise = qv_test::audio::noise (48000.0, c.length / 48000.0, 0.5f, 2, 21);
-        const auto kernel = qv_dsp::designKaiserLowPass (c.taps, 3000.0, 48000.0, 60.0);
-        auto buffer = noise;
-        qv_dsp::fftConvolveSame (buffer, kernel, c.factor);
-        for (int ch = 0; ch < 2; ++ch)
+    // One channel too: it runs in two halves, written over its own input.
+    for (const auto channels : { 1, 2 })
+        for (const auto& c : cases)
         {
-            const std::vector<float> x (noise.getReadPointer (ch), noise.getReadPointer (ch) + noise.getNumSamples());
-            const auto expected = naiveConvolveSame (x, kernel);
-            for (int i = 0; i < noise.getNumSamples(); ++i)
-                ASSERT_NEAR (buffer.getSample (ch, i), expected[(size_t) i], 1.0e-4f) << ch << " " << i;
+            SCOPED_TRACE (c.name);
+            SCOPED_TRACE (channels);
+            const auto noise = qv_test::audio::noise (48000.0, c.length / 48000.0, 0.5f, channels, 21);
+            const auto kernel = qv_dsp::designKaiserLowPass (c.taps, 3000.0, 48000.0, 60.0);
+            auto buffer = noise;
+            qv_dsp::fftConvolveSame (buffer, kernel, c.factor);
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                const std::vector<float> x (noise.getReadPointer (ch), noise.getReadPointer (ch) + noise.getNumSamples());
+                const auto expected = naiveConvolveSame (x, kernel);
+                for (int i = 0; i < noise.getNumSamples(); ++i)
+                    ASSERT_NEAR (buffer.getSample (ch, i), expected[(size_t) i], 1.0e-4f) << ch << " " << i;
+            }
         }
-    }
 }
 
 TEST (LinearPhaseFilters, channelsConvolvedTogetherGiveTheSamplesOfEachAlone)
