@@ -7,6 +7,7 @@
 #include <Brisquel/processing/plosive/DetectionCache.h>
 #include <Brisquel/processing/sections/SectionGains.h>
 #include <Brisquel/processing/sections/SectionRegionDetection.h>
+#include <Brisquel/processing/steps/LowCutFromPitch.h>
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -144,11 +145,34 @@ void BM_KWeightedBlockPowers (benchmark::State& state)
     setRealTime (state);
 }
 
+/** Mono or stereo (the argument), with and without Gate regions to leave out (a copy). */
 void BM_LevellingPass (benchmark::State& state)
 {
-    const auto audio = makeAudio();
+    auto audio = makeAudio();
+    audio.setSize (static_cast<int> (state.range (0)), audio.getNumSamples(), true);
+    juce::Array<juce::Range<int>> excluded;
+    if (state.range (1) != 0)
+        for (int s = 0; s + 24000 < audio.getNumSamples(); s += 96000)
+            excluded.add ({ s, s + 24000 });
     for (auto _ : state)
-        benchmark::DoNotOptimize (levellingPass (audio, rate, {}, -16.0f, false, {}));
+        benchmark::DoNotOptimize (levellingPass (audio, rate, excluded, -16.0f, false, {}));
+    setRealTime (state);
+}
+
+/** The custom low cut on a mono or stereo (the argument) chunk: the cutoff curve, the
+    copy for the level change and the zero-phase filter. */
+void BM_LowCut (benchmark::State& state)
+{
+    auto audio = makeAudio();
+    audio.setSize (static_cast<int> (state.range (0)), audio.getNumSamples(), true);
+    const LowCutFromPitch::Settings custom { LowCutFromPitch::Mode::custom, 1.0f, 0.0f, 80.0f, 0.0f };
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto buffer = audio;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize (LowCutFromPitch::apply (buffer, rate, custom, {}, {}, {}, [] (const auto&, const auto&) {}));
+    }
     setRealTime (state);
 }
 
@@ -193,7 +217,8 @@ void BM_CancelRunningWholeChain (benchmark::State& state)
 BENCHMARK (BM_ChainPartOneOnAChunk)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_WholeChainOnAChunk)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_KWeightedBlockPowers)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_LevellingPass)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LevellingPass)->ArgsProduct ({ { 1, 2 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LowCut)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ThresholdGate)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_CancelRunningChunk)->Arg (20)->Arg (150)->Arg (400)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_CancelRunningWholeChain)->DenseRange (0, 2000, 50)->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -124,19 +124,22 @@ BENCHMARK (BM_Fftw3ComplexForward)->QV_FFT_SIZES;
 
 // ---- chunk operations ----------------------------------------------------------------------
 
+/** Mono or stereo (the argument); the channels run side by side, so the time is wall time. */
 void BM_LinearPhaseHighPassChunk (benchmark::State& state)
 {
+    auto audio = chunk();
+    audio.setSize ((int) state.range (0), audio.getNumSamples(), true);
     for (auto _ : state)
     {
         state.PauseTiming();
-        auto buffer = chunk();
+        auto buffer = audio;
         state.ResumeTiming();
         qv_dsp::applyLinearPhaseHighPass (buffer, rate, 20.0, 20.0, 60.0);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     reportRealTime (state, 30.0);
 }
-BENCHMARK (BM_LinearPhaseHighPassChunk)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LinearPhaseHighPassChunk)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 void BM_LowResStftChunk (benchmark::State& state)
 {

@@ -8,6 +8,7 @@
 #include <qv_dsp/loudness/LoudnessMeter.h>
 #include <qv_util/qv_util.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -26,6 +27,32 @@ bool isZeroGain (float gain)
 }
 
 float dbToFactor (float db) { return db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f); }
+
+/** Feeds the meter the buffer with the excluded ranges silenced. Without ranges the buffer
+    itself is fed, else a copy with those ranges cleared. */
+void measureWithRangesSilenced (qv_dsp::LoudnessMeter& meter, const juce::AudioBuffer<float>& buffer,
+                                const juce::Array<juce::Range<int>>& excludedRanges, const std::function<void()>& checkCancel)
+{
+    const auto n = buffer.getNumSamples();
+    const auto clipped = [n] (juce::Range<int> r)
+    {
+        const auto start = juce::jlimit (0, n, r.getStart());
+        return juce::Range<int> (start, juce::jlimit (start, n, r.getEnd()));
+    };
+    const auto anySilenced = std::any_of (excludedRanges.begin(), excludedRanges.end(), [&] (auto r) { return ! clipped (r).isEmpty(); });
+    if (! anySilenced)
+    {
+        meter.processBlockInPieces (buffer, checkCancel);
+        return;
+    }
+
+    auto copy = buffer;
+    for (const auto& range : excludedRanges)
+        if (const auto r = clipped (range); ! r.isEmpty())
+            for (int ch = 0; ch < copy.getNumChannels(); ++ch)
+                copy.clear (ch, r.getStart(), r.getLength());
+    meter.processBlockInPieces (copy, checkCancel);
+}
 } // namespace
 
 AnalysableLevellingTarget getLevellingTarget (const juce::ValueTree& parameters)
@@ -83,31 +110,25 @@ float levellingPass (const juce::AudioBuffer<float>& buffer, double sampleRate, 
                      float targetLufs, bool useShortTerm, const std::function<void (const juce::String&)>& log,
                      const std::function<void()>& checkCancel)
 {
-    auto copy = buffer;
-    const auto n = copy.getNumSamples();
-    if (n == 0 || copy.getNumChannels() == 0 || ! (sampleRate > 0.0))
+    const auto n = buffer.getNumSamples();
+    if (n == 0 || buffer.getNumChannels() == 0 || ! (sampleRate > 0.0))
         return 0.0f;
 
-    for (const auto& range : excludedRanges)
-    {
-        const auto start = juce::jlimit (0, n, range.getStart());
-        const auto end = juce::jlimit (start, n, range.getEnd());
-        if (end > start)
-            for (int ch = 0; ch < copy.getNumChannels(); ++ch)
-                copy.clear (ch, start, end - start);
-    }
+    // One measurement: a pass reads the figures of the gained copy off the energies measured,
+    // as the meter scales them, instead of gaining and measuring the copy again.
+    qv_dsp::LoudnessMeter meter;
+    meter.prepare (sampleRate, buffer.getNumChannels(), n, 10);
+    meter.setFreezeLoudnessRangeOnSilence (false);
+    measureWithRangesSilenced (meter, buffer, excludedRanges, checkCancel);
 
     float total = 0.0f, ratio = 1.0f;
     float previousMeasured = 0.0f, previousRequested = 0.0f;
+    double gain = 1.0; // the product of the factors applied so far
 
     for (int pass = 0; pass < 3; ++pass)
     {
-        qv_dsp::LoudnessMeter meter;
-        meter.prepare (sampleRate, copy.getNumChannels(), n, 10);
-        meter.setFreezeLoudnessRangeOnSilence (false);
-        meter.processBlockInPieces (copy, checkCancel);
-        const auto integrated = meter.getIntegratedLoudness();
-        const auto shortTerm = meter.getMaximumShortTermLoudness();
+        const auto integrated = meter.getIntegratedLoudness (gain);
+        const auto shortTerm = meter.getMaximumShortTermLoudness (gain);
 
         if (integrated < -50.0f && shortTerm < -50.0f)
             break;
@@ -132,7 +153,7 @@ float levellingPass (const juce::AudioBuffer<float>& buffer, double sampleRate, 
         }
 
         const auto applied = requested * ratio;
-        copy.applyGain (dbToFactor (applied));
+        gain *= (double) dbToFactor (applied);
         total += applied;
 
         if (log)

@@ -3,6 +3,7 @@
 #include <Brisquel/parameters/ParameterSection.h>
 
 #include <qv_dsp/files/FiniteSampleReader.h>
+#include <qv_dsp/loudness/KWeighting.h>
 #include <qv_util/qv_util.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -14,42 +15,6 @@
 namespace
 {
 constexpr float blockFloorDb = -200.0f;
-
-struct Biquad
-{
-    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-};
-
-/** The two BS.1770 stages in the closed form that holds at any rate. */
-std::pair<Biquad, Biquad> makeKWeighting (double fs)
-{
-    Biquad shelf;
-    {
-        const double f0 = 1681.974450955533, q = 0.7071752369554196, gainDb = 3.999843853973347;
-        const double k = std::tan (juce::MathConstants<double>::pi * f0 / fs);
-        const double vh = std::pow (10.0, gainDb / 20.0);
-        const double vb = std::pow (vh, 0.4996667741545416);
-        const double a0 = 1.0 + k / q + k * k;
-        shelf.b0 = (vh + vb * k / q + k * k) / a0;
-        shelf.b1 = 2.0 * (k * k - vh) / a0;
-        shelf.b2 = (vh - vb * k / q + k * k) / a0;
-        shelf.a1 = 2.0 * (k * k - 1.0) / a0;
-        shelf.a2 = (1.0 - k / q + k * k) / a0;
-    }
-
-    Biquad highPass;
-    {
-        const double f0 = 38.13547087602444, q = 0.5003270373238773;
-        const double k = std::tan (juce::MathConstants<double>::pi * f0 / fs);
-        const double a0 = 1.0 + k / q + k * k;
-        highPass.b0 = 1.0;
-        highPass.b1 = -2.0;
-        highPass.b2 = 1.0;
-        highPass.a1 = 2.0 * (k * k - 1.0) / a0;
-        highPass.a2 = (1.0 - k / q + k * k) / a0;
-    }
-    return { shelf, highPass };
-}
 
 float interpolatedPercentile (std::vector<float>& values, double position)
 {
@@ -79,23 +44,15 @@ std::vector<float> computeKWeightedBlockPowers (const juce::dsp::AudioBlock<cons
     const auto b = getLoudnessBlockSize (sampleRate);
     const auto m = (n + b - 1) / b;
     std::vector<double> sums (static_cast<size_t> (m), 0.0);
-    const auto [shelf, highPass] = makeKWeighting (sampleRate);
+    const auto weighting = qv_dsp::KWeighting::forRate (sampleRate);
 
     for (int ch = 0; ch < c; ++ch)
     {
         const auto* x = block.getChannelPointer (static_cast<size_t> (ch));
-        double s1 = 0.0, s2 = 0.0, t1 = 0.0, t2 = 0.0;
+        qv_dsp::KWeighting::State state;
         for (int i = 0; i < n; ++i)
         {
-            const double in = x[i];
-            const double y = shelf.b0 * in + s1;
-            s1 = shelf.b1 * in - shelf.a1 * y + s2;
-            s2 = shelf.b2 * in - shelf.a2 * y;
-
-            const double z = highPass.b0 * y + t1;
-            t1 = highPass.b1 * y - highPass.a1 * z + t2;
-            t2 = highPass.b2 * y - highPass.a2 * z;
-
+            const double z = weighting.process (state, (double) x[i]);
             sums[static_cast<size_t> (i / b)] += z * z;
         }
     }

@@ -159,8 +159,8 @@ void removeSubAudioBias (juce::AudioBuffer<float>& buffer, double sampleRate, co
     if (channels < 1 || n <= 1 || ! (sampleRate > 0.0))
         return;
 
-    auto filtered = buffer;
-    if (! qv_dsp::applyLinearPhaseHighPass (filtered, sampleRate, 20.0, 20.0, 60.0, shouldStop))
+    juce::AudioBuffer<float> filtered;
+    if (! qv_dsp::applyLinearPhaseHighPassInto (buffer, filtered, sampleRate, 20.0, 20.0, 60.0, shouldStop))
         return;
 
     double sum = 0.0;

@@ -6,6 +6,16 @@
 
 #include <algorithm>
 
+namespace
+{
+/** The frequency limited to 20 .. sampleRate / 2 - 100 (below 20 gives 20). */
+float limitCutoff (float f, double sampleRate)
+{
+    const auto fmax = static_cast<float> (sampleRate * 0.5 - 100.0);
+    return f < 20.0f ? 20.0f : juce::jmin (f, fmax);
+}
+} // namespace
+
 std::optional<float> LowCutFromPitch::computeFrequency (const Settings& settings, const juce::Array<float>& pitchValues,
                                                         double durationSeconds, const IsVoiced& isVoiced)
 {
@@ -46,6 +56,14 @@ std::optional<float> LowCutFromPitch::computeFrequency (const Settings& settings
     return sum / static_cast<float> (m) * settings.pitchRatio;
 }
 
+juce::Array<float> LowCutFromPitch::buildCutoffCurve (float frequency, double sampleRate, int numSamples)
+{
+    juce::Array<float> curve;
+    if (numSamples > 0 && sampleRate > 0.0)
+        curve.insertMultiple (0, limitCutoff (frequency, sampleRate), numSamples);
+    return curve;
+}
+
 juce::Array<float> LowCutFromPitch::buildCutoffCurve (const std::function<float (double)>& frequencyAt, double sampleRate,
                                                       int numSamples, float glideMs)
 {
@@ -53,12 +71,7 @@ juce::Array<float> LowCutFromPitch::buildCutoffCurve (const std::function<float 
     if (numSamples <= 0 || sampleRate <= 0.0)
         return curve;
 
-    const auto fmax = static_cast<float> (sampleRate * 0.5 - 100.0);
-    const auto limited = [&] (double t)
-    {
-        const auto f = frequencyAt (t);
-        return f < 20.0f ? 20.0f : juce::jmin (f, fmax);
-    };
+    const auto limited = [&] (double t) { return limitCutoff (frequencyAt (t), sampleRate); };
     const auto r = static_cast<int> (std::floor (glideMs / 1000.0 * sampleRate));
 
     curve.resize (numSamples);
@@ -118,7 +131,7 @@ bool LowCutFromPitch::apply (juce::AudioBuffer<float>& buffer, double sampleRate
 
     const auto f = *frequency;
     applyZeroPhaseTimeVaryingHighPass (buffer, sampleRate,
-                                       buildCutoffCurve ([f] (double) { return f; }, sampleRate, buffer.getNumSamples(), settings.glideMs),
+                                       buildCutoffCurve (f, sampleRate, buffer.getNumSamples()),
                                        checkCancel);
     if (recordLevelChange)
         recordLevelChange (before, buffer);

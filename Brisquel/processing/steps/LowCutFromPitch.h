@@ -44,6 +44,9 @@ struct LowCutFromPitch
         gliding over glideMs to every new target. */
     [[nodiscard]] static juce::Array<float> buildCutoffCurve (const std::function<float (double)>& frequencyAt, double sampleRate,
                                                               int numSamples, float glideMs);
+    /** The same for a frequency that never changes: its limited value at every sample (no
+        glide can start), without asking a function at every sample. */
+    [[nodiscard]] static juce::Array<float> buildCutoffCurve (float frequency, double sampleRate, int numSamples);
 
     /** The step: filters the buffer (zero phase) unless the mode is "Off" or pitch values are
         missing (then the error goes to qv_util::logError and onError). The caller has checked

@@ -3,34 +3,75 @@
 #include <juce_dsp/juce_dsp.h>
 #include <qv_util/misc/ParallelFor.h>
 
+#include <type_traits>
+
 
 namespace
 {
 constexpr int samplesPerCancelCheck = 32768;
 
-/** One channel, one direction (backward: from the last sample to the first). Every channel
-    makes the same coefficients at the same samples, so channels run apart give the samples
-    they gave side by side. The coefficients are rewritten in place: no allocation per change. */
-void runPass (float* data, int numSamples, double sampleRate, const juce::Array<float>& cutoffHz, bool backward,
+struct HighPassCoefficients
+{
+    float b0, b1, b2, a1, a2;
+};
+
+HighPassCoefficients highPassFor (double sampleRate, float cutoff)
+{
+    // JUCE's high-pass; a0 is 1, so its normalisation leaves the values as they are.
+    const auto c = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (sampleRate, cutoff);
+    return { c[0], c[1], c[2], c[4], c[5] };
+}
+
+/** Two channels in the lanes of one register (the other two lanes idle). */
+using Pair = float __attribute__ ((vector_size (16)));
+
+/** One or two channels (`Pair`), one direction (backward: from the last sample to the
+    first): JUCE's second-order IIR filter in float, its operations in its order, lane by lane,
+    with the state and the coefficients kept in registers. Every channel makes the same
+    coefficients at the same samples, so channels run apart or side by side give the same
+    samples. */
+template <typename Value>
+void runPass (float* first, float* second, int numSamples, double sampleRate, const juce::Array<float>& cutoffHz, bool backward,
               const std::function<void()>& checkCancel)
 {
-    const auto at = [numSamples, backward] (int i) { return backward ? numSamples - 1 - i : i; };
-    auto madeFor = cutoffHz.getUnchecked (at (0));
-    auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, madeFor);
-    juce::dsp::IIR::Filter<float> filter (coefficients);
+    const auto* curve = cutoffHz.begin();
+    const auto direction = backward ? -1 : 1;
+    auto k = backward ? numSamples - 1 : 0;
+    auto madeFor = curve[k];
+    auto c = highPassFor (sampleRate, madeFor);
+    Value s0 {}, s1 {};
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int done = 0; done < numSamples;)
     {
-        if (checkCancel && i % samplesPerCancelCheck == 0)
+        if (checkCancel)
             checkCancel();
-        const auto k = at (i);
-        const auto cutoff = cutoffHz.getUnchecked (k);
-        if (cutoff != madeFor)
+        const auto end = juce::jmin (numSamples, done + samplesPerCancelCheck);
+        for (; done < end; ++done, k += direction)
         {
-            *coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (sampleRate, cutoff);
-            madeFor = cutoff;
+            const auto cutoff = curve[k];
+            if (cutoff != madeFor)
+            {
+                c = highPassFor (sampleRate, cutoff);
+                madeFor = cutoff;
+            }
+            if constexpr (std::is_same_v<Value, Pair>)
+            {
+                const Pair x { first[k], second[k], 0.0f, 0.0f };
+                const Pair y = c.b0 * x + s0;
+                s0 = c.b1 * x - c.a1 * y + s1;
+                s1 = c.b2 * x - c.a2 * y;
+                first[k] = y[0];
+                second[k] = y[1];
+            }
+            else
+            {
+                const auto x = first[k];
+                const auto y = c.b0 * x + s0;
+                s0 = c.b1 * x - c.a1 * y + s1;
+                s1 = c.b2 * x - c.a2 * y;
+                first[k] = y;
+            }
         }
-        data[k] = filter.processSample (data[k]);
     }
 }
 } // namespace
@@ -42,14 +83,26 @@ void applyZeroPhaseTimeVaryingHighPass (juce::AudioBuffer<float>& buffer, double
     if (buffer.getNumSamples() == 0 || buffer.getNumChannels() == 0 || curve.size() != buffer.getNumSamples())
         return;
 
-    // The channels are independent: each runs both passes on its own thread. The write
-    // pointers are taken here, once: taking one marks the buffer as not cleared.
+    // The channels are independent: two at a time share one register, and the pairs (and a
+    // last single channel) run side by side on the shared workers. The write pointers are
+    // taken here, once: taking one marks the buffer as not cleared.
     const auto n = buffer.getNumSamples();
+    const auto numChannels = buffer.getNumChannels();
     auto* const* channels = buffer.getArrayOfWritePointers();
-    qv_util::parallelFor (buffer.getNumChannels(), buffer.getNumChannels(), [&] (int ch)
+    const auto tasks = (numChannels + 1) / 2;
+    qv_util::parallelFor (tasks, tasks, [&] (int task)
     {
-        auto* data = channels[ch];
-        runPass (data, n, sampleRate, curve, false, checkCancel);
-        runPass (data, n, sampleRate, curve, true, checkCancel);
+        auto* a = channels[2 * task];
+        if (2 * task + 1 < numChannels)
+        {
+            auto* b = channels[2 * task + 1];
+            runPass<Pair> (a, b, n, sampleRate, curve, false, checkCancel);
+            runPass<Pair> (a, b, n, sampleRate, curve, true, checkCancel);
+        }
+        else
+        {
+            runPass<float> (a, nullptr, n, sampleRate, curve, false, checkCancel);
+            runPass<float> (a, nullptr, n, sampleRate, curve, true, checkCancel);
+        }
     });
 }

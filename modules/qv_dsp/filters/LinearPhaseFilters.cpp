@@ -115,98 +115,171 @@ std::vector<float> designKaiserLowPass (int numTaps, double cutoffHz, double sam
     return taps;
 }
 
+namespace
+{
+    /** Reads `count` input samples of a channel from position `start` into `into`. */
+    using ReadInput = std::function<void (int channel, int start, int count, float* into)>;
+
+    /** Convolves `length` input samples of every channel (read through `read`) with the
+        kernel, centred on it, by overlap-add in blocks: output t is the full convolution at
+        t + tail / 2. Outputs from outputOffset on, outputLength of them, go to `outputs`,
+        each written once its sum is complete. That is after the input at the same place and
+        tail / 2 samples on has been read, so the outputs may overwrite the input. Channels
+        (a lone channel in two halves) run side by side on the shared workers, each with its
+        copy of one transform. */
+    bool convolveCentred (int numChannels, int length, const std::vector<float>& kernel, int fftSizeFactor, const ReadInput& read,
+                          float* const* outputs, int outputOffset, int outputLength, const std::function<bool()>& shouldStop)
+    {
+        const auto m = (int) kernel.size();
+        const auto tail = m - 1;
+        const auto order = tail > 0 ? juce::jmax (1, (int) std::ceil (std::log2 ((double) juce::jmax (1, fftSizeFactor) * tail))) : 1;
+        const auto p = 1 << order;
+        const auto blockLength = p - tail;
+        jassert (blockLength > 0);
+        const auto halfTail = tail / 2;
+
+        PowerOfTwoFft fft;
+        fft.setSize (p);
+
+        // The kernel's spectrum with the inverse's 1 / p folded in.
+        std::vector<float> inR ((size_t) p, 0.0f), inI ((size_t) p, 0.0f);
+        std::vector<float> kernelR ((size_t) p), kernelI ((size_t) p);
+        std::copy (kernel.begin(), kernel.end(), inR.begin());
+        fft.forward (inR.data(), inI.data(), kernelR.data(), kernelI.data());
+        const auto scale = 1.0f / (float) p;
+        for (int k = 0; k < p; ++k)
+        {
+            kernelR[(size_t) k] *= scale;
+            kernelI[(size_t) k] *= scale;
+        }
+
+        // The kernel is real, so two blocks share one complex transform: one in the real part,
+        // the next in the imaginary part, their convolutions come back the same way.
+        const auto numBlocks = (length + blockLength - 1) / blockLength;
+
+        // Channels are independent: each runs on its own thread with its own transform and
+        // buffers, the same operations in the same order as alone. The stop is asked by one
+        // thread at a time, and once it has said yes it is not asked again.
+        qv_util::SharedStop askStop (shouldStop);
+
+        // A lone channel is cut into two runs of pairs of blocks, one per thread. The second
+        // run starts without the first one's carry: its first `tail` sums are kept apart (the
+        // first block's values alone) and completed at the end with the carry the first run
+        // left, the same addition as in one run.
+        const auto numPairs = (numBlocks + 1) / 2;
+        const auto runsPerChannel = numChannels == 1 ? juce::jmin (2, numPairs) : 1;
+        const auto numRuns = numChannels * runsPerChannel;
+        const auto firstPairOf = [numPairs, runsPerChannel] (int run) { return run * numPairs / runsPerChannel; };
+        std::vector<std::vector<float>> carries ((size_t) numRuns), heads ((size_t) numRuns);
+
+        qv_util::parallelFor (numRuns, numRuns, [&] (int task)
+        {
+            const auto ch = task / runsPerChannel;
+            const auto run = task % runsPerChannel;
+            auto channelFft = fft; // a copy: the transform keeps scratch of its own
+            std::vector<float> blockR ((size_t) p), blockI ((size_t) p), specR ((size_t) p), specI ((size_t) p);
+            // The sums of the pair of blocks being added: 2 blocks and the second one's tail.
+            // Its first `tail` values carry over from the pair before.
+            const auto windowLength = 2 * blockLength + tail;
+            std::vector<float> window ((size_t) windowLength, 0.0f);
+            auto* out = outputs[ch];
+            const auto endPair = firstPairOf (run + 1);
+
+            for (int pair = firstPairOf (run); pair < endPair; ++pair)
+            {
+                if (askStop())
+                    return;
+                const auto b = 2 * pair;
+                const auto s = b * blockLength;
+                const auto c0 = juce::jmin (blockLength, length - s);
+                const auto c1 = b + 1 < numBlocks ? juce::jmin (blockLength, length - s - blockLength) : 0;
+                std::fill (blockR.begin() + c0, blockR.end(), 0.0f);
+                std::fill (blockI.begin() + juce::jmax (0, c1), blockI.end(), 0.0f);
+                read (ch, s, c0, blockR.data());
+                if (c1 > 0)
+                    read (ch, s + blockLength, c1, blockI.data());
+
+                channelFft.forward (blockR.data(), blockI.data(), specR.data(), specI.data());
+                multiplySpectra (p, specR.data(), specI.data(), kernelR.data(), kernelI.data());
+                channelFft.inverse (specR.data(), specI.data(), blockR.data(), blockI.data());
+
+                // A later run's first sums wait for the carry of the run before.
+                auto first = juce::jmax (0, outputOffset + halfTail - s);
+                if (run > 0 && pair == firstPairOf (run))
+                {
+                    heads[(size_t) task].assign (blockR.begin(), blockR.begin() + tail);
+                    first = juce::jmax (first, tail);
+                }
+
+                // Added in the order of one long sum array: what the pair before left, then
+                // the first block, then the second.
+                for (int j = 0; j < c0 + tail; ++j)
+                    window[(size_t) j] += blockR[(size_t) j];
+                if (c1 > 0)
+                    for (int j = 0; j < c1 + tail; ++j)
+                        window[(size_t) (blockLength + j)] += blockI[(size_t) j];
+
+                // Complete: everything before the next pair's start, or all at the last pair.
+                const auto last = b + 2 >= numBlocks;
+                const auto complete = last ? windowLength : 2 * blockLength;
+                const auto end = juce::jmin (complete, outputOffset + outputLength + halfTail - s);
+                for (int j = first; j < end; ++j)
+                    out[s + j - halfTail - outputOffset] = window[(size_t) j];
+
+                std::copy (window.begin() + 2 * blockLength, window.end(), window.begin());
+                std::fill (window.begin() + tail, window.end(), 0.0f);
+            }
+            if (run + 1 < runsPerChannel)
+                carries[(size_t) task].assign (window.begin(), window.begin() + tail);
+        });
+
+        if (askStop.hasStopped())
+            return false;
+        for (int task = 0; task < numRuns; ++task)
+        {
+            if (task % runsPerChannel == 0)
+                continue;
+            const auto s = 2 * firstPairOf (task % runsPerChannel) * blockLength;
+            const auto& carry = carries[(size_t) task - 1];
+            const auto& head = heads[(size_t) task];
+            auto* out = outputs[task / runsPerChannel];
+            for (int j = juce::jmax (0, outputOffset + halfTail - s); j < juce::jmin (tail, outputOffset + outputLength + halfTail - s); ++j)
+                out[s + j - halfTail - outputOffset] = carry[(size_t) j] + head[(size_t) j];
+        }
+        return ! askStop.hasStopped();
+    }
+} // namespace
+
 bool fftConvolveSame (juce::AudioBuffer<float>& buffer, const std::vector<float>& kernel, int fftSizeFactor,
                       const std::function<bool()>& shouldStop)
 {
     const auto n = buffer.getNumSamples();
-    const auto m = (int) kernel.size();
-    if (n <= 0 || m <= 0 || buffer.getNumChannels() <= 0)
+    if (n <= 0 || kernel.empty() || buffer.getNumChannels() <= 0)
         return true;
-
-    const auto tail = m - 1;
-    const auto order = tail > 0 ? juce::jmax (1, (int) std::ceil (std::log2 ((double) juce::jmax (1, fftSizeFactor) * tail))) : 1;
-    const auto p = 1 << order;
-    const auto blockLength = p - tail;
-    jassert (blockLength > 0);
-    const auto halfTail = tail / 2;
-
-    PowerOfTwoFft fft;
-    fft.setSize (p);
-
-    // The kernel's spectrum with the inverse's 1 / p folded in.
-    std::vector<float> inR ((size_t) p, 0.0f), inI ((size_t) p, 0.0f);
-    std::vector<float> kernelR ((size_t) p), kernelI ((size_t) p);
-    std::copy (kernel.begin(), kernel.end(), inR.begin());
-    fft.forward (inR.data(), inI.data(), kernelR.data(), kernelI.data());
-    const auto scale = 1.0f / (float) p;
-    for (int k = 0; k < p; ++k)
-    {
-        kernelR[(size_t) k] *= scale;
-        kernelI[(size_t) k] *= scale;
-    }
-
-    // The kernel is real, so two blocks share one complex transform: one in the real part,
-    // the next in the imaginary part, their convolutions come back the same way.
-    const auto numBlocks = (n + blockLength - 1) / blockLength;
-
-    // Channels are independent: each runs on its own thread with its own transform and
-    // buffers, the same operations in the same order as alone. The stop is asked by one
-    // thread at a time, and once it has said yes it is not asked again.
-    qv_util::SharedStop askStop (shouldStop);
 
     // The write pointers are taken here, once: taking one marks the buffer as not cleared.
     auto* const* channels = buffer.getArrayOfWritePointers();
-    qv_util::parallelFor (buffer.getNumChannels(), buffer.getNumChannels(), [&] (int ch)
-    {
-        PowerOfTwoFft channelFft;
-        channelFft.setSize (p);
-        std::vector<float> blockR ((size_t) p), blockI ((size_t) p), specR ((size_t) p), specI ((size_t) p);
-        std::vector<float> full ((size_t) (numBlocks + 1) * (size_t) blockLength + (size_t) tail, 0.0f);
-        auto* x = channels[ch];
-
-        for (int b = 0; b < numBlocks; b += 2)
-        {
-            if (askStop())
-                return;
-            const auto s = b * blockLength;
-            const auto c0 = juce::jmin (blockLength, n - s);
-            const auto c1 = b + 1 < numBlocks ? juce::jmin (blockLength, n - s - blockLength) : 0;
-            std::fill (blockR.begin(), blockR.end(), 0.0f);
-            std::fill (blockI.begin(), blockI.end(), 0.0f);
-            std::copy (x + s, x + s + c0, blockR.begin());
-            if (c1 > 0)
-                std::copy (x + s + blockLength, x + s + blockLength + c1, blockI.begin());
-
-            channelFft.forward (blockR.data(), blockI.data(), specR.data(), specI.data());
-            multiplySpectra (p, specR.data(), specI.data(), kernelR.data(), kernelI.data());
-            channelFft.inverse (specR.data(), specI.data(), blockR.data(), blockI.data());
-
-            auto* y0 = full.data() + s;
-            for (int j = 0; j < c0 + tail; ++j)
-                y0[j] += blockR[(size_t) j];
-            if (c1 > 0)
-            {
-                auto* y1 = y0 + blockLength;
-                for (int j = 0; j < c1 + tail; ++j)
-                    y1[j] += blockI[(size_t) j];
-            }
-        }
-
-        // Centred on the kernel: output t is the full convolution at t + halfTail.
-        std::copy (full.begin() + halfTail, full.begin() + halfTail + n, x);
-    });
-    return ! askStop.hasStopped();
+    const ReadInput read = [channels] (int ch, int start, int count, float* into) { std::copy (channels[ch] + start, channels[ch] + start + count, into); };
+    return convolveCentred (buffer.getNumChannels(), n, kernel, fftSizeFactor, read, channels, 0, n, shouldStop);
 }
 
-bool applyLinearPhaseHighPass (juce::AudioBuffer<float>& buffer, double sampleRate, double cutoffHz,
-                               double transitionHz, double attenuationDb, const std::function<bool()>& shouldStop)
+bool applyLinearPhaseHighPassInto (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination, double sampleRate,
+                                   double cutoffHz, double transitionHz, double attenuationDb, const std::function<bool()>& shouldStop)
 {
-    const auto n = buffer.getNumSamples();
-    if (n < 2 || cutoffHz <= 0.0 || buffer.getNumChannels() <= 0)
+    const auto n = source.getNumSamples();
+    const auto numChannels = source.getNumChannels();
+    destination.setSize (numChannels, n, false, false, true);
+    const auto copySource = [&]
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            destination.copyFrom (ch, 0, source, ch, 0, n);
         return true;
+    };
+    if (n < 2 || cutoffHz <= 0.0 || numChannels <= 0)
+        return copySource();
     // Outside input can carry a bad rate or transition; a non-finite length would be garbage.
     if (! (sampleRate > 0.0) || ! (transitionHz > 0.0) || ! std::isfinite (attenuationDb))
-        return true;
+        return copySource();
 
     auto kernel = designKaiserLowPass (estimateKaiserLength (sampleRate, transitionHz, attenuationDb),
                                        cutoffHz, sampleRate, attenuationDb);
@@ -215,23 +288,37 @@ bool applyLinearPhaseHighPass (juce::AudioBuffer<float>& buffer, double sampleRa
         t = -t;
     kernel[(size_t) ((m - 1) / 2)] += 1.0f;
 
-    juce::AudioBuffer<float> temp (buffer.getNumChannels(), n + 2 * m);
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    // The input extended by m samples at both ends by point reflection about the end samples,
+    // read where it is needed instead of copied out first.
+    const ReadInput read = [&source, m, n] (int ch, int start, int count, float* into)
     {
-        const auto* x = buffer.getReadPointer (ch);
-        auto* t = temp.getWritePointer (ch);
-        for (int k = 0; k < m; ++k)
-            t[m - 1 - k] = 2.0f * x[0] - x[juce::jmin (k + 1, n - 1)];
-        std::copy (x, x + n, t + m);
-        for (int k = 0; k < m; ++k)
-            t[m + n + k] = 2.0f * x[n - 1] - x[n - 1 - juce::jmin (k + 1, n - 1)];
-    }
+        const auto* x = source.getReadPointer (ch);
+        const auto end = start + count;
+        auto u = start;
+        for (; u < juce::jmin (end, m); ++u)
+            *into++ = 2.0f * x[0] - x[juce::jmin (m - u, n - 1)];
+        if (const auto middleEnd = juce::jmin (end, m + n); u < middleEnd)
+        {
+            into = std::copy (x + (u - m), x + (middleEnd - m), into);
+            u = middleEnd;
+        }
+        for (; u < end; ++u)
+            *into++ = 2.0f * x[n - 1] - x[n - 1 - juce::jmin (u - m - n + 1, n - 1)];
+    };
+    return convolveCentred (numChannels, n + 2 * m, kernel, 4, read, destination.getArrayOfWritePointers(), m, n, shouldStop);
+}
 
-    if (! fftConvolveSame (temp, kernel, 4, shouldStop))
+bool applyLinearPhaseHighPass (juce::AudioBuffer<float>& buffer, double sampleRate, double cutoffHz,
+                               double transitionHz, double attenuationDb, const std::function<bool()>& shouldStop)
+{
+    if (buffer.getNumSamples() < 2 || cutoffHz <= 0.0 || buffer.getNumChannels() <= 0)
+        return true;
+    juce::AudioBuffer<float> filtered;
+    if (! applyLinearPhaseHighPassInto (buffer, filtered, sampleRate, cutoffHz, transitionHz, attenuationDb, shouldStop))
         return false;
-
+    // Copied back, not moved: the buffer may refer to memory of the caller's.
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        buffer.copyFrom (ch, 0, temp, ch, m, n);
+        buffer.copyFrom (ch, 0, filtered, ch, 0, buffer.getNumSamples());
     return true;
 }
 

@@ -20,6 +20,13 @@ namespace qv_dsp
 bool applyLinearPhaseHighPass (juce::AudioBuffer<float>& buffer, double sampleRate, double cutoffHz,
                                double transitionHz, double attenuationDb, const std::function<bool()>& shouldStop = {});
 
+/** The same high-pass from `source` into `destination` (sized to match; the source as it is
+    where the filter does nothing), without a copy of the source: the reflected edges are read
+    where they are needed. On a stop the destination is partly filtered and the result is false. */
+bool applyLinearPhaseHighPassInto (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination, double sampleRate,
+                                   double cutoffHz, double transitionHz, double attenuationDb,
+                                   const std::function<bool()>& shouldStop = {});
+
 /** Low-pass with the given length, cutoff limited to 0.95 x Nyquist; zero outside the buffer. */
 void applyLinearPhaseLowPass (juce::AudioBuffer<float>& buffer, double sampleRate, double cutoffHz,
                               int numTaps, double attenuationDb);

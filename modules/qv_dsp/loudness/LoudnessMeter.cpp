@@ -1,9 +1,12 @@
 #include "LoudnessMeter.h"
 
+#include "KWeighting.h"
+
 #include <ebur128.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qv_dsp
 {
@@ -65,14 +68,17 @@ struct LoudnessMeter::Impl
 {
     double sampleRate = 0.0;
     int numChannels = 0;
-    State state;
-    std::vector<float> interleaved;
-    int maxChunk = 0;
+    bool prepared = false;
+    KWeighting weighting;
+    std::vector<KWeighting::State> filters; // one per channel, running across calls
+    std::vector<double> channelWeights;
+    std::vector<double> stepSums;           // per channel: the K-weighted squares of the step so far
     juce::int64 samplesPerStep = 0;
     juce::int64 samplesIntoStep = 0;
     juce::int64 completedSteps = 0;
-    float maxMomentary = noValue, maxShortTerm = noValue;
-    std::vector<double> shortTermEnergies; // one per second after the first 3 s, for the range
+    double maxMomentary = 0.0, maxShortTerm = 0.0; // energies
+    std::vector<double> gatingBlocks;       // every 400 ms energy: a gain read later may lift it over the gate
+    std::vector<double> shortTermEnergies;  // one per second after the first 3 s, for the range
 
     // The K-weighted energy of each of the last 30 steps: the 400 ms and 3 s windows are
     // their means, so a step costs one 100 ms sum instead of a 3 s one.
@@ -86,15 +92,25 @@ struct LoudnessMeter::Impl
 
     void create()
     {
-        state.reset();
-        if (sampleRate <= 0.0 || numChannels <= 0)
+        prepared = sampleRate > 0.0 && numChannels > 0;
+        if (! prepared)
             return;
-        state.reset (ebur128_init ((unsigned int) numChannels, (unsigned long) std::lround (sampleRate),
-                                   EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA));
+        weighting = KWeighting::forRate ((double) std::lround (sampleRate));
+        filters.assign ((size_t) numChannels, {});
+        stepSums.assign ((size_t) numChannels, 0.0);
+        // BS.1770's weights in libebur128's default channel orders: L R Ls Rs for four
+        // channels, L R C Ls Rs for five, else L R C, LFE (not counted), Ls Rs, the rest unused.
+        channelWeights.assign ((size_t) numChannels, 0.0);
+        const std::vector<double> weights = numChannels == 4   ? std::vector<double> { 1.0, 1.0, 1.41, 1.41 }
+                                            : numChannels == 5 ? std::vector<double> { 1.0, 1.0, 1.0, 1.41, 1.41 }
+                                                               : std::vector<double> { 1.0, 1.0, 1.0, 0.0, 1.41, 1.41 };
+        for (size_t ch = 0; ch < juce::jmin ((size_t) numChannels, weights.size()); ++ch)
+            channelWeights[ch] = weights[ch];
         samplesPerStep = (std::lround (sampleRate) + 5) / 10;
         samplesIntoStep = 0;
         completedSteps = 0;
-        maxMomentary = maxShortTerm = noValue;
+        maxMomentary = maxShortTerm = 0.0;
+        gatingBlocks.clear();
         shortTermEnergies.clear();
         std::fill (std::begin (stepEnergies), std::end (stepEnergies), 0.0);
         nextStep = 0;
@@ -104,37 +120,71 @@ struct LoudnessMeter::Impl
         recentFilled = 0;
     }
 
-    void remember (const float* const* channels, int offset, int count)
+    void remember (const float* const* channels, int count)
     {
+        // Only the last 2 s can still be read.
         const auto capacity = recent.getNumSamples();
-        for (int i = 0; i < count;)
+        const auto skipped = juce::jmax (0, count - capacity);
+        for (int i = skipped; i < count;)
         {
             const auto run = juce::jmin (count - i, capacity - recentWrite);
             for (int ch = 0; ch < numChannels; ++ch)
-                recent.copyFrom (ch, recentWrite, channels[ch] + offset + i, run);
+                recent.copyFrom (ch, recentWrite, channels[ch] + i, run);
             recentWrite = (recentWrite + run) % capacity;
             i += run;
         }
         recentFilled = juce::jmin ((juce::int64) capacity, recentFilled + count);
     }
 
-    void feed (const float* const* channels, int offset, int count)
+    // Two channels in the lanes of one register: their filters run side by side.
+    void weighPair (const float* a, const float* b, int ch, int count) noexcept
     {
+        // The sums go on from the step's, in sample order: however the input is split, the
+        // same additions in the same order.
+        using Pair = KWeighting::Pair;
+        const auto& fa = filters[(size_t) ch];
+        const auto& fb = filters[(size_t) ch + 1];
+        KWeighting::StateOf<Pair> state { Pair { fa.s1, fb.s1 }, Pair { fa.s2, fb.s2 }, Pair { fa.t1, fb.t1 }, Pair { fa.t2, fb.t2 } };
+        Pair sum { stepSums[(size_t) ch], stepSums[(size_t) ch + 1] };
         for (int i = 0; i < count; ++i)
-            for (int ch = 0; ch < numChannels; ++ch)
-                interleaved[(size_t) (i * numChannels + ch)] = channels[ch][offset + i];
-        ebur128_add_frames_float (state.get(), interleaved.data(), (size_t) count);
+        {
+            const auto z = weighting.process (state, Pair { (double) a[i], (double) b[i] });
+            sum += z * z;
+        }
+        filters[(size_t) ch] = { state.s1[0], state.s2[0], state.t1[0], state.t2[0] };
+        filters[(size_t) ch + 1] = { state.s1[1], state.s2[1], state.t1[1], state.t2[1] };
+        stepSums[(size_t) ch] = sum[0];
+        stepSums[(size_t) ch + 1] = sum[1];
     }
 
-    static double energyOf (double lufs) noexcept
+    void weighOne (const float* a, int ch, int count) noexcept
     {
-        return std::isfinite (lufs) ? std::pow (10.0, (lufs + 0.691) / 10.0) : 0.0;
+        auto state = filters[(size_t) ch];
+        auto sum = stepSums[(size_t) ch];
+        for (int i = 0; i < count; ++i)
+        {
+            const auto z = weighting.process (state, (double) a[i]);
+            sum += z * z;
+        }
+        filters[(size_t) ch] = state;
+        stepSums[(size_t) ch] = sum;
+    }
+
+    void weigh (const float* const* channels, int offset, int count) noexcept
+    {
+        int ch = 0;
+        for (; ch + 1 < numChannels; ch += 2)
+            weighPair (channels[ch] + offset, channels[ch + 1] + offset, ch, count);
+        if (ch < numChannels)
+            weighOne (channels[ch] + offset, ch, count);
     }
 
     static float lufsOf (double energy) noexcept
     {
         return energy > 0.0 ? toLufs (10.0 * std::log10 (energy) - 0.691) : noValue;
     }
+
+    static double absoluteGateEnergy() noexcept { return std::pow (10.0, (-70.0 + 0.691) / 10.0); }
 
     double meanOfLastSteps (int count) const noexcept
     {
@@ -147,31 +197,44 @@ struct LoudnessMeter::Impl
     void completeStep()
     {
         ++completedSteps;
-        double value = 0.0;
-        if (ebur128_loudness_window (state.get(), 100, &value) != EBUR128_SUCCESS)
-            return;
-        stepEnergies[nextStep] = energyOf (value);
+        double energy = 0.0;
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            energy += channelWeights[(size_t) ch] * stepSums[(size_t) ch];
+            stepSums[(size_t) ch] = 0.0;
+            // A filter left ringing into silence would reach subnormal numbers, which are slow.
+            auto& f = filters[(size_t) ch];
+            for (auto* v : { &f.s1, &f.s2, &f.t1, &f.t2 })
+                if (std::abs (*v) < std::numeric_limits<double>::min())
+                    *v = 0.0;
+        }
+        stepEnergies[nextStep] = energy / (double) samplesPerStep;
         nextStep = (nextStep + 1) % 30;
 
-        // Windows not yet full count the missing steps as silence, as the meter's own do.
-        maxMomentary = std::max (maxMomentary, lufsOf (meanOfLastSteps (4)));
+        // Windows not yet full count the missing steps as silence.
+        const auto momentary = meanOfLastSteps (4);
+        maxMomentary = std::max (maxMomentary, momentary);
+        // A gating block every step once the first 400 ms are in.
+        if (completedSteps >= 4)
+            gatingBlocks.push_back (momentary);
         const auto shortTerm = meanOfLastSteps (30);
-        maxShortTerm = std::max (maxShortTerm, lufsOf (shortTerm));
+        maxShortTerm = std::max (maxShortTerm, shortTerm);
         // A range block every second once the first 3 s window is full.
         if (completedSteps >= 30 && (completedSteps - 30) % 10 == 0)
             shortTermEnergies.push_back (shortTerm);
     }
 
-    void process (const float* const* channels, int count)
+    /** keepRecent: whether the samples may be among the last 2 s read at the end. */
+    void process (const float* const* channels, int count, bool keepRecent = true)
     {
-        if (state == nullptr)
+        if (! prepared)
             return;
-        remember (channels, 0, count);
+        if (keepRecent)
+            remember (channels, count);
         for (int done = 0; done < count;)
         {
-            const auto toBoundary = (int) juce::jmin ((juce::int64) maxChunk, samplesPerStep - samplesIntoStep);
-            const auto run = juce::jmin (count - done, toBoundary);
-            feed (channels, done, run);
+            const auto run = (int) juce::jmin ((juce::int64) (count - done), samplesPerStep - samplesIntoStep);
+            weigh (channels, done, run);
             done += run;
             samplesIntoStep += run;
             if (samplesIntoStep == samplesPerStep)
@@ -180,6 +243,32 @@ struct LoudnessMeter::Impl
                 completeStep();
             }
         }
+    }
+
+    float integrated (double power) const
+    {
+        // The absolute gate, then the relative gate 10 LU below the mean of the blocks above it.
+        const auto absoluteGate = absoluteGateEnergy();
+        double sum = 0.0;
+        size_t count = 0;
+        for (auto e : gatingBlocks)
+            if (power * e >= absoluteGate)
+            {
+                sum += power * e;
+                ++count;
+            }
+        if (count == 0)
+            return noValue;
+        const auto threshold = sum / (double) count * 0.1;
+        double gated = 0.0;
+        size_t gatedCount = 0;
+        for (auto e : gatingBlocks)
+            if (power * e >= absoluteGate && power * e >= threshold)
+            {
+                gated += power * e;
+                ++gatedCount;
+            }
+        return gatedCount == 0 ? noValue : lufsOf (gated / (double) gatedCount);
     }
 };
 
@@ -191,12 +280,10 @@ void LoudnessMeter::reset()
     pimpl->create();
 }
 
-void LoudnessMeter::prepare (double sampleRate, int numChannels, int maxBlockSize, int /*requestsPerSecond*/)
+void LoudnessMeter::prepare (double sampleRate, int numChannels, int /*maxBlockSize*/, int /*requestsPerSecond*/)
 {
     pimpl->sampleRate = sampleRate;
     pimpl->numChannels = juce::jmax (0, numChannels);
-    pimpl->maxChunk = juce::jlimit (1, 65536, maxBlockSize);
-    pimpl->interleaved.assign ((size_t) pimpl->maxChunk * (size_t) pimpl->numChannels, 0.0f);
     pimpl->create();
 }
 
@@ -217,6 +304,10 @@ void LoudnessMeter::processBlockInPieces (const juce::AudioBuffer<float>& buffer
 {
     const auto piece = (int) juce::jmax ((juce::int64) 1, pimpl->samplesPerStep) * 5;
     const auto n = buffer.getNumSamples();
+    if (buffer.getNumChannels() < pimpl->numChannels)
+        return;
+    // Only the pieces reaching into the buffer's last 2 s are kept for the per-channel figures.
+    const auto keepFrom = n - pimpl->recent.getNumSamples();
     std::vector<const float*> channels ((size_t) buffer.getNumChannels());
     for (int start = 0; start < n; start += piece)
     {
@@ -224,36 +315,22 @@ void LoudnessMeter::processBlockInPieces (const juce::AudioBuffer<float>& buffer
             between();
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
             channels[(size_t) ch] = buffer.getReadPointer (ch, start);
-        processBlock (channels.data(), buffer.getNumChannels(), juce::jmin (piece, n - start));
+        const auto count = juce::jmin (piece, n - start);
+        pimpl->process (channels.data(), count, start + count > keepFrom);
     }
 }
 
-float LoudnessMeter::getIntegratedLoudness() const
+float LoudnessMeter::getIntegratedLoudness (double gain) const
 {
-    double value = 0.0;
-    if (pimpl->state == nullptr || ebur128_loudness_global (pimpl->state.get(), &value) != EBUR128_SUCCESS)
-        return noValue;
-    return toLufs (value);
+    return pimpl->integrated (gain * gain);
 }
 
-float LoudnessMeter::getMomentaryLoudness() const
-{
-    double value = 0.0;
-    if (pimpl->state == nullptr || ebur128_loudness_momentary (pimpl->state.get(), &value) != EBUR128_SUCCESS)
-        return noValue;
-    return toLufs (value);
-}
+float LoudnessMeter::getMaximumMomentaryLoudness() const noexcept { return Impl::lufsOf (pimpl->maxMomentary); }
 
-float LoudnessMeter::getShortTermLoudness() const
+float LoudnessMeter::getMaximumShortTermLoudness (double gain) const noexcept
 {
-    double value = 0.0;
-    if (pimpl->state == nullptr || ebur128_loudness_shortterm (pimpl->state.get(), &value) != EBUR128_SUCCESS)
-        return noValue;
-    return toLufs (value);
+    return Impl::lufsOf (gain * gain * pimpl->maxShortTerm);
 }
-
-float LoudnessMeter::getMaximumMomentaryLoudness() const noexcept { return pimpl->maxMomentary; }
-float LoudnessMeter::getMaximumShortTermLoudness() const noexcept { return pimpl->maxShortTerm; }
 
 float LoudnessMeter::getLoudnessRangeStart() const
 {
@@ -267,14 +344,6 @@ float LoudnessMeter::getLoudnessRangeEnd() const
     return ends.first == 0.0 && ends.second == 0.0 ? noValue : toLufs (ends.second);
 }
 
-float LoudnessMeter::getReferenceLoudnessRange() const
-{
-    double value = 0.0;
-    if (pimpl->state == nullptr || ebur128_loudness_range (pimpl->state.get(), &value) != EBUR128_SUCCESS || ! std::isfinite (value))
-        return 0.0f;
-    return (float) value;
-}
-
 juce::int64 LoudnessMeter::getNumCompletedSteps() const noexcept { return pimpl->completedSteps; }
 double LoudnessMeter::getSampleRate() const noexcept { return pimpl->sampleRate; }
 int LoudnessMeter::getNumChannels() const noexcept { return pimpl->numChannels; }
@@ -283,7 +352,7 @@ std::vector<float> LoudnessMeter::getChannelMomentaryLoudness() const
 {
     auto& d = *pimpl;
     std::vector<float> result ((size_t) d.numChannels, noValue);
-    if (d.state == nullptr || d.recentFilled == 0)
+    if (! d.prepared || d.recentFilled == 0)
         return result;
 
     const auto capacity = d.recent.getNumSamples();

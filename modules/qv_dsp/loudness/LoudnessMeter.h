@@ -9,7 +9,9 @@
 namespace qv_dsp
 {
 /** ITU-R BS.1770 / EBU R128 loudness meter: K-weighting, 400 ms momentary and 3 s short-term
-    windows in 100 ms steps, gated integrated loudness and loudness range.
+    windows in 100 ms steps, gated integrated loudness and loudness range. Every window is a
+    sum of the K-weighted energies of whole 100 ms steps, so a sample is weighed and squared
+    once however many windows hold it; the figures equal libebur128's within rounding.
 
     "No value" reads -300 LUFS, so a fresh meter gives -300 for every loudness figure, a
     range of 0 and a duration of 0. prepare allocates; processing does not allocate except
@@ -35,15 +37,13 @@ public:
         measurement between pieces (by throwing from `between`). */
     void processBlockInPieces (const juce::AudioBuffer<float>& buffer, const std::function<void()>& between);
 
-    [[nodiscard]] float getIntegratedLoudness() const;
-    [[nodiscard]] float getMomentaryLoudness() const;
-    [[nodiscard]] float getShortTermLoudness() const;
+    /** With a gain: the figure of the same input with every sample multiplied by it, read
+        from the energies measured (equal to measuring the scaled input within rounding). */
+    [[nodiscard]] float getIntegratedLoudness (double gain = 1.0) const;
     [[nodiscard]] float getMaximumMomentaryLoudness() const noexcept;
-    [[nodiscard]] float getMaximumShortTermLoudness() const noexcept;
+    [[nodiscard]] float getMaximumShortTermLoudness (double gain = 1.0) const noexcept;
     [[nodiscard]] float getLoudnessRangeStart() const;
     [[nodiscard]] float getLoudnessRangeEnd() const;
-    /** The library's own range figure (for cross-checks). */
-    [[nodiscard]] float getReferenceLoudnessRange() const;
     [[nodiscard]] juce::int64 getNumCompletedSteps() const noexcept;
     /** Per channel, unweighted: 10 log10 (K-weighted mean square of the last 400 ms) - 0.691,
         -300 when silent. */

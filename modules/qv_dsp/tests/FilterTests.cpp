@@ -41,22 +41,26 @@ TEST (LinearPhaseFilters, fftConvolutionEqualsDirectConvolution)
         int length, taps, factor;
     };
     const Case cases[] = { { "short kernel", 3000, 15, 4 }, { "long kernel", 5000, 257, 16 },
+                           { "odd number of blocks, the last one short", 3037, 15, 4 },
                            { "kernel longer than signal", 100, 301, 4 }, { "one block", 64, 31, 4 } };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        const auto noise = qv_test::audio::noise (48000.0, c.length / 48000.0, 0.5f, 2, 21);
-        const auto kernel = qv_dsp::designKaiserLowPass (c.taps, 3000.0, 48000.0, 60.0);
-        auto buffer = noise;
-        qv_dsp::fftConvolveSame (buffer, kernel, c.factor);
-        for (int ch = 0; ch < 2; ++ch)
+    // One channel too: it runs in two halves, written over its own input.
+    for (const auto channels : { 1, 2 })
+        for (const auto& c : cases)
         {
-            const std::vector<float> x (noise.getReadPointer (ch), noise.getReadPointer (ch) + noise.getNumSamples());
-            const auto expected = naiveConvolveSame (x, kernel);
-            for (int i = 0; i < noise.getNumSamples(); ++i)
-                ASSERT_NEAR (buffer.getSample (ch, i), expected[(size_t) i], 1.0e-4f) << ch << " " << i;
+            SCOPED_TRACE (c.name);
+            SCOPED_TRACE (channels);
+            const auto noise = qv_test::audio::noise (48000.0, c.length / 48000.0, 0.5f, channels, 21);
+            const auto kernel = qv_dsp::designKaiserLowPass (c.taps, 3000.0, 48000.0, 60.0);
+            auto buffer = noise;
+            qv_dsp::fftConvolveSame (buffer, kernel, c.factor);
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                const std::vector<float> x (noise.getReadPointer (ch), noise.getReadPointer (ch) + noise.getNumSamples());
+                const auto expected = naiveConvolveSame (x, kernel);
+                for (int i = 0; i < noise.getNumSamples(); ++i)
+                    ASSERT_NEAR (buffer.getSample (ch, i), expected[(size_t) i], 1.0e-4f) << ch << " " << i;
+            }
         }
-    }
 }
 
 TEST (LinearPhaseFilters, channelsConvolvedTogetherGiveTheSamplesOfEachAlone)
@@ -149,6 +153,45 @@ TEST (LinearPhaseFilters, highPassRemovesConstantsAndRampsUpToTheEdges)
         qv_dsp::applyLinearPhaseHighPass (buffer, 48000.0, 20.0, 20.0, 60.0);
         for (int ch = 0; ch < 2; ++ch)
             EXPECT_LT (buffer.getMagnitude (ch, 0, 48000), 2.0e-3f);
+    }
+}
+
+TEST (LinearPhaseFilters, highPassEqualsDirectConvolutionOfThePointReflectedSignal)
+{
+    // Short enough for the direct sum over the 8695 taps of the product's high-pass at 48 kHz
+    // (one block: the sums across blocks are the convolution's own, tested above).
+    for (const auto length : { 9000 })
+    {
+        SCOPED_TRACE (length);
+        auto noise = qv_test::audio::noise (48000.0, length / 48000.0, 0.3f, 2, 9);
+        for (int i = 0; i < length; ++i)
+            noise.setSample (1, i, noise.getSample (1, i) + 0.2f + (float) i / (float) length); // offset and ramp
+        auto kernel = qv_dsp::designKaiserLowPass (qv_dsp::estimateKaiserLength (48000.0, 20.0, 60.0), 20.0, 48000.0, 60.0);
+        const auto m = (int) kernel.size();
+        for (auto& t : kernel)
+            t = -t;
+        kernel[(size_t) ((m - 1) / 2)] += 1.0f;
+
+        juce::AudioBuffer<float> into;
+        ASSERT_TRUE (qv_dsp::applyLinearPhaseHighPassInto (noise, into, 48000.0, 20.0, 20.0, 60.0));
+        auto inPlace = noise;
+        ASSERT_TRUE (qv_dsp::applyLinearPhaseHighPass (inPlace, 48000.0, 20.0, 20.0, 60.0));
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto* x = noise.getReadPointer (ch);
+            const auto n = length;
+            std::vector<float> extended ((size_t) (n + 2 * m));
+            for (int k = 0; k < m; ++k)
+            {
+                extended[(size_t) (m - 1 - k)] = 2.0f * x[0] - x[std::min (k + 1, n - 1)];
+                extended[(size_t) (m + n + k)] = 2.0f * x[n - 1] - x[n - 1 - std::min (k + 1, n - 1)];
+            }
+            std::copy (x, x + n, extended.begin() + m);
+            const auto expected = naiveConvolveSame (extended, kernel);
+            for (int i = 0; i < n; ++i)
+                ASSERT_NEAR (into.getSample (ch, i), expected[(size_t) (m + i)], 1.0e-4f) << ch << " " << i;
+            EXPECT_EQ (std::memcmp (into.getReadPointer (ch), inPlace.getReadPointer (ch), sizeof (float) * (size_t) n), 0);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include <qv_dsp/qv_dsp.h>
 
+#include <ebur128.h>
 #include <gtest/gtest.h>
 
 #include <support/TestAudio.h>
@@ -76,12 +77,115 @@ TEST (LufsInfo, loudnessRangeOfTheReferenceSignals)
         EXPECT_NEAR (info.loudnessRange, c.expected, 1.0f);
         EXPECT_FLOAT_EQ (info.loudnessRange, info.loudnessRangeEnd - info.loudnessRangeStart);
         EXPECT_NEAR (info.durationSeconds, 40.0f, 0.05f);
+    }
+}
 
-        // Our range ends agree with the library's own range figure.
+// libebur128's figures for a buffer: the highest momentary and short-term loudness read after
+// every 100 ms step, the integrated loudness and the range.
+struct ReferenceFigures
+{
+    double maxMomentary = -HUGE_VAL, maxShortTerm = -HUGE_VAL, integrated = -HUGE_VAL, range = 0.0;
+};
+
+ReferenceFigures measureWithLibebur128 (const juce::AudioBuffer<float>& signal, double rate)
+{
+    const auto channels = signal.getNumChannels();
+    auto* st = ebur128_init ((unsigned int) channels, (unsigned long) rate, EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA);
+    const auto step = ((int) rate + 5) / 10;
+    std::vector<float> interleaved ((size_t) (step * channels));
+    ReferenceFigures figures;
+    for (int start = 0; start + step <= signal.getNumSamples(); start += step)
+    {
+        for (int i = 0; i < step; ++i)
+            for (int ch = 0; ch < channels; ++ch)
+                interleaved[(size_t) (i * channels + ch)] = signal.getSample (ch, start + i);
+        ebur128_add_frames_float (st, interleaved.data(), (size_t) step);
+        double value = 0.0;
+        if (ebur128_loudness_momentary (st, &value) == EBUR128_SUCCESS)
+            figures.maxMomentary = std::max (figures.maxMomentary, value);
+        if (ebur128_loudness_shortterm (st, &value) == EBUR128_SUCCESS)
+            figures.maxShortTerm = std::max (figures.maxShortTerm, value);
+    }
+    ebur128_loudness_global (st, &figures.integrated);
+    ebur128_loudness_range (st, &figures.range);
+    ebur128_destroy (&st);
+    return figures;
+}
+
+// The library's "no value" is minus infinity, the meter's -300.
+float orNoValue (double lufs)
+{
+    return std::isfinite (lufs) && lufs >= -300.0 ? (float) lufs : qv_dsp::LoudnessMeter::noValue;
+}
+
+TEST (LoudnessMeter, equalsLibebur128WithinRounding)
+{
+    // A 1 kHz tone whose level glides from -80 to -60 dBFS: many 400 ms blocks lie just
+    // either side of the -70 LUFS gate.
+    auto glide = [] (double rate, int channels)
+    {
+        juce::AudioBuffer<float> b (channels, (int) (rate * 12.0));
+        for (int i = 0; i < b.getNumSamples(); ++i)
+        {
+            const auto db = -80.0 + 20.0 * i / b.getNumSamples();
+            const auto v = (float) (std::pow (10.0, db / 20.0) * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / rate));
+            for (int ch = 0; ch < channels; ++ch)
+                b.setSample (ch, i, v);
+        }
+        return b;
+    };
+    auto stereoOf = [] (juce::AudioBuffer<float> left, juce::AudioBuffer<float> right)
+    {
+        juce::AudioBuffer<float> b (2, juce::jmin (left.getNumSamples(), right.getNumSamples()));
+        b.copyFrom (0, 0, left, 0, 0, b.getNumSamples());
+        b.copyFrom (1, 0, right, 0, 0, b.getNumSamples());
+        return b;
+    };
+    auto speechLike = [] (double rate)
+    {
+        auto b = qv_test::audio::noise (rate, 20.0, 0.3f, 1, 5);
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            b.setSample (0, i, b.getSample (0, i) * (float) std::pow (std::sin (juce::MathConstants<double>::pi * i / (rate * 1.7)), 4.0));
+        return b;
+    };
+
+    struct Case
+    {
+        const char* name;
+        double rate;
+        juce::AudioBuffer<float> signal;
+    };
+    const Case cases[] = {
+        { "silence", 48000.0, qv_test::audio::silence (48000.0, 5.0, 2) },
+        { "shorter than one block", 48000.0, qv_test::audio::sine (48000.0, 0.35, 1000.0) },
+        { "glide across the gate, mono", 48000.0, glide (48000.0, 1) },
+        { "glide across the gate, stereo 44.1 kHz", 44100.0, glide (44100.0, 2) },
+        { "tone -23 dBFS", 48000.0, steppedSine (48000.0, { { -23.0, 10.0 } }) },
+        { "relative gate", 44100.0, steppedSine (44100.0, { { -36.0, 10.0 }, { -23.0, 20.0 }, { -36.0, 10.0 } }) },
+        { "noise mono 44.1 kHz", 44100.0, qv_test::audio::noise (44100.0, 15.0, 0.2f) },
+        { "noise and tone", 48000.0, stereoOf (qv_test::audio::noise (48000.0, 15.0, 0.05f), qv_test::audio::sine (48000.0, 15.0, 200.0, 0.3f)) },
+        { "speech-like bursts and pauses", 48000.0, speechLike (48000.0) },
+        { "five channels", 48000.0, qv_test::audio::noise (48000.0, 8.0, 0.1f, 5) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto reference = measureWithLibebur128 (c.signal, c.rate);
+        // Fed in odd pieces: the steps run across the calls.
         qv_dsp::LoudnessMeter meter;
-        meter.prepare (48000.0, 2, c.signal.getNumSamples(), 1);
-        meter.processBlock (c.signal);
-        EXPECT_NEAR (info.loudnessRange, meter.getReferenceLoudnessRange(), 0.05f);
+        meter.prepare (c.rate, c.signal.getNumChannels(), 7777, 10);
+        for (int start = 0; start < c.signal.getNumSamples(); start += 7777)
+        {
+            std::vector<const float*> channels;
+            for (int ch = 0; ch < c.signal.getNumChannels(); ++ch)
+                channels.push_back (c.signal.getReadPointer (ch, start));
+            meter.processBlock (channels.data(), c.signal.getNumChannels(), juce::jmin (7777, c.signal.getNumSamples() - start));
+        }
+        const qv_dsp::LufsInfo info (meter);
+        EXPECT_NEAR (info.integratedLoudness, orNoValue (reference.integrated), 1.0e-5f);
+        EXPECT_NEAR (info.maxMomentaryLoudness, orNoValue (reference.maxMomentary), 1.0e-5f);
+        EXPECT_NEAR (info.maxShortTermLoudness, orNoValue (reference.maxShortTerm), 1.0e-5f);
+        EXPECT_NEAR (info.loudnessRange, (float) reference.range, 1.0e-5f);
     }
 }
 

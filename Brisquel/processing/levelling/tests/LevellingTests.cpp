@@ -189,5 +189,12 @@ TEST (Levelling, TheMeterGivesTheSameFiguresFedInPieces)
         EXPECT_EQ (pieces.getMaximumShortTermLoudness(), whole.getMaximumShortTermLoudness());
         EXPECT_EQ (pieces.getLoudnessRangeEnd(), whole.getLoudnessRangeEnd());
         EXPECT_EQ (pieces.getLoudnessRangeStart(), whole.getLoudnessRangeStart());
+
+        // The meter's own pieces, which keep only the last 2 s for the per-channel figures:
+        // every figure as one call's.
+        qv_dsp::LoudnessMeter ownPieces;
+        ownPieces.prepare (rate, 2, audio.getNumSamples(), 10);
+        ownPieces.processBlockInPieces (audio, {});
+        EXPECT_TRUE (qv_dsp::LufsInfo (ownPieces) == qv_dsp::LufsInfo (whole));
     }
 }

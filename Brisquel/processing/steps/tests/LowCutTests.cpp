@@ -81,6 +81,13 @@ TEST (LowCutFromPitch, cutoffsAreLimitedAndGlideToNewTargets)
     // Changes of 1 Hz or less start no glide.
     const auto small = LowCutFromPitch::buildCutoffCurve ([] (double t) { return t < 0.001 ? 100.0f : 101.0f; }, 8000.0, 40, 1.0f);
     EXPECT_EQ (small[39], 100.0f);
+
+    // The curve of a constant frequency, which the step uses, is the one the function gives.
+    for (const auto f : { 0.0f, 12.0f, 80.0f, 30000.0f })
+        for (const auto rate : { 44100.0, 48000.0 })
+            EXPECT_EQ (LowCutFromPitch::buildCutoffCurve (f, rate, 4801), LowCutFromPitch::buildCutoffCurve (constant (f), rate, 4801, 30.0f))
+                << f << " Hz at " << rate;
+    EXPECT_TRUE (LowCutFromPitch::buildCutoffCurve (80.0f, 48000.0, 0).isEmpty());
 }
 
 TEST (LowCutFromPitch, offLeavesTheBufferBitIdenticalAndMissingPitchIsReported)
