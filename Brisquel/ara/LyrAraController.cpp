@@ -51,9 +51,31 @@ DocumentLifetimeHold::DocumentLifetimeHold()
         hold = acquire();
 }
 
+namespace
+{
+    /** The document's part of the model tree lives on the host's thread: JUCE's message thread
+        may run beside the host's edits, and only posts there. */
+    std::shared_ptr<const PluginModelObject::TreeThread> hostTreeThread (const std::weak_ptr<qv_ara::HostThreadQueue>& queue)
+    {
+        PluginModelObject::TreeThread thread;
+        thread.isCurrent = [queue]
+        {
+            const auto q = queue.lock();
+            return q != nullptr && q->isHostThread();
+        };
+        thread.deliver = [queue] (const void* key, std::function<void()> call)
+        {
+            if (const auto q = queue.lock())
+                q->post (key, std::move (call));
+        };
+        return std::make_shared<const PluginModelObject::TreeThread> (std::move (thread));
+    }
+} // namespace
+
 //==============================================================================
 LyrAraController::LyrAraController (const ARA::PlugIn::PlugInEntry* entry, const ARA::ARADocumentControllerHostInstance* instance)
-    : qv_ara::AraControllerBase (entry, instance, true)
+    : qv_ara::AraControllerBase (entry, instance, true),
+      LyrControllerBase (hostTreeThread (getHostThreadQueue()))
 {
     logger = qv_util::Logger::create ("Brisquel");
     analyticsTracker = qv_instrumentation::MixpanelTracker::acquire();
@@ -247,15 +269,6 @@ void LyrAraController::modelObjectAdded (PluginModelObject*) {}
 qv_gui::TimelineBarRequestHandler* LyrAraController::getPlaybackRequestHandler()
 {
     return playbackRequestHandler.get();
-}
-
-PluginModelObject::LaterDelivery LyrAraController::getLaterDelivery()
-{
-    return [queue = std::weak_ptr<qv_ara::HostThreadQueue> (getHostThreadQueue())] (std::function<void()> call)
-    {
-        if (auto q = queue.lock())
-            q->postEach (std::move (call));
-    };
 }
 
 bool LyrAraController::togglePlayback()

@@ -94,8 +94,6 @@ public:
     [[nodiscard]] std::shared_ptr<qv_dsp::PlayHeadState> getSharedPlayHeadState() const { return playHeadState; }
     void modelObjectAdded (PluginModelObject* added) override;
     qv_gui::TimelineBarRequestHandler* getPlaybackRequestHandler() override;
-    /** Through the host-thread queue: JUCE's message thread may run beside the host's edits. */
-    LaterDelivery getLaterDelivery() override;
     bool togglePlayback() override;
 
 protected:

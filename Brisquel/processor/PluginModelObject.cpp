@@ -9,6 +9,7 @@
 #include <cxxabi.h>
 #include <cstdlib>
 #include <typeinfo>
+#include <vector>
 
 namespace
 {
@@ -22,8 +23,8 @@ juce::String demangledClassName (const std::type_info& type)
 }
 } // namespace
 
-PluginModelObject::PluginModelObject (PluginModelObject* parentToJoin)
-    : parent (parentToJoin)
+PluginModelObject::PluginModelObject (PluginModelObject* parentToJoin, std::shared_ptr<const TreeThread> thread)
+    : ownThread (std::move (thread)), parent (parentToJoin)
 {
     if (parent == nullptr)
         return;
@@ -36,13 +37,18 @@ PluginModelObject::PluginModelObject (PluginModelObject* parentToJoin)
 PluginModelObject::~PluginModelObject()
 {
     // The children close the gap: each moves up to this node's parent, in order.
-    const auto orphans = children;
+    juce::Array<PluginModelObject*> orphans;
+    {
+        const std::lock_guard lock (childrenLock);
+        orphans = children;
+    }
     for (auto* child : orphans)
         child->setParent (parent);
 
     if (parent != nullptr)
         parent->removeChild (this);
 
+    const std::lock_guard lock (childrenLock);
     children.clear();
     ++childListVersion;
 }
@@ -128,9 +134,23 @@ std::shared_ptr<SerialisationManager> PluginModelObject::getSerialisationManager
     return parent != nullptr ? parent->getSerialisationManager() : nullptr;
 }
 
-PluginModelObject::LaterDelivery PluginModelObject::getLaterDelivery()
+std::shared_ptr<const PluginModelObject::TreeThread> PluginModelObject::getTreeThread() const
 {
-    return parent != nullptr ? parent->getLaterDelivery() : LaterDelivery {};
+    for (auto* node = this; node != nullptr; node = node->parent)
+        if (node->ownThread != nullptr)
+            return node->ownThread;
+    return nullptr;
+}
+
+bool PluginModelObject::isOnTreeThread() const
+{
+    const auto thread = getTreeThread();
+    return thread != nullptr ? thread->isCurrent() : isOnMessageThread();
+}
+
+bool PluginModelObject::isOwnThreadCurrent (bool parentOnThisThread) const
+{
+    return ownThread != nullptr ? ownThread->isCurrent() : parentOnThisThread;
 }
 
 //==============================================================================
@@ -150,6 +170,7 @@ void PluginModelObject::setParent (PluginModelObject* newParent)
 
 void PluginModelObject::addChild (PluginModelObject* child)
 {
+    const std::lock_guard lock (childrenLock);
     if (children.contains (child))
         return;
     children.add (child);
@@ -158,6 +179,7 @@ void PluginModelObject::addChild (PluginModelObject* child)
 
 void PluginModelObject::removeChild (PluginModelObject* child)
 {
+    const std::lock_guard lock (childrenLock);
     children.removeAllInstancesOf (child);
     ++childListVersion;
 }
@@ -178,45 +200,113 @@ PluginModelObject* PluginModelObject::getRoot() noexcept
 
 void PluginModelObject::broadcast (const std::function<void (PluginModelObject*)>& function)
 {
-    if (! checkMessageThread())
+    if (! checkTreeThread())
         return;
-    getRoot()->visit (function);
+    auto* root = getRoot();
+    root->visit (function, root->isOnTreeThread());
 }
 
-void PluginModelObject::visit (const std::function<void (PluginModelObject*)>& function)
+void PluginModelObject::broadcastEverywhere (std::function<void (PluginModelObject*)> function, const void* collapseKey)
 {
-    function (this);
-    visitDescendants (function);
+    auto* root = getRoot();
+    root->visit (function, root->isOnTreeThread());
+
+    // A subtree of another thread leaves the root only on that thread, and what its thread
+    // delivers ends with it: the call finds it still there, or does not run.
+    std::vector<std::pair<PluginModelObject*, std::shared_ptr<const TreeThread>>> others;
+    {
+        const std::lock_guard lock (root->childrenLock);
+        for (auto* child : root->children)
+            if (child->ownThread != nullptr && ! child->ownThread->isCurrent())
+                others.emplace_back (child, child->ownThread);
+    }
+    for (const auto& [child, thread] : others)
+        thread->deliver (collapseKey, [root, child = child, function] { root->visitChildOnItsThread (child, function); });
+}
+
+void PluginModelObject::visitChildOnItsThread (PluginModelObject* child, const std::function<void (PluginModelObject*)>& function)
+{
+    {
+        const std::lock_guard lock (childrenLock);
+        if (! children.contains (child) || ! child->isOwnThreadCurrent (false))
+            return;
+    }
+    child->visit (function, true);
+}
+
+void PluginModelObject::visit (const std::function<void (PluginModelObject*)>& function, bool onThisThread)
+{
+    if (onThisThread)
+        function (this);
+    visitChildren (function, onThisThread);
 }
 
 void PluginModelObject::visitDescendants (const std::function<void (PluginModelObject*)>& function)
 {
-    if (! checkMessageThread())
-        return;
+    if (checkTreeThread())
+        visitChildren (function, true);
+}
 
-    if (children.isEmpty())
+void PluginModelObject::visitChildren (const std::function<void (PluginModelObject*)>& function, bool onThisThread)
+{
+    // Only the root's list is shared between threads: below a node of another thread nothing
+    // is this thread's to read.
+    if (! onThisThread && parent != nullptr)
         return;
 
     // Walk the list as it stands now; a child that left meanwhile (possibly destroyed) is
-    // skipped, which costs a search only after the list has changed.
-    const auto snapshot = children;
-    const auto version = childListVersion;
+    // skipped, which costs a search only after the list has changed. A child of another thread
+    // is left to that thread.
+    std::vector<PluginModelObject*> snapshot;
+    juce::uint32 version = 0;
+    {
+        const std::lock_guard lock (childrenLock);
+        snapshot.reserve ((size_t) children.size());
+        for (auto* child : children)
+            if (child->isOwnThreadCurrent (onThisThread))
+                snapshot.push_back (child);
+        version = childListVersion;
+    }
     for (auto* child : snapshot)
     {
-        if (childListVersion != version && ! children.contains (child))
-            continue;
-        child->visit (function);
+        {
+            const std::lock_guard lock (childrenLock);
+            if (childListVersion != version && ! children.contains (child))
+                continue;
+        }
+        child->visit (function, true);
     }
+}
+
+bool PluginModelObject::checkTreeThread() const
+{
+    const auto thread = getTreeThread();
+    if (thread == nullptr)
+        return checkMessageThread();
+    if (thread->isCurrent())
+        return true;
+    logThreadWarning();
+    return false;
 }
 
 bool PluginModelObject::checkMessageThread()
 {
-    auto* manager = juce::MessageManager::getInstance();
-    if (manager->isThisTheMessageThread() || manager->currentThreadHasLockedMessageManager())
+    juce::MessageManager::getInstance();
+    if (isOnMessageThread())
         return true;
-
-    qv_util::logWarning ("PluginModelObject::checkMessageThread() - Warning: PluginModelObject notifications should always be sent from the message thread.");
+    logThreadWarning();
     return false;
+}
+
+void PluginModelObject::logThreadWarning()
+{
+    qv_util::logWarning ("PluginModelObject::checkMessageThread() - Warning: PluginModelObject notifications should always be sent from the message thread.");
+}
+
+bool PluginModelObject::isOnMessageThread()
+{
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && (manager->isThisTheMessageThread() || manager->currentThreadHasLockedMessageManager());
 }
 
 juce::String PluginModelObject::getStructureString()

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class Analysable;
 class AnalysableChunk;
@@ -50,7 +51,20 @@ class TimelineBarRequestHandler;
 class PluginModelObject
 {
 public:
-    explicit PluginModelObject (PluginModelObject* parent);
+    /** The thread of a subtree that does not live on JUCE's message thread. */
+    struct TreeThread
+    {
+        /** Whether the calling thread is that thread. [any thread] */
+        std::function<bool()> isCurrent;
+        /** Runs a call later on that thread; calls of one key that still wait collapse into the
+            first, calls without a key never do. Calls that can no longer run there are
+            destroyed unrun. [any thread] */
+        std::function<void (const void* key, std::function<void()> call)> deliver;
+    };
+
+    /** With a thread of its own, the node and its subtree live there (see TreeThread); it must
+        then hang directly under the root. */
+    explicit PluginModelObject (PluginModelObject* parent, std::shared_ptr<const TreeThread> ownThread = {});
     virtual ~PluginModelObject();
 
     //==============================================================================
@@ -86,13 +100,6 @@ public:
     virtual int getPluginMode();
     virtual std::shared_ptr<SerialisationManager> getSerialisationManager();
 
-    /** Hands work from another thread to the thread on which the tree is edited and notified. */
-    using LaterDelivery = std::function<void (std::function<void()>)>;
-    /** The tree's later delivery: empty for JUCE's message thread (the default); an ARA
-        controller's goes to its host's thread. Asked once, on the tree's thread, by nodes that
-        announce results from other threads. */
-    virtual LaterDelivery getLaterDelivery();
-
     /** The section named by the "SelectedSectionName" parameter of the first active analysis;
         null without an active analysis or a section of that name. Defined with the analysis
         model (Brisquel/analysis), which callers of it link. */
@@ -106,17 +113,34 @@ public:
     PluginModelObject* getParent() const noexcept { return parent; }
     const juce::Array<PluginModelObject*>& getChildren() const noexcept { return children; }
 
-    /** Applies the function to every node of the tree that holds this node, root first.
-        Nodes that join or leave during the walk: each child list is walked as it stood when
-        its node's visit began, skipping children that have left it meanwhile. The function
-        must not destroy the node it is given or any node above it. [message thread] */
+    /** Applies the function to every node of the tree that holds this node and lives on this
+        node's thread, root first. Nodes that join or leave during the walk: each child list is
+        walked as it stood when its node's visit began, skipping children that have left it
+        meanwhile. The function must not destroy the node it is given or any node above it.
+        [this node's thread] */
     void broadcast (const std::function<void (PluginModelObject*)>& function);
 
-    /** Applies the function to every node below this one, not to this one. [message thread] */
+    /** For what every part of the tree must hear: applies the function at once to the nodes of
+        the calling thread, and later, on their own threads, to the subtrees that live on a
+        thread of their own (for those, calls of one key that still wait collapse into the
+        first). The function must hold what it touches by value. [any thread] */
+    void broadcastEverywhere (std::function<void (PluginModelObject*)> function, const void* collapseKey = nullptr);
+
+    /** Applies the function to every node below this one, not to this one. [this node's thread] */
     void visitDescendants (const std::function<void (PluginModelObject*)>& function);
 
-    /** True on the message thread or on the thread holding the message-manager lock;
-        otherwise logs the warning and gives false. */
+    /** The thread of the subtree that holds this node; null for JUCE's message thread. Read
+        once on the node's own thread by nodes that hand work over from other threads. */
+    [[nodiscard]] std::shared_ptr<const TreeThread> getTreeThread() const;
+
+    /** True on this node's thread: its subtree's own (TreeThread), else JUCE's message thread
+        or the thread holding the message-manager lock. */
+    [[nodiscard]] bool isOnTreeThread() const;
+
+    /** True on the message thread or on the thread holding the message-manager lock. */
+    [[nodiscard]] static bool isOnMessageThread();
+
+    /** isOnMessageThread(); when false, also logs the warning. */
     static bool checkMessageThread();
 
     /** One line per node of the whole tree, for diagnostics. */
@@ -129,11 +153,22 @@ protected:
     void removeChild (PluginModelObject* child);
 
 private:
-    void visit (const std::function<void (PluginModelObject*)>& function);
+    /** Whether the node's thread is the calling one, given its parent's answer. */
+    [[nodiscard]] bool isOwnThreadCurrent (bool parentOnThisThread) const;
+    /** isOnTreeThread(); when false, also logs the warning. */
+    bool checkTreeThread() const;
+    static void logThreadWarning();
+    void visit (const std::function<void (PluginModelObject*)>& function, bool onThisThread);
+    void visitChildren (const std::function<void (PluginModelObject*)>& function, bool onThisThread);
+    void visitChildOnItsThread (PluginModelObject* child, const std::function<void (PluginModelObject*)>& function);
     void announceToTree();
     void appendStructure (juce::String& text, int depth);
 
+    const std::shared_ptr<const TreeThread> ownThread;
     PluginModelObject* parent = nullptr;
+    // Guards `children` and its version: subtrees of other threads join and leave the root's
+    // list on their own threads while JUCE's message thread walks it.
+    mutable std::mutex childrenLock;
     juce::Array<PluginModelObject*> children;
     juce::uint32 childListVersion = 0; // bumped by every change of `children`
 

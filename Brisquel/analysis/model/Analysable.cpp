@@ -33,7 +33,7 @@ Analysable::Analysable (const juce::String& newId, PluginModelObject* parentNode
       cacheFolder (folder != juce::File() ? folder
                                           : qv_util::folders::getAnalysableCacheFolder().getChildFile (qv_util::randomLetters (16))),
       id (newId),
-      laterDelivery (parentNode != nullptr ? parentNode->getLaterDelivery() : LaterDelivery {})
+      treeThread (getTreeThread())
 {
     registerCacheFolder();
     if (makeFolderNow)
@@ -48,14 +48,40 @@ Analysable::Analysable (const juce::String& newId, PluginModelObject* parentNode
     processedFileCopier = std::make_unique<ProcessedFileCopier> (processedFileLock, processedFileCopyPending);
     // JUCE's timer would tick beside a host that edits the tree on its own thread, and past the
     // end of an analysis that the host's thread ends: such a tree ticks it there instead.
-    if (! laterDelivery)
+    if (treeThread == nullptr)
         startTimerHz (3);
+}
+
+std::shared_ptr<Analysable> Analysable::adopt (Analysable* made)
+{
+    return std::shared_ptr<Analysable> (made, [] (Analysable* analysable) { endOnTreeThread (analysable); });
+}
+
+void Analysable::endOnTreeThread (Analysable* analysable)
+{
+    // The tree thread is fixed when the analysis is made; asking the tree here could read
+    // parent links that the tree's thread is changing.
+    const auto thread = analysable->treeThread;
+    if (thread != nullptr ? thread->isCurrent() : isOnMessageThread())
+    {
+        delete analysable;
+        return;
+    }
+    // Whoever lets go last (the scheduler on JUCE's thread, a worker): the analysis leaves the
+    // tree and the queue on the tree's thread. A delivery that can no longer run ends it where
+    // it is dropped.
+    auto doomed = std::make_shared<std::unique_ptr<Analysable>> (analysable);
+    auto end = [doomed] { doomed->reset(); };
+    if (thread != nullptr)
+        thread->deliver (nullptr, std::move (end));
+    else
+        juce::MessageManager::callAsync (std::move (end));
 }
 
 std::shared_ptr<Analysable> Analysable::create (const juce::String& newId, PluginModelObject* parent, const juce::File& file,
                                                 juce::InputStream* legacyStream, const juce::File& folder)
 {
-    std::shared_ptr<Analysable> analysable (new Analysable (newId, parent, folder, legacyStream == nullptr));
+    auto analysable = adopt (new Analysable (newId, parent, folder, legacyStream == nullptr));
     analysable->presetFileManager = std::make_shared<AnalysablePresetFileManager> (analysable);
     analysable->plosiveDetectionCache = std::make_shared<plosive::DetectionCache>();
     analysable->dryFile = file;
@@ -353,22 +379,12 @@ void Analysable::clearAllStrengthUserEdits()
 }
 
 //==============================================================================
-namespace
-{
-bool isOnMessageThread()
-{
-    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    return manager != nullptr && (manager->isThisTheMessageThread() || manager->currentThreadHasLockedMessageManager());
-}
-
-} // namespace
-
 /** The tree hears only its own thread: a chunk result announced from a worker thread is passed
     there instead of being dropped, which would leave the views stale. In an ARA host that is
     the host's thread, not JUCE's message thread, which may run beside the host's edits. */
 void Analysable::announceFromAnyThread (std::function<void (PluginModelObject*)> announce)
 {
-    if (isOnMessageThread())
+    if (treeThread != nullptr ? treeThread->isCurrent() : isOnMessageThread())
     {
         broadcast (announce);
         return;
@@ -378,26 +394,10 @@ void Analysable::announceFromAnyThread (std::function<void (PluginModelObject*)>
         if (auto analysable = owner.lock())
             analysable->broadcast (announce);
     };
-    if (laterDelivery)
-        laterDelivery (std::move (deliver));
+    if (treeThread != nullptr)
+        treeThread->deliver (nullptr, std::move (deliver));
     else
         juce::MessageManager::callAsync (std::move (deliver));
-}
-
-void Analysable::release (std::shared_ptr<Analysable> hold)
-{
-    if (hold == nullptr)
-        return;
-    const auto delivery = hold->laterDelivery;
-    // A tree with a delivery of its own (an ARA document) is edited on the host's thread,
-    // which need not be JUCE's message thread: the hold always goes there.
-    if (! delivery && isOnMessageThread())
-        return;
-    auto last = [hold = std::move (hold)] {};
-    if (delivery)
-        delivery (std::move (last));
-    else
-        juce::MessageManager::callAsync (std::move (last));
 }
 
 void Analysable::notifyChunkAudioContentChanged (const std::shared_ptr<AnalysableChunk>& chunk)

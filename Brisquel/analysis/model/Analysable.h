@@ -42,8 +42,9 @@ class LufsInfo;
     Always owned by a std::shared_ptr (the factories guarantee it): several operations take
     a shared or weak reference to it. Hangs in the model tree under its controller and asks
     the tree for the sample rate, the playheads, the AnalysisManager and the undo manager.
-    Everything runs on the message thread except the processed-file copy (its own thread)
-    and getChunks(), which any thread may call.
+    Everything runs on the tree's thread (JUCE's message thread, or an ARA document's host
+    thread) except the processed-file copy (its own thread) and getChunks(), which any thread
+    may call. Whichever thread lets go of it last, it ends on the tree's thread.
 */
 class Analysable : public PluginModelObject,
                    public qv_util::Serialisable,
@@ -130,21 +131,13 @@ public:
     //==============================================================================
     // Notifications to the whole tree [message thread]
     /** The two chunk notifications may be sent from any thread: from another one they are
-        delivered later, on the tree's thread (see getLaterDelivery; nothing, once this
-        analysis is gone). */
+        delivered later, on the tree's thread (nothing, once this analysis is gone). */
     void notifyChunkAudioContentChanged (const std::shared_ptr<AnalysableChunk>& chunk);
     void notifyAllChunksAudioContentChanged();
     void notifyChunkGuiContentChanged (const std::shared_ptr<AnalysableChunk>& chunk);
     void notifySectionRegionsChanged (juce::Range<double> range);
     void notifyParameterChanged (const AnalysableParameter& parameter, ParameterChangeSource source);
     void notifyFormatChanged();
-
-    /** Lets go of a hold on an analysis. Off the tree's thread the hold is passed to that
-        thread, in case it is the last one: an analysis leaves the tree when it ends, which
-        must not happen on a worker thread, nor on JUCE's message thread while an ARA host
-        edits the tree on its own (a tree with a later delivery always gets the hold through
-        it). [any thread] */
-    static void release (std::shared_ptr<Analysable> hold);
 
     //==============================================================================
     // Playheads and timeline mapping
@@ -282,6 +275,9 @@ private:
         which cache folder it keeps (makePendingAnalysisFolder()): a state usually names its
         own, and a fresh folder made and deleted at once costs two disk round trips each. */
     Analysable (const juce::String& id, PluginModelObject* parent, const juce::File& cacheFolder, bool makeFolderNow = true);
+    /** Owns a new analysis so that its last owner, on whatever thread, ends it on the tree's thread. */
+    [[nodiscard]] static std::shared_ptr<Analysable> adopt (Analysable* made);
+    static void endOnTreeThread (Analysable* analysable);
     void makePendingAnalysisFolder();
 
     void timerCallback() override;
@@ -335,8 +331,9 @@ private:
     std::optional<qv_dsp::LufsInfo> lufsInfo;
     std::unique_ptr<ProcessedFileCopier> processedFileCopier;
     juce::File registeredCacheFolder;
-    /** Asked of the tree when this analysis joins it, so other threads never walk the tree. */
-    const LaterDelivery laterDelivery;
+    /** Asked of the tree when this analysis joins it, so other threads never walk the tree;
+        null for JUCE's message thread. */
+    const std::shared_ptr<const TreeThread> treeThread;
 
     JUCE_DECLARE_NON_COPYABLE (Analysable)
 };

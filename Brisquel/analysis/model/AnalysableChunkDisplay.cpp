@@ -98,7 +98,6 @@ bool AnalysableChunk::rebuildDisplayData()
         sampleRate = owner->getFileSampleRate();
         playbackFile = owner->getPlaybackFile();
         dryFile = owner->getDryFile();
-        Analysable::release (std::move (owner)); // the host may have let go of it meanwhile
     }
 
     const auto processed = loadAudioContent (playbackFile);

@@ -88,7 +88,7 @@ std::shared_ptr<Analysable> Analysable::createFromState (const juce::String& new
                                                          bool fromOtherAnalysable)
 {
     // The state names the cache folder to keep; a fresh one is made only when it does not.
-    std::shared_ptr<Analysable> analysable (new Analysable (newId, parent, folder, false));
+    auto analysable = adopt (new Analysable (newId, parent, folder, false));
     analysable->presetFileManager = std::make_shared<AnalysablePresetFileManager> (analysable);
     analysable->dryFile = file;
     analysable->dryFileInfo = qv_util::readAudioFileInfo (file);
@@ -99,7 +99,7 @@ std::shared_ptr<Analysable> Analysable::createFromState (const juce::String& new
 std::shared_ptr<Analysable> Analysable::clone()
 {
     const auto newId = id + "_cloned_" + juce::Uuid().toString();
-    std::shared_ptr<Analysable> copy (new Analysable (newId, getParent(), {}));
+    auto copy = adopt (new Analysable (newId, getParent(), {}));
     copy->dryFile = dryFile;
     copy->presetFileManager = std::make_shared<AnalysablePresetFileManager> (copy);
     copy->dryFileInfo = dryFileInfo;

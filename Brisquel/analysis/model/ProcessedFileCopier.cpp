@@ -192,8 +192,6 @@ void ProcessedFileCopier::run()
                         for (auto& chunk : owner->getChunks())
                             chunk->updateGuiDataFromCache (true);
                     });
-                    // The host may have let go of the analysis meanwhile: this may be the last hold.
-                    Analysable::release (std::move (owner));
                 }
             });
         }

@@ -167,10 +167,19 @@ juce::String AnalysisManager::toString() const
     return text;
 }
 
+namespace
+{
+// Notices still waiting for a document's thread collapse into one of each kind.
+constexpr char stateNoticeKey = 0, resultsNoticeKey = 0;
+} // namespace
+
 void AnalysisManager::notifyStateChange (bool resultsChanged)
 {
     stateChanged = true;
-    broadcast ([this, resultsChanged] (PluginModelObject* node) { node->analysisManagerStateChanged (this, resultsChanged); });
+    // The parts of the tree that live on a host's thread hear it there, later: this thread may
+    // run beside that host's edits.
+    broadcastEverywhere ([this, resultsChanged] (PluginModelObject* node) { node->analysisManagerStateChanged (this, resultsChanged); },
+                         resultsChanged ? &resultsNoticeKey : &stateNoticeKey);
 }
 
 void AnalysisManager::setChunkInInference (std::shared_ptr<AnalysableChunk> chunk)

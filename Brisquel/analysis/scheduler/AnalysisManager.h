@@ -86,7 +86,9 @@ public:
     void reorderAnalysisQueue();
     [[nodiscard]] State getState() const;
     [[nodiscard]] juce::String toString() const;
-    /** Tells the whole tree that the scheduler's state changed. [message thread] */
+    /** Tells the whole tree that the scheduler's state changed: at once the nodes of the
+        calling thread, later the parts of the tree that live on a thread of their own (an ARA
+        document's). [any thread] */
     void notifyStateChange (bool resultsChanged);
     /** [message thread] */
     [[nodiscard]] Status getStatus();

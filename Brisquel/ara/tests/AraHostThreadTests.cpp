@@ -5,12 +5,15 @@
 
 #include <Brisquel/analysis/model/Analysable.h>
 #include <Brisquel/analysis/model/AnalysableChunk.h>
+#include <Brisquel/analysis/scheduler/AnalysisManager.h>
 
 #include <support/TestEnvironment.h>
 #include <support/ara/HostThread.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 using namespace bq_ara_test;
 using qv_test::ara::letTheMessageThreadCatchUp;
@@ -121,7 +124,8 @@ void announceFromAWorker (const std::function<void (HostDocument&, ChunkNoticeRe
 } // namespace
 
 // A chunk result reaches the tree on the host's thread: through JUCE's message loop when the
-// host edits there, and never on JUCE's thread while the host edits on its own.
+// host edits there, and at the host's next call, never on JUCE's thread, while the host edits
+// on its own.
 TEST (AraHostOnItsOwnThread, hearsChunkResultsFromWorkersOnlyOnItsThread)
 {
     announceFromAWorker ([] (HostDocument&, ChunkNoticeRecorder& recorder)
@@ -133,6 +137,7 @@ TEST (AraHostOnItsOwnThread, hearsChunkResultsFromWorkersOnlyOnItsThread)
                                  letTheMessageThreadCatchUp();
                                  d.doc.host->notifyModelUpdates();
                                  EXPECT_EQ (recorder.onJucesThread.load(), 0);
+                                 EXPECT_EQ (recorder.elsewhere.load(), 1);
                              });
     });
 }
@@ -180,5 +185,93 @@ TEST (AraHostOnItsOwnThread, hearsContentChangesAnnouncedOnJucesThreadOnlyOnItsT
         EXPECT_EQ (threads.onHostThread.load(), 1);
         EXPECT_TRUE (d.doc.host->modelUpdates->takeEvents().contains ("audioModificationContentChanged"));
         modification->removeListener (&threads);
+    });
+}
+
+namespace
+{
+/** A node of the document's tree that counts on which thread the scheduler's notices reach it. */
+struct SchedulerNoticeRecorder : PluginModelObject
+{
+    SchedulerNoticeRecorder (PluginModelObject* parentNode, std::thread::id host)
+        : PluginModelObject (parentNode), hostThread (host) {}
+
+    void analysisManagerStateChanged (AnalysisManager*, bool) override
+    {
+        ++(std::this_thread::get_id() == hostThread ? onHostThread : elsewhere);
+    }
+
+    const std::thread::id hostThread;
+    std::atomic<int> onHostThread { 0 }, elsewhere { 0 };
+};
+
+/** Tells the tree of the scheduler's changes on JUCE's message thread, message after message,
+    as its timer and its finished chunks do, until stopped. */
+struct SchedulerOnJucesThread : std::enable_shared_from_this<SchedulerOnJucesThread>
+{
+    explicit SchedulerOnJucesThread (AnalysisManager& m) : manager (m) {}
+
+    void start() { post(); }
+    void stop()
+    {
+        running = false;
+        letTheMessageThreadCatchUp();
+    }
+
+    void post()
+    {
+        juce::MessageManager::callAsync ([self = shared_from_this()] {
+            if (! self->running)
+                return;
+            self->manager.notifyStateChange (self->notices++ % 2 == 0);
+            self->post();
+        });
+    }
+
+    AnalysisManager& manager;
+    std::atomic<bool> running { true };
+    int notices = 0;
+};
+} // namespace
+
+// The host deletes clips on its own thread while JUCE's message thread runs the scheduler: the
+// scheduler's notices reach the document's tree only on the host's thread, at its next call,
+// never on JUCE's thread in the middle of the host's edits (where the walk met clips that were
+// already gone).
+TEST (AraHostOnItsOwnThread, hearsTheSchedulerOnlyOnItsThreadWhileItDeletesClips)
+{
+    runOnHostThread ([] {
+        HostDocument d;
+        auto* controller = d.doc.controller();
+        ASSERT_NE (controller, nullptr);
+        SchedulerNoticeRecorder recorder (controller, std::this_thread::get_id());
+        auto scheduler = std::make_shared<SchedulerOnJucesThread> (*controller->getAnalysisManager());
+        scheduler->start();
+
+        for (int round = 0; round < 10; ++round)
+        {
+            std::vector<AraTestHost::Source*> clips;
+            for (int i = 0; i < 6; ++i)
+            {
+                const auto id = "clip-" + std::to_string (round) + "-" + std::to_string (i);
+                const auto guard = d.doc.host->edit();
+                auto& source = d.doc.host->addAudioSource (HostAudio::fromBuffer (qv_test::audio::sine (48000.0, 0.25, 440.0), 48000.0), id);
+                d.doc.host->addPlaybackRegion (d.doc.host->addAudioModification (source, id + "-modification"), *d.sequence,
+                                               { 0.0, 0.25, 0.0, 0.25 });
+                clips.push_back (&source);
+            }
+            for (auto* clip : clips)
+                d.doc.host->enableSamplesAccess (*clip, true);
+            d.doc.host->notifyModelUpdates(); // the clips' analyses are made and queued here
+            const auto guard = d.doc.host->edit();
+            for (auto* clip : clips)
+                d.doc.host->removeAudioSource (*clip);
+        }
+
+        scheduler->stop();
+        EXPECT_EQ (recorder.elsewhere.load(), 0);
+        d.doc.host->notifyModelUpdates();
+        EXPECT_GT (recorder.onHostThread.load(), 0);
+        EXPECT_EQ (recorder.elsewhere.load(), 0);
     });
 }

@@ -210,6 +210,40 @@ TEST_F (Vst3AraHost, clipsDeletedWhilePlayingLeaveTheAnalysisRunning)
     d.host.reset();
 }
 
+// The host deletes clips one edit cycle at a time just as their analyses finish: the plug-in's
+// message thread is then busy with the finished chunks and the scheduler's next work, which
+// used to walk the document's clips while the host deleted them. The document stays whole: a
+// clip added afterwards is analysed, and the project closes.
+TEST_F (Vst3AraHost, clipsDeletedAsTheirAnalysesFinishLeaveTheDocumentWhole)
+{
+    TrackDocument d (*instance);
+    ASSERT_NE (d.host, nullptr);
+    ASSERT_NE (d.host->bind (*instance, ARA::kARAEditorRendererRole | ARA::kARAEditorViewRole), nullptr);
+
+    for (int round = 0; round < 8; ++round)
+    {
+        std::vector<AraTestHost::Source*> clips;
+        for (int i = 0; i < 3; ++i)
+            clips.push_back (&d.addClip ("clip-" + std::to_string (round) + "-" + std::to_string (i), 0.5));
+        EXPECT_TRUE (d.hearsAnalysedAudio()) << "round " << round;
+        for (auto* clip : clips)
+        {
+            {
+                const auto guard = d.host->edit();
+                d.host->removeAudioSource (*clip);
+            }
+            d.host->notifyModelUpdates();
+        }
+    }
+
+    (void) d.host->modelUpdates->takeEvents();
+    d.addClip ("afterwards");
+    EXPECT_TRUE (d.hearsAnalysedAudio());
+
+    instance.reset();
+    d.host.reset();
+}
+
 // ARA lets a document outlive the plug-in's instances: the user removes the plug-in from its
 // last track while the project stays open, and inserts it again a moment later.
 TEST_F (Vst3AraHost, aDocumentOutlivesItsLastInstanceAndTakesANewOne)

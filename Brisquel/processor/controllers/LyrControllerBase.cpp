@@ -23,8 +23,8 @@ std::shared_ptr<AnalysisManager> getSharedAnalysisManager()
 }
 } // namespace
 
-LyrControllerBase::LyrControllerBase()
-    : PluginModelObject (nullptr),
+LyrControllerBase::LyrControllerBase (std::shared_ptr<const TreeThread> thread)
+    : PluginModelObject (nullptr, std::move (thread)),
       analysisManager (getSharedAnalysisManager()),
       undoManager (std::make_shared<juce::UndoManager> (30000, 30))
 {

@@ -19,7 +19,8 @@ class AnalysisStateLogger;
 class LyrControllerBase : public PluginModelObject
 {
 public:
-    LyrControllerBase();
+    /** With a thread of its own, the controller's subtree lives there (PluginModelObject::TreeThread). */
+    explicit LyrControllerBase (std::shared_ptr<const TreeThread> thread = {});
     ~LyrControllerBase() override;
 
     /** Never null while the controller lives. */

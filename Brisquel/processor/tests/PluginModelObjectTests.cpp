@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -22,8 +26,9 @@ struct Journal
 class Node : public PluginModelObject
 {
 public:
-    Node (const juce::String& nodeName, PluginModelObject* parent, Journal* j = nullptr)
-        : PluginModelObject (parent), name (nodeName), journal (j)
+    Node (const juce::String& nodeName, PluginModelObject* parent, Journal* j = nullptr,
+          std::shared_ptr<const TreeThread> ownThread = {})
+        : PluginModelObject (parent, std::move (ownThread)), name (nodeName), journal (j)
     {
     }
 
@@ -233,6 +238,136 @@ TEST (PluginModelObject, notificationsFromAnotherThreadAreDroppedButTreeChangesS
     for (auto pos = log.indexOf (warning); pos >= 0; pos = log.indexOf (pos + 1, warning))
         ++count;
     EXPECT_EQ (count, 2) << log; // one per attempt: the broadcast and the announcement
+}
+
+namespace
+{
+/** A thread of its own for a subtree, as an ARA host's: it runs what it is given, and keeps
+    what the tree delivers to it until asked to run it (the host's next call). */
+class OtherThread
+{
+public:
+    OtherThread() : thread ([this] { loop(); }) {}
+
+    ~OtherThread()
+    {
+        run ([this] { stopping = true; });
+        thread.join();
+    }
+
+    /** Runs the function there and waits for it. */
+    void run (std::function<void()> function)
+    {
+        bool done = false;
+        {
+            const std::lock_guard lock (mutex);
+            tasks.push_back ([&] {
+                function();
+                const std::lock_guard l (mutex);
+                done = true;
+                wake.notify_all();
+            });
+        }
+        wake.notify_all();
+        std::unique_lock lock (mutex);
+        wake.wait (lock, [&] { return done; });
+    }
+
+    /** What the tree sees of it. */
+    std::shared_ptr<const PluginModelObject::TreeThread> treeThread()
+    {
+        PluginModelObject::TreeThread t;
+        t.isCurrent = [this] { return std::this_thread::get_id() == thread.get_id(); };
+        t.deliver = [this] (const void* key, std::function<void()> call)
+        {
+            const std::lock_guard lock (mutex);
+            for (const auto& waiting : delivered)
+                if (key != nullptr && waiting.first == key)
+                    return;
+            delivered.emplace_back (key, std::move (call));
+        };
+        return std::make_shared<const PluginModelObject::TreeThread> (std::move (t));
+    }
+
+    /** Runs there what was delivered meanwhile. */
+    void runDelivered()
+    {
+        run ([this] {
+            std::deque<std::pair<const void*, std::function<void()>>> due;
+            {
+                const std::lock_guard lock (mutex);
+                due.swap (delivered);
+            }
+            for (auto& call : due)
+                call.second();
+        });
+    }
+
+private:
+    void loop()
+    {
+        while (! stopping)
+        {
+            std::function<void()> task;
+            {
+                std::unique_lock lock (mutex);
+                wake.wait (lock, [this] { return ! tasks.empty(); });
+                task = std::move (tasks.front());
+                tasks.pop_front();
+            }
+            task();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> tasks;
+    std::deque<std::pair<const void*, std::function<void()>>> delivered;
+    bool stopping = false;
+    std::thread thread;
+};
+} // namespace
+
+// A subtree that lives on a thread of its own (an ARA document on its host's thread) is walked
+// only there; what every part must hear reaches it there later, collapsed per key, and not at
+// all once it has gone.
+TEST (PluginModelObject, aSubtreeOfAnotherThreadIsWalkedOnlyOnItsThread)
+{
+    OtherThread host;
+    Node root ("root", nullptr);
+    Node local ("local", &root);
+    std::unique_ptr<Node> document, clip;
+    host.run ([&] {
+        document = std::make_unique<Node> ("document", &root, nullptr, host.treeThread());
+        clip = std::make_unique<Node> ("clip", document.get());
+    });
+
+    EXPECT_EQ (visitOrder (root).joinIntoString (","), "root,local");
+    juce::StringArray onHost;
+    host.run ([&] { onHost = visitOrder (*clip); });
+    EXPECT_EQ (onHost.joinIntoString (","), "document,clip");
+    EXPECT_EQ (visitOrder (*clip).size(), 0); // not on the document's thread: dropped
+
+    juce::StringArray heard;
+    std::mutex heardLock;
+    const auto hear = [&heard, &heardLock] (PluginModelObject* n)
+    {
+        const std::lock_guard lock (heardLock);
+        heard.add (dynamic_cast<Node*> (n)->name);
+    };
+    static const char key = 0;
+    root.broadcastEverywhere (hear, &key);
+    root.broadcastEverywhere (hear, &key);
+    EXPECT_EQ (heard.joinIntoString (","), "root,local,root,local");
+    heard.clear();
+    host.runDelivered();
+    EXPECT_EQ (heard.joinIntoString (","), "document,clip"); // once: the second waited and collapsed
+
+    heard.clear();
+    root.broadcastEverywhere (hear);
+    host.run ([&] { clip.reset(); document.reset(); });
+    host.runDelivered();
+    EXPECT_EQ (heard.joinIntoString (","), "root,local");
 }
 
 TEST (PluginModelObject, structureStringDrawsTheTree)
