@@ -2,6 +2,7 @@
 
 #include "AnalysisBox.h"
 #include "EditorDialogs.h"
+#include "HoverTooltips.h"
 #include "LoopSync.h"
 #include "Shell.h"
 
@@ -112,7 +113,8 @@ public:
     const bq_ui::ViewSettings& getViewSettings() const noexcept { return viewSettings; }
     const bq2::editor::LoopState& getShownLoop() const noexcept { return shownLoop; }
     bq2::editor::EditorDialogs* getDialogs() noexcept { return dialogs.get(); }
-    juce::TooltipWindow& getTooltipWindow() noexcept { return *tooltipWindow; }
+    /** The tooltip window while the pointer is over the editor, else null. */
+    juce::TooltipWindow* getTooltipWindow() noexcept { return tooltips != nullptr ? tooltips->getWindow() : nullptr; }
 
     /** One refresh as the timer runs it. */
     void timerCallback() override;
@@ -202,7 +204,7 @@ private:
     std::unique_ptr<bq2::editor::KeyFocusKeeper> keyFocusKeeper;
     // A child of the editor, so that it floats inside a host's window too; the look-and-feel
     // draws and places it.
-    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<bq2::editor::HoverTooltips> tooltips;
     std::optional<bq2::editor::LoopRequest> pendingLoop;
     bq2::editor::LoopState shownLoop;
     bq2::editor::AnalysisStatusTracker analysisBox;

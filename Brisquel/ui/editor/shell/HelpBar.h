@@ -63,7 +63,8 @@ juce::String helpTextFor (juce::Component* component, juce::Component* root);
     editor is doing. A text too long for one line grows the bar upward. [message thread] */
 class HelpBar : public juce::Component,
                 public juce::SettableTooltipClient,
-                private juce::Timer
+                private juce::Timer,
+                private juce::FocusChangeListener
 {
 public:
     std::function<void()> onHide;
@@ -92,8 +93,35 @@ public:
     void resized() override;
     void moved() override;
 
+    /** Whether the hover timer runs: it rests while the pointer is over none of the
+        program's windows and nothing modal (a menu) is open, until the pointer or a key comes back to the
+        hover root. */
+    bool isWatchingHover() const noexcept { return isTimerRunning(); }
+
 private:
+    /** Starts the hover timer again on the pointer's or the keyboard's return to the root. */
+    struct HoverWake : juce::MouseListener,
+                       juce::KeyListener
+    {
+        explicit HoverWake (HelpBar& b) : bar (b) {}
+        void mouseEnter (const juce::MouseEvent&) override { bar.watchHover(); }
+        void mouseMove (const juce::MouseEvent&) override { bar.watchHover(); }
+        void mouseDown (const juce::MouseEvent&) override { bar.watchHover(); }
+        void mouseDrag (const juce::MouseEvent&) override { bar.watchHover(); }
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { bar.watchHover(); }
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override { return false; }
+        bool keyStateChanged (bool, juce::Component*) override
+        {
+            bar.watchHover();
+            return false;
+        }
+        HelpBar& bar;
+    };
+
     void timerCallback() override;
+    void globalFocusChanged (juce::Component*) override { updateHideButton(); }
+    void watchHover();
+    void setWakeRoot (juce::Component* root);
     void refresh();
     void fitText();
     void updateHideButton();
@@ -103,6 +131,8 @@ private:
     HelpState state;
     bool hintsEnabled = true;
     juce::WeakReference<juce::Component> hoverRoot;
+    HoverWake hoverWake { *this };
+    juce::WeakReference<juce::Component> wakeRoot; // the root the wake listens to
     juce::String text;
     int kind = HelpText::general;
     bool hideButtonForced = false;

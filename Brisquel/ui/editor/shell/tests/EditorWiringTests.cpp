@@ -373,8 +373,13 @@ TEST_F (EditorWiring, tooltipsFloatOverTheWindowAlsoWithTheHelpBarHidden)
 
     auto& settingsButton = s.editor->getTopBarFill().getRow().utilityButtons.getSettingsButton();
     window.moveMouse (settingsButton, settingsButton.getLocalBounds().getCentre());
-    auto& tooltip = s.editor->getTooltipWindow();
-    ASSERT_TRUE (qv_test::waitFor ([&] { return tooltip.isVisible(); }, 3000)) << "the tooltip shows after a moment";
+    const auto tooltipShown = [&]
+    {
+        auto* tooltip = s.editor->getTooltipWindow();
+        return tooltip != nullptr && tooltip->isVisible();
+    };
+    ASSERT_TRUE (qv_test::waitFor (tooltipShown, 3000)) << "the tooltip shows after a moment";
+    auto& tooltip = *s.editor->getTooltipWindow();
     EXPECT_EQ (tooltip.getParentComponent(), s.editor.get());
     EXPECT_EQ (tooltip.getTipFor (settingsButton), settingsButton.getTooltip());
     const auto shown = tooltip.getBounds();
@@ -384,6 +389,6 @@ TEST_F (EditorWiring, tooltipsFloatOverTheWindowAlsoWithTheHelpBarHidden)
     EXPECT_EQ (image.getPixelAt (shown.getCentreX(), shown.getY() + 2), juce::Colour (0xff262523)) << "drawn as the product's panels";
 
     window.moveMouseAway();
-    EXPECT_TRUE (qv_test::waitFor ([&] { return ! tooltip.isVisible(); }, 3000));
+    EXPECT_TRUE (qv_test::waitFor ([&] { return ! tooltipShown(); }, 3000));
     s.editor->setViewSettings (settingsBefore);
 }
