@@ -131,13 +131,13 @@ AudioProcessorEditor::AudioProcessorEditor (std::shared_ptr<InstanceController> 
     updateAnalysisStatus();
     keyFocusKeeper = std::make_unique<bq2::editor::KeyFocusKeeper> (*this);
     tooltips = std::make_unique<bq2::editor::HoverTooltips> (*this, tooltipDelayMs);
-    addMouseListener (&pointerWake, true);
+    pointerWake.listenTo (this);
     wake();
 }
 
 AudioProcessorEditor::~AudioProcessorEditor()
 {
-    removeMouseListener (&pointerWake);
+    pointerWake.listenTo (nullptr);
     detachHolds();
     stopTimer();
     keyFocusKeeper.reset();

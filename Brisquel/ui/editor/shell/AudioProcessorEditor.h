@@ -12,6 +12,7 @@
 #include <Brisquel/ui/editor/view/ViewSettings.h>
 #include <Brisquel/ui/editor/view/ViewState.h>
 #include <Brisquel/ui/theme/LookAndFeel.h>
+#include <Brisquel/ui/widgets/base/PointerActivity.h>
 #include <Brisquel/ui/widgets/shortcuts/Shortcuts.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -152,19 +153,6 @@ private:
         hold, no loop change waiting, no dialog, no analysis running, the feeds up to date. */
     bool hasNothingToWatch();
 
-    /** Wakes the refresh on the user's pointer anywhere over the editor. */
-    struct PointerWake : juce::MouseListener
-    {
-        explicit PointerWake (AudioProcessorEditor& e) : editor (e) {}
-        void mouseMove (const juce::MouseEvent&) override { editor.wake(); }
-        void mouseDown (const juce::MouseEvent&) override { editor.wake(); }
-        void mouseUp (const juce::MouseEvent&) override { editor.wake(); }
-        void mouseDrag (const juce::MouseEvent&) override { editor.wake(); }
-        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { editor.wake(); }
-        void mouseMagnify (const juce::MouseEvent&, float) override { editor.wake(); }
-        AudioProcessorEditor& editor;
-    };
-
     void initWorkspace();
     bq2::editor::Workspace::Hooks makeWorkspaceHooks();
     void connectFileDrop();
@@ -211,7 +199,7 @@ private:
     int tickCount = 0;
     int quietTicks = 0; // refreshes in a row that had nothing to watch
     bool analysisSettled = false; // the last analysis status was neither running nor waiting
-    PointerWake pointerWake { *this };
+    bq2::widgets::PointerActivity pointerWake { [this] { wake(); } }; // the user's pointer anywhere over the editor
     bool noOutputNoticeShowing = false;
     juce::WeakReference<AnalysisManager> heldAnalysisManager;
 

@@ -182,16 +182,11 @@ void HelpBar::setHoverRoot (juce::Component* root)
 void HelpBar::setWakeRoot (juce::Component* root)
 {
     if (auto* old = wakeRoot.get())
-    {
-        old->removeMouseListener (&hoverWake);
-        old->removeKeyListener (&hoverWake);
-    }
+        old->removeKeyListener (&keyWake);
     wakeRoot = root;
+    pointerWake.listenTo (root);
     if (root != nullptr)
-    {
-        root->addMouseListener (&hoverWake, true);
-        root->addKeyListener (&hoverWake);
-    }
+        root->addKeyListener (&keyWake);
 }
 
 void HelpBar::watchHover()

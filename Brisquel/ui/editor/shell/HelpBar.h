@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Brisquel/ui/widgets/base/PointerActivity.h>
 #include <Brisquel/ui/widgets/buttons/Buttons.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -99,16 +100,10 @@ public:
     bool isWatchingHover() const noexcept { return isTimerRunning(); }
 
 private:
-    /** Starts the hover timer again on the pointer's or the keyboard's return to the root. */
-    struct HoverWake : juce::MouseListener,
-                       juce::KeyListener
+    /** Starts the hover timer again on a key over the root (a menu opened from the keyboard). */
+    struct KeyWake : juce::KeyListener
     {
-        explicit HoverWake (HelpBar& b) : bar (b) {}
-        void mouseEnter (const juce::MouseEvent&) override { bar.watchHover(); }
-        void mouseMove (const juce::MouseEvent&) override { bar.watchHover(); }
-        void mouseDown (const juce::MouseEvent&) override { bar.watchHover(); }
-        void mouseDrag (const juce::MouseEvent&) override { bar.watchHover(); }
-        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { bar.watchHover(); }
+        explicit KeyWake (HelpBar& b) : bar (b) {}
         bool keyPressed (const juce::KeyPress&, juce::Component*) override { return false; }
         bool keyStateChanged (bool, juce::Component*) override
         {
@@ -131,8 +126,9 @@ private:
     HelpState state;
     bool hintsEnabled = true;
     juce::WeakReference<juce::Component> hoverRoot;
-    HoverWake hoverWake { *this };
-    juce::WeakReference<juce::Component> wakeRoot; // the root the wake listens to
+    widgets::PointerActivity pointerWake { [this] { watchHover(); } };
+    KeyWake keyWake { *this };
+    juce::WeakReference<juce::Component> wakeRoot; // the root the wakes listen to
     juce::String text;
     int kind = HelpText::general;
     bool hideButtonForced = false;
