@@ -278,7 +278,9 @@ WindowRun runWindow (const Options& options, const juce::File& input, bool measu
 
         if (measureRest)
         {
-            // Let the last notifications and pictures settle, then measure a stretch of rest.
+            // The pointer off the window, as a user who leaves the program alone; let the last
+            // notifications and pictures settle, then measure a stretch of rest.
+            juce::Desktop::setMousePosition ({ 0, 0 });
             runMessageLoopFor (3.0);
             const auto worker = findWorker();
             const auto programBefore = readTicks (getpid());

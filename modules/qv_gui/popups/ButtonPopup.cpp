@@ -749,6 +749,9 @@ void ButtonPopup::dismiss()
     stopListeningToParent();
     backdrop.setVisible (false);
     setVisible (false);
+    for (auto& button : buttons)
+        if (auto* popupButton = dynamic_cast<PopupButton*> (button.get()))
+            popupButton->endPressFlash();
     if (onClose)
         onClose();
 }

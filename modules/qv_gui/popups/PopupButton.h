@@ -28,6 +28,10 @@ public:
 
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
+    /** Ends the pressed look that a click quicker than a repaint leaves waiting for the next
+        paint: a hidden popup is never painted, and the wait polls ten times a second. */
+    void endPressFlash() { juce::Button::visibilityChanged(); }
+
 private:
     const int kind;
     std::shared_ptr<const ButtonPopupStyle> style;

@@ -130,18 +130,18 @@ AudioProcessorEditor::AudioProcessorEditor (std::shared_ptr<InstanceController> 
     updateWorkspaceModel();
     updateAnalysisStatus();
     keyFocusKeeper = std::make_unique<bq2::editor::KeyFocusKeeper> (*this);
-    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
-    addMouseListener (&pointerWake, true);
+    tooltips = std::make_unique<bq2::editor::HoverTooltips> (*this, tooltipDelayMs);
+    pointerWake.listenTo (this);
     wake();
 }
 
 AudioProcessorEditor::~AudioProcessorEditor()
 {
-    removeMouseListener (&pointerWake);
+    pointerWake.listenTo (nullptr);
     detachHolds();
     stopTimer();
     keyFocusKeeper.reset();
-    tooltipWindow.reset();
+    tooltips.reset();
     onBatchProgress = nullptr;
     exportRatePopup.reset();
     dialogs.reset();
@@ -454,11 +454,15 @@ void AudioProcessorEditor::timerCallback()
         updateAnalysisStatus();
     }
 
-    // At rest the refresh stops after a second with nothing to watch; changes wake it.
+    // At rest the refresh and the playhead's frames stop after a second with nothing to
+    // watch; changes wake them.
     if (! hasNothingToWatch())
         quietTicks = 0;
     else if (++quietTicks >= restAfterTicks)
+    {
         stopTimer();
+        workspace->getTimeline().setPlayheadWatched (false);
+    }
 }
 
 void AudioProcessorEditor::wake()
@@ -466,6 +470,8 @@ void AudioProcessorEditor::wake()
     quietTicks = 0;
     if (! isTimerRunning())
         startTimerHz (30);
+    if (workspace != nullptr)
+        workspace->getTimeline().setPlayheadWatched (true);
 }
 
 bool AudioProcessorEditor::hasNothingToWatch()

@@ -2,6 +2,7 @@
 
 #include "AnalysisBox.h"
 #include "EditorDialogs.h"
+#include "HoverTooltips.h"
 #include "LoopSync.h"
 #include "Shell.h"
 
@@ -11,6 +12,7 @@
 #include <Brisquel/ui/editor/view/ViewSettings.h>
 #include <Brisquel/ui/editor/view/ViewState.h>
 #include <Brisquel/ui/theme/LookAndFeel.h>
+#include <Brisquel/ui/widgets/base/PointerActivity.h>
 #include <Brisquel/ui/widgets/shortcuts/Shortcuts.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -112,7 +114,8 @@ public:
     const bq_ui::ViewSettings& getViewSettings() const noexcept { return viewSettings; }
     const bq2::editor::LoopState& getShownLoop() const noexcept { return shownLoop; }
     bq2::editor::EditorDialogs* getDialogs() noexcept { return dialogs.get(); }
-    juce::TooltipWindow& getTooltipWindow() noexcept { return *tooltipWindow; }
+    /** The tooltip window while the pointer is over the editor, else null. */
+    juce::TooltipWindow* getTooltipWindow() noexcept { return tooltips != nullptr ? tooltips->getWindow() : nullptr; }
 
     /** One refresh as the timer runs it. */
     void timerCallback() override;
@@ -149,19 +152,6 @@ private:
         transport and loop announce their changes; a host's are only polled), stopped, no
         hold, no loop change waiting, no dialog, no analysis running, the feeds up to date. */
     bool hasNothingToWatch();
-
-    /** Wakes the refresh on the user's pointer anywhere over the editor. */
-    struct PointerWake : juce::MouseListener
-    {
-        explicit PointerWake (AudioProcessorEditor& e) : editor (e) {}
-        void mouseMove (const juce::MouseEvent&) override { editor.wake(); }
-        void mouseDown (const juce::MouseEvent&) override { editor.wake(); }
-        void mouseUp (const juce::MouseEvent&) override { editor.wake(); }
-        void mouseDrag (const juce::MouseEvent&) override { editor.wake(); }
-        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { editor.wake(); }
-        void mouseMagnify (const juce::MouseEvent&, float) override { editor.wake(); }
-        AudioProcessorEditor& editor;
-    };
 
     void initWorkspace();
     bq2::editor::Workspace::Hooks makeWorkspaceHooks();
@@ -202,14 +192,14 @@ private:
     std::unique_ptr<bq2::editor::KeyFocusKeeper> keyFocusKeeper;
     // A child of the editor, so that it floats inside a host's window too; the look-and-feel
     // draws and places it.
-    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<bq2::editor::HoverTooltips> tooltips;
     std::optional<bq2::editor::LoopRequest> pendingLoop;
     bq2::editor::LoopState shownLoop;
     bq2::editor::AnalysisStatusTracker analysisBox;
     int tickCount = 0;
     int quietTicks = 0; // refreshes in a row that had nothing to watch
     bool analysisSettled = false; // the last analysis status was neither running nor waiting
-    PointerWake pointerWake { *this };
+    bq2::widgets::PointerActivity pointerWake { [this] { wake(); } }; // the user's pointer anywhere over the editor
     bool noOutputNoticeShowing = false;
     juce::WeakReference<AnalysisManager> heldAnalysisManager;
 

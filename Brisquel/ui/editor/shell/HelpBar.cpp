@@ -159,20 +159,40 @@ HelpBar::HelpBar() : hideButton (icons::Id::close, text::get (TextId::helpBarHid
     addAndMakeVisible (hideButton);
     refresh();
     updateHideButton();
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 HelpBar::~HelpBar()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    setWakeRoot (nullptr);
     hideButton.removeMouseListener (this);
 }
 
 void HelpBar::setHoverRoot (juce::Component* root)
 {
     hoverRoot = root;
+    setWakeRoot (root);
     if (root != nullptr && juce::Desktop::getInstance().getMainMouseSource().canHover())
         startTimer (100);
     else
         stopTimer();
+}
+
+void HelpBar::setWakeRoot (juce::Component* root)
+{
+    if (auto* old = wakeRoot.get())
+        old->removeKeyListener (&keyWake);
+    wakeRoot = root;
+    pointerWake.listenTo (root);
+    if (root != nullptr)
+        root->addKeyListener (&keyWake);
+}
+
+void HelpBar::watchHover()
+{
+    if (! isTimerRunning() && hoverRoot != nullptr && juce::Desktop::getInstance().getMainMouseSource().canHover())
+        startTimer (100);
 }
 
 void HelpBar::setHelpState (const HelpState& newState)
@@ -206,8 +226,13 @@ void HelpBar::setTargetBounds (juce::Rectangle<int> bounds)
 void HelpBar::timerCallback()
 {
     auto source = juce::Desktop::getInstance().getMainMouseSource();
-    updateHover (source.canHover() ? source.getComponentUnderMouse() : nullptr);
+    auto* under = source.canHover() ? source.getComponentUnderMouse() : nullptr;
+    updateHover (under);
     updateHideButton();
+    // Away from every window of the program nothing can be hovered until the pointer comes
+    // back; an open menu (modal) may still get it directly.
+    if (under == nullptr && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
+        stopTimer();
 }
 
 void HelpBar::updateHover (juce::Component* c)

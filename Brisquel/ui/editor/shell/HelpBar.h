@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Brisquel/ui/widgets/base/PointerActivity.h>
 #include <Brisquel/ui/widgets/buttons/Buttons.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -63,7 +64,8 @@ juce::String helpTextFor (juce::Component* component, juce::Component* root);
     editor is doing. A text too long for one line grows the bar upward. [message thread] */
 class HelpBar : public juce::Component,
                 public juce::SettableTooltipClient,
-                private juce::Timer
+                private juce::Timer,
+                private juce::FocusChangeListener
 {
 public:
     std::function<void()> onHide;
@@ -92,8 +94,29 @@ public:
     void resized() override;
     void moved() override;
 
+    /** Whether the hover timer runs: it rests while the pointer is over none of the
+        program's windows and nothing modal (a menu) is open, until the pointer or a key comes back to the
+        hover root. */
+    bool isWatchingHover() const noexcept { return isTimerRunning(); }
+
 private:
+    /** Starts the hover timer again on a key over the root (a menu opened from the keyboard). */
+    struct KeyWake : juce::KeyListener
+    {
+        explicit KeyWake (HelpBar& b) : bar (b) {}
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override { return false; }
+        bool keyStateChanged (bool, juce::Component*) override
+        {
+            bar.watchHover();
+            return false;
+        }
+        HelpBar& bar;
+    };
+
     void timerCallback() override;
+    void globalFocusChanged (juce::Component*) override { updateHideButton(); }
+    void watchHover();
+    void setWakeRoot (juce::Component* root);
     void refresh();
     void fitText();
     void updateHideButton();
@@ -103,6 +126,9 @@ private:
     HelpState state;
     bool hintsEnabled = true;
     juce::WeakReference<juce::Component> hoverRoot;
+    widgets::PointerActivity pointerWake { [this] { watchHover(); } };
+    KeyWake keyWake { *this };
+    juce::WeakReference<juce::Component> wakeRoot; // the root the wakes listen to
     juce::String text;
     int kind = HelpText::general;
     bool hideButtonForced = false;

@@ -50,7 +50,7 @@ TimelineView::TimelineView (ViewState& state, Intents& owner)
     overlay = std::make_unique<Overlay> (*this);
     playheadMarker = std::make_unique<Playhead>();
     spectralLegend = std::make_unique<SpectralLegend>();
-    frameAttachment = std::make_unique<juce::VBlankAttachment> (this, [this] { updatePlayhead(); });
+    playheadFrames.setRunning (true);
 
     for (juce::Component* c : std::initializer_list<juce::Component*> { zoomRow.get(), ruler.get(), voiceHeader.get(), voice.get(),
                                                                         voiceMarks.get(), &loopLayer, &brushLayer })
@@ -85,7 +85,7 @@ TimelineView::~TimelineView()
         removeChildComponent (tipCard);
     if (overlayChild != nullptr)
         removeChildComponent (overlayChild);
-    frameAttachment.reset();
+    playheadFrames.setRunning (false);
     hold.release();
     spotGesture.reset();
 }
@@ -456,6 +456,16 @@ void TimelineView::updateLoopLayer()
 void TimelineView::setPlayheadSource (std::function<PlayheadState()> source)
 {
     playheadSource = std::move (source);
+}
+
+void TimelineView::setPlayheadWatched (bool watched)
+{
+    if (watched == playheadWatched)
+        return;
+    playheadWatched = watched;
+    playheadFrames.setRunning (watched);
+    if (watched)
+        updatePlayhead();
 }
 
 void TimelineView::setLoopRange (std::optional<LoopState> next)

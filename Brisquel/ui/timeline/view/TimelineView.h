@@ -10,6 +10,7 @@
 #include <Brisquel/ui/widgets/shortcuts/Shortcuts.h>
 
 #include <Brisquel/ui/editor/hold/InteractionHold.h>
+#include <Brisquel/ui/theme/motion/VBlankFrameSource.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -66,6 +67,11 @@ public:
     const std::vector<LaneTotals>& getLaneTotals() const { return laneTotals; }
     const LaneTotals* findLaneTotals (int laneId) const;
     void setPlayheadSource (std::function<PlayheadState()> source);
+    /** Whether the playhead is polled on every display frame (it is at first). An owner that
+        knows the playhead cannot move unannounced (the standalone editor at rest) turns it
+        off, and on again with the next change; turning it on polls at once. */
+    void setPlayheadWatched (bool watched);
+    bool isPlayheadWatched() const noexcept { return playheadWatched; }
     void setLoopRange (std::optional<LoopState> loop);
     std::optional<LoopState> getLoop() const { return loop; }
     VisibleSpan visibleRange() const;
@@ -250,7 +256,8 @@ private:
     LoopLayer loopLayer;
     std::optional<LoopState> loop;
     std::optional<RulerDrag> loopDrag;
-    std::unique_ptr<juce::VBlankAttachment> frameAttachment;
+    bq2::motion::VBlankFrameSource playheadFrames { this, [this] { updatePlayhead(); } };
+    bool playheadWatched = true;
     bq2::motion::Animator* animator = nullptr;
     std::unique_ptr<bq2::motion::AnimatedValue> fade;
     /** Names this view to the lane caches; the clips' keys tell them what to rebuild. */

@@ -237,6 +237,43 @@ TEST (TextField, forwardsOnlyRealEditsAndSetCallbacksAndSharesOneLookAndFeel)
     EXPECT_TRUE (old.expired()) << "the last field lets the look-and-feel go";
 }
 
+juce::CaretComponent* findCaret (juce::Component& c)
+{
+    for (auto* child : c.getChildren())
+    {
+        if (auto* caret = dynamic_cast<juce::CaretComponent*> (child))
+            return caret;
+        if (auto* inner = findCaret (*child))
+            return inner;
+    }
+    return nullptr;
+}
+
+// A caret blinks on a timer of its own for as long as it exists, so a field keeps one only
+// while it is being typed into.
+TEST (TextField, hasABlinkingCaretOnlyWhileFocused)
+{
+    Stage stage;
+    TextField name ("Name"), other ("Other");
+    stage.place (name, 10, 10);
+    stage.place (other, 10, 60);
+    qv_test::GuiTestWindow window (stage, stage.getWidth(), stage.getHeight());
+    name.setText ("take");
+    EXPECT_EQ (findCaret (name), nullptr);
+
+    ASSERT_TRUE (window.focus (name.getEditor()));
+    auto* caret = findCaret (name);
+    ASSERT_NE (caret, nullptr) << "typing shows where the text goes";
+    EXPECT_TRUE (qv_test::waitFor ([&] { return caret->isVisible(); }, 2000));
+    EXPECT_TRUE (qv_test::waitFor ([&] { return ! caret->isVisible(); }, 2000)) << "and blinks";
+    window.pressKey (juce::KeyPress ('2', {}, '2'));
+    EXPECT_EQ (name.getText(), "take2");
+
+    ASSERT_TRUE (window.focus (other.getEditor()));
+    EXPECT_EQ (findCaret (name), nullptr);
+    EXPECT_NE (findCaret (other), nullptr);
+}
+
 TEST (Slider, aDragIsOneGestureUnderAHoldAndAPressOnTheThumbDoesNotMoveIt)
 {
     Stage stage;

@@ -40,8 +40,25 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
+    /** Has a caret only while it has the keyboard focus: a caret blinks on its own timer for
+        as long as it exists, focused or not. */
+    struct Editor : juce::TextEditor
+    {
+        Editor() { setCaretVisible (false); }
+        void focusGained (FocusChangeType cause) override
+        {
+            setCaretVisible (true);
+            juce::TextEditor::focusGained (cause);
+        }
+        void focusLost (FocusChangeType cause) override
+        {
+            juce::TextEditor::focusLost (cause);
+            setCaretVisible (false);
+        }
+    };
+
     std::shared_ptr<theme::LookAndFeel> lookAndFeel;
-    juce::TextEditor editor;
+    Editor editor;
     bool highlighted = false;
 };
 } // namespace bq2::widgets

@@ -5,6 +5,7 @@
 #include <Brisquel/standalone/audio/StandaloneAudioDevices.h>
 #include <Brisquel/standalone/controller/StandaloneController.h>
 #include <Brisquel/ui/editor/shell/AudioProcessorEditor.h>
+#include <Brisquel/ui/editor/shell/HelpBar.h>
 #include <Brisquel/ui/editor/view/ViewSettings.h>
 #include <Brisquel/ui/theme/text/Texts.h>
 #include <Brisquel/ui/timeline/view/TimelineView.h>
@@ -359,6 +360,76 @@ TEST_F (EditorWiring, afterARestPlaybackAndANewFileStillReachTheWindow)
     window.snapshot (screenshot ("after_rest_second_file"));
 }
 
+// At rest the timeline's playhead frames, the help bar's hover poll and the tooltip window
+// stop; the pointer, a click on the ruler and the play key each bring back what they need.
+TEST_F (EditorWiring, atRestThePollsStopAndThePointerAClickAndPlayStillReachTheTimeline)
+{
+    const auto wav = home().getChildFile ("take.wav");
+    writeTone (wav, 4.0);
+    Standalone s;
+    SoundCard card (s.processor);
+    qv_test::GuiTestWindow window (*s.editor, 1280, 780);
+    dropToOpen (window, s, wav);
+    ASSERT_TRUE (qv_test::waitFor ([&] { return analysisSettled (*s.editor); }, 60000));
+
+    auto& timeline = s.editor->getWorkspace().getTimeline();
+    auto& helpBar = s.editor->getShell().getHelpBar();
+    const auto rest = [&]
+    {
+        window.moveMouseAway();
+        return qv_test::waitFor (
+            [&] { return ! timeline.isPlayheadWatched() && ! helpBar.isWatchingHover() && s.editor->getTooltipWindow() == nullptr; },
+            5000);
+    };
+    ASSERT_TRUE (rest()) << "nothing polls with the pointer away and nothing playing";
+    window.snapshot (screenshot ("at_rest"));
+
+    // The pointer back over the settings button: the help bar explains it and its tooltip shows
+    // (tooltips show while the program is in front).
+    ASSERT_TRUE (window.focus (*s.editor));
+    auto& settingsButton = s.editor->getTopBarFill().getRow().utilityButtons.getSettingsButton();
+    window.moveMouse (settingsButton, settingsButton.getLocalBounds().getCentre());
+    EXPECT_TRUE (helpBar.isWatchingHover());
+    const auto help = bq2::editor::helpTextFor (&settingsButton, &s.editor->getShell());
+    ASSERT_TRUE (help.isNotEmpty());
+    EXPECT_TRUE (qv_test::waitFor ([&] { return helpBar.getText() == help.replace ("\r\n", "  ").trim(); }, 3000))
+        << helpBar.getText();
+    EXPECT_TRUE (qv_test::waitFor (
+        [&]
+        {
+            auto* tooltip = s.editor->getTooltipWindow();
+            return tooltip != nullptr && tooltip->isVisible();
+        },
+        3000))
+        << "the settings button's tooltip";
+    window.snapshot (screenshot ("hover_after_rest"));
+
+    // A click on the ruler after a rest moves the playhead, and the timeline shows it there.
+    ASSERT_TRUE (rest());
+    auto* ruler = timeline.getRuler();
+    ASSERT_NE (ruler, nullptr);
+    const juce::Point<int> at { ruler->getWidth() / 4, ruler->getHeight() / 2 };
+    window.click (*ruler, at);
+    EXPECT_TRUE (qv_test::waitFor ([&] { return std::abs (s.playheadSeconds() - 1.0) < 0.2; }, 3000)) << s.playheadSeconds();
+    auto* marker = timeline.getPlayhead();
+    ASSERT_NE (marker, nullptr);
+    const auto markerX = [&] { return timeline.getLocalPoint (marker, marker->getLocalBounds().getCentre()).x; };
+    const int clickX = timeline.getLocalPoint (ruler, at).x;
+    EXPECT_TRUE (qv_test::waitFor ([&] { return marker->isVisible() && std::abs (markerX() - clickX) <= 3; }, 3000))
+        << markerX() << " for a click at " << clickX;
+    window.snapshot (screenshot ("seek_after_rest"));
+
+    // The play key after a rest: the playhead runs along the timeline.
+    ASSERT_TRUE (rest());
+    const int restX = markerX();
+    ASSERT_TRUE (window.focus (*s.editor));
+    window.pressKey (juce::KeyPress (juce::KeyPress::spaceKey));
+    EXPECT_TRUE (qv_test::waitFor ([&] { return s.controller().isPlaying(); }, 3000)) << "playing";
+    EXPECT_TRUE (qv_test::waitFor ([&] { return markerX() > restX + 40; }, 3000)) << "the playhead moves on the timeline";
+    window.snapshot (screenshot ("playing_after_rest"));
+    EXPECT_TRUE (qv_test::waitFor ([&] { return ! s.controller().isPlaying(); }, 6000)) << "stops at the end";
+}
+
 TEST_F (EditorWiring, tooltipsFloatOverTheWindowAlsoWithTheHelpBarHidden)
 {
     Standalone s;
@@ -373,8 +444,13 @@ TEST_F (EditorWiring, tooltipsFloatOverTheWindowAlsoWithTheHelpBarHidden)
 
     auto& settingsButton = s.editor->getTopBarFill().getRow().utilityButtons.getSettingsButton();
     window.moveMouse (settingsButton, settingsButton.getLocalBounds().getCentre());
-    auto& tooltip = s.editor->getTooltipWindow();
-    ASSERT_TRUE (qv_test::waitFor ([&] { return tooltip.isVisible(); }, 3000)) << "the tooltip shows after a moment";
+    const auto tooltipShown = [&]
+    {
+        auto* tooltip = s.editor->getTooltipWindow();
+        return tooltip != nullptr && tooltip->isVisible();
+    };
+    ASSERT_TRUE (qv_test::waitFor (tooltipShown, 3000)) << "the tooltip shows after a moment";
+    auto& tooltip = *s.editor->getTooltipWindow();
     EXPECT_EQ (tooltip.getParentComponent(), s.editor.get());
     EXPECT_EQ (tooltip.getTipFor (settingsButton), settingsButton.getTooltip());
     const auto shown = tooltip.getBounds();
@@ -384,6 +460,6 @@ TEST_F (EditorWiring, tooltipsFloatOverTheWindowAlsoWithTheHelpBarHidden)
     EXPECT_EQ (image.getPixelAt (shown.getCentreX(), shown.getY() + 2), juce::Colour (0xff262523)) << "drawn as the product's panels";
 
     window.moveMouseAway();
-    EXPECT_TRUE (qv_test::waitFor ([&] { return ! tooltip.isVisible(); }, 3000));
+    EXPECT_TRUE (qv_test::waitFor ([&] { return ! tooltipShown(); }, 3000));
     s.editor->setViewSettings (settingsBefore);
 }
