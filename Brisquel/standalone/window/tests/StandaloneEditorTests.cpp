@@ -105,6 +105,15 @@ protected:
         runFor (500);
     }
 
+    /** A short spoken take with pauses, imported and analysed. */
+    void importSpokenTake()
+    {
+        const auto recording = home().getChildFile ("take.wav");
+        ASSERT_TRUE (qv_test::audio::speak ("Well, here we are. Seven silly swans sang softly. Then nobody minded at all.", recording))
+            << "espeak-ng gave no speech";
+        importAndAnalyse (recording);
+    }
+
     bool press (const juce::KeyPress& key) { return window->pressKey (key); }
 
     /** What the window manager does when a dialog of the program closes: the program's window
@@ -298,10 +307,7 @@ TEST_F (StandaloneEditor, everyExportEntryAsksForTheRateAndTheDestination)
 
 TEST_F (StandaloneEditor, aPauseChosenFromTheKeyboardIsEditedByEveryWayOfEditingIt)
 {
-    const auto recording = home().getChildFile ("take.wav");
-    ASSERT_TRUE (qv_test::audio::speak ("Well, here we are. Seven silly swans sang softly. Then nobody minded at all.", recording))
-        << "espeak-ng gave no speech";
-    importAndAnalyse (recording);
+    importSpokenTake();
     if (HasFatalFailure())
         return;
     // The first pause that is applied: only those take a value.
@@ -424,10 +430,7 @@ TEST_F (StandaloneEditor, aPauseChosenFromTheKeyboardIsEditedByEveryWayOfEditing
 
 TEST_F (StandaloneEditor, theProcessedVoiceExportedWhileOneFixIsHeardAloneIsTheWholeProcessing)
 {
-    const auto recording = home().getChildFile ("take.wav");
-    ASSERT_TRUE (qv_test::audio::speak ("Well, here we are. Seven silly swans sang softly. Then nobody minded at all.", recording))
-        << "espeak-ng gave no speech";
-    importAndAnalyse (recording);
+    importSpokenTake();
     if (HasFatalFailure())
         return;
     const auto exportNow = [&] (const juce::String& name) -> juce::AudioBuffer<float>
