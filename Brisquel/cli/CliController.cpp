@@ -10,6 +10,7 @@
 #include <Brisquel/analysis/model/Analysable.h>
 #include <Brisquel/analysis/scheduler/AnalysisManager.h>
 #include <Brisquel/files/decoding/WavTranscoder.h>
+#include <Brisquel/files/export/FullProcessingWait.h>
 #include <Brisquel/files/export/FileExporter.h>
 #include <Brisquel/parameters/AnalysablePresetFileManager.h>
 #include <Brisquel/parameters/ProductParameters.h>
@@ -230,18 +231,10 @@ void CliController::analysisManagerStateChanged (AnalysisManager*, bool newResul
 
 bool CliController::isAnalysisComplete()
 {
-    auto* manager = getAnalysisManager();
-
-    if (manager == nullptr || currentAnalysable == nullptr)
+    if (getAnalysisManager() == nullptr || currentAnalysable == nullptr)
         return false;
 
-    const auto state = manager->getState();
-
-    for (const auto& chunk : currentAnalysable->getChunks())
-        if (manager->isQueued (chunk) || state.chunkInInference == chunk || state.chunkInAlgorithmicProcessing == chunk)
-            return false;
-
-    return true;
+    return ! FullProcessingWait::isBeingAnalysed (*currentAnalysable);
 }
 
 void CliController::reportFileResult()

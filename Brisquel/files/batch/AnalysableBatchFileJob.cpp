@@ -6,6 +6,7 @@
 #include <Brisquel/files/decoding/PrivateFile.h>
 #include <Brisquel/files/decoding/WavTranscoder.h>
 #include <Brisquel/files/export/FileExporter.h>
+#include <Brisquel/files/export/FullProcessingWait.h>
 #include <Brisquel/parameters/AnalysablePresetFileManager.h>
 #include <Brisquel/parameters/ProductParameters.h>
 
@@ -263,12 +264,8 @@ void AnalysableBatchFileJob::checkForCompletion()
         return;
     }
 
-    const auto snapshot = analysisManager->getState();
-
-    for (const auto& chunk : analysable->getChunks())
-        if (analysisManager->isQueued (chunk) || chunk == snapshot.chunkInInference
-            || chunk == snapshot.chunkInAlgorithmicProcessing)
-            return;
+    if (FullProcessingWait::isBeingAnalysed (*analysable))
+        return;
 
     state = writing;
     stopTimer();

@@ -4,6 +4,7 @@
 #include "EditCurveMidiFile.h"
 #include "ExportFileNames.h"
 #include "ExportRegionSources.h"
+#include "FullProcessingWait.h"
 
 #include <Brisquel/analysis/model/Analysable.h>
 #include <Brisquel/parameters/ProductParameters.h>
@@ -86,7 +87,8 @@ bool saveOutput (const juce::File& file, const juce::File& target, OutputShape s
 
 FileExporter::FileExporter (PluginModelObject* owner)
     : PluginModelObject (owner),
-      settings (ApplicationSettings::getInstance())
+      settings (ApplicationSettings::getInstance()),
+      fullProcessing (std::make_unique<FullProcessingWait>())
 {
     standalone = getPluginMode() == pluginModeStandalone;
 
@@ -374,9 +376,22 @@ void FileExporter::exportAudio (bool noise)
                           if (exporterAlive.expired())
                               return;
 
-                          lastExportedFile = noise ? createIsolatedNoiseFile (metadata, {}, rate)
-                                                   : createProcessedAudioFile (metadata, {}, rate);
-                          chooseOutputFile (lastExportedFile, defaultName, "*.wav");
+                          const auto render = [this, exporterAlive, noise, metadata, defaultName, rate]
+                          {
+                              if (exporterAlive.expired())
+                                  return;
+                              lastExportedFile = noise ? createIsolatedNoiseFile (metadata, {}, rate)
+                                                       : createProcessedAudioFile (metadata, {}, rate);
+                              chooseOutputFile (lastExportedFile, defaultName, "*.wav");
+                          };
+                          // The noise is the dry audio less the cleaned voice: no fix heard alone changes it.
+                          if (noise)
+                              render();
+                          else
+                          {
+                              const auto active = getActiveAnalysables();
+                              fullProcessing->start ({ active.begin(), active.end() }, render);
+                          }
                       });
 }
 

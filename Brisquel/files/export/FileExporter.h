@@ -9,6 +9,7 @@
 
 class ApplicationSettings;
 class ExportRegionSource;
+class FullProcessingWait;
 
 /** Writes what the user made of a recording: the processed audio, the isolated noise (what
     the cleaning removed) and the edit curve as a MIDI file. It works on the active playback
@@ -95,6 +96,7 @@ private:
     juce::File lastExportedFile;
     std::shared_ptr<ApplicationSettings> settings;
     SampleRateAsker sampleRateAsker;
+    std::unique_ptr<FullProcessingWait> fullProcessing;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
     JUCE_DECLARE_NON_COPYABLE (FileExporter)

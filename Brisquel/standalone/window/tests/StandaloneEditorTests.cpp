@@ -4,6 +4,7 @@
 // the answers typed into the file dialogs, and the settings file of a user who has already
 // answered the consent question. Screenshots of the steps go to the build tree.
 #include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/parameters/ProductParameters.h>
 #include <Brisquel/processor/AudioProcessor.h>
 #include <Brisquel/settings/ApplicationSettings.h>
 #include <Brisquel/settings/SettingsKeys.h>
@@ -102,6 +103,15 @@ protected:
             << "analysis ended";
         ASSERT_EQ (box.getState().kind, AnalysisBoxState::kindComplete) << box.getState().details;
         runFor (500);
+    }
+
+    /** A short spoken take with pauses, imported and analysed. */
+    void importSpokenTake()
+    {
+        const auto recording = home().getChildFile ("take.wav");
+        ASSERT_TRUE (qv_test::audio::speak ("Well, here we are. Seven silly swans sang softly. Then nobody minded at all.", recording))
+            << "espeak-ng gave no speech";
+        importAndAnalyse (recording);
     }
 
     bool press (const juce::KeyPress& key) { return window->pressKey (key); }
@@ -297,10 +307,7 @@ TEST_F (StandaloneEditor, everyExportEntryAsksForTheRateAndTheDestination)
 
 TEST_F (StandaloneEditor, aPauseChosenFromTheKeyboardIsEditedByEveryWayOfEditingIt)
 {
-    const auto recording = home().getChildFile ("take.wav");
-    ASSERT_TRUE (qv_test::audio::speak ("Well, here we are. Seven silly swans sang softly. Then nobody minded at all.", recording))
-        << "espeak-ng gave no speech";
-    importAndAnalyse (recording);
+    importSpokenTake();
     if (HasFatalFailure())
         return;
     // The first pause that is applied: only those take a value.
@@ -419,4 +426,57 @@ TEST_F (StandaloneEditor, aPauseChosenFromTheKeyboardIsEditedByEveryWayOfEditing
     window->snapshot (screenshot ("7_slider_kept"));
     press (character ('z', juce::ModifierKeys::ctrlModifier));
     EXPECT_TRUE (qv_test::waitFor (unchanged, 5000));
+}
+
+TEST_F (StandaloneEditor, theProcessedVoiceExportedWhileOneFixIsHeardAloneIsTheWholeProcessing)
+{
+    importSpokenTake();
+    if (HasFatalFailure())
+        return;
+    const auto exportNow = [&] (const juce::String& name) -> juce::AudioBuffer<float>
+    {
+        press (character ('e', juce::ModifierKeys::ctrlModifier));
+        auto* popup = waitForRatePopup();
+        if (popup == nullptr)
+            return {};
+        const auto destination = home().getChildFile ("exports").getChildFile (name);
+        destination.getParentDirectory().createDirectory();
+        {
+            qv_test::FileDialogAnswer answer (destination, "Save");
+            window->click (*popupButton (*popup, "Export"));
+            EXPECT_TRUE (qv_test::waitFor ([&] { return answer.wasAnswered(); }, 60000)) << "the destination is asked for";
+        }
+        dialogClosed();
+        return qv_test::audio::readFile (destination);
+    };
+    const auto whole = exportNow ("whole.wav");
+    ASSERT_GT (whole.getNumSamples(), 0);
+
+    // 3 opens the pauses, H hears them alone: the processed file then holds only that.
+    press (character ('3'));
+    press (character ('h'));
+    const auto analysable = processor->getActiveAnalysables().getFirst();
+    ASSERT_NE (analysable, nullptr);
+    ASSERT_EQ (analysable->getParameterValue (bq_params::listenModeActiveSection).toString(), "Gate");
+    ASSERT_TRUE (editor->getViewState().getHearOnly().has_value());
+    const auto& box = editor->getShell().getAnalysisBox();
+    ASSERT_TRUE (qv_test::waitFor ([&] { return box.getState().kind == AnalysisBoxState::kindComplete; }, 120000));
+    runFor (500);
+    window->snapshot (screenshot ("8_pauses_heard_alone"));
+
+    const auto exported = exportNow ("while hearing pauses alone.wav");
+    ASSERT_EQ (exported.getNumSamples(), whole.getNumSamples());
+    float largest = 0.0f;
+    for (int ch = 0; ch < juce::jmin (exported.getNumChannels(), whole.getNumChannels()); ++ch)
+        for (int i = 0; i < exported.getNumSamples(); ++i)
+            largest = juce::jmax (largest, std::abs (exported.getSample (ch, i) - whole.getSample (ch, i)));
+    EXPECT_LT (largest, 1.0e-3f) << "the export is the whole processing, not the pauses alone";
+    EXPECT_EQ (analysable->getParameterValue (bq_params::listenModeActiveSection).toString(), "") << "hearing alone ended";
+    EXPECT_FALSE (editor->getViewState().getHearOnly().has_value()) << "and the editor no longer shows it";
+    runFor (500);
+    window->snapshot (screenshot ("9_exported_after_hearing_alone"));
+
+    EXPECT_TRUE (press (character ('z', juce::ModifierKeys::ctrlModifier)));
+    EXPECT_EQ (analysable->getParameterValue (bq_params::listenModeActiveSection).toString(), "Gate") << "undo hears them alone again";
+    EXPECT_TRUE (editor->getViewState().getHearOnly().has_value());
 }

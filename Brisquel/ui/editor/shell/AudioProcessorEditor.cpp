@@ -6,6 +6,7 @@
 #include <Brisquel/analysis/scheduler/AnalysisManager.h>
 #include <Brisquel/files/batch/BatchInputFiles.h>
 #include <Brisquel/files/import/StandaloneFileImporter.h>
+#include <Brisquel/parameters/ProductParameters.h>
 #include <Brisquel/processor/AudioProcessor.h>
 #include <Brisquel/processor/instance/InstanceController.h>
 #include <Brisquel/processor/transfer/TransferController.h>
@@ -485,8 +486,11 @@ void AudioProcessorEditor::modelObjectAdded (PluginModelObject*) { wake(); }
 void AudioProcessorEditor::chunkAudioContentChanged (std::shared_ptr<AnalysableChunk>) { wake(); }
 void AudioProcessorEditor::chunkGuiContentChanged (std::shared_ptr<AnalysableChunk>) { wake(); }
 void AudioProcessorEditor::sectionRegionsChanged (Analysable*, juce::Range<double>) { wake(); }
-void AudioProcessorEditor::parameterChanged (std::shared_ptr<Analysable>, const AnalysableParameter&, const juce::var&, ParameterChangeSource)
+void AudioProcessorEditor::parameterChanged (std::shared_ptr<Analysable>, const AnalysableParameter& parameter, const juce::var&,
+                                              ParameterChangeSource)
 {
+    if (parameter == bq_params::listenModeActiveSection && workspace != nullptr)
+        workspace->followListenTarget();
     wake();
 }
 void AudioProcessorEditor::analysablePlaybackRegionChanged() { wake(); }

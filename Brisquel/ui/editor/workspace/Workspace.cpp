@@ -703,13 +703,30 @@ void Workspace::refresh()
     updateHelpBar();
 }
 
+namespace
+{
+std::optional<bq_ui::HearTarget> hearTargetOf (const juce::String& key)
+{
+    const auto fix = bq_ui::inspector::findFixByKey (key);
+    return fix.has_value() ? std::optional<bq_ui::HearTarget> (
+               bq_ui::HearTarget { fix->lane, fix->isFixKind ? std::optional<bq_ui::FixKind> (fix->kind) : std::nullopt })
+                           : std::nullopt;
+}
+} // namespace
+
 void Workspace::listenTo (const juce::String& key)
 {
     inspectorIntents.setListenTarget (key);
-    const auto fix = bq_ui::inspector::findFixByKey (key);
-    viewState.setHearOnly (fix.has_value() ? std::optional<bq_ui::HearTarget> (
-                               bq_ui::HearTarget { fix->lane, fix->isFixKind ? std::optional<bq_ui::FixKind> (fix->kind) : std::nullopt })
-                                           : std::nullopt);
+    viewState.setHearOnly (hearTargetOf (key));
+}
+
+void Workspace::followListenTarget()
+{
+    // Hearing alone also starts and ends outside the workspace (an export, undo): the view shows
+    // what is heard.
+    const auto target = hearTargetOf (inspectorIntents.getValue (bq_params::listenModeActiveSection).toString());
+    if (viewState.getHearOnly() != target)
+        viewState.setHearOnly (target);
 }
 
 void Workspace::stopHearing()

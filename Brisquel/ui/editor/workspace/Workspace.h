@@ -163,6 +163,8 @@ public:
     void applySpotIntents (const std::vector<bq_ui::timeline::LaneEdit>& edits) override;
     void refresh() override;
     void stopHearing() override;
+    /** Shows as heard alone what the recording's listen parameter says, wherever it was set. */
+    void followListenTarget();
     void toggleLaneSwitch (int laneId) override;
     void hearLane (int laneId) override;
     void setFollowPlayhead (bool follow) override;

@@ -1,0 +1,68 @@
+#include "FullProcessingWait.h"
+
+#include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/analysis/scheduler/AnalysisManager.h>
+#include <Brisquel/parameters/ProductParameters.h>
+
+#include <utility>
+
+FullProcessingWait::~FullProcessingWait()
+{
+    stopTimer();
+}
+
+void FullProcessingWait::start (std::vector<std::shared_ptr<Analysable>> analysables, std::function<void()> ready)
+{
+    stopTimer();
+    waitingFor.clear();
+    onReady = nullptr;
+
+    for (const auto& analysable : analysables)
+    {
+        if (analysable == nullptr || analysable->getParameterValue (bq_params::listenModeActiveSection).toString().isEmpty())
+            continue;
+        if (auto undo = analysable->getUndoManager())
+            undo->beginNewTransaction ("Hear Only");
+        // A user's change: the chunks are queued again at once, so the wait below sees them.
+        analysable->setParameterValue (bq_params::listenModeActiveSection, juce::String(), ParameterChangeSource::user);
+        waitingFor.push_back (analysable);
+    }
+
+    if (waitingFor.empty())
+    {
+        if (ready)
+            ready();
+        return;
+    }
+
+    onReady = std::move (ready);
+    startTimer (100);
+}
+
+bool FullProcessingWait::isBeingAnalysed (Analysable& analysable)
+{
+    auto* manager = analysable.getAnalysisManager();
+    if (manager == nullptr)
+        return false;
+
+    const auto state = manager->getState();
+    for (const auto& chunk : analysable.getChunks())
+        if (manager->isQueued (chunk) || chunk == state.chunkInInference || chunk == state.chunkInAlgorithmicProcessing)
+            return true;
+    return false;
+}
+
+void FullProcessingWait::timerCallback()
+{
+    for (const auto& weak : waitingFor)
+        if (auto analysable = weak.lock(); analysable != nullptr && ! analysable->inferenceFailed.load()
+                                           && isBeingAnalysed (*analysable))
+            return;
+
+    stopTimer();
+    waitingFor.clear();
+    // The callback may start another export, which replaces this wait's state.
+    const auto ready = std::exchange (onReady, nullptr);
+    if (ready)
+        ready();
+}

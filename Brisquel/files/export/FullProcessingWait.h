@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Analysable;
+
+/** The processed file holds what is heard: with one fix heard alone it holds only that fix.
+    Before the processed voice is exported, listening alone is switched off (as the user
+    switches it off, undoably) and the export waits until the recordings are processed in
+    full again. [message thread] */
+class FullProcessingWait : private juce::Timer
+{
+public:
+    FullProcessingWait() = default;
+    ~FullProcessingWait() override;
+
+    /** Calls `ready` at once when no analysable hears a fix alone; otherwise switches that off
+        and calls `ready` once none of their chunks is queued or being analysed. A later start
+        replaces a wait that has not ended (its `ready` is dropped). */
+    void start (std::vector<std::shared_ptr<Analysable>> analysables, std::function<void()> ready);
+
+    [[nodiscard]] bool isWaiting() const noexcept { return onReady != nullptr; }
+
+    /** True while a chunk of the analysable waits in the manager's queue or is being analysed. */
+    static bool isBeingAnalysed (Analysable& analysable);
+
+private:
+    void timerCallback() override;
+
+    std::vector<std::weak_ptr<Analysable>> waitingFor;
+    std::function<void()> onReady;
+
+    JUCE_DECLARE_NON_COPYABLE (FullProcessingWait)
+};
