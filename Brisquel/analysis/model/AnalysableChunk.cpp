@@ -475,7 +475,9 @@ std::shared_ptr<AnalysableChunk::AnalysisData> AnalysableChunk::createAnalysisDa
         return nullptr;
     }
 
-    data->buffer.setSize (numChannels, static_cast<int> (length), false, false, true);
+    data->bufferStorage = qv_util::PagedAudioBuffer (numChannels, static_cast<int> (length));
+    auto& storage = *data->bufferStorage;
+    data->buffer.setDataToReferTo (storage.getArrayOfWritePointers(), storage.getNumChannels(), storage.getNumSamples());
     return data;
 }
 
