@@ -427,11 +427,18 @@ qv_util::PagedAudioBuffer AnalysableChunk::loadAudio (ChunkAudioKind kind) const
                 const juce::ScopedLock sl (lock);
                 file = cache.cleanedVoiceFile;
             }
-            juce::AudioBuffer<float> audio;
-            double rate = 0.0;
-            if (file.existsAsFile() && qv_dsp::loadAudioFile (file, audio, rate, true))
-                return qv_util::PagedAudioBuffer (std::move (audio));
-            return {};
+            // The whole file, read as loadAudioFile reads it, into a buffer of its shape.
+            const auto reader = file.existsAsFile() ? qv_dsp::openAudioFile (file, true) : nullptr;
+            if (reader == nullptr || ! fitsABuffer (reader->lengthInSamples))
+                return {};
+            const auto length = static_cast<int> (reader->lengthInSamples);
+            qv_util::PagedAudioBuffer audio (static_cast<int> (reader->numChannels), length);
+            if (! qv_dsp::readAudioBlock (*reader, *audio, 0, length))
+            {
+                qv_util::logError ("AnalysableChunk::loadAudio - failed to read the cleaned voice: " + file.getFullPathName());
+                return {};
+            }
+            return audio;
         }
     }
     return {};
@@ -475,9 +482,7 @@ std::shared_ptr<AnalysableChunk::AnalysisData> AnalysableChunk::createAnalysisDa
         return nullptr;
     }
 
-    data->bufferStorage = qv_util::PagedAudioBuffer (numChannels, static_cast<int> (length));
-    auto& storage = *data->bufferStorage;
-    data->buffer.setDataToReferTo (storage.getArrayOfWritePointers(), storage.getNumChannels(), storage.getNumSamples());
+    data->buffer.setSize (numChannels, static_cast<int> (length), false, false, true);
     return data;
 }
 

@@ -62,10 +62,6 @@ public:
         /** The dry audio of `range`, read from `dryFile`; empty on failure. */
         [[nodiscard]] juce::AudioBuffer<float> getDryAudio() const;
 
-        /** The storage `buffer` starts on (a page block of the chunk's size): declared first,
-            it outlives the buffer. A step that gives the buffer another size or moves other
-            audio into it leaves it. */
-        qv_util::PagedAudioBuffer bufferStorage;
         juce::AudioBuffer<float> buffer;
         juce::ValueTree parameters;
         juce::File dryFile;

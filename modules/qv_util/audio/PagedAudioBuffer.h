@@ -21,8 +21,6 @@ public:
     PagedAudioBuffer() = default;
     /** What it holds at first is undefined, as for juce::AudioBuffer (channels, samples). */
     PagedAudioBuffer (int numChannels, int numSamples);
-    /** Holds an ordinary buffer that owns its samples (one read by a function of its own). */
-    explicit PagedAudioBuffer (juce::AudioBuffer<float>&& ordinary) noexcept : audio (std::move (ordinary)) {}
 
     PagedAudioBuffer (PagedAudioBuffer&&) noexcept = default;
     PagedAudioBuffer& operator= (PagedAudioBuffer&&) noexcept = default;

@@ -22,8 +22,6 @@ constexpr std::size_t headerBytes = 64;
 // Mappings are made in steps of this, so that the next chunk's buffer of nearly the same
 // length fits the block the last one gave back.
 constexpr std::size_t mappingStep = std::size_t { 64 } << 10;
-// A kept block serves a request of up to a quarter less than its size.
-constexpr std::size_t fitSlackDivisor = 4;
 // About what one chunk's chain and its window search hold at once: between chunks that much
 // stays mapped for the next; more is unmapped, oldest first.
 constexpr std::size_t keptBytesLimit = std::size_t { 256 } << 20;
@@ -153,26 +151,45 @@ void* take (std::size_t bytes)
         throw std::bad_alloc();
     const auto needed = (bytes + headerBytes + mappingStep - 1) / mappingStep * mappingStep;
 
+    // The smallest kept block that holds the request; else the largest smaller one, grown:
+    // its pages stay, only the growth is new. Pages already faulted in are what makes a kept
+    // block worth more than a fresh mapping.
     auto& s = store();
+    Kept grown;
     {
         const std::lock_guard<std::mutex> guard (s.lock);
-        auto best = s.kept.end();
+        auto fits = s.kept.end(), smaller = s.kept.end();
         for (auto k = s.kept.begin(); k != s.kept.end(); ++k)
-            if (k->bytes >= needed && k->bytes - needed <= needed / fitSlackDivisor
-                && (best == s.kept.end() || k->bytes <= best->bytes))
-                best = k; // of equal sizes the last given back: its pages are the likeliest resident
-        if (best != s.kept.end())
         {
-            auto* const base = best->base;
-            s.keptBytes -= best->bytes;
-            s.kept.erase (best);
-            ++s.reused;
-            return static_cast<char*> (base) + headerBytes;
+            // Of equal sizes the last given back: its pages are the likeliest still resident.
+            if (k->bytes >= needed && (fits == s.kept.end() || k->bytes <= fits->bytes))
+                fits = k;
+            if (k->bytes < needed && (smaller == s.kept.end() || k->bytes >= smaller->bytes))
+                smaller = k;
         }
-        ++s.mapped;
+        const auto taken = fits != s.kept.end() ? fits : smaller;
+        if (taken != s.kept.end())
+        {
+            grown = *taken;
+            s.keptBytes -= taken->bytes;
+            s.kept.erase (taken);
+            ++s.reused;
+        }
+        else
+            ++s.mapped;
     }
+    if (grown.base != nullptr && grown.bytes >= needed)
+        return static_cast<char*> (grown.base) + headerBytes;
 
-    void* const base = ::mmap (nullptr, needed, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* base = MAP_FAILED;
+    if (grown.base != nullptr)
+    {
+        base = ::mremap (grown.base, grown.bytes, needed, MREMAP_MAYMOVE);
+        if (base == MAP_FAILED)
+            unmap (grown);
+    }
+    if (base == MAP_FAILED)
+        base = ::mmap (nullptr, needed, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED)
         throw std::bad_alloc();
     headerOf (base) = needed;

@@ -15,10 +15,11 @@ namespace qv_util
     leaves hundreds of megabytes resident after it closes. Blocks from here stay outside those
     heaps and thresholds.
 
-    A block given back is kept for the next buffer of about its size (the next window or
-    chunk), so its pages are not faulted in afresh; the store keeps a bounded amount, unmaps
-    what has not been taken again within a few seconds, and everything when releaseKept()
-    is called. Any thread may take and give back blocks; a block may be given back on another
+    A block given back is kept for the next buffers (the next window's, the next chunk's), so
+    its pages are not faulted in afresh: a request takes the smallest kept block that holds
+    it, else grows the largest smaller one. The store keeps a bounded amount, unmaps what has
+    not been taken again within a few seconds, and everything when releaseKept() is
+    called. Any thread may take and give back blocks; a block may be given back on another
     thread than the one that took it. Not for the audio thread: taking may map memory. */
 namespace pageBlocks
 {
@@ -40,7 +41,7 @@ void releaseKept() noexcept;
 struct Counts
 {
     std::size_t mapped = 0;     // blocks mapped fresh since the process started
-    std::size_t reused = 0;     // blocks taken from the kept ones
+    std::size_t reused = 0;     // blocks taken from the kept ones (grown or not)
     std::size_t kept = 0;       // blocks kept now
     std::size_t keptBytes = 0;  // their size
 };

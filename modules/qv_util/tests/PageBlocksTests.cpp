@@ -23,41 +23,50 @@ protected:
 };
 } // namespace
 
-TEST_F (PageBlocks, aBlockGivenBackServesTheNextOfAboutItsSizeUntilTheLastUserEnds)
+TEST_F (PageBlocks, keptBlocksServeTheNextBuffersWithTheirPagesUntilTheLastUserEnds)
 {
-    auto* first = static_cast<char*> (pageBlocks::take (chunkBytes));
-    std::memset (first, 7, chunkBytes); // every page written, as a chunk's buffer is
+    const auto takeWritten = [] (std::size_t bytes, char value)
+    {
+        auto* block = static_cast<char*> (pageBlocks::take (bytes));
+        std::memset (block, value, bytes); // every page written, as a chunk's buffer is
+        return block;
+    };
+    const auto start = pageBlocks::getCounts();
+    auto* first = takeWritten (chunkBytes, 7);
+    auto* other = takeWritten (2 * chunkBytes, 8);
     pageBlocks::giveBack (first);
-    EXPECT_EQ (pageBlocks::getCounts().kept, 1u);
+    pageBlocks::giveBack (other);
+    EXPECT_EQ (pageBlocks::getCounts().kept, 2u);
+    EXPECT_GE (pageBlocks::getCounts().keptBytes, 3 * chunkBytes);
 
-    // The next chunk's buffer, a little shorter: the same block, its pages still there.
-    const auto before = pageBlocks::getCounts();
+    // The next chunk's buffer, a little shorter: the smaller block that holds it, its pages
+    // still there.
     auto* second = static_cast<char*> (pageBlocks::take (chunkBytes - 1000));
     EXPECT_EQ (second, first);
     EXPECT_EQ (second[chunkBytes - 1001], 7);
-    EXPECT_EQ (pageBlocks::getCounts().reused, before.reused + 1);
-    EXPECT_EQ (pageBlocks::getCounts().mapped, before.mapped);
 
-    // Much smaller or larger buffers get blocks of their own: a kept block would hold pages
-    // they never use, or be too short.
-    auto* small = pageBlocks::take (chunkBytes / 3);
-    auto* large = pageBlocks::take (2 * chunkBytes);
-    EXPECT_NE (small, second);
-    EXPECT_NE (large, second);
-    EXPECT_EQ (pageBlocks::getCounts().mapped, before.mapped + 2);
-    pageBlocks::giveBack (small);
-    pageBlocks::giveBack (large);
+    // A longer one than any kept block: the largest kept block, grown, its pages kept.
+    auto* longer = static_cast<char*> (pageBlocks::take (3 * chunkBytes));
+    EXPECT_EQ (longer[2 * chunkBytes - 1], 8);
+    longer[3 * chunkBytes - 1] = 9;
+    EXPECT_EQ (pageBlocks::getCounts().mapped, start.mapped + 2);
+    EXPECT_EQ (pageBlocks::getCounts().reused, start.reused + 2);
+    EXPECT_EQ (pageBlocks::getCounts().kept, 0u);
+
+    // Nothing kept: a fresh block.
+    auto* third = pageBlocks::take (chunkBytes);
+    EXPECT_EQ (pageBlocks::getCounts().mapped, start.mapped + 3);
     pageBlocks::giveBack (second);
+    pageBlocks::giveBack (longer);
+    pageBlocks::giveBack (third);
     EXPECT_EQ (pageBlocks::getCounts().kept, 3u);
-    EXPECT_GE (pageBlocks::getCounts().keptBytes, chunkBytes + chunkBytes / 3 + 2 * chunkBytes);
 
     // The last analysis of the process has ended: nothing is kept.
     pageBlocks::releaseKept();
     EXPECT_EQ (pageBlocks::getCounts().kept, 0u);
     EXPECT_EQ (pageBlocks::getCounts().keptBytes, 0u);
-    const auto mapped = pageBlocks::getCounts().mapped;
     pageBlocks::giveBack (pageBlocks::take (chunkBytes));
-    EXPECT_EQ (pageBlocks::getCounts().mapped, mapped + 1);
+    EXPECT_EQ (pageBlocks::getCounts().mapped, start.mapped + 4);
 }
 
 TEST_F (PageBlocks, blocksGivenBackOnOtherThreadsAreKeptAndReused)
