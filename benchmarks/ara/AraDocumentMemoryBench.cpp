@@ -1,7 +1,8 @@
 // What a long ARA document leaves resident once the host has closed it: a document of one
 // recording (200 minutes, mono, 48 kHz by default) is opened as a host opens it (sample access,
 // the cache copy, the analysis and its processed file), given some time to analyse, and closed;
-// the resident memory is printed before, while open and after closing.
+// the resident memory is printed before, while open and after closing, with the page blocks
+// kept for reuse then, and the peak of the whole run at the end.
 //
 //   bq_ara_document_memory_bench [--minutes 200] [--analyse-seconds 20] [--rounds 1]
 //
@@ -16,11 +17,13 @@
 
 #include <qv_util/diagnostics/ProcessMemory.h>
 #include <qv_util/misc/AllocatorArenas.h>
+#include <qv_util/misc/PageBlocks.h>
 #include <support/ara/AraTestHost.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 const ARA::ARAFactory* JUCE_CALLTYPE createARAFactory();
@@ -62,8 +65,29 @@ double argument (int argc, char** argv, const std::string& name, double fallback
     return fallback;
 }
 
+/** The highest resident memory of the process so far in MB (VmHWM); 0 when unreadable. */
+double peakResidentMB()
+{
+    std::ifstream status ("/proc/self/status");
+    for (std::string line; std::getline (status, line);)
+        if (line.rfind ("VmHWM:", 0) == 0)
+            return std::atof (line.c_str() + 6) / 1024.0;
+    return 0.0;
+}
+
+double megabytes (std::size_t bytes)
+{
+    return static_cast<double> (bytes) / 1.0e6;
+}
+
+struct WhileOpen
+{
+    double residentMB = 0.0;
+    qv_util::pageBlocks::Counts blocks;
+};
+
 /** One document opened, analysed for a while and closed; the resident memory while open. */
-double openAnalyseAndClose (double minutes, double analyseSeconds)
+WhileOpen openAnalyseAndClose (double minutes, double analyseSeconds)
 {
     AudioProcessor processor { HostWrapper::vst3 };
     auto host = AraTestHost::create (AraTestHost::wrapFactory (createARAFactory()), "Memory bench");
@@ -89,7 +113,7 @@ double openAnalyseAndClose (double minutes, double analyseSeconds)
         dispatchFor (50);
     dispatchFor (analyseSeconds * 1000.0);
 
-    const auto open = qv_util::getProcessMemoryUsageMB();
+    const WhileOpen open { qv_util::getProcessMemoryUsageMB(), qv_util::pageBlocks::getCounts() };
     host.reset(); // the host closes the project: the document controller ends
     return open;
 }
@@ -113,11 +137,14 @@ int main (int argc, char** argv)
             const auto open = openAnalyseAndClose (minutes, analyseSeconds);
             dispatchFor (3000.0); // what the closed document handed to the message thread
             const auto usage = qv_util::getAllocatorUsage();
-            std::printf ("round %d: resident while open %.0f MB, after closing %.0f MB (allocations live %.0f MB, "
-                         "held free by the allocator %.0f MB)\n",
-                         round + 1, open, qv_util::getProcessMemoryUsageMB(), usage.inUseBytes / 1.0e6,
-                         usage.heldFreeBytes / 1.0e6);
+            const auto blocks = qv_util::pageBlocks::getCounts();
+            std::printf ("round %d: resident while open %.0f MB (page blocks kept %.0f MB), after closing %.0f MB "
+                         "(allocations live %.0f MB, held free by the allocator %.0f MB, page blocks kept %.0f MB)\n",
+                         round + 1, open.residentMB, megabytes (open.blocks.keptBytes), qv_util::getProcessMemoryUsageMB(),
+                         usage.inUseBytes / 1.0e6, usage.heldFreeBytes / 1.0e6, megabytes (blocks.keptBytes));
         }
+        const auto blocks = qv_util::pageBlocks::getCounts();
+        std::printf ("peak resident %.0f MB; page blocks mapped %zu, reused %zu\n", peakResidentMB(), blocks.mapped, blocks.reused);
     }
     home.deleteRecursively();
     return 0;

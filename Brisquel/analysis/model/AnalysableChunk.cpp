@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <Brisquel/analysis/scheduler/AnalysisManager.h>
 #include <Brisquel/processing/plosive/PlosiveRegions.h>
-#include <Brisquel/processing/plosive/ScratchVector.h>
 
 #include <proto/brisquel_state.pb.h>
 
@@ -13,6 +12,7 @@
 #include <qv_dsp/files/FiniteSampleReader.h>
 #include <qv_util/files/ProductFolders.h>
 #include <qv_util/misc/AllocatorArenas.h>
+#include <qv_util/misc/PageBlocks.h>
 #include <qv_util/qv_util.h>
 
 #include <functional>
@@ -132,10 +132,10 @@ public:
     ~LoadingPool()
     {
         stopThreads();
-        // Each thread's heap kept the display buffers it freed, and the plosive search its
-        // window arrays: the last chunk of the process has gone (its document closed), so they
-        // go back to the system with it.
-        plosive::releaseKeptScratch();
+        // The page blocks kept for the next chunk's buffers, and what each thread's heap kept
+        // of the buffers it freed: the last chunk of the process has gone (its document
+        // closed), so they go back to the system with it.
+        qv_util::pageBlocks::releaseKept();
         qv_util::returnFreedMemoryToSystem();
     }
 
@@ -148,18 +148,31 @@ private:
 namespace
 {
 
-juce::AudioBuffer<float> readRange (juce::AudioFormatReader& reader, juce::int64 start, juce::int64 length)
+bool fitsABuffer (juce::int64 length)
 {
-    if (length <= 0 || length > std::numeric_limits<int>::max())
-        return {};
+    return length > 0 && length <= std::numeric_limits<int>::max();
+}
 
-    juce::AudioBuffer<float> buffer (static_cast<int> (reader.numChannels), static_cast<int> (length));
-    if (! reader.read (&buffer, 0, static_cast<int> (length), start, true, reader.numChannels > 1))
+/** Fills buffer, made with the reader's channels and length samples. */
+bool readRangeInto (juce::AudioFormatReader& reader, juce::int64 start, juce::AudioBuffer<float>& buffer)
+{
+    if (! reader.read (&buffer, 0, buffer.getNumSamples(), start, true, reader.numChannels > 1))
     {
         qv_util::logError ("AnalysableChunk::loadAudioContent() - Failed to read audio data from format reader.");
-        return {};
+        return false;
     }
-    return buffer;
+    return true;
+}
+
+/** The reader of the chunk's file, or null when it cannot be read. */
+std::unique_ptr<juce::AudioFormatReader> chunkReaderFor (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return nullptr;
+    auto reader = qv_dsp::createFiniteReaderFor (file);
+    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels < 1)
+        return nullptr;
+    return reader;
 }
 } // namespace
 
@@ -371,18 +384,31 @@ ChunkAnalysisCache AnalysableChunk::getAnalysisCache() const
 
 juce::AudioBuffer<float> AnalysableChunk::loadAudioContent (const juce::File& file) const
 {
-    if (! file.existsAsFile())
-        return {};
-
-    const auto reader = qv_dsp::createFiniteReaderFor (file);
-    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels < 1)
-        return {};
-
+    const auto reader = chunkReaderFor (file);
     const auto range = getSampleRange (true);
-    return readRange (*reader, range.getStart(), range.getLength());
+    if (reader == nullptr || ! fitsABuffer (range.getLength()))
+        return {};
+
+    juce::AudioBuffer<float> buffer (static_cast<int> (reader->numChannels), static_cast<int> (range.getLength()));
+    if (! readRangeInto (*reader, range.getStart(), buffer))
+        return {};
+    return buffer;
 }
 
-juce::AudioBuffer<float> AnalysableChunk::loadAudio (ChunkAudioKind kind) const
+qv_util::PagedAudioBuffer AnalysableChunk::loadPagedAudioContent (const juce::File& file) const
+{
+    const auto reader = chunkReaderFor (file);
+    const auto range = getSampleRange (true);
+    if (reader == nullptr || ! fitsABuffer (range.getLength()))
+        return {};
+
+    qv_util::PagedAudioBuffer buffer (static_cast<int> (reader->numChannels), static_cast<int> (range.getLength()));
+    if (! readRangeInto (*reader, range.getStart(), *buffer))
+        return {};
+    return buffer;
+}
+
+qv_util::PagedAudioBuffer AnalysableChunk::loadAudio (ChunkAudioKind kind) const
 {
     auto owner = analysable.lock();
     if (owner == nullptr)
@@ -391,9 +417,9 @@ juce::AudioBuffer<float> AnalysableChunk::loadAudio (ChunkAudioKind kind) const
     switch (kind)
     {
         case ChunkAudioKind::dry:
-            return loadAudioContent (owner->getDryFile());
+            return loadPagedAudioContent (owner->getDryFile());
         case ChunkAudioKind::processed:
-            return loadAudioContent (owner->getPlaybackFile());
+            return loadPagedAudioContent (owner->getPlaybackFile());
         case ChunkAudioKind::cleanedVoice:
         {
             juce::File file;
@@ -401,11 +427,18 @@ juce::AudioBuffer<float> AnalysableChunk::loadAudio (ChunkAudioKind kind) const
                 const juce::ScopedLock sl (lock);
                 file = cache.cleanedVoiceFile;
             }
-            juce::AudioBuffer<float> audio;
-            double rate = 0.0;
-            if (file.existsAsFile() && qv_dsp::loadAudioFile (file, audio, rate, true))
-                return audio;
-            return {};
+            // The whole file, read as loadAudioFile reads it, into a buffer of its shape.
+            const auto reader = file.existsAsFile() ? qv_dsp::openAudioFile (file, true) : nullptr;
+            if (reader == nullptr || ! fitsABuffer (reader->lengthInSamples))
+                return {};
+            const auto length = static_cast<int> (reader->lengthInSamples);
+            qv_util::PagedAudioBuffer audio (static_cast<int> (reader->numChannels), length);
+            if (! qv_dsp::readAudioBlock (*reader, *audio, 0, length))
+            {
+                qv_util::logError ("AnalysableChunk::loadAudio - failed to read the cleaned voice: " + file.getFullPathName());
+                return {};
+            }
+            return audio;
         }
     }
     return {};

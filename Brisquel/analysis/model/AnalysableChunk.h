@@ -8,6 +8,7 @@
 #include <Brisquel/processor/ModelTypes.h>
 
 #include <qv_dsp/loudness/LufsInfo.h>
+#include <qv_util/audio/PagedAudioBuffer.h>
 #include <qv_util/misc/Serialisable.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -130,7 +131,10 @@ public:
 
     /** The chunk's samples with overlap, read from the file; empty on failure. */
     [[nodiscard]] juce::AudioBuffer<float> loadAudioContent (const juce::File& file) const;
-    [[nodiscard]] juce::AudioBuffer<float> loadAudio (ChunkAudioKind kind) const;
+    /** The same on a page block, for the display data that the chunks rebuild one after
+        another: the block is reused by the next. */
+    [[nodiscard]] qv_util::PagedAudioBuffer loadPagedAudioContent (const juce::File& file) const;
+    [[nodiscard]] qv_util::PagedAudioBuffer loadAudio (ChunkAudioKind kind) const;
 
     /** The spectrogram (4096-sample window, 20 ms hop) of the audio of the kind (a
         ChunkAudioKind); null without audio or when it is shorter than the window. */

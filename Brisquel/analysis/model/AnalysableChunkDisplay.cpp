@@ -60,12 +60,13 @@ double sampleRateOf (const std::weak_ptr<Analysable>& analysable)
 std::shared_ptr<qv_dsp::LowResStft> AnalysableChunk::getLowResStft (int kind) const
 {
     const auto audio = loadAudio (static_cast<ChunkAudioKind> (kind));
-    return displayStft (audio, sampleRateOf (analysable));
+    return displayStft (*audio, sampleRateOf (analysable));
 }
 
 std::shared_ptr<SpectrumAudio> AnalysableChunk::getSpectrumAudio (int kind) const
 {
-    const auto audio = loadAudio (static_cast<ChunkAudioKind> (kind));
+    const auto loaded = loadAudio (static_cast<ChunkAudioKind> (kind));
+    const auto& audio = *loaded;
     const auto sampleRate = sampleRateOf (analysable);
     if (sampleRate <= 0.0 || audio.getNumChannels() < 1 || audio.getNumSamples() < 1)
         return nullptr;
@@ -100,7 +101,8 @@ bool AnalysableChunk::rebuildDisplayData()
         dryFile = owner->getDryFile();
     }
 
-    const auto processed = loadAudioContent (playbackFile);
+    const auto loadedProcessed = loadPagedAudioContent (playbackFile);
+    const auto& processed = *loadedProcessed;
     if (processed.getNumSamples() > 0)
     {
         auto peaks = std::make_shared<const std::vector<uint8_t>> (computePeakBytes (processed));
@@ -131,7 +133,8 @@ bool AnalysableChunk::rebuildDisplayData()
 
     if ((dryVersion == 0 || ! hasDryPeaks) && dryFile.existsAsFile())
     {
-        const auto dry = loadAudioContent (dryFile);
+        const auto loadedDry = loadPagedAudioContent (dryFile);
+        const auto& dry = *loadedDry;
         if (dry.getNumSamples() > 0)
         {
             std::shared_ptr<const std::vector<uint8_t>> peaks;

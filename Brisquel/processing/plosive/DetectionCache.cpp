@@ -5,6 +5,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <qv_dsp/files/FiniteSampleReader.h>
+#include <qv_util/misc/PageBlocks.h>
 #include <qv_util/qv_util.h>
 
 #include <cmath>
@@ -46,7 +47,8 @@ std::shared_ptr<const BlockDetection> DetectionCache::detectRange (const juce::S
     const auto total = static_cast<size_t> (endSample - startSample);
     const auto channels = static_cast<int> (reader->numChannels);
     constexpr int blockSize = 65536;
-    std::vector<float> mono (total, 0.0f);
+    // The whole range at once: on a page block, reused by the next chunk's detection.
+    std::vector<float, qv_util::PageBlockAllocator<float>> mono (total, 0.0f);
     juce::AudioBuffer<float> scratch (channels, blockSize);
     const auto weight = 1.0f / static_cast<float> (channels);
 

@@ -254,13 +254,13 @@ SectionStates unitStepStates (const Sections& sections)
 
 std::vector<double> sosFiltFilt (const Sections& sections, const std::vector<double>& x, const std::function<bool()>& shouldCancel)
 {
-    std::vector<double> y;
+    WindowArray y;
     if (! sosFiltFiltInto (sections, x, y, shouldCancel))
         return {};
-    return y;
+    return { y.begin(), y.end() };
 }
 
-bool sosFiltFiltInto (const Sections& sections, const std::vector<double>& x, std::vector<double>& y,
+bool sosFiltFiltInto (const Sections& sections, std::span<const double> x, WindowArray& y,
                       const std::function<bool()>& shouldCancel)
 {
     const auto n = x.size();
@@ -412,7 +412,7 @@ bool sameShape (const Sections& a, const Sections& b)
 
 // Up to laneCount cascades of one shape with 1 to 4 sections; a lane left over repeats the
 // first, on the first's data (it writes the same values there).
-bool filtFiltLanes (const std::vector<const Sections*>& cascades, const std::vector<double>& x, const std::vector<std::vector<double>*>& outputs,
+bool filtFiltLanes (const std::vector<const Sections*>& cascades, std::span<const double> x, const std::vector<WindowArray*>& outputs,
                     const std::function<bool()>& shouldCancel)
 {
     const auto n = x.size();
@@ -496,8 +496,8 @@ bool filtFiltLanes (const std::vector<const Sections*>& cascades, const std::vec
 }
 } // namespace
 
-bool sosFiltFiltSideBySide (const std::vector<Sections>& cascades, const std::vector<double>& x,
-                            const std::vector<std::vector<double>*>& outputs, const std::function<bool()>& shouldCancel)
+bool sosFiltFiltSideBySide (const std::vector<Sections>& cascades, std::span<const double> x,
+                            const std::vector<WindowArray*>& outputs, const std::function<bool()>& shouldCancel)
 {
     std::vector<bool> done (cascades.size(), false);
     for (size_t first = 0; first < cascades.size(); ++first)
@@ -514,7 +514,7 @@ bool sosFiltFiltSideBySide (const std::vector<Sections>& cascades, const std::ve
         }
 
         std::vector<const Sections*> group;
-        std::vector<std::vector<double>*> groupOutputs;
+        std::vector<WindowArray*> groupOutputs;
         for (auto i = first; i < cascades.size() && group.size() < laneCount; ++i)
             if (! done[i] && sameShape (cascades[i], shape))
             {

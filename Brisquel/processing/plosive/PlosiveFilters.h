@@ -4,7 +4,10 @@
 #include <complex>
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <vector>
+
+#include "WindowArray.h"
 
 /** The plosive engine's own small signal toolkit: Butterworth designs as second-order
     sections, causal and zero-phase filtering, frame levels and window operations on series.
@@ -54,14 +57,14 @@ inline constexpr size_t cancelCheckInterval = 32768;
                                                const std::function<bool()>& shouldCancel = {});
 /** sosFiltFilt into y, whose storage is reused; false (y then incomplete) once shouldCancel
     said yes. */
-bool sosFiltFiltInto (const Sections& sections, const std::vector<double>& x, std::vector<double>& y,
+bool sosFiltFiltInto (const Sections& sections, std::span<const double> x, WindowArray& y,
                       const std::function<bool()>& shouldCancel = {});
 
 /** sosFiltFiltInto of x through several cascades at once, side by side in vector lanes:
     outputs[i] gets what sosFiltFiltInto (cascades[i], x, ...) gives, bit for bit. Cascades of
     one shape (section count and padding) share the lanes; others run one by one. */
-bool sosFiltFiltSideBySide (const std::vector<Sections>& cascades, const std::vector<double>& x,
-                            const std::vector<std::vector<double>*>& outputs, const std::function<bool()>& shouldCancel = {});
+bool sosFiltFiltSideBySide (const std::vector<Sections>& cascades, std::span<const double> x,
+                            const std::vector<WindowArray*>& outputs, const std::function<bool()>& shouldCancel = {});
 
 /** Causal filtering frame by frame; 10 log10 (mean square + 1e-14) per frame. shouldCancel
     as for sosFiltFilt: empty once it says yes. */
@@ -74,7 +77,7 @@ bool sosFiltFiltSideBySide (const std::vector<Sections>& cascades, const std::ve
     first + step, ... inside x (step 0: count times at first), without the whole series: at most count of them into out.
     Returns how many were written. */
 template <typename Value>
-size_t movingAverageAt (const std::vector<double>& x, int width, Value value, size_t first, size_t step, size_t count, double* out)
+size_t movingAverageAt (std::span<const double> x, int width, Value value, size_t first, size_t step, size_t count, double* out)
 {
     const auto n = static_cast<long long> (x.size());
     if (n == 0)

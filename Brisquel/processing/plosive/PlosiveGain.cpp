@@ -1,7 +1,7 @@
 #include "PlosiveGain.h"
 
 #include "PlosiveFilters.h"
-#include "ScratchVector.h"
+#include "WindowArray.h"
 #include "SignalAnalysis.h"
 
 #include <qv_util/misc/ParallelFor.h>
@@ -95,7 +95,7 @@ void applyPlosiveGain (float* const* channels, int numChannels, int numSamples, 
         return;
 
     const auto count = static_cast<double> (gainDb.size());
-    std::vector<double> g (static_cast<size_t> (numSamples));
+    WindowArray g (static_cast<size_t> (numSamples));
     bool anyCut = false;
     for (int s = 0; s < numSamples; ++s)
     {
@@ -121,16 +121,13 @@ void applyPlosiveGain (float* const* channels, int numChannels, int numSamples, 
     // 10^(dB / 20); most frames are not cut, and their factor is exactly 1 without the power.
     const auto factor = [] (double db) { return db == 0.0 ? 1.0 : std::pow (10.0, db / 20.0); };
 
-    // The channels are independent: side by side on the shared workers, each in arrays kept
-    // from chunk to chunk.
+    // The channels are independent: side by side on the shared workers.
     qv_util::parallelFor (numChannels, numChannels, [&] (int ch)
     {
         auto* data = channels[ch];
         if (data == nullptr)
             return;
-        ScratchVector scratchY, scratchLow;
-        auto& y = *scratchY;
-        auto& low = *scratchLow;
+        WindowArray y, low;
         y.assign (data, data + numSamples);
         sosFiltFiltInto (low250, y, low);
         for (size_t s = 0; s < y.size(); ++s)

@@ -1,7 +1,7 @@
 #include "SignalAnalysis.h"
 
 #include "PlosiveFilters.h"
-#include "ScratchVector.h"
+#include "WindowArray.h"
 
 #include <algorithm>
 #include <atomic>
@@ -75,7 +75,7 @@ int frameHopSize (double sampleRate) noexcept
     return static_cast<int> (std::nearbyint (sampleRate * 0.005));
 }
 
-std::vector<double> bandLevel (const std::vector<double>& y, double sampleRate, int hopSize, size_t frames)
+std::vector<double> bandLevel (std::span<const double> y, double sampleRate, int hopSize, size_t frames)
 {
     const auto w = std::max (1, static_cast<int> (std::floor (sampleRate * 0.005)));
     std::vector<double> levels (frames, 1.0e-14);
@@ -86,7 +86,7 @@ std::vector<double> bandLevel (const std::vector<double>& y, double sampleRate, 
     return levels;
 }
 
-WindowMeasurements analyseWindow (const std::vector<double>& x, double sampleRate, int hopSize, size_t frames,
+WindowMeasurements analyseWindow (std::span<const double> x, double sampleRate, int hopSize, size_t frames,
                                    const std::function<bool()>& shouldCancel)
 {
     WindowMeasurements m;
@@ -109,7 +109,7 @@ WindowMeasurements analyseWindow (const std::vector<double>& x, double sampleRat
     };
     const std::function<bool()> serialisedCancel = askCancel;
     // Each measure filters into an array kept from window to window.
-    const auto filter = [&] (const Sections& sections, std::vector<double>& y)
+    const auto filter = [&] (const Sections& sections, WindowArray& y)
     {
         if (! sosFiltFiltInto (sections, x, y, serialisedCancel))
             cancelled = true;
@@ -138,23 +138,23 @@ WindowMeasurements analyseWindow (const std::vector<double>& x, double sampleRat
     {
         if (askCancel())
             return;
-        ScratchVector y;
-        filter (designs[b], *y);
+        WindowArray y;
+        filter (designs[b], y);
         if (! cancelled)
-            m.bandLevelDb[b] = bandLevel (*y, sampleRate, hopSize, frames);
+            m.bandLevelDb[b] = bandLevel (y, sampleRate, hopSize, frames);
     };
 
     const auto bandsSideBySideTask = [&]
     {
         if (sideBySide.empty() || askCancel())
             return;
-        std::vector<ScratchVector> filteredBands (sideBySide.size());
+        std::vector<WindowArray> filteredBands (sideBySide.size());
         std::vector<Sections> cascades;
-        std::vector<std::vector<double>*> outputs;
+        std::vector<WindowArray*> outputs;
         for (size_t i = 0; i < sideBySide.size(); ++i)
         {
             cascades.push_back (designs[sideBySide[i]]);
-            outputs.push_back (&*filteredBands[i]);
+            outputs.push_back (&filteredBands[i]);
         }
         if (! sosFiltFiltSideBySide (cascades, x, outputs, serialisedCancel))
         {
@@ -176,18 +176,18 @@ WindowMeasurements analyseWindow (const std::vector<double>& x, double sampleRat
         if (askCancel())
             return;
         const auto high = std::min (8000.0, edgeLimit);
-        ScratchVector p;
+        WindowArray p;
         if (high > 2000.0)
-            filter (designBandFilter (4, 2000.0, high, sampleRate), *p);
+            filter (designBandFilter (4, 2000.0, high, sampleRate), p);
         else
-            p->assign (x.size(), 0.0);
+            p.assign (x.size(), 0.0);
         if (cancelled)
             return;
 
         // The 1 ms mean power, read every step samples.
         const auto step = static_cast<size_t> (std::max (1, static_cast<int> (std::floor (sampleRate * 0.001))));
         std::vector<double> envelope ((x.size() + step - 1) / step);
-        envelope.resize (movingAverageAt (*p, static_cast<int> (step), [] (double v) { return v * v; }, 0, step, envelope.size(),
+        envelope.resize (movingAverageAt (p, static_cast<int> (step), [] (double v) { return v * v; }, 0, step, envelope.size(),
                                           envelope.data()));
         for (auto& v : envelope)
             v = 10.0 * std::log10 (v + 1.0e-14);
@@ -218,15 +218,15 @@ WindowMeasurements analyseWindow (const std::vector<double>& x, double sampleRat
         m.lowAsymmetry.assign (frames, 0.0);
         if (askCancel())
             return;
-        ScratchVector z;
-        filter (designLowpassFilter (2, 120.0, sampleRate), *z);
+        WindowArray z;
+        filter (designLowpassFilter (2, 120.0, sampleRate), z);
         if (cancelled)
             return;
         const auto w = std::max (1, static_cast<int> (std::floor (sampleRate * 0.015)));
         const auto first = static_cast<size_t> (hopSize / 2), hop = static_cast<size_t> (hopSize);
         std::vector<double> mean (frames), power (frames);
-        const auto measured = movingAverageAt (*z, w, [] (double v) { return v; }, first, hop, frames, mean.data());
-        movingAverageAt (*z, w, [] (double v) { return v * v; }, first, hop, frames, power.data());
+        const auto measured = movingAverageAt (z, w, [] (double v) { return v; }, first, hop, frames, mean.data());
+        movingAverageAt (z, w, [] (double v) { return v * v; }, first, hop, frames, power.data());
         for (size_t k = 0; k < measured; ++k)
             m.lowAsymmetry[k] = std::abs (mean[k]) / (std::sqrt (std::max (0.0, power[k])) + 1.0e-9);
     };
@@ -298,8 +298,7 @@ bool SignalAnalysis::prepare (const float* samples, size_t numSamples, double sa
     const auto margin = (static_cast<size_t> (std::floor (sampleRate)) / hopSize) * hopSize;
     const auto framedSamples = frameCount * hopSize;
 
-    ScratchVector scratch;
-    auto& window = *scratch;
+    WindowArray window;
     for (size_t s = 0; s == 0 || s < framedSamples; s += std::max (segment, hopSize))
     {
         if (shouldCancel && shouldCancel())

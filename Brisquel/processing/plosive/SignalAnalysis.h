@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace plosive
@@ -55,11 +56,11 @@ private:
 [[nodiscard]] int frameHopSize (double sampleRate) noexcept;
 
 /** shouldCancel (may be empty) is asked between the filters and inside them. */
-[[nodiscard]] WindowMeasurements analyseWindow (const std::vector<double>& samples, double sampleRate, int hopSize, size_t frames,
+[[nodiscard]] WindowMeasurements analyseWindow (std::span<const double> samples, double sampleRate, int hopSize, size_t frames,
                                                 const std::function<bool()>& shouldCancel = {});
 
 /** Level in dB at each frame centre of a 5 ms moving mean square; -140 dB beyond the data. */
-[[nodiscard]] std::vector<double> bandLevel (const std::vector<double>& filtered, double sampleRate, int hopSize, size_t frames);
+[[nodiscard]] std::vector<double> bandLevel (std::span<const double> filtered, double sampleRate, int hopSize, size_t frames);
 
 /** At frame j, the mean over [j + lo, j + hi); frames outside read the first or last value. */
 [[nodiscard]] std::vector<double> windowMean (const std::vector<double>& series, int lo, int hi);

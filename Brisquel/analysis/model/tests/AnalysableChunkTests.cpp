@@ -202,7 +202,7 @@ TEST_F (AnalysableChunkTest, aChunkWhoseAnalysableIsGoneGivesNeutralResults)
     EXPECT_EQ (chunk->getTimeRange (true), juce::Range<double>());
     EXPECT_EQ (chunk->getChunkIndex(), -1);
     EXPECT_FALSE (chunk->isQueuedForAnalysis());
-    EXPECT_EQ (chunk->loadAudio (ChunkAudioKind::dry).getNumSamples(), 0);
+    EXPECT_EQ (chunk->loadAudio (ChunkAudioKind::dry)->getNumSamples(), 0);
 }
 
 TEST_F (AnalysableChunkTest, aRestoredChunkMarkedForAnalysisIsQueuedOnlyWithAManager)

@@ -1,5 +1,4 @@
 #include <Brisquel/processing/plosive/PlosiveFilters.h>
-#include <Brisquel/processing/plosive/ScratchVector.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -110,9 +109,9 @@ TEST (PlosiveFilters, zeroPhaseFilteringGivesWhatThePlainPaddedFilteringGives)
             const auto expected = plainFiltFilt (designs[d], x);
             EXPECT_EQ (sosFiltFilt (designs[d], x), expected);
             // Into storage reused from a longer signal: nothing of the old content is left.
-            std::vector<double> reused (n + 100, 123.0);
+            WindowArray reused (n + 100, 123.0);
             EXPECT_TRUE (sosFiltFiltInto (designs[d], x, reused));
-            EXPECT_EQ (reused, expected);
+            EXPECT_EQ (std::vector<double> (reused.begin(), reused.end()), expected);
         }
     }
 }
@@ -136,18 +135,18 @@ TEST (PlosiveFilters, cascadesFilteredSideBySideGiveWhatEachGivesAlone)
         {
             SCOPED_TRACE (testing::Message() << n << " samples, " << used << " cascades");
             const std::vector<Sections> some (cascades.begin(), cascades.begin() + (std::ptrdiff_t) used);
-            std::vector<std::vector<double>> results (used, std::vector<double> (n + 3, 99.0));
-            std::vector<std::vector<double>*> outputs;
+            std::vector<WindowArray> results (used, WindowArray (n + 3, 99.0));
+            std::vector<WindowArray*> outputs;
             for (auto& r : results)
                 outputs.push_back (&r);
             EXPECT_TRUE (sosFiltFiltSideBySide (some, x, outputs));
             for (size_t i = 0; i < used; ++i)
-                EXPECT_EQ (results[i], sosFiltFilt (some[i], x)) << "cascade " << i;
+                EXPECT_EQ (std::vector<double> (results[i].begin(), results[i].end()), sosFiltFilt (some[i], x)) << "cascade " << i;
         }
     }
 
     const std::vector<double> x (3 * cancelCheckInterval, 0.5);
-    std::vector<double> a, b;
+    WindowArray a, b;
     int calls = 0;
     EXPECT_FALSE (sosFiltFiltSideBySide ({ cascades[0], cascades[2] }, x, { &a, &b }, [&] { return ++calls == 2; }));
 }
@@ -262,18 +261,4 @@ TEST (PlosiveFilters, lowpassKernelIsSymmetricAndSumsToOne)
     EXPECT_NEAR (sum, 1.0, 1.0e-12);
     EXPECT_EQ (designBandOrLowpass (0.0, 30000.0, 48000.0).size(), 2u);
     EXPECT_EQ (designBandOrLowpass (100.0, 1000.0, 48000.0).size(), 4u);
-}
-
-TEST (PlosiveFilters, windowArraysAreKeptBetweenChunksUntilTheAnalysisEnds)
-{
-    plosive::releaseKeptScratch();
-    const auto capacityOfNext = [] { plosive::ScratchVector next; return next->capacity(); };
-    {
-        plosive::ScratchVector window;
-        window->assign (100000, 1.0);
-    }
-    EXPECT_GE (capacityOfNext(), 100000u) << "the next window reuses the array";
-
-    plosive::releaseKeptScratch();
-    EXPECT_EQ (capacityOfNext(), 0u) << "nothing is held once the last chunk has gone";
 }
