@@ -1,7 +1,5 @@
 #include "RingBuffer.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
 #include <algorithm>
 #include <stdexcept>
 
@@ -53,12 +51,8 @@ void RingBuffer::accumulate (const float* source, int n, float factor)
 {
     if (n > size())
         throw std::invalid_argument ("num > size() in RingBuffer::copy_n_to()");
-    if (n <= 0)
-        return;
-    // Two runs that do not wrap, each added in one vector pass.
-    const auto first = std::min (n, size() - pos);
-    juce::FloatVectorOperations::addWithMultiply (data.data() + pos, source, factor, first);
-    juce::FloatVectorOperations::addWithMultiply (data.data(), source + first, factor, n - first);
+    for (int i = 0, j = pos; i < n; ++i, j = (j + 1 == size() ? 0 : j + 1))
+        data[(size_t) j] += factor != 1.0f ? source[i] * factor : source[i];
 }
 
 void RingBuffer::overwrite (const float* source, int n)

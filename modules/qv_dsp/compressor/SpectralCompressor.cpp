@@ -1,6 +1,6 @@
 #include "SpectralCompressor.h"
 
-#include "PackedRealFft.h"
+#include "../fft/PowerOfTwoFft.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,13 +82,15 @@ void SpectralCompressor::Engine::build (int order, int channels)
     fftSize = 1 << order;
     numChannels = channels;
     frameCounter = 0;
-    fft = std::make_unique<PackedRealFft>();
+    fft = std::make_unique<PowerOfTwoFft>();
     fft->setSize (fftSize);
     window.resize ((size_t) fftSize);
     juce::dsp::WindowingFunction<float>::fillWindowingTables (window.data(), (size_t) fftSize,
                                                               juce::dsp::WindowingFunction<float>::hann, false);
-    frame.assign ((size_t) fftSize, 0.0f);
-    spectrum.assign ((size_t) fftSize / 2 + 1, {});
+    frameReal.assign ((size_t) fftSize, 0.0f);
+    frameImag.assign ((size_t) fftSize, 0.0f);
+    spectrumReal.assign ((size_t) fftSize, 0.0f);
+    spectrumImag.assign ((size_t) fftSize, 0.0f);
     inputRings.assign ((size_t) channels, RingBuffer (fftSize));
     outputRings.assign ((size_t) channels, RingBuffer (fftSize));
     bins.assign ((size_t) fftSize / 2, BinState {});
@@ -110,8 +112,7 @@ void SpectralCompressor::Engine::releaseAll()
 {
     fft.reset();
     window = {};
-    frame = {};
-    spectrum = {};
+    frameReal = frameImag = spectrumReal = spectrumImag = {};
     inputRings = {};
     outputRings = {};
     bins = {};
@@ -239,19 +240,20 @@ void SpectralCompressor::processBins (Engine& engine, int channel, double frameR
             bin.prepare (frameRate, blockSize.load(), engine.numChannels);
     }
 
-    auto* spectrum = engine.spectrum.data();
+    auto* re = engine.spectrumReal.data();
+    auto* im = engine.spectrumImag.data();
     for (const auto index : engine.reachableBins)
     {
         const auto i = (size_t) index;
-        auto& x = spectrum[i + 1];
-        const auto re = x.real(), im = x.imag();
-        const auto m = std::sqrt (re * re + im * im);
+        const auto b = i + 1;
+        const auto m = std::sqrt (re[b] * re[b] + im[b] * im[b]);
         const auto e = engine.bins[i].envelope.processSample (channel, m);
         const auto factor = m == 0.0f ? 1.0f : engine.bins[i].gainFor (e);
-        x = { re * factor, im * factor };
+        re[b] *= factor;
+        im[b] *= factor;
     }
     if (removeDC.load())
-        spectrum[0] = {};
+        re[0] = im[0] = 0.0f;
 }
 
 void SpectralCompressor::process (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>*) noexcept
@@ -293,20 +295,31 @@ void SpectralCompressor::process (juce::AudioBuffer<float>& buffer, const juce::
 
     const auto frames = (n - head + H - 1) / H;
     auto done = head;
-    // The inverse's 1 / N and the overlap's one half in one factor: both are powers of two.
-    const auto scale = 0.5f / (float) N;
+    const auto scale = 1.0f / (float) N;
     for (int f = 0; f < frames; ++f)
     {
         for (int c = 0; c < C; ++c)
         {
-            auto* frame = engine.frame.data();
-            engine.inputRings[(size_t) c].copy_n_to (frame, N);
-            juce::FloatVectorOperations::multiply (frame, engine.window.data(), N);
-            engine.fft->forward (frame, engine.spectrum.data());
+            engine.inputRings[(size_t) c].copy_n_to (engine.frameReal.data(), N);
+            juce::FloatVectorOperations::multiply (engine.frameReal.data(), engine.window.data(), N);
+            std::fill (engine.frameImag.begin(), engine.frameImag.end(), 0.0f);
+            engine.fft->forward (engine.frameReal.data(), engine.frameImag.data(), engine.spectrumReal.data(), engine.spectrumImag.data());
+
             processBins (engine, c, frameRate);
-            // The transform of a real signal: the negative frequencies are implied.
-            engine.fft->inverse (engine.spectrum.data(), frame);
-            engine.outputRings[(size_t) c].accumulate (frame, N, scale);
+
+            // The negative frequencies mirror bins 1 ... N/2 - 1 of a real signal.
+            auto* re = engine.spectrumReal.data();
+            auto* im = engine.spectrumImag.data();
+            im[0] = 0.0f;
+            im[N / 2] = 0.0f;
+            for (int k = 1; k < N / 2; ++k)
+            {
+                re[N - k] = re[k];
+                im[N - k] = -im[k];
+            }
+            engine.fft->inverse (re, im, engine.frameReal.data(), engine.frameImag.data());
+            juce::FloatVectorOperations::multiply (engine.frameReal.data(), scale, N);
+            engine.outputRings[(size_t) c].accumulate (engine.frameReal.data(), N, 0.5f);
         }
         ++engine.frameCounter;
         const auto m = std::min (n - done, H);
@@ -346,8 +359,8 @@ void SpectralCompressor::processBypassed (juce::AudioBuffer<float>& buffer) noex
     const auto frames = (n - head + N - 1) / N;
     for (int f = 0; f < frames; ++f)
     {
-        in.copy_n_to (engine.frame.data(), N);
-        out.overwrite (engine.frame.data(), N);
+        in.copy_n_to (engine.frameReal.data(), N);
+        out.overwrite (engine.frameReal.data(), N);
         ++engine.frameCounter;
         const auto m = std::min (n - done, N);
         exchange (done, m);

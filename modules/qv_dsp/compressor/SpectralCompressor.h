@@ -6,7 +6,6 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
-#include <complex>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -15,7 +14,7 @@
 
 namespace qv_dsp
 {
-class PackedRealFft;
+class PowerOfTwoFft;
 
 /** A compressor on every bin of a Hann-windowed STFT (overlap-added), each bin with its own
     envelope and soft-knee gain, the threshold following a curve in log frequency:
@@ -100,10 +99,9 @@ private:
         int numChannels = 0;
         int64_t frameCounter = 0;
         bool built = false;
-        std::unique_ptr<PackedRealFft> fft;
+        std::unique_ptr<PowerOfTwoFft> fft;
         std::vector<float> window;
-        std::vector<float> frame;
-        std::vector<std::complex<float>> spectrum; // bins 0 ... N/2
+        std::vector<float> frameReal, frameImag, spectrumReal, spectrumImag; // the frame buffer, split
         std::vector<RingBuffer> inputRings, outputRings;
         std::vector<BinState> bins; // bin i + 1 of the FFT; bin 0 is not compressed
         std::vector<int> reachableBins; // the indices into bins that the input can compress

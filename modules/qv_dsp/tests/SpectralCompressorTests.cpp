@@ -1,8 +1,7 @@
 // The per-bin spectral compressor: its delay at ratio 1, compression against the threshold,
 // parameter writes between blocks, very low thresholds, channel counts changed by prepare and
-// rebuilds while another thread processes; shiftBlock, the ring buffer and the real transform.
+// rebuilds while another thread processes; shiftBlock and the ring buffer.
 #include <qv_dsp/qv_dsp.h>
-#include <qv_dsp/compressor/PackedRealFft.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,8 +10,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <complex>
-#include <random>
 #include <limits>
 #include <thread>
 
@@ -330,35 +327,3 @@ TEST (RingBuffer, wrapsTakesAndRefusesOversizedRuns)
     EXPECT_THROW (ring.accumulate (big, 5, 1.0f), std::invalid_argument);
 }
 } // namespace
-
-TEST (PackedRealFft, equalsTheDiscreteTransformBothWays)
-{
-    std::mt19937 random (3);
-    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
-    for (const auto size : { 2, 4, 8, 64, 4096 })
-    {
-        std::vector<float> x ((size_t) size), back ((size_t) size);
-        for (auto& v : x)
-            v = uniform (random);
-        qv_dsp::PackedRealFft fft;
-        fft.setSize (size);
-        std::vector<std::complex<float>> spectrum ((size_t) size / 2 + 1);
-        fft.forward (x.data(), spectrum.data());
-        const auto tolerance = 1.0e-5 * size;
-        for (int k = 0; k <= size / 2; ++k)
-        {
-            std::complex<double> expected;
-            for (int n = 0; n < size; ++n)
-                expected += (double) x[(size_t) n] * std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * k * n / size);
-            ASSERT_NEAR (spectrum[(size_t) k].real(), expected.real(), tolerance) << size << " " << k;
-            ASSERT_NEAR (spectrum[(size_t) k].imag(), expected.imag(), tolerance) << size << " " << k;
-        }
-
-        // The imaginary parts of the first and last bins are not read.
-        spectrum.front().imag (5.0f);
-        spectrum.back().imag (-7.0f);
-        fft.inverse (spectrum.data(), back.data());
-        for (int n = 0; n < size; ++n)
-            ASSERT_NEAR (back[(size_t) n], size * x[(size_t) n], tolerance) << size << " " << n;
-    }
-}
