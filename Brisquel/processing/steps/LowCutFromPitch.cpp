@@ -2,6 +2,7 @@
 
 #include "ZeroPhaseHighPass.h"
 
+#include <qv_util/audio/PagedAudioBuffer.h>
 #include <qv_util/qv_util.h>
 
 #include <algorithm>
@@ -118,7 +119,10 @@ bool LowCutFromPitch::apply (juce::AudioBuffer<float>& buffer, double sampleRate
     if (settings.mode == Mode::off)
         return false;
 
-    const juce::AudioBuffer<float> before (buffer);
+    // A whole chunk: on a page block, so that it does not raise the C library's thresholds.
+    qv_util::PagedAudioBuffer before (buffer.getNumChannels(), buffer.getNumSamples());
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        before->copyFrom (c, 0, buffer, c, 0, buffer.getNumSamples());
     const auto duration = sampleRate > 0.0 ? buffer.getNumSamples() / sampleRate : 0.0;
     const auto frequency = computeFrequency (settings, pitchValues, duration, isVoiced);
     if (! frequency.has_value())
@@ -134,6 +138,6 @@ bool LowCutFromPitch::apply (juce::AudioBuffer<float>& buffer, double sampleRate
                                        buildCutoffCurve (f, sampleRate, buffer.getNumSamples()),
                                        checkCancel);
     if (recordLevelChange)
-        recordLevelChange (before, buffer);
+        recordLevelChange (*before, buffer);
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qv_util/misc/PageBlocks.h>
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <vector>
@@ -42,6 +44,7 @@ private:
 
     int lookAhead = 0;
     float releaseStep = 1.0f;
-    std::vector<float> needed, hold;
+    // One gain per sample of a whole chunk: page blocks, reused by the next chunk.
+    std::vector<float, qv_util::PageBlockAllocator<float>> needed, hold;
     std::vector<int> window; // ring of frame indices, for the running minimum
 };

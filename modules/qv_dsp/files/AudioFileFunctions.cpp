@@ -6,6 +6,7 @@
 #include <qv_util/qv_util.h>
 #include <qv_util/audio/ProductAudioFormats.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace qv_dsp
@@ -225,7 +226,16 @@ bool saveAudioFile (const juce::File& file, const juce::AudioBuffer<float>& buff
 {
     return writeAudioFile (file, buffer.getNumChannels(), buffer.getNumSamples(), sampleRate, metadata, bitsPerSample,
                            [&buffer] (juce::AudioFormatWriter& writer)
-                           { return writer.writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()); });
+                           {
+                               // In blocks: the writer converts each call's samples in a
+                               // temporary of that call's size, which for a whole chunk is a
+                               // whole-chunk allocation of the C library's.
+                               constexpr int blockSize = 32768;
+                               for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+                                   if (! writer.writeFromAudioSampleBuffer (buffer, start, std::min (blockSize, buffer.getNumSamples() - start)))
+                                       return false;
+                               return true;
+                           });
 }
 
 bool saveAudioFileInBlocks (const juce::File& file, int numChannels, juce::int64 numSamples, double sampleRate,

@@ -4,6 +4,7 @@
 
 #include "../fft/PowerOfTwoFft.h"
 
+#include <qv_util/misc/PageBlocks.h>
 #include <qv_util/misc/ParallelFor.h>
 #include <qv_util/misc/SharedStop.h>
 
@@ -40,6 +41,23 @@ namespace
     {
         return std::max (1, (int) std::nearbyint (ms / hopMs));
     }
+
+    /** An array whose values are all written before they are read, on page blocks once it is
+        large (see qv_util::pageBlocks). */
+    class UninitialisedDoubles
+    {
+    public:
+        explicit UninitialisedDoubles (size_t count) : size (std::max<size_t> (1, count)), values (qv_util::PageBlockAllocator<double>().allocate (size)) {}
+        ~UninitialisedDoubles() { qv_util::PageBlockAllocator<double>().deallocate (values, size); }
+        UninitialisedDoubles (const UninitialisedDoubles&) = delete;
+        UninitialisedDoubles& operator= (const UninitialisedDoubles&) = delete;
+
+        [[nodiscard]] double* get() const noexcept { return values; }
+
+    private:
+        size_t size;
+        double* values;
+    };
 
     typedef float FourFloats __attribute__ ((vector_size (16)));
     typedef double FourDoubles __attribute__ ((vector_size (32)));
@@ -214,10 +232,11 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
 
     // Power, bin-major: all frames of one bin side by side for the sliding windows.
     // Only the bins that detection or repair read are kept: rows from firstUsedBin on. Every
-    // value is written below, so the array starts uninitialised.
+    // value is written below, so the array starts uninitialised. It is a page block: the next
+    // chunk takes the same pages again, and they go back to the system with the document.
     const auto firstUsedBin = std::min (kDet, kRamp);
     const auto usedBins = (size_t) (K - firstUsedBin);
-    const std::unique_ptr<double[]> power (new double[usedBins * frames]);
+    const UninitialisedDoubles power (usedBins * frames);
     const auto rowOf = [&power, firstUsedBin, frames] (int k) { return power.get() + (size_t) (k - firstUsedBin) * frames; };
     qv_util::parallelForBlocks (F, 256, [&] (int begin, int end)
     {
@@ -366,7 +385,7 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
         if (result.repairFrames[(size_t) i])
             repairList.push_back (i);
     const auto R = repairList.size();
-    std::vector<double> target (R * (size_t) K, 1.0e-30);
+    std::vector<double, qv_util::PageBlockAllocator<double>> target (R * (size_t) K, 1.0e-30);
     // Four bins side by side, the groups of four shared out.
     const auto repairBins = std::max (0, K - kRamp);
     qv_util::parallelForBlocks ((repairBins + 3) / 4, 2, [&] (int begin, int end)

@@ -30,7 +30,7 @@ MagnitudeStft computeMagnitudeStft (const juce::AudioBuffer<float>& buffer, doub
     stft.numFrames = (int) juce::jmax ((juce::int64) 1, framesWanted);
 
     const auto monoLength = (size_t) (stft.numFrames - 1) * (size_t) stft.hopSize + (size_t) stft.frameSize;
-    std::vector<float> mono (monoLength, 0.0f);
+    std::vector<float, qv_util::PageBlockAllocator<float>> mono (monoLength, 0.0f);
     if (numChannels > 0)
     {
         const auto weight = 1.0f / (float) numChannels;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qv_util/misc/PageBlocks.h>
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <vector>
@@ -16,7 +18,7 @@ struct MagnitudeStft
     int fftSize = 0;
     int numBins = 0;
     int numFrames = 0;
-    std::vector<float> magnitudes;
+    std::vector<float, qv_util::PageBlockAllocator<float>> magnitudes; // whole chunk: page blocks
     std::vector<float> binFrequencies;
 };
 
