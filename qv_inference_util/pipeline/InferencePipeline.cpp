@@ -8,7 +8,6 @@
 #include <qv_ml/qv_ml.h>
 #include <qv_sedtools/qv_sedtools.h>
 #include <qv_util/qv_util.h>
-#include <qv_util/misc/ParallelFor.h>
 
 #include <atomic>
 #include <cmath>
@@ -289,43 +288,6 @@ bool InferencePipeline::runBandwidthIfPossible (juce::AudioBuffer<float>& buffer
     }
 }
 
-std::shared_ptr<qv_sedtools::LabelLane> InferencePipeline::runDetection (const juce::AudioBuffer<float>& working, double sampleRate,
-                                                                     const qv_ml::Resampled16kCopy* shared)
-{
-    std::shared_ptr<qv_sedtools::LabelLane> labels;
-    const ScopedTimer timer ("", [&labels] (int64_t ms)
-                             {
-                                 qv_util::logInfo ("Detection step took " + juce::String ((juce::int64) ms) + "ms - found "
-                                                   + juce::String (labels != nullptr ? labels->getNumLabels() : 0) + " labels");
-                             });
-    labels = shared != nullptr ? detectionProcessor->runInferenceOnResampled (shared->channelZero)
-                               : detectionProcessor->runInference (working, sampleRate);
-    return labels;
-}
-
-juce::Array<float> InferencePipeline::runPitch (const juce::AudioBuffer<float>& working, double sampleRate, const qv_ml::Resampled16kCopy* shared)
-{
-    juce::Array<float> pitch;
-    const ScopedTimer timer ("", [&pitch] (int64_t ms)
-                             {
-                                 qv_util::logInfo ("Pitch step took " + juce::String ((juce::int64) ms) + "ms - found "
-                                                   + juce::String (pitch.size()) + " pitch values");
-                             });
-
-    if (shared != nullptr)
-    {
-        pitch = pitchProcessor->processAt16k (shared->mix);
-    }
-    else
-    {
-        const juce::dsp::AudioBlock<const float> block (working.getArrayOfReadPointers(), (size_t) working.getNumChannels(),
-                                                        (size_t) working.getNumSamples());
-        pitch = pitchProcessor->process (block, sampleRate);
-    }
-
-    return pitch;
-}
-
 void InferencePipeline::runInferencePipeline (const juce::AudioBuffer<float>& input,
                                               juce::AudioBuffer<float>& isolationOut,
                                               juce::AudioBuffer<float>& bandwidthOut,
@@ -378,28 +340,8 @@ void InferencePipeline::runInferencePipeline (const juce::AudioBuffer<float>& in
             return copy16k ? &*copy16k : nullptr;
         };
 
-        // Detection and pitch run side by side when they follow each other with no step
-        // between them that changes the audio.
-        const auto sideBySideFrom = [&steps] (int index, InferenceStep other)
+        for (const auto step : steps)
         {
-            for (int i = index + 1; i < steps.size(); ++i)
-            {
-                if (steps[i] == other)
-                    return true;
-
-                if (steps[i] == InferenceStep::Isolation || steps[i] == InferenceStep::Bandwidth)
-                    return false;
-            }
-
-            return false;
-        };
-        const auto detectionUsesShared16k = [this]
-        { return detectionProcessor != nullptr && detectionProcessor->getConfig().sampleRate == qv_ml::Resampled16kCopy::rate; };
-        std::optional<InferenceStep> sideBySideSecond;
-
-        for (int stepIndex = 0; stepIndex < steps.size(); ++stepIndex)
-        {
-            const auto step = steps[stepIndex];
             std::optional<GpuLock> lock;
 
             if (step == InferenceStep::Isolation || step == InferenceStep::Bandwidth)
@@ -458,70 +400,38 @@ void InferencePipeline::runInferencePipeline (const juce::AudioBuffer<float>& in
                 }
 
                 case InferenceStep::Detection:
+                {
+                    ensureModelsForStep (InferenceStep::Detection);
+                    const ScopedTimer timer ("", [&labels] (int64_t ms)
+                                             {
+                                                 qv_util::logInfo ("Detection step took " + juce::String ((juce::int64) ms) + "ms - found "
+                                                                   + juce::String (labels != nullptr ? labels->getNumLabels() : 0) + " labels");
+                                             });
+                    const auto* shared = detectionProcessor->getConfig().sampleRate == qv_ml::Resampled16kCopy::rate ? get16kCopy()
+                                                                                                                        : nullptr;
+                    labels = shared != nullptr ? detectionProcessor->runInferenceOnResampled (shared->channelZero)
+                                               : detectionProcessor->runInference (working, sampleRate);
+                    break;
+                }
+
                 case InferenceStep::Pitch:
                 {
-                    if (step == sideBySideSecond)
+                    ensureModelsForStep (InferenceStep::Pitch);
+                    const ScopedTimer timer ("", [&pitch] (int64_t ms)
+                                             {
+                                                 qv_util::logInfo ("Pitch step took " + juce::String ((juce::int64) ms) + "ms - found "
+                                                                   + juce::String (pitch.size()) + " pitch values");
+                                             });
+                    if (const auto* shared = get16kCopy())
                     {
-                        sideBySideSecond.reset();
-                        break;
-                    }
-
-                    const auto other = step == InferenceStep::Detection ? InferenceStep::Pitch : InferenceStep::Detection;
-
-                    if (sideBySideFrom (stepIndex, other) && detectionProcessor != nullptr && pitchProcessor != nullptr
-                        && detectionUsesShared16k() && get16kCopy() != nullptr)
-                    {
-                        const auto* shared = get16kCopy();
-                        // Two models that read the same 16 kHz copy and nothing else: run them
-                        // at once. The results are kept as if the steps had run in order.
-                        sideBySideSecond = other;
-                        std::shared_ptr<qv_sedtools::LabelLane> stepLabels;
-                        juce::Array<float> stepPitch;
-                        bool done[2] = { false, false };
-                        std::exception_ptr failure;
-
-                        try
-                        {
-                            qv_util::parallelFor (2, 2,
-                                                  [&] (int k)
-                                                  {
-                                                      if ((k == 0) == (step == InferenceStep::Detection))
-                                                          stepLabels = runDetection (working, sampleRate, shared);
-                                                      else
-                                                          stepPitch = runPitch (working, sampleRate, shared);
-                                                      done[k] = true;
-                                                  });
-                        }
-                        catch (...)
-                        {
-                            failure = std::current_exception();
-                        }
-
-                        for (int k = 0; k < 2 && done[k]; ++k)
-                        {
-                            if ((k == 0) == (step == InferenceStep::Detection))
-                                labels = std::move (stepLabels);
-                            else
-                                pitch = std::move (stepPitch);
-                        }
-
-                        if (failure != nullptr)
-                            std::rethrow_exception (failure);
-
-                        break;
-                    }
-
-                    if (step == InferenceStep::Detection)
-                    {
-                        ensureModelsForStep (InferenceStep::Detection);
-                        labels = runDetection (working, sampleRate, detectionUsesShared16k() ? get16kCopy() : nullptr);
+                        pitch = pitchProcessor->processAt16k (shared->mix);
                     }
                     else
                     {
-                        ensureModelsForStep (InferenceStep::Pitch);
-                        pitch = runPitch (working, sampleRate, get16kCopy());
+                        const juce::dsp::AudioBlock<const float> block (working.getArrayOfReadPointers(), (size_t) working.getNumChannels(),
+                                                                        (size_t) working.getNumSamples());
+                        pitch = pitchProcessor->process (block, sampleRate);
                     }
-
                     break;
                 }
 

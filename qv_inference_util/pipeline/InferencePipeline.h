@@ -21,7 +21,6 @@ class DetectionModelProcessor;
 class DemucsProcessor;
 class BandwidthExtensionProcessor;
 class CrepeProcessor;
-struct Resampled16kCopy;
 } // namespace qv_ml
 
 /** Runs one request's steps in order on a working copy of its audio. [worker thread]
@@ -77,9 +76,6 @@ public:
 private:
     bool runBandwidthIfPossible (juce::AudioBuffer<float>& buffer, double sampleRate, bool gpuAllowed, juce::String& warning);
     void ensureModelsForStep (InferenceStep step);
-    std::shared_ptr<qv_sedtools::LabelLane> runDetection (const juce::AudioBuffer<float>& working, double sampleRate,
-                                                          const qv_ml::Resampled16kCopy* shared);
-    juce::Array<float> runPitch (const juce::AudioBuffer<float>& working, double sampleRate, const qv_ml::Resampled16kCopy* shared);
     static void replaceSilentChannel (juce::AudioBuffer<float>& buffer);
     juce::File modelFile (const juce::String& name) const;
 
