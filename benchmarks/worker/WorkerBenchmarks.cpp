@@ -1,7 +1,10 @@
-// Model loading of every stand-in model, and the separation STFT at its segment sizes.
+// Model loading of every stand-in model, the separation STFT at its segment sizes, and whole
+// requests through the worker's pipeline.
+#include <InferencePipeline.h>
 #include <ModelMaker.h>
 #include <qv_dsp/qv_dsp.h>
 #include <qv_ml/qv_ml.h>
+#include <qv_sedtools/qv_sedtools.h>
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -182,6 +185,52 @@ void SeparationResampling (benchmark::State& state)
     }
 }
 
+/** One 32 s stereo request at 48 kHz through the worker's pipeline with the stand-in models,
+    as the program sends it for a chunk. Range 0: 0 detection, 1 pitch, 2 detection and pitch,
+    3 isolation, detection and pitch. The models are loaded before the timing starts. */
+void InferenceRequest (benchmark::State& state)
+{
+    static const juce::Array<InferenceStep> requests[] = { { InferenceStep::Detection },
+                                                           { InferenceStep::Pitch },
+                                                           { InferenceStep::Detection, InferenceStep::Pitch },
+                                                           { InferenceStep::Isolation, InferenceStep::Detection, InferenceStep::Pitch } };
+    const auto& steps = requests[state.range (0)];
+    const auto folder = juce::File::createTempFile ("qv_worker_bench_models");
+
+    if (! qv_model_maker::writeAllModels (folder.getFullPathName().toStdString()))
+    {
+        state.SkipWithError ("could not write the stand-in models");
+        return;
+    }
+
+    juce::AudioBuffer<float> request (2, 32 * 48000);
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> uniform (-0.3f, 0.3f);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < request.getNumSamples(); ++i)
+            request.setSample (c, i, uniform (random) * (float) (0.5 + 0.5 * std::sin (i * 0.0007 + c)));
+
+    InferencePipeline pipeline ({ folder, [] { return std::optional<uint64_t> (6000); }, {}, 60000 });
+    juce::AudioBuffer<float> isolation, bandwidth;
+    std::shared_ptr<qv_sedtools::LabelLane> labels;
+    juce::Array<float> pitch;
+    juce::String error, warning;
+    const auto runOnce = [&]
+    { pipeline.runInferencePipeline (request, isolation, bandwidth, labels, pitch, 48000.0, steps, error, warning); };
+    runOnce();
+
+    if (error.isNotEmpty())
+        state.SkipWithError (error.toRawUTF8());
+
+    for (auto _ : state)
+    {
+        runOnce();
+        benchmark::DoNotOptimize (pitch.size());
+    }
+
+    folder.deleteRecursively();
+}
+
 // 264600: the separation segment (6 s at 44100 Hz); 268288: the same reflect-padded.
 BENCHMARK (StftForward)->Arg (264600)->Arg (268288)->Unit (benchmark::kMillisecond);
 BENCHMARK (StftInverse)->Arg (264600)->Arg (268288)->Unit (benchmark::kMillisecond);
@@ -190,6 +239,7 @@ BENCHMARK (SeparationTransformsInModelLayout)
     ->ArgsProduct ({ { 268288 }, { 0, 1 }, { 0, 1 } })
     ->ArgNames ({ "length", "direct", "dual_mono" })
     ->Unit (benchmark::kMillisecond);
+BENCHMARK (InferenceRequest)->DenseRange (0, 3)->ArgName ("request")->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main (int argc, char** argv)

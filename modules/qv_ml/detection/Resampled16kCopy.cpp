@@ -3,6 +3,7 @@
 #include "../pitch/CrepeProcessor.h"
 
 #include <qv_dsp/qv_dsp.h>
+#include <qv_util/misc/ParallelFor.h>
 
 #include <cmath>
 #include <cstring>
@@ -31,22 +32,26 @@ std::optional<Resampled16kCopy> Resampled16kCopy::make (const juce::AudioBuffer<
         juce::dsp::AudioBlock<const float> (block.getArrayOfReadPointers(), (size_t) channels, (size_t) n));
     const bool mixIsChannelZero = std::memcmp (mono.getReadPointer (0), block.getReadPointer (0), sizeof (float) * (size_t) n) == 0;
 
-    juce::AudioBuffer<float> work (mixIsChannelZero ? 1 : 2, n);
-    work.copyFrom (0, 0, block, 0, 0, n);
-
-    if (! mixIsChannelZero)
-        work.copyFrom (1, 0, mono, 0, 0, n);
-
-    qv_dsp::ResamplerWrapper resampler;
-    resampler.targetOutputLength = juce::jmax (detectionLength, pitchLength);
-    resampler.prepare (sampleRate, rate, n, work.getNumChannels());
-    resampler.process (work);
+    // Channel 0 and the mix each have a resampler of their own, so they are resampled side by
+    // side; each gives what one resampler over both gave it.
+    juce::AudioBuffer<float> work[2];
+    const int channelsToResample = mixIsChannelZero ? 1 : 2;
+    qv_util::parallelFor (channelsToResample, channelsToResample,
+                          [&] (int k)
+                          {
+                              work[k].setSize (1, n);
+                              work[k].copyFrom (0, 0, k == 0 ? block : mono, 0, 0, n);
+                              qv_dsp::ResamplerWrapper resampler;
+                              resampler.targetOutputLength = juce::jmax (detectionLength, pitchLength);
+                              resampler.prepare (sampleRate, rate, n, 1);
+                              resampler.process (work[k]);
+                          });
 
     const auto take = [&work] (int channel, int length)
     {
         std::vector<float> values ((size_t) length, 0.0f);
-        const auto* source = work.getReadPointer (channel);
-        std::copy (source, source + juce::jmin (length, work.getNumSamples()), values.begin());
+        const auto* source = work[channel].getReadPointer (0);
+        std::copy (source, source + juce::jmin (length, work[channel].getNumSamples()), values.begin());
         return values;
     };
 
