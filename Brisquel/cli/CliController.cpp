@@ -9,8 +9,8 @@
 
 #include <Brisquel/analysis/model/Analysable.h>
 #include <Brisquel/analysis/scheduler/AnalysisManager.h>
+#include <Brisquel/analysis/scheduler/AnalysisPending.h>
 #include <Brisquel/files/decoding/WavTranscoder.h>
-#include <Brisquel/files/export/FullProcessingWait.h>
 #include <Brisquel/files/export/FileExporter.h>
 #include <Brisquel/parameters/AnalysablePresetFileManager.h>
 #include <Brisquel/parameters/ProductParameters.h>
@@ -234,7 +234,7 @@ bool CliController::isAnalysisComplete()
     if (getAnalysisManager() == nullptr || currentAnalysable == nullptr)
         return false;
 
-    return ! FullProcessingWait::isBeingAnalysed (*currentAnalysable);
+    return ! isBeingAnalysed (*currentAnalysable);
 }
 
 void CliController::reportFileResult()

@@ -2,11 +2,11 @@
 
 #include <Brisquel/analysis/model/Analysable.h>
 #include <Brisquel/analysis/scheduler/AnalysisManager.h>
+#include <Brisquel/analysis/scheduler/AnalysisPending.h>
 #include <Brisquel/files/decoding/InputAudioFile.h>
 #include <Brisquel/files/decoding/PrivateFile.h>
 #include <Brisquel/files/decoding/WavTranscoder.h>
 #include <Brisquel/files/export/FileExporter.h>
-#include <Brisquel/files/export/FullProcessingWait.h>
 #include <Brisquel/parameters/AnalysablePresetFileManager.h>
 #include <Brisquel/parameters/ProductParameters.h>
 
@@ -264,7 +264,7 @@ void AnalysableBatchFileJob::checkForCompletion()
         return;
     }
 
-    if (FullProcessingWait::isBeingAnalysed (*analysable))
+    if (isBeingAnalysed (*analysable))
         return;
 
     state = writing;

@@ -1,7 +1,7 @@
 #include "FullProcessingWait.h"
 
 #include <Brisquel/analysis/model/Analysable.h>
-#include <Brisquel/analysis/scheduler/AnalysisManager.h>
+#include <Brisquel/analysis/scheduler/AnalysisPending.h>
 #include <Brisquel/parameters/ProductParameters.h>
 
 #include <utility>
@@ -37,19 +37,6 @@ void FullProcessingWait::start (std::vector<std::shared_ptr<Analysable>> analysa
 
     onReady = std::move (ready);
     startTimer (100);
-}
-
-bool FullProcessingWait::isBeingAnalysed (Analysable& analysable)
-{
-    auto* manager = analysable.getAnalysisManager();
-    if (manager == nullptr)
-        return false;
-
-    const auto state = manager->getState();
-    for (const auto& chunk : analysable.getChunks())
-        if (manager->isQueued (chunk) || chunk == state.chunkInInference || chunk == state.chunkInAlgorithmicProcessing)
-            return true;
-    return false;
 }
 
 void FullProcessingWait::timerCallback()

@@ -25,9 +25,6 @@ public:
 
     [[nodiscard]] bool isWaiting() const noexcept { return onReady != nullptr; }
 
-    /** True while a chunk of the analysable waits in the manager's queue or is being analysed. */
-    static bool isBeingAnalysed (Analysable& analysable);
-
 private:
     void timerCallback() override;
 
