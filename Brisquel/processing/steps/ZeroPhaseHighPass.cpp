@@ -54,23 +54,23 @@ void runPass (float* first, float* second, int numSamples, double sampleRate, co
                 c = highPassFor (sampleRate, cutoff);
                 madeFor = cutoff;
             }
+            Value x;
+            if constexpr (std::is_same_v<Value, Pair>)
+                x = Pair { first[k], second[k], 0.0f, 0.0f };
+            else
+                x = first[k];
+
+            const Value y = c.b0 * x + s0;
+            s0 = c.b1 * x - c.a1 * y + s1;
+            s1 = c.b2 * x - c.a2 * y;
+
             if constexpr (std::is_same_v<Value, Pair>)
             {
-                const Pair x { first[k], second[k], 0.0f, 0.0f };
-                const Pair y = c.b0 * x + s0;
-                s0 = c.b1 * x - c.a1 * y + s1;
-                s1 = c.b2 * x - c.a2 * y;
                 first[k] = y[0];
                 second[k] = y[1];
             }
             else
-            {
-                const auto x = first[k];
-                const auto y = c.b0 * x + s0;
-                s0 = c.b1 * x - c.a1 * y + s1;
-                s1 = c.b2 * x - c.a2 * y;
                 first[k] = y;
-            }
         }
     }
 }
