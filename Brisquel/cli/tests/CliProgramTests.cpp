@@ -316,3 +316,47 @@ TEST_F (CliProgramTest, standardOutputCarriesOnlyTheResultLinesEvenWithTheLogOnT
         EXPECT_EQ (reader->bitsPerSample, 16u) << "espeak-ng speaks 16-bit files";
     }
 }
+
+// A preset saved while one fix was heard alone carries that solo. A render from the command
+// line has no one listening: it must come out whole, whether the preset is given or is the
+// default one that every new file starts from.
+TEST_F (CliProgramTest, aFixHeardAloneWhenThePresetWasSavedDoesNotReachTheOutput)
+{
+    const auto input = speech ("take.wav", "Well, here we are. Seven silly swans sang softly. Then nobody minded at all.");
+    const auto plain = home().getChildFile ("plain.QV");
+    const auto made = run ({ "create-preset", plain.getFullPathName() });
+    ASSERT_EQ (made.exitCode, 0) << made.output;
+    auto xml = juce::XmlDocument::parse (plain);
+    ASSERT_NE (xml, nullptr);
+    xml->setAttribute ("ListenModeActiveSection", "Gate"); // the pauses heard alone
+    const auto soloed = home().getChildFile ("soloed.QV");
+    ASSERT_TRUE (xml->writeTo (soloed));
+    const auto defaultPreset = home().getChildFile ("Documents/Quorvane/Brisquel Presets/Default.QV");
+    ASSERT_TRUE (defaultPreset.getParentDirectory().createDirectory());
+
+    // Renders the take with `preset` given on the command line, or as the default preset.
+    const auto render = [&] (const juce::File& preset, bool asDefault, const juce::String& name)
+    {
+        juce::StringArray arguments { "--input", input.getFullPathName(), "--output", out (name).getFullPathName() };
+        if (asDefault)
+            EXPECT_TRUE (preset.copyFileTo (defaultPreset));
+        else
+            arguments.addArray ({ "--preset", preset.getFullPathName() });
+        const auto result = run (arguments);
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        return qv_test::audio::readFile (out (name));
+    };
+
+    for (const bool asDefault : { false, true })
+    {
+        SCOPED_TRACE (asDefault ? "as the default preset" : "given with --preset");
+        const auto whole = render (plain, asDefault, "whole.wav");
+        const auto written = render (soloed, asDefault, "soloed.wav");
+        ASSERT_GT (whole.getNumSamples(), 0);
+        ASSERT_EQ (written.getNumSamples(), whole.getNumSamples());
+        float largest = 0.0f;
+        for (int i = 0; i < written.getNumSamples(); ++i)
+            largest = juce::jmax (largest, std::abs (written.getSample (0, i) - whole.getSample (0, i)));
+        EXPECT_LT (largest, 1.0e-4f) << "the whole processing, not the pauses alone";
+    }
+}
