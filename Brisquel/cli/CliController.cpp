@@ -38,7 +38,8 @@ CliController::CliController (const juce::StringArray& parameters, Setup setup)
       onExit (setup.onExit ? std::move (setup.onExit) : std::function<void (int)> (finishWithExitCode)),
       playHeadState (std::make_shared<qv_dsp::PlayHeadState>())
 {
-    auto outcome = CliCommandLine::parseArguments (parameters, console, applyPresetEnableCoupling);
+    auto outcome = CliCommandLine::parseArguments (parameters, console, applyPresetEnableCoupling,
+                                                   Analysable::createDefaultParameterState());
 
     if (outcome.exitCode.has_value())
     {

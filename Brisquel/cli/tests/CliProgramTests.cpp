@@ -360,3 +360,43 @@ TEST_F (CliProgramTest, aFixHeardAloneWhenThePresetWasSavedDoesNotReachTheOutput
         EXPECT_LT (largest, 1.0e-4f) << "the whole processing, not the pauses alone";
     }
 }
+
+// A preset made with create-preset holds the settings it was given: the run that applies it
+// comes out as the run given the same settings with --param (and, with none, as a plain run).
+TEST_F (CliProgramTest, aCreatedPresetRendersAsTheSameSettingsGivenWithParam)
+{
+    const auto input = speech ("take.wav", "Well, here we are. Seven silly swans sang softly. Then nobody minded at all.");
+    const juce::StringArray settingsCases[] = {
+        {},
+        { "SibilanceSensitivity=0.8", "BreathBelowVoice=20" },
+    };
+    int index = 0;
+    for (const auto& settings : settingsCases)
+    {
+        SCOPED_TRACE (settings.joinIntoString (" "));
+        const auto preset = home().getChildFile ("made" + juce::String (++index));
+        juce::StringArray create { "create-preset", preset.getFullPathName() };
+        juce::StringArray direct { "--input", input.getFullPathName(), "--output", out ("direct.wav").getFullPathName() };
+        for (const auto& setting : settings)
+        {
+            create.addArray ({ "--param", setting });
+            direct.addArray ({ "--param", setting });
+        }
+        const auto made = run (create);
+        ASSERT_EQ (made.exitCode, 0) << made.output;
+        const auto viaPreset = run ({ "--input", input.getFullPathName(), "--output", out ("preset.wav").getFullPathName(),
+                                      "--preset", preset.getFullPathName() + ".QV" });
+        ASSERT_EQ (viaPreset.exitCode, 0) << viaPreset.output;
+        const auto viaParam = run (direct);
+        ASSERT_EQ (viaParam.exitCode, 0) << viaParam.output;
+
+        const auto a = qv_test::audio::readFile (out ("preset.wav"));
+        const auto b = qv_test::audio::readFile (out ("direct.wav"));
+        ASSERT_GT (a.getNumSamples(), 0);
+        ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
+        float largest = 0.0f;
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            largest = juce::jmax (largest, std::abs (a.getSample (0, i) - b.getSample (0, i)));
+        EXPECT_LT (largest, 1.0e-4f) << "the preset's settings were changed on the way";
+    }
+}
