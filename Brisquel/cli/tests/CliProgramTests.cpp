@@ -57,6 +57,15 @@ protected:
     }
 
     juce::File out (const juce::String& relative) const { return home().getChildFile ("out").getChildFile (relative); }
+
+    /** The largest sample difference of the first channel of two renders of the same length. */
+    static float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        float largest = 0.0f;
+        for (int i = 0; i < juce::jmin (a.getNumSamples(), b.getNumSamples()); ++i)
+            largest = juce::jmax (largest, std::abs (a.getSample (0, i) - b.getSample (0, i)));
+        return largest;
+    }
 };
 } // namespace
 
@@ -354,10 +363,7 @@ TEST_F (CliProgramTest, aFixHeardAloneWhenThePresetWasSavedDoesNotReachTheOutput
         const auto written = render (soloed, asDefault, "soloed.wav");
         ASSERT_GT (whole.getNumSamples(), 0);
         ASSERT_EQ (written.getNumSamples(), whole.getNumSamples());
-        float largest = 0.0f;
-        for (int i = 0; i < written.getNumSamples(); ++i)
-            largest = juce::jmax (largest, std::abs (written.getSample (0, i) - whole.getSample (0, i)));
-        EXPECT_LT (largest, 1.0e-4f) << "the whole processing, not the pauses alone";
+        EXPECT_LT (largestDifference (written, whole), 1.0e-4f) << "the whole processing, not the pauses alone";
     }
 }
 
@@ -394,9 +400,6 @@ TEST_F (CliProgramTest, aCreatedPresetRendersAsTheSameSettingsGivenWithParam)
         const auto b = qv_test::audio::readFile (out ("direct.wav"));
         ASSERT_GT (a.getNumSamples(), 0);
         ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
-        float largest = 0.0f;
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            largest = juce::jmax (largest, std::abs (a.getSample (0, i) - b.getSample (0, i)));
-        EXPECT_LT (largest, 1.0e-4f) << "the preset's settings were changed on the way";
+        EXPECT_LT (largestDifference (a, b), 1.0e-4f) << "the preset's settings were changed on the way";
     }
 }

@@ -18,6 +18,7 @@
 #include <Brisquel/ui/timeline/view/TimelineView.h>
 #include <Brisquel/ui/top_bar/TopBarFill.h>
 
+#include <support/AlertWindows.h>
 #include <support/FileDialogAnswer.h>
 #include <support/GuiTestWindow.h>
 #include <support/OpenMenu.h>
@@ -56,24 +57,6 @@ juce::Button* popupButton (qv_gui::ButtonPopup& popup, const juce::String& text)
             return button.get();
     return nullptr;
 }
-juce::AlertWindow* findAlert (const juce::String& title)
-{
-    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)); alert != nullptr && alert->getName() == title)
-            return alert;
-    return nullptr;
-}
-
-/** What an alert says (its accessible label carries the title and the message). */
-juce::String alertText (juce::AlertWindow& alert)
-{
-    juce::String text;
-    for (auto* child : alert.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            text << label->getText();
-    return text;
-}
-
 /** A user who confirms the file dialog's question whether an existing file is overwritten. */
 class OverwriteAnswer : private juce::Timer
 {
@@ -85,7 +68,7 @@ public:
 private:
     void timerCallback() override
     {
-        if (auto* alert = findAlert ("File already exists"))
+        if (auto* alert = qv_test::findAlertWindow ("File already exists"))
             if (auto* overwrite = qv_test::findTextButton (*alert, "Overwrite"))
             {
                 asked = true;
@@ -539,10 +522,10 @@ TEST_F (StandaloneEditor, anExportThatDoesNotFitOnTheDiskSaysSoAndKeepsTheFileIt
     const auto showsFailure = [&] (const juce::String& expected, const juce::String& shot)
     {
         juce::AlertWindow* alert = nullptr;
-        EXPECT_TRUE (qv_test::waitFor ([&] { return (alert = findAlert ("Export failed")) != nullptr; }, 10000)) << "the failure is shown";
+        EXPECT_TRUE (qv_test::waitFor ([&] { return (alert = qv_test::findAlertWindow ("Export failed")) != nullptr; }, 10000)) << "the failure is shown";
         if (alert == nullptr)
             return;
-        EXPECT_TRUE (alertText (*alert).contains (expected)) << alertText (*alert);
+        EXPECT_TRUE (qv_test::alertText (*alert).contains (expected)) << qv_test::alertText (*alert);
         runFor (300);
         const auto file = screenshot (shot);
         file.deleteFile();
