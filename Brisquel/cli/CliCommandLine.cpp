@@ -41,7 +41,8 @@ CliCommandLine::Outcome finish (int code)
 } // namespace
 
 CliCommandLine::Outcome CliCommandLine::parseArguments (const juce::StringArray& parameters, CliConsole& console,
-                                                        const PresetEnableCoupling& coupling)
+                                                        const PresetEnableCoupling& coupling,
+                                                        const juce::ValueTree& presetDefaults)
 {
     CLI::App app ("Brisquel CLI - Headless voice audio processing", "");
 
@@ -92,7 +93,8 @@ CliCommandLine::Outcome CliCommandLine::parseArguments (const juce::StringArray&
     }
 
     if (*createPreset)
-        return finish (CliPresetFile::createPresetFile (resolve (presetPath), toStringArray (presetParams), console, coupling)
+        return finish (CliPresetFile::createPresetFile (resolve (presetPath), toStringArray (presetParams), console, coupling,
+                                                       presetDefaults)
                            ? cliSuccess
                            : cliUsageError);
 

@@ -22,7 +22,9 @@ public:
         CliOptions options;
     };
 
-    /** `parameters` are the arguments without the program path. */
+    /** `parameters` are the arguments without the program path; `presetDefaults` is the tree
+        create-preset starts from (see CliPresetFile). */
     [[nodiscard]] static Outcome parseArguments (const juce::StringArray& parameters, CliConsole& console,
-                                                 const PresetEnableCoupling& coupling);
+                                                 const PresetEnableCoupling& coupling,
+                                                 const juce::ValueTree& presetDefaults = {});
 };

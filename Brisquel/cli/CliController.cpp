@@ -12,6 +12,7 @@
 #include <Brisquel/analysis/scheduler/AnalysisPending.h>
 #include <Brisquel/files/decoding/WavTranscoder.h>
 #include <Brisquel/files/export/FileExporter.h>
+#include <Brisquel/files/export/RenderPreset.h>
 #include <Brisquel/parameters/AnalysablePresetFileManager.h>
 #include <Brisquel/parameters/ProductParameters.h>
 #include <Brisquel/state/ParameterMigration.h>
@@ -37,7 +38,8 @@ CliController::CliController (const juce::StringArray& parameters, Setup setup)
       onExit (setup.onExit ? std::move (setup.onExit) : std::function<void (int)> (finishWithExitCode)),
       playHeadState (std::make_shared<qv_dsp::PlayHeadState>())
 {
-    auto outcome = CliCommandLine::parseArguments (parameters, console, applyPresetEnableCoupling);
+    auto outcome = CliCommandLine::parseArguments (parameters, console, applyPresetEnableCoupling,
+                                                   Analysable::createDefaultParameterState());
 
     if (outcome.exitCode.has_value())
     {
@@ -153,10 +155,7 @@ void CliController::startFile (const CliPlanEntry& entry, double sampleRate, Cal
     currentAnalysable->regionsOnly.exchange (options.regionsOnly);
     currentAnalysable->buildsDisplayData.store (false);
 
-    if (options.preset != juce::File() && options.preset.existsAsFile())
-        if (auto manager = currentAnalysable->getPresetFileManager())
-            manager->loadPreset (options.preset);
-
+    applyRenderPreset (*currentAnalysable, options.preset);
     applyParameterOverrides();
     currentAnalysable->queueChunksInRange (std::nullopt);
 }

@@ -6,12 +6,13 @@
 #include <Brisquel/parameters/AnalysableParameter.h>
 
 juce::ValueTree CliPresetFile::parseParameterOverrides (const juce::StringArray& texts, juce::String& error,
-                                                        const PresetEnableCoupling& coupling)
+                                                        const PresetEnableCoupling& coupling, const juce::ValueTree& defaults)
 {
-    juce::ValueTree tree ("Analysable");
+    auto tree = defaults.isValid() ? defaults.createCopy() : juce::ValueTree ("Analysable");
 
-    for (const auto* parameter : AnalysableParameter::getAll())
-        tree.setProperty (parameter->getId(), parameter->getDefaultValue(), nullptr);
+    if (! defaults.isValid())
+        for (const auto* parameter : AnalysableParameter::getAll())
+            tree.setProperty (parameter->getId(), parameter->getDefaultValue(), nullptr);
 
     // The reference is a current tree (it holds "EnablePops"): a preset made now never takes
     // the migration of older presets, which would rewrite switches the user set. The pops
@@ -47,10 +48,10 @@ juce::File CliPresetFile::targetFileFor (const juce::File& path)
 }
 
 bool CliPresetFile::createPresetFile (const juce::File& path, const juce::StringArray& texts, CliConsole& console,
-                                      const PresetEnableCoupling& coupling)
+                                      const PresetEnableCoupling& coupling, const juce::ValueTree& defaults)
 {
     juce::String error;
-    const auto tree = parseParameterOverrides (texts, error, coupling);
+    const auto tree = parseParameterOverrides (texts, error, coupling, defaults);
 
     if (! tree.isValid())
     {

@@ -13,13 +13,19 @@ using PresetEnableCoupling = std::function<bool (juce::ValueTree&, const juce::S
 
 /** The create-preset subcommand: a preset file (".QV") of every parameter at its default,
     with the given overrides, written as the product's preset format (the tree's XML text
-    and one zero byte). */
+    and one zero byte).
+
+    `defaults` is the parameter tree a new analysis starts from. It carries, beside the
+    values, the marks that say its scales are current; a preset without them is taken for an
+    older one when it is loaded, and its breath and sibilance settings are converted. An
+    invalid tree: every parameter at its default and nothing more. */
 class CliPresetFile
 {
 public:
     /** The preset tree, or an invalid tree with `error` set to the "Error: ..." line. */
     [[nodiscard]] static juce::ValueTree parseParameterOverrides (const juce::StringArray& texts, juce::String& error,
-                                                                  const PresetEnableCoupling& coupling);
+                                                                  const PresetEnableCoupling& coupling,
+                                                                  const juce::ValueTree& defaults = {});
 
     /** The path with the extension ".QV" (kept when it has it in any case). */
     [[nodiscard]] static juce::File targetFileFor (const juce::File& path);
@@ -27,5 +33,6 @@ public:
     /** Writes the preset and prints "Created preset: " + path; on failure prints the error.
         An existing preset is replaced through a temporary file, so a failed write keeps it. */
     [[nodiscard]] static bool createPresetFile (const juce::File& path, const juce::StringArray& texts,
-                                                CliConsole& console, const PresetEnableCoupling& coupling);
+                                                CliConsole& console, const PresetEnableCoupling& coupling,
+                                                const juce::ValueTree& defaults = {});
 };

@@ -57,6 +57,15 @@ protected:
     }
 
     juce::File out (const juce::String& relative) const { return home().getChildFile ("out").getChildFile (relative); }
+
+    /** The largest sample difference of the first channel of two renders of the same length. */
+    static float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        float largest = 0.0f;
+        for (int i = 0; i < juce::jmin (a.getNumSamples(), b.getNumSamples()); ++i)
+            largest = juce::jmax (largest, std::abs (a.getSample (0, i) - b.getSample (0, i)));
+        return largest;
+    }
 };
 } // namespace
 
@@ -314,5 +323,83 @@ TEST_F (CliProgramTest, standardOutputCarriesOnlyTheResultLinesEvenWithTheLogOnT
         const auto reader = open (out (name));
         ASSERT_NE (reader, nullptr);
         EXPECT_EQ (reader->bitsPerSample, 16u) << "espeak-ng speaks 16-bit files";
+    }
+}
+
+// A preset saved while one fix was heard alone carries that solo. A render from the command
+// line has no one listening: it must come out whole, whether the preset is given or is the
+// default one that every new file starts from.
+TEST_F (CliProgramTest, aFixHeardAloneWhenThePresetWasSavedDoesNotReachTheOutput)
+{
+    const auto input = speech ("take.wav", "Well, here we are. Seven silly swans sang softly. Then nobody minded at all.");
+    const auto plain = home().getChildFile ("plain.QV");
+    const auto made = run ({ "create-preset", plain.getFullPathName() });
+    ASSERT_EQ (made.exitCode, 0) << made.output;
+    auto xml = juce::XmlDocument::parse (plain);
+    ASSERT_NE (xml, nullptr);
+    xml->setAttribute ("ListenModeActiveSection", "Gate"); // the pauses heard alone
+    const auto soloed = home().getChildFile ("soloed.QV");
+    ASSERT_TRUE (xml->writeTo (soloed));
+    const auto defaultPreset = home().getChildFile ("Documents/Quorvane/Brisquel Presets/Default.QV");
+    ASSERT_TRUE (defaultPreset.getParentDirectory().createDirectory());
+
+    // Renders the take with `preset` given on the command line, or as the default preset.
+    const auto render = [&] (const juce::File& preset, bool asDefault, const juce::String& name)
+    {
+        juce::StringArray arguments { "--input", input.getFullPathName(), "--output", out (name).getFullPathName() };
+        if (asDefault)
+            EXPECT_TRUE (preset.copyFileTo (defaultPreset));
+        else
+            arguments.addArray ({ "--preset", preset.getFullPathName() });
+        const auto result = run (arguments);
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        return qv_test::audio::readFile (out (name));
+    };
+
+    for (const bool asDefault : { false, true })
+    {
+        SCOPED_TRACE (asDefault ? "as the default preset" : "given with --preset");
+        const auto whole = render (plain, asDefault, "whole.wav");
+        const auto written = render (soloed, asDefault, "soloed.wav");
+        ASSERT_GT (whole.getNumSamples(), 0);
+        ASSERT_EQ (written.getNumSamples(), whole.getNumSamples());
+        EXPECT_LT (largestDifference (written, whole), 1.0e-4f) << "the whole processing, not the pauses alone";
+    }
+}
+
+// A preset made with create-preset holds the settings it was given: the run that applies it
+// comes out as the run given the same settings with --param (and, with none, as a plain run).
+TEST_F (CliProgramTest, aCreatedPresetRendersAsTheSameSettingsGivenWithParam)
+{
+    const auto input = speech ("take.wav", "Well, here we are. Seven silly swans sang softly. Then nobody minded at all.");
+    const juce::StringArray settingsCases[] = {
+        {},
+        { "SibilanceSensitivity=0.8", "BreathBelowVoice=20" },
+    };
+    int index = 0;
+    for (const auto& settings : settingsCases)
+    {
+        SCOPED_TRACE (settings.joinIntoString (" "));
+        const auto preset = home().getChildFile ("made" + juce::String (++index));
+        juce::StringArray create { "create-preset", preset.getFullPathName() };
+        juce::StringArray direct { "--input", input.getFullPathName(), "--output", out ("direct.wav").getFullPathName() };
+        for (const auto& setting : settings)
+        {
+            create.addArray ({ "--param", setting });
+            direct.addArray ({ "--param", setting });
+        }
+        const auto made = run (create);
+        ASSERT_EQ (made.exitCode, 0) << made.output;
+        const auto viaPreset = run ({ "--input", input.getFullPathName(), "--output", out ("preset.wav").getFullPathName(),
+                                      "--preset", preset.getFullPathName() + ".QV" });
+        ASSERT_EQ (viaPreset.exitCode, 0) << viaPreset.output;
+        const auto viaParam = run (direct);
+        ASSERT_EQ (viaParam.exitCode, 0) << viaParam.output;
+
+        const auto a = qv_test::audio::readFile (out ("preset.wav"));
+        const auto b = qv_test::audio::readFile (out ("direct.wav"));
+        ASSERT_GT (a.getNumSamples(), 0);
+        ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
+        EXPECT_LT (largestDifference (a, b), 1.0e-4f) << "the preset's settings were changed on the way";
     }
 }

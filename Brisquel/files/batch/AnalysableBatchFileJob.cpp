@@ -7,6 +7,7 @@
 #include <Brisquel/files/decoding/PrivateFile.h>
 #include <Brisquel/files/decoding/WavTranscoder.h>
 #include <Brisquel/files/export/FileExporter.h>
+#include <Brisquel/files/export/RenderPreset.h>
 #include <Brisquel/parameters/AnalysablePresetFileManager.h>
 #include <Brisquel/parameters/ProductParameters.h>
 
@@ -161,12 +162,8 @@ void AnalysableBatchFileJob::beginAnalysis()
     sampleRate = analysable->getFileSampleRate();
     fileBefore() = analysable;
 
-    if (presetFile != juce::File() && presetFile.existsAsFile())
-        if (auto manager = analysable->getPresetFileManager())
-            manager->loadPreset (presetFile);
-
     // A section soloed in the editor must not reach the batch output.
-    analysable->setParameterValue (bq_params::listenModeActiveSection, juce::String(), ParameterChangeSource::loaded);
+    applyRenderPreset (*analysable, presetFile);
 
     qv_util::logInfo ("AnalysableBatchFileJob - analysing " + inputFile.getFullPathName() + " into "
                       + outputFile.getFullPathName());

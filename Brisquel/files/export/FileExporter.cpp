@@ -12,6 +12,7 @@
 
 #include <qv_dsp/files/AudioFileFunctions.h>
 #include <qv_dsp/playback/PlayHeadState.h>
+#include <qv_util/files/FileReplacement.h>
 #include <qv_util/files/ProductFolders.h>
 #include <qv_util/audio/ProductAudioFormats.h>
 #include <qv_util/qv_util.h>
@@ -82,6 +83,25 @@ bool saveOutput (const juce::File& file, const juce::File& target, OutputShape s
         file.deleteFile();
 
     return false;
+}
+
+// The save dialog's choice gets a copy of the rendered file. Written beside it and renamed over
+// it, so a full disk leaves an existing file as it was and no half-written one behind.
+bool copyReplacing (const juce::File& rendered, const juce::File& chosen)
+{
+    const auto result = qv_util::replaceFileWithTemporary (chosen,
+                                                           [&rendered] (juce::OutputStream& out)
+                                                           {
+                                                               juce::FileInputStream in (rendered);
+                                                               return in.openedOk()
+                                                                      && out.writeFromInputStream (in, -1) == rendered.getSize();
+                                                           });
+    return result == qv_util::FileReplaceResult::replaced;
+}
+
+void reportExportFailed (const juce::String& text)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Export failed", text);
 }
 } // namespace
 
@@ -421,8 +441,14 @@ void FileExporter::askForSampleRate (double currentRate, std::function<void (dou
 void FileExporter::chooseOutputFile (const juce::File& rendered, const juce::String& defaultName,
                                      const juce::String& pattern)
 {
-    if (! standalone || ! rendered.existsAsFile())
+    if (! standalone)
         return;
+
+    if (! rendered.existsAsFile())
+    {
+        reportExportFailed ("The export could not be rendered. Check that the disk has enough free space, then export again.");
+        return;
+    }
 
     const juce::File last (qv_util::folders::isFullPathFromOutside (lastExportFolder) ? juce::File (lastExportFolder) : juce::File());
     const auto startFolder = last.isDirectory() ? last
@@ -441,10 +467,11 @@ void FileExporter::chooseOutputFile (const juce::File& rendered, const juce::Str
     if (settings != nullptr)
         settings->setValue (lastExportFolderKey, lastExportFolder);
 
-    if (chosen != rendered)
+    if (chosen != rendered && ! copyReplacing (rendered, chosen))
     {
-        chosen.deleteFile();
-        rendered.copyFileTo (chosen);
+        qv_util::logError ("FileExporter::chooseOutputFile - could not copy the export to " + chosen.getFullPathName());
+        reportExportFailed ("The export could not be written to " + chosen.getFullPathName()
+                            + ". Check that the disk has enough free space, then export again.");
     }
 }
 

@@ -21,7 +21,10 @@ FileReplaceResult writeTemporary (const juce::File& temporary, const std::functi
 
     const auto wrote = write (stream);
     stream.flush();
-    return wrote && stream.getStatus().wasOk() ? FileReplaceResult::replaced : FileReplaceResult::writeFailed;
+    // A write that the disk took only in part (it filled up) leaves the stream's status ok:
+    // the file's size tells.
+    const auto complete = stream.getStatus().wasOk() && temporary.getSize() == stream.getPosition();
+    return wrote && complete ? FileReplaceResult::replaced : FileReplaceResult::writeFailed;
 }
 } // namespace
 

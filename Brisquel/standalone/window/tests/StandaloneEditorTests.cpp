@@ -4,6 +4,7 @@
 // the answers typed into the file dialogs, and the settings file of a user who has already
 // answered the consent question. Screenshots of the steps go to the build tree.
 #include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/files/export/FileExporter.h>
 #include <Brisquel/parameters/ProductParameters.h>
 #include <Brisquel/processor/AudioProcessor.h>
 #include <Brisquel/settings/ApplicationSettings.h>
@@ -17,9 +18,11 @@
 #include <Brisquel/ui/timeline/view/TimelineView.h>
 #include <Brisquel/ui/top_bar/TopBarFill.h>
 
+#include <support/AlertWindows.h>
 #include <support/FileDialogAnswer.h>
 #include <support/GuiTestWindow.h>
 #include <support/OpenMenu.h>
+#include <support/SmallDisk.h>
 #include <support/TempHome.h>
 #include <support/TestEnvironment.h>
 #include <support/TestAudio.h>
@@ -54,6 +57,27 @@ juce::Button* popupButton (qv_gui::ButtonPopup& popup, const juce::String& text)
             return button.get();
     return nullptr;
 }
+/** A user who confirms the file dialog's question whether an existing file is overwritten. */
+class OverwriteAnswer : private juce::Timer
+{
+public:
+    OverwriteAnswer() { startTimer (50); }
+    ~OverwriteAnswer() override { stopTimer(); }
+    bool wasAsked() const noexcept { return asked; }
+
+private:
+    void timerCallback() override
+    {
+        if (auto* alert = qv_test::findAlertWindow ("File already exists"))
+            if (auto* overwrite = qv_test::findTextButton (*alert, "Overwrite"))
+            {
+                asked = true;
+                stopTimer();
+                overwrite->triggerClick();
+            }
+    }
+    bool asked = false;
+};
 } // namespace
 
 class StandaloneEditor : public qv_test::TempHomeTest
@@ -479,4 +503,80 @@ TEST_F (StandaloneEditor, theProcessedVoiceExportedWhileOneFixIsHeardAloneIsTheW
     EXPECT_TRUE (press (character ('z', juce::ModifierKeys::ctrlModifier)));
     EXPECT_EQ (analysable->getParameterValue (bq_params::listenModeActiveSection).toString(), "Gate") << "undo hears them alone again";
     EXPECT_TRUE (editor->getViewState().getHearOnly().has_value());
+}
+
+TEST_F (StandaloneEditor, anExportThatDoesNotFitOnTheDiskSaysSoAndKeepsTheFileItWouldHaveReplaced)
+{
+    // A real file system that holds 64 kB: the spoken take's export (some 300 kB) does not fit.
+    const qv_test::SmallDisk disk (home().getChildFile ("small disk"), 64);
+    if (! disk.isMounted())
+        GTEST_SKIP() << "no small disk can be mounted here (it needs root)";
+    importSpokenTake();
+    if (HasFatalFailure())
+        return;
+
+    const auto kept = disk.getFolder().getChildFile ("take cleaned.wav");
+    const juce::String yesterday = "yesterday's export, which must survive";
+    ASSERT_TRUE (kept.replaceWithText (yesterday));
+
+    const auto showsFailure = [&] (const juce::String& expected, const juce::String& shot)
+    {
+        juce::AlertWindow* alert = nullptr;
+        EXPECT_TRUE (qv_test::waitFor ([&] { return (alert = qv_test::findAlertWindow ("Export failed")) != nullptr; }, 10000)) << "the failure is shown";
+        if (alert == nullptr)
+            return;
+        EXPECT_TRUE (qv_test::alertText (*alert).contains (expected)) << qv_test::alertText (*alert);
+        runFor (300);
+        const auto file = screenshot (shot);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        if (out.openedOk())
+            juce::PNGImageFormat().writeImageToStream (alert->createComponentSnapshot (alert->getLocalBounds()), out);
+        alert->exitModalState (0);
+        runFor (300);
+        dialogClosed();
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::File destination;
+    };
+    const Case cases[] = {
+        { "over an existing file", kept },
+        { "to a new file", disk.getFolder().getChildFile ("new take.wav") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto existed = c.destination.exists();
+        press (character ('e', juce::ModifierKeys::ctrlModifier));
+        auto* popup = waitForRatePopup();
+        ASSERT_NE (popup, nullptr);
+        {
+            OverwriteAnswer overwrite;
+            qv_test::FileDialogAnswer answer (c.destination, "Save");
+            window->click (*popupButton (*popup, "Export"));
+            EXPECT_TRUE (qv_test::waitFor ([&] { return answer.wasAnswered(); }, 60000)) << "the destination is asked for";
+            EXPECT_EQ (overwrite.wasAsked(), existed);
+        }
+        showsFailure ("could not be written to " + c.destination.getFullPathName(), "10_export_not_written");
+        EXPECT_EQ (kept.loadFileAsString(), yesterday) << "the file that was there is as it was";
+        const auto onDisk = disk.getFolder().findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no);
+        EXPECT_EQ (onDisk, juce::Array<juce::File> { kept }) << "and nothing half written is left beside it";
+    }
+
+    // With the export cache itself on a full disk nothing can be rendered: no destination is
+    // asked for and the user is told.
+    const qv_test::SmallDisk cache (FileExporter::getExportCacheFolder(), 64);
+    ASSERT_TRUE (cache.isMounted());
+    press (character ('e', juce::ModifierKeys::ctrlModifier));
+    auto* popup = waitForRatePopup();
+    ASSERT_NE (popup, nullptr);
+    {
+        qv_test::FileDialogAnswer answer (disk.getFolder().getChildFile ("never.wav"), "Save");
+        window->click (*popupButton (*popup, "Export"));
+        showsFailure ("could not be rendered", "11_export_not_rendered");
+        EXPECT_FALSE (answer.wasAnswered());
+    }
 }

@@ -292,12 +292,18 @@ void BatchDialog::setSuffix (const juce::String& text)
     content->updateControls();
 }
 
-bool BatchDialog::outputSettingsPass() const
+batch::BatchSettings BatchDialog::outputSettings() const
 {
     batch::BatchSettings settings;
     settings.outputFolderMode = saveMode;
     settings.outputFolder = outputFolder.getFullPathName();
     settings.suffix = suffix;
+    return settings;
+}
+
+bool BatchDialog::outputSettingsPass() const
+{
+    const auto settings = outputSettings();
     return settings.hasOutputFolder() && settings.hasSuffix();
 }
 
@@ -589,7 +595,8 @@ void BatchDialog::Content::resized()
     label (TextId::batchSuffix);
     suffixField.setBounds (take (28));
     take (6);
-    if (dialog.outputSettingsPass())
+    // Only a missing text asks for one: a folder still to be chosen keeps the start disabled.
+    if (dialog.outputSettings().hasSuffix())
         note (dialog.exampleOutputName(), Palette::textSecondary);
     else
         note (text::get (TextId::batchSuffixNeeded), errorColour);

@@ -82,6 +82,8 @@ public:
 private:
     void readInBatches (const juce::Array<juce::File>& files);
     void listArrivedRows (std::vector<batch::BatchFile> read);
+    /** The save-to choice, the folder and the text added to each name, as the run gets them. */
+    batch::BatchSettings outputSettings() const;
     /** Whether the output settings keep originals safe and have somewhere to go. */
     bool outputSettingsPass() const;
 

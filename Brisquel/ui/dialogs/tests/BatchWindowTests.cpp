@@ -108,6 +108,17 @@ struct Scripted
         return m;
     }
 };
+/** Whether a note of the settings column is drawn in the error colour ("Add a text, or save to
+    a folder."). */
+bool showsOutputError (const BatchDialog::Content& content)
+{
+    for (const auto& [layout, r] : content.notes)
+        for (const auto& line : layout)
+            for (const auto* run : line.runs)
+                if (run->colour == juce::Colour (0xffef8371))
+                    return true;
+    return false;
+}
 } // namespace
 
 TEST_F (BatchWindow, theProcessLabelAndSummaryFollowTheRows)
@@ -161,13 +172,19 @@ TEST_F (BatchWindow, outputSettingsThatCouldOverwriteOriginalsKeepTheRunFromStar
     EXPECT_EQ (dialog.getSettingsSource(), 1) << "no editor file: a preset";
     EXPECT_TRUE (content.processButton.isEnabled());
 
+    EXPECT_FALSE (showsOutputError (content));
     dialog.setSuffix ("   ");
     EXPECT_FALSE (dialog.canStart());
     EXPECT_FALSE (content.processButton.isEnabled());
+    EXPECT_TRUE (showsOutputError (content)) << "the originals would be overwritten";
     save ("batch_suffix_needed.png");
+    dialog.setSuffix (" Brisquel");
     dialog.setSaveMode (1);
     EXPECT_FALSE (content.processButton.isEnabled()) << "folder mode without a folder";
     EXPECT_TRUE (content.chooseFolderButton.isVisible());
+    // The folder is still to be chosen; the text is there, so nothing asks for one.
+    EXPECT_FALSE (showsOutputError (content));
+    save ("batch_folder_not_chosen.png");
     dialog.setOutputFolder (home());
     EXPECT_TRUE (content.processButton.isEnabled());
     EXPECT_TRUE (dialog.start());

@@ -8,6 +8,7 @@
 #include "MessageLoopWaits.h"
 
 #include <gtest/gtest.h>
+#include <support/AlertWindows.h>
 #include <support/GuiTestWindow.h>
 #include <support/TempHome.h>
 #include <support/TestEnvironment.h>
@@ -239,16 +240,6 @@ TEST_F (EditorEndToEnd, aDroppedRecordingIsAnalysedShownAndItsSpotsEditedWithKey
     ASSERT_TRUE (qv_test::waitFor ([&] { return std::abs (rideAt() - rideBefore) < 0.01f; }, 5000)) << "undo put it back";
 }
 
-namespace
-{
-juce::AlertWindow* findAlertWindow()
-{
-    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-            return alert;
-    return nullptr;
-}
-} // namespace
 
 TEST_F (EditorEndToEnd, aDroppedFileWithMoreChannelsThanProcessedIsRefusedInTheCommandLinesWords)
 {
@@ -269,7 +260,7 @@ TEST_F (EditorEndToEnd, aDroppedFileWithMoreChannelsThanProcessedIsRefusedInTheC
     workspace.filesDropped (dropped, 600, 300);
 
     juce::AlertWindow* alert = nullptr;
-    ASSERT_TRUE (qv_test::waitFor ([&] { return (alert = findAlertWindow()) != nullptr; }, 10000)) << "the refusal is shown";
+    ASSERT_TRUE (qv_test::waitFor ([&] { return (alert = qv_test::findAlertWindow()) != nullptr; }, 10000)) << "the refusal is shown";
     runFor (200);
     EXPECT_EQ (alert->getDescription(), "File Not Opened. Error: More than 2 channels (6): six_ch.wav");
 
@@ -285,5 +276,5 @@ TEST_F (EditorEndToEnd, aDroppedFileWithMoreChannelsThanProcessedIsRefusedInTheC
 
     alert->exitModalState (0);
     runFor (200);
-    EXPECT_EQ (findAlertWindow(), nullptr);
+    EXPECT_EQ (qv_test::findAlertWindow(), nullptr);
 }

@@ -14,6 +14,7 @@
 #include <qv_dsp/playback/PlayHeadState.h>
 
 #include <gtest/gtest.h>
+#include <support/AlertWindows.h>
 #include <support/GuiTestWindow.h>
 
 #include <atomic>
@@ -142,30 +143,12 @@ bool analysisSettled (AudioProcessorEditor& editor)
     return kind == bq2::editor::AnalysisBoxState::kindComplete || kind == bq2::editor::AnalysisBoxState::kindFailed;
 }
 
-juce::AlertWindow* findAlert()
-{
-    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
-            return alert;
-    return nullptr;
-}
-
 int countAlerts()
 {
     int count = 0;
     for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
         count += dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)) != nullptr ? 1 : 0;
     return count;
-}
-
-/** The text an alert shows (its accessible label carries the message). */
-juce::String alertMessage (juce::AlertWindow& alert)
-{
-    juce::String text;
-    for (auto* child : alert.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            text << label->getText();
-    return text;
 }
 
 void saveAlertScreenshot (juce::AlertWindow& alert, const juce::String& name)
@@ -300,9 +283,9 @@ TEST_F (EditorWiring, playWithoutAnAudioOutputSaysSoAndStaysStopped)
     auto& play = s.editor->getTopBarFill().getRow().transport.getPlayButton();
 
     window.click (play);
-    ASSERT_TRUE (qv_test::waitFor ([] { return findAlert() != nullptr; }, 3000)) << "the user is told";
-    auto* alert = findAlert();
-    EXPECT_TRUE (alertMessage (*alert).endsWith ("No audio output was found on this computer.")) << alertMessage (*alert);
+    ASSERT_TRUE (qv_test::waitFor ([] { return qv_test::findAlertWindow() != nullptr; }, 3000)) << "the user is told";
+    auto* alert = qv_test::findAlertWindow();
+    EXPECT_TRUE (qv_test::alertText (*alert).endsWith ("No audio output was found on this computer.")) << qv_test::alertText (*alert);
     saveAlertScreenshot (*alert, "play_without_output");
     EXPECT_FALSE (s.controller().isPlaying()) << "the transport stays stopped";
     EXPECT_FALSE (play.isPlaying()) << "the button still offers Play";
@@ -316,7 +299,7 @@ TEST_F (EditorWiring, playWithoutAnAudioOutputSaysSoAndStaysStopped)
     runFor (200);
     EXPECT_EQ (countAlerts(), 1);
     EXPECT_FALSE (s.controller().isPlaying());
-    if (auto* again = findAlert())
+    if (auto* again = qv_test::findAlertWindow())
         again->exitModalState (0);
     runFor (100);
 }
