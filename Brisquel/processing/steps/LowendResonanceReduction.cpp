@@ -6,6 +6,44 @@
 
 #include <algorithm>
 
+void SpectralResonanceReducer::processAligned (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& side, int firstChannel,
+                                               int numChannels, int blockSize, const RatioOfBlock& ratioOfBlock,
+                                               const std::function<void()>& checkCancel)
+{
+    // The reducer sees the chunk followed by `latency` zeros, one block at a time in a block
+    // of its own, and each of its output samples goes back `latency` samples earlier, so the
+    // output lines up with the input. Writing back stays behind the samples still to be read.
+    const auto n = main.getNumSamples();
+    const auto latency = juce::jmax (0, getLatencySamples());
+    const auto total = n + latency;
+    juce::AudioBuffer<float> mainBlock (numChannels, blockSize);
+    juce::AudioBuffer<float> sideBlock (numChannels, blockSize);
+    for (int offset = 0; offset < total; offset += blockSize)
+    {
+        if (checkCancel)
+            checkCancel();
+        const auto length = juce::jmin (blockSize, total - offset);
+        const auto inside = juce::jlimit (0, length, n - offset);
+        for (int c = 0; c < numChannels; ++c)
+        {
+            mainBlock.copyFrom (c, 0, main, firstChannel + c, offset, inside);
+            sideBlock.copyFrom (c, 0, side, firstChannel + c, offset, inside);
+            mainBlock.clear (c, inside, length - inside);
+            sideBlock.clear (c, inside, length - inside);
+        }
+        if (ratioOfBlock)
+            if (const auto ratio = ratioOfBlock (offset, length))
+                setRatio (*ratio);
+        process (juce::dsp::AudioBlock<float> (mainBlock).getSubBlock (0, static_cast<size_t> (length)),
+                 juce::dsp::AudioBlock<const float> (juce::dsp::AudioBlock<float> (sideBlock).getSubBlock (0, static_cast<size_t> (length))));
+
+        const auto from = juce::jmax (0, latency - offset);
+        const auto to = juce::jmin (length, n + latency - offset);
+        for (int c = 0; c < numChannels && from < to; ++c)
+            main.copyFrom (firstChannel + c, offset + from - latency, mainBlock, c, from, to - from);
+    }
+}
+
 bool LowendResonanceReduction::apply (juce::AudioBuffer<float>& buffer, double sampleRate, const Settings& settings,
                                       SpectralResonanceReducer& reducer, const SliceLevels& sliceLevels,
                                       const std::vector<float>& strength, const std::function<void()>& checkCancel,
@@ -73,45 +111,17 @@ bool LowendResonanceReduction::apply (juce::AudioBuffer<float>& buffer, double s
         reducerOf (c).configure (reducerSettings);
         reducerOf (c).prepare (sampleRate, blockSize, perChannel ? 1 : channels);
     }
-    const auto latency = juce::jmax (0, reducer.getLatencySamples());
 
-    // The reducer sees the chunk followed by `latency` zeros, one block at a time in a block
-    // of its own, and each of its output samples goes back `latency` samples earlier, so the
-    // output lines up with the input. Writing back stays behind the samples still to be read.
-    const auto total = n + latency;
-    const auto runBlocks = [&] (SpectralResonanceReducer& target, int firstChannel, int numChannels)
-    {
-        juce::AudioBuffer<float> main (numChannels, blockSize);
-        juce::AudioBuffer<float> side (numChannels, blockSize);
-        for (int offset = 0; offset < total; offset += blockSize)
-        {
-            if (checkCancel)
-                checkCancel();
-            const auto length = juce::jmin (blockSize, total - offset);
-            const auto inside = juce::jlimit (0, length, n - offset);
-            for (int c = 0; c < numChannels; ++c)
-            {
-                main.copyFrom (c, 0, buffer, firstChannel + c, offset, inside);
-                side.copyFrom (c, 0, *band, firstChannel + c, offset, inside);
-                main.clear (c, inside, length - inside);
-                side.clear (c, inside, length - inside);
-            }
-            if (! strength.empty())
-                target.setRatio (1.0f + r * strength[static_cast<size_t> (juce::jmin<int> (offset + length / 2, static_cast<int> (strength.size()) - 1))]);
-            const auto mainBlock = juce::dsp::AudioBlock<float> (main).getSubBlock (0, static_cast<size_t> (length));
-            target.process (mainBlock, juce::dsp::AudioBlock<const float> (juce::dsp::AudioBlock<float> (side).getSubBlock (0, static_cast<size_t> (length))));
-
-            const auto from = juce::jmax (0, latency - offset);
-            const auto to = juce::jmin (length, n + latency - offset);
-            for (int c = 0; c < numChannels && from < to; ++c)
-                buffer.copyFrom (firstChannel + c, offset + from - latency, main, c, from, to - from);
-        }
-    };
+    // The strength of the user's edits at the middle of each block steers its ratio.
+    SpectralResonanceReducer::RatioOfBlock ratioOfBlock;
+    if (! strength.empty())
+        ratioOfBlock = [&] (int offset, int length) -> std::optional<float>
+        { return 1.0f + r * strength[static_cast<size_t> (juce::jmin<int> (offset + length / 2, static_cast<int> (strength.size()) - 1))]; };
 
     if (perChannel)
-        qv_util::parallelFor (channels, channels, [&] (int c) { runBlocks (reducerOf (c), c, 1); });
+        qv_util::parallelFor (channels, channels, [&] (int c) { reducerOf (c).processAligned (buffer, *band, c, 1, blockSize, ratioOfBlock, checkCancel); });
     else
-        runBlocks (reducer, 0, channels);
+        reducer.processAligned (buffer, *band, 0, channels, blockSize, ratioOfBlock, checkCancel);
 
     if (recordLevelChange)
         recordLevelChange (*before, buffer);

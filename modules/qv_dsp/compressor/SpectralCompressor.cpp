@@ -1,5 +1,7 @@
 #include "SpectralCompressor.h"
 
+#include <qv_util/misc/ParallelFor.h>
+
 #include "../fft/PowerOfTwoFft.h"
 
 #include <algorithm>
@@ -201,7 +203,7 @@ SpectralCompressor::Parameters SpectralCompressor::readParameters() const noexce
              inputPeak };
 }
 
-void SpectralCompressor::processBins (Engine& engine, int channel, double frameRate) noexcept
+void SpectralCompressor::processBins (Engine& engine, int channel, double frameRate, float* re, float* im) noexcept
 {
     const auto N = engine.fftSize;
     const auto binWidth = sampleRate.load() / N;
@@ -240,8 +242,6 @@ void SpectralCompressor::processBins (Engine& engine, int channel, double frameR
             bin.prepare (frameRate, blockSize.load(), engine.numChannels);
     }
 
-    auto* re = engine.spectrumReal.data();
-    auto* im = engine.spectrumImag.data();
     for (const auto index : engine.reachableBins)
     {
         const auto i = (size_t) index;
@@ -305,7 +305,7 @@ void SpectralCompressor::process (juce::AudioBuffer<float>& buffer, const juce::
             std::fill (engine.frameImag.begin(), engine.frameImag.end(), 0.0f);
             engine.fft->forward (engine.frameReal.data(), engine.frameImag.data(), engine.spectrumReal.data(), engine.spectrumImag.data());
 
-            processBins (engine, c, frameRate);
+            processBins (engine, c, frameRate, engine.spectrumReal.data(), engine.spectrumImag.data());
 
             // The negative frequencies mirror bins 1 ... N/2 - 1 of a real signal.
             auto* re = engine.spectrumReal.data();
@@ -327,6 +327,141 @@ void SpectralCompressor::process (juce::AudioBuffer<float>& buffer, const juce::
         done += m;
     }
     processEpoch.fetch_add (1);
+}
+
+bool SpectralCompressor::isFresh() const noexcept
+{
+    const auto& engine = engines[swapPending.load() ? frontIndex.load() ^ 1 : frontIndex.load()];
+    return engine.built && engine.frameCounter == 0 && engine.fftSize == latency.load() && ! engine.inputRings.empty()
+           && engine.inputRings[0].position() == 0;
+}
+
+void SpectralCompressor::processAligned (float* const* channels, int numChannels, int length, int blockLength,
+                                         const RatioOfBlock& ratioOfBlock, const std::function<void()>& checkCancel)
+{
+    juce::ScopedNoDenormals noDenormals;
+    processEpoch.fetch_add (1);
+    struct EpochEnd
+    {
+        std::atomic<uint32_t>& epoch;
+        ~EpochEnd() { epoch.fetch_add (1); }
+    } epochEnd { processEpoch };
+
+    auto& engine = *fetchCurrentEngine();
+    const auto N = engine.fftSize;
+    const auto C = std::min (numChannels, engine.numChannels);
+    if (! engine.built || length <= 0 || C <= 0 || blockLength <= 0)
+        return;
+
+    const auto V = 1 << juce::jlimit (0, juce::findHighestSetBit ((juce::uint32) N), overlapOrder.load());
+    const auto H = N / V;
+    const auto frameRate = sampleRate.load() / H;
+    const auto scale = 1.0f / (float) N;
+    // The stream is the input followed by N zeros; a fresh engine holds zeros before it and
+    // takes a frame at every multiple of H inside the stream, before the samples from there.
+    const auto total = (juce::int64) length + N;
+    const auto frames = (int) ((total + H - 1) / H);
+    const auto sampleAt = [&] (int c, juce::int64 i) { return i >= 0 && i < length ? channels[c][i] : 0.0f; };
+
+    // A run of frames: their forward transforms side by side, the bins one frame after
+    // another, the inverse transforms side by side, then the overlap-add in frame order.
+    constexpr int runLength = 32;
+    const auto tasks = std::clamp (qv_util::getParallelThreadCount(), 1, runLength);
+    struct Worker
+    {
+        PowerOfTwoFft fft;
+        std::vector<float> real, imag;
+    };
+    std::vector<Worker> workers ((size_t) tasks);
+    for (auto& w : workers)
+    {
+        w.fft.setSize (N);
+        w.real.assign ((size_t) N, 0.0f);
+        w.imag.assign ((size_t) N, 0.0f);
+    }
+    const auto slot = [N, C] (int frame, int c) { return ((size_t) frame * (size_t) C + (size_t) c) * (size_t) N; };
+    std::vector<float> spectrumReal (slot (runLength, 0)), spectrumImag (slot (runLength, 0));
+    std::vector<float> output ((size_t) H);
+
+    const auto acrossFrames = [&] (int count, const auto& perFrame)
+    {
+        qv_util::parallelFor (tasks, tasks, [&] (int t)
+        {
+            juce::ScopedNoDenormals taskDenormals;
+            for (int k = t; k < count * C; k += tasks)
+                perFrame (workers[(size_t) t], k / C, k % C);
+        });
+    };
+
+    for (int first = 0; first < frames; first += runLength)
+    {
+        if (checkCancel)
+            checkCancel();
+        const auto count = std::min (runLength, frames - first);
+
+        acrossFrames (count, [&] (Worker& w, int k, int c)
+        {
+            const auto start = (juce::int64) (first + k) * H - N;
+            for (int j = 0; j < N; ++j)
+                w.real[(size_t) j] = sampleAt (c, start + j);
+            juce::FloatVectorOperations::multiply (w.real.data(), engine.window.data(), N);
+            std::fill (w.imag.begin(), w.imag.end(), 0.0f);
+            w.fft.forward (w.real.data(), w.imag.data(), spectrumReal.data() + slot (k, c), spectrumImag.data() + slot (k, c));
+        });
+
+        for (int k = 0; k < count; ++k)
+        {
+            const auto position = (juce::int64) (first + k) * H;
+            if (ratioOfBlock)
+            {
+                const auto offset = position - position % blockLength;
+                if (const auto r = ratioOfBlock ((int) offset, (int) std::min<juce::int64> (blockLength, total - offset)))
+                    ratio = *r;
+            }
+            for (int c = 0; c < C; ++c)
+                processBins (engine, c, frameRate, spectrumReal.data() + slot (k, c), spectrumImag.data() + slot (k, c));
+        }
+
+        acrossFrames (count, [&] (Worker& w, int k, int c)
+        {
+            // The negative frequencies mirror bins 1 ... N/2 - 1 of a real signal.
+            auto* re = spectrumReal.data() + slot (k, c);
+            auto* im = spectrumImag.data() + slot (k, c);
+            im[0] = 0.0f;
+            im[N / 2] = 0.0f;
+            for (int j = 1; j < N / 2; ++j)
+            {
+                re[N - j] = re[j];
+                im[N - j] = -im[j];
+            }
+            w.fft.inverse (re, im, w.real.data(), w.imag.data());
+            juce::FloatVectorOperations::multiply (w.real.data(), scale, N);
+            std::copy (w.real.begin(), w.real.end(), re);
+        });
+
+        for (int k = 0; k < count; ++k)
+        {
+            const auto position = (juce::int64) (first + k) * H;
+            for (int c = 0; c < C; ++c)
+                engine.outputRings[(size_t) c].accumulate (spectrumReal.data() + slot (k, c), N, 0.5f);
+            ++engine.frameCounter;
+
+            // The H samples from the frame on go in; what comes out belongs N samples earlier.
+            const auto m = (int) std::min<juce::int64> (H, total - position);
+            for (int c = 0; c < C; ++c)
+            {
+                for (int j = 0; j < m; ++j)
+                    output[(size_t) j] = sampleAt (c, position + j);
+                engine.inputRings[(size_t) c].read_n_from (output.data(), m);
+                if (engine.frameCounter < V)
+                    continue;
+                engine.outputRings[(size_t) c].take (output.data(), m);
+                for (int j = 0; j < m; ++j)
+                    if (const auto target = position + j - N; target >= 0 && target < length)
+                        channels[c][target] = output[(size_t) j];
+            }
+        }
+    }
 }
 
 void SpectralCompressor::processBypassed (juce::AudioBuffer<float>& buffer) noexcept
