@@ -361,12 +361,26 @@ void SpectralCompressor::processAligned (float* const* channels, int numChannels
     // takes a frame at every multiple of H inside the stream, before the samples from there.
     const auto total = (juce::int64) length + N;
     const auto frames = (int) ((total + H - 1) / H);
-    const auto sampleAt = [&] (int c, juce::int64 i) { return i >= 0 && i < length ? channels[c][i] : 0.0f; };
+    // Samples of the stream from `start` on: the input's own where it has them, zeros around.
+    const auto readStream = [&] (int c, juce::int64 start, int count, float* destination)
+    {
+        if (start >= 0 && start + count <= length)
+        {
+            std::copy (channels[c] + start, channels[c] + start + count, destination);
+            return;
+        }
+        for (int j = 0; j < count; ++j)
+            destination[j] = start + j >= 0 && start + j < length ? channels[c][start + j] : 0.0f;
+    };
 
-    // A run of frames: their forward transforms side by side, the bins one frame after
-    // another, the inverse transforms side by side, then the overlap-add in frame order.
-    constexpr int runLength = 32;
-    const auto tasks = std::clamp (qv_util::getParallelThreadCount(), 1, runLength);
+    // Runs of frames: the bins and the overlap-add go one frame after another as in process(),
+    // the transforms side by side. While the inverse transforms of one run are made, so are
+    // the forward ones of the next, each run in a store of its own.
+    static constexpr int runLength = 32;
+    const auto runs = (frames + runLength - 1) / runLength;
+    const auto countOf = [frames] (int run) { return std::min (runLength, frames - run * runLength); };
+    const auto tasks = std::clamp (std::min (qv_util::getParallelThreadCount(), qv_util::sharedWorkers::getAllowedProcessorCount()), 1,
+                                   2 * runLength * C);
     struct Worker
     {
         PowerOfTwoFft fft;
@@ -380,38 +394,44 @@ void SpectralCompressor::processAligned (float* const* channels, int numChannels
         w.imag.assign ((size_t) N, 0.0f);
     }
     const auto slot = [N, C] (int frame, int c) { return ((size_t) frame * (size_t) C + (size_t) c) * (size_t) N; };
-    std::vector<float> spectrumReal (slot (runLength, 0)), spectrumImag (slot (runLength, 0));
+    std::vector<float> spectrumReal[2], spectrumImag[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        spectrumReal[i].resize (slot (runLength, 0));
+        spectrumImag[i].resize (slot (runLength, 0));
+    }
     std::vector<float> output ((size_t) H);
 
-    const auto acrossFrames = [&] (int count, const auto& perFrame)
+    const auto forward = [&] (Worker& w, int run, int k, int c)
     {
-        qv_util::parallelFor (tasks, tasks, [&] (int t)
-        {
-            juce::ScopedNoDenormals taskDenormals;
-            for (int k = t; k < count * C; k += tasks)
-                perFrame (workers[(size_t) t], k / C, k % C);
-        });
+        auto& re = spectrumReal[run & 1];
+        auto& im = spectrumImag[run & 1];
+        readStream (c, (juce::int64) (run * runLength + k) * H - N, N, w.real.data());
+        juce::FloatVectorOperations::multiply (w.real.data(), engine.window.data(), N);
+        std::fill (w.imag.begin(), w.imag.end(), 0.0f);
+        w.fft.forward (w.real.data(), w.imag.data(), re.data() + slot (k, c), im.data() + slot (k, c));
     };
-
-    for (int first = 0; first < frames; first += runLength)
+    const auto inverse = [&] (Worker& w, int run, int k, int c)
     {
-        if (checkCancel)
-            checkCancel();
-        const auto count = std::min (runLength, frames - first);
-
-        acrossFrames (count, [&] (Worker& w, int k, int c)
+        // The negative frequencies mirror bins 1 ... N/2 - 1 of a real signal.
+        auto* re = spectrumReal[run & 1].data() + slot (k, c);
+        auto* im = spectrumImag[run & 1].data() + slot (k, c);
+        im[0] = 0.0f;
+        im[N / 2] = 0.0f;
+        for (int j = 1; j < N / 2; ++j)
         {
-            const auto start = (juce::int64) (first + k) * H - N;
-            for (int j = 0; j < N; ++j)
-                w.real[(size_t) j] = sampleAt (c, start + j);
-            juce::FloatVectorOperations::multiply (w.real.data(), engine.window.data(), N);
-            std::fill (w.imag.begin(), w.imag.end(), 0.0f);
-            w.fft.forward (w.real.data(), w.imag.data(), spectrumReal.data() + slot (k, c), spectrumImag.data() + slot (k, c));
-        });
-
-        for (int k = 0; k < count; ++k)
+            re[N - j] = re[j];
+            im[N - j] = -im[j];
+        }
+        w.fft.inverse (re, im, w.real.data(), w.imag.data());
+        juce::FloatVectorOperations::multiply (w.real.data(), scale, N);
+        std::copy (w.real.begin(), w.real.end(), re);
+    };
+    const auto bins = [&] (int run)
+    {
+        for (int k = 0; k < countOf (run); ++k)
         {
-            const auto position = (juce::int64) (first + k) * H;
+            const auto position = (juce::int64) (run * runLength + k) * H;
             if (ratioOfBlock)
             {
                 const auto offset = position - position % blockLength;
@@ -419,48 +439,57 @@ void SpectralCompressor::processAligned (float* const* channels, int numChannels
                     ratio = *r;
             }
             for (int c = 0; c < C; ++c)
-                processBins (engine, c, frameRate, spectrumReal.data() + slot (k, c), spectrumImag.data() + slot (k, c));
+                processBins (engine, c, frameRate, spectrumReal[run & 1].data() + slot (k, c), spectrumImag[run & 1].data() + slot (k, c));
         }
-
-        acrossFrames (count, [&] (Worker& w, int k, int c)
+    };
+    const auto overlapAdd = [&] (int run)
+    {
+        for (int k = 0; k < countOf (run); ++k)
         {
-            // The negative frequencies mirror bins 1 ... N/2 - 1 of a real signal.
-            auto* re = spectrumReal.data() + slot (k, c);
-            auto* im = spectrumImag.data() + slot (k, c);
-            im[0] = 0.0f;
-            im[N / 2] = 0.0f;
-            for (int j = 1; j < N / 2; ++j)
-            {
-                re[N - j] = re[j];
-                im[N - j] = -im[j];
-            }
-            w.fft.inverse (re, im, w.real.data(), w.imag.data());
-            juce::FloatVectorOperations::multiply (w.real.data(), scale, N);
-            std::copy (w.real.begin(), w.real.end(), re);
-        });
-
-        for (int k = 0; k < count; ++k)
-        {
-            const auto position = (juce::int64) (first + k) * H;
+            const auto position = (juce::int64) (run * runLength + k) * H;
             for (int c = 0; c < C; ++c)
-                engine.outputRings[(size_t) c].accumulate (spectrumReal.data() + slot (k, c), N, 0.5f);
+                engine.outputRings[(size_t) c].accumulate (spectrumReal[run & 1].data() + slot (k, c), N, 0.5f);
             ++engine.frameCounter;
 
             // The H samples from the frame on go in; what comes out belongs N samples earlier.
             const auto m = (int) std::min<juce::int64> (H, total - position);
             for (int c = 0; c < C; ++c)
             {
-                for (int j = 0; j < m; ++j)
-                    output[(size_t) j] = sampleAt (c, position + j);
+                readStream (c, position, m, output.data());
                 engine.inputRings[(size_t) c].read_n_from (output.data(), m);
                 if (engine.frameCounter < V)
                     continue;
                 engine.outputRings[(size_t) c].take (output.data(), m);
-                for (int j = 0; j < m; ++j)
-                    if (const auto target = position + j - N; target >= 0 && target < length)
-                        channels[c][target] = output[(size_t) j];
+                const auto from = std::max<juce::int64> (0, N - position);
+                const auto to = std::min<juce::int64> (m, (juce::int64) length + N - position);
+                if (from < to)
+                    std::copy (output.begin() + from, output.begin() + to, channels[c] + (position + from - N));
             }
         }
+    };
+
+    for (int run = 0; run <= runs; ++run)
+    {
+        if (checkCancel && run < runs)
+            checkCancel();
+        const auto inverses = run > 0 ? countOf (run - 1) * C : 0;
+        const auto forwards = run < runs ? countOf (run) * C : 0;
+        qv_util::parallelFor (tasks, tasks, [&] (int t)
+        {
+            juce::ScopedNoDenormals taskDenormals;
+            auto& w = workers[(size_t) t];
+            for (int item = t; item < inverses + forwards; item += tasks)
+            {
+                if (item < inverses)
+                    inverse (w, run - 1, item / C, item % C);
+                else
+                    forward (w, run, (item - inverses) / C, (item - inverses) % C);
+            }
+        });
+        if (run > 0)
+            overlapAdd (run - 1);
+        if (run < runs)
+            bins (run);
     }
 }
 
