@@ -389,7 +389,7 @@ void SpectralCompressor::processAligned (float* const* channels, int numChannels
     std::vector<Worker> workers ((size_t) tasks);
     for (auto& w : workers)
     {
-        w.fft.setSize (N);
+        w.fft = *engine.fft; // the engine's tables, copied instead of computed again
         w.real.assign ((size_t) N, 0.0f);
         w.imag.assign ((size_t) N, 0.0f);
     }
