@@ -128,7 +128,8 @@ void spectralCompressor (benchmark::State& state)
 
 /** As the low-end resonance step sets it up (threshold curve around 110 Hz rising by 9 dB per
     squared log unit, one compressor per channel); range(0) 1: the input's peak is given, so
-    that the bins no frame can reach are left alone; 0: it is not. */
+    that the bins no frame can reach are left alone; 0: it is not. range(1) 1: each channel
+    goes through whole, aligned, as the step runs it; 0: block by block. */
 void spectralCompressorAtTheLowEnd (benchmark::State& state)
 {
     const auto& chunk = speechLikeChunk();
@@ -148,6 +149,11 @@ void spectralCompressorAtTheLowEnd (benchmark::State& state)
                 compressor.inputPeak = audio.getMagnitude (0, audio.getNumSamples());
             compressor.prepare (rate, 128, 1);
             auto* channel = audio.getWritePointer (c);
+            if (state.range (1) == 1)
+            {
+                compressor.processAligned (&channel, 1, audio.getNumSamples(), 128, {}, {});
+                continue;
+            }
             for (int start = 0; start < audio.getNumSamples(); start += 128)
             {
                 auto* block = channel + start;
@@ -191,7 +197,7 @@ BENCHMARK (sibilanceDetectionAndCut)->Unit (benchmark::kMillisecond);
 BENCHMARK (levelSibilanceDetectionAndShelfCut)->Unit (benchmark::kMillisecond);
 BENCHMARK (spectralClampRepair)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK (spectralCompressor)->Unit (benchmark::kMillisecond);
-BENCHMARK (spectralCompressorAtTheLowEnd)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK (spectralCompressorAtTheLowEnd)->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 1, 1 })->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK (timeStretcherBlock)->Arg (50)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)

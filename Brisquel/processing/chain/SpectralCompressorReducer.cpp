@@ -51,6 +51,21 @@ void SpectralCompressorReducer::process (const juce::dsp::AudioBlock<float>& mai
     compressor->process (view, nullptr);
 }
 
+void SpectralCompressorReducer::processAligned (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& side, int firstChannel,
+                                                int numChannels, int blockSize, const RatioOfBlock& ratioOfBlock,
+                                                const std::function<void()>& checkCancel)
+{
+    if (! compressor->isFresh() || numChannels > static_cast<int> (channels.size()))
+    {
+        SpectralResonanceReducer::processAligned (main, side, firstChannel, numChannels, blockSize, ratioOfBlock, checkCancel);
+        return;
+    }
+    std::vector<float*> pointers;
+    for (int c = 0; c < numChannels; ++c)
+        pointers.push_back (main.getWritePointer (firstChannel + c));
+    compressor->processAligned (pointers.data(), numChannels, main.getNumSamples(), blockSize, ratioOfBlock, checkCancel);
+}
+
 std::unique_ptr<SpectralResonanceReducer> SpectralCompressorReducer::createForAnotherChannel() const
 {
     return std::make_unique<SpectralCompressorReducer>();

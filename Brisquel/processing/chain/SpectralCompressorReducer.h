@@ -23,6 +23,9 @@ public:
     [[nodiscard]] int getLatencySamples() const override;
     void setRatio (float ratio) override;
     void process (const juce::dsp::AudioBlock<float>& main, const juce::dsp::AudioBlock<const float>& side) override;
+    /** A freshly prepared compressor runs the chunk whole, its transforms side by side. */
+    void processAligned (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& side, int firstChannel, int numChannels,
+                         int blockSize, const RatioOfBlock& ratioOfBlock, const std::function<void()>& checkCancel) override;
     /** The compressor's channels share only their settings. */
     [[nodiscard]] std::unique_ptr<SpectralResonanceReducer> createForAnotherChannel() const override;
 

@@ -5,6 +5,7 @@
 #include <Brisquel/state/SectionAudibility.h>
 
 #include <qv_dsp/loudness/Loudness.h>
+#include <qv_util/misc/ParallelFor.h>
 #include <qv_util/qv_util.h>
 
 #include <algorithm>
@@ -165,16 +166,20 @@ juce::Array<float> ChunkContext::computeSliceLevelChangeDb (const juce::AudioBuf
     const juce::dsp::AudioBlock<const float> b (after.getArrayOfReadPointers(), static_cast<size_t> (after.getNumChannels()),
                                                 static_cast<size_t> (after.getNumSamples()));
 
-    const auto slices = (n + sliceLength - 1) / sliceLength;
-    change.ensureStorageAllocated (static_cast<int> (slices));
-    for (juce::int64 k = 0; k < slices; ++k)
+    // Every slice is measured on its own, so runs of slices go side by side.
+    const auto slices = static_cast<int> ((n + sliceLength - 1) / sliceLength);
+    change.insertMultiple (0, 0.0f, slices);
+    qv_util::parallelForBlocks (slices, minimumSlicesPerTask, [&] (int first, int end)
     {
-        const auto start = static_cast<size_t> (k * sliceLength);
-        const auto length = static_cast<size_t> (juce::jmin (sliceLength, n - k * sliceLength));
-        const auto l1 = qv_dsp::getLoudness (a.getSubBlock (start, length), qv_dsp::LoudnessType::rms, sampleRate);
-        const auto l2 = qv_dsp::getLoudness (b.getSubBlock (start, length), qv_dsp::LoudnessType::rms, sampleRate);
-        change.add (toDb (l2) - toDb (l1));
-    }
+        for (int k = first; k < end; ++k)
+        {
+            const auto start = static_cast<juce::int64> (k) * sliceLength;
+            const auto length = static_cast<size_t> (juce::jmin (sliceLength, n - start));
+            const auto l1 = qv_dsp::getLoudness (a.getSubBlock (static_cast<size_t> (start), length), qv_dsp::LoudnessType::rms, sampleRate);
+            const auto l2 = qv_dsp::getLoudness (b.getSubBlock (static_cast<size_t> (start), length), qv_dsp::LoudnessType::rms, sampleRate);
+            change.setUnchecked (k, toDb (l2) - toDb (l1));
+        }
+    });
     return change;
 }
 

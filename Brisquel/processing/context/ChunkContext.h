@@ -82,6 +82,8 @@ public:
     //==============================================================================
     /** Samples per 10 ms slice: the rate times the float 0.01, truncated (479 at 48 kHz). */
     [[nodiscard]] static juce::int64 getSliceLength (double sampleRate) noexcept;
+    /** Slices measured one after another on one thread: a 30 s chunk is cut into a few runs. */
+    static constexpr int minimumSlicesPerTask = 256;
     [[nodiscard]] static juce::Array<float> computeSliceLevelChangeDb (const juce::AudioBuffer<float>& before,
                                                                        const juce::AudioBuffer<float>& after,
                                                                        juce::int64 sliceLength, double sampleRate, float floorDb);

@@ -4,6 +4,7 @@
 
 #include <qv_dsp/files/FiniteSampleReader.h>
 #include <qv_dsp/loudness/KWeighting.h>
+#include <qv_util/misc/ParallelFor.h>
 #include <qv_util/qv_util.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -149,22 +150,29 @@ juce::Array<float> getLoudnessSlicesDb (ChunkContext& context, const juce::dsp::
 
     const auto toDb = [] (float v) { return v > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (v)) : -100.0f; };
 
-    for (juce::int64 start = 0; start < total; start += sliceLength)
+    // Each slice is measured on its own: runs of slices go side by side.
+    const auto slices = static_cast<int> ((total + sliceLength - 1) / sliceLength);
+    levels.insertMultiple (0, 0.0f, slices);
+    qv_util::parallelForBlocks (slices, ChunkContext::minimumSlicesPerTask, [&] (int first, int end)
     {
-        bool measured = section == nullptr;
-        if (! measured && rate > 0.0)
+        for (int k = first; k < end; ++k)
         {
-            const auto t = static_cast<double> (start) / rate;
-            for (const auto& r : regions)
-                measured = measured || (r.getStart() <= t && t < r.getEnd());
-        }
+            const auto start = static_cast<juce::int64> (k) * sliceLength;
+            bool measured = section == nullptr;
+            if (! measured && rate > 0.0)
+            {
+                const auto t = static_cast<double> (start) / rate;
+                for (const auto& r : regions)
+                    measured = measured || (r.getStart() <= t && t < r.getEnd());
+            }
 
-        const auto length = juce::jmin (sliceLength, total - start);
-        const auto level = measured ? qv_dsp::getLoudness (block.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (length)),
-                                                           qv_dsp::LoudnessType::rms, rate)
-                                    : fallback;
-        levels.add (toDb (level));
-    }
+            const auto length = juce::jmin (sliceLength, total - start);
+            const auto level = measured ? qv_dsp::getLoudness (block.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (length)),
+                                                               qv_dsp::LoudnessType::rms, rate)
+                                        : fallback;
+            levels.setUnchecked (k, toDb (level));
+        }
+    });
     return levels;
 }
 

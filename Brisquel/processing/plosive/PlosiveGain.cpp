@@ -4,9 +4,11 @@
 #include "WindowArray.h"
 #include "SignalAnalysis.h"
 
+#include <qv_util/audio/PagedAudioBuffer.h>
 #include <qv_util/misc/ParallelFor.h>
 #include <qv_util/qv_util.h>
 
+#include <atomic>
 #include <cmath>
 
 namespace plosive
@@ -95,24 +97,31 @@ void applyPlosiveGain (float* const* channels, int numChannels, int numSamples, 
         return;
 
     const auto count = static_cast<double> (gainDb.size());
+    // Every sample's gain is read off the frames on its own: blocks of samples side by side.
     WindowArray g (static_cast<size_t> (numSamples));
-    bool anyCut = false;
-    for (int s = 0; s < numSamples; ++s)
+    std::atomic<bool> anyCut { false };
+    qv_util::parallelForBlocks (numSamples, 1 << 16, [&] (int begin, int end)
     {
-        const auto x = static_cast<double> (sampleOffset + s) / hopSize - 0.5;
-        double v;
-        if (x <= 0.0)
-            v = gainDb.front();
-        else if (x >= count - 1.0)
-            v = gainDb.back();
-        else
+        bool cut = false;
+        for (int s = begin; s < end; ++s)
         {
-            const auto i = static_cast<size_t> (std::floor (x));
-            v = gainDb[i] + (gainDb[i + 1] - gainDb[i]) * (x - static_cast<double> (i));
+            const auto x = static_cast<double> (sampleOffset + s) / hopSize - 0.5;
+            double v;
+            if (x <= 0.0)
+                v = gainDb.front();
+            else if (x >= count - 1.0)
+                v = gainDb.back();
+            else
+            {
+                const auto i = static_cast<size_t> (std::floor (x));
+                v = gainDb[i] + (gainDb[i + 1] - gainDb[i]) * (x - static_cast<double> (i));
+            }
+            g[static_cast<size_t> (s)] = v;
+            cut = cut || v < 0.0;
         }
-        g[static_cast<size_t> (s)] = v;
-        anyCut = anyCut || v < 0.0;
-    }
+        if (cut)
+            anyCut = true;
+    });
     if (! anyCut)
         return;
 
@@ -161,7 +170,10 @@ bool processPlosiveGain (juce::AudioBuffer<float>& buffer, double chunkSampleRat
     }
 
     const auto gains = composeGainDb (detection, regions, amount, held->startFrame);
-    const juce::AudioBuffer<float> before (buffer);
+    // A whole chunk: on a page block, which the next chunk takes again.
+    qv_util::PagedAudioBuffer before (buffer.getNumChannels(), buffer.getNumSamples());
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        before->copyFrom (ch, 0, buffer, ch, 0, buffer.getNumSamples());
 
     const auto sampleOffset = std::llrint (rangeStartSeconds * chunkSampleRate)
                               - static_cast<juce::int64> (detection.hopSize) * held->startFrame;
@@ -170,7 +182,7 @@ bool processPlosiveGain (juce::AudioBuffer<float>& buffer, double chunkSampleRat
                       chunkSampleRate, gains, sub);
 
     if (recordLevelChange)
-        recordLevelChange (before, buffer);
+        recordLevelChange (*before, buffer);
     return true;
 }
 } // namespace plosive

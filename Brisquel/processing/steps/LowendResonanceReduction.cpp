@@ -1,9 +1,48 @@
 #include "LowendResonanceReduction.h"
 
 #include <juce_dsp/juce_dsp.h>
+#include <qv_util/audio/PagedAudioBuffer.h>
 #include <qv_util/misc/ParallelFor.h>
 
 #include <algorithm>
+
+void SpectralResonanceReducer::processAligned (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& side, int firstChannel,
+                                               int numChannels, int blockSize, const RatioOfBlock& ratioOfBlock,
+                                               const std::function<void()>& checkCancel)
+{
+    // The reducer sees the chunk followed by `latency` zeros, one block at a time in a block
+    // of its own, and each of its output samples goes back `latency` samples earlier, so the
+    // output lines up with the input. Writing back stays behind the samples still to be read.
+    const auto n = main.getNumSamples();
+    const auto latency = juce::jmax (0, getLatencySamples());
+    const auto total = n + latency;
+    juce::AudioBuffer<float> mainBlock (numChannels, blockSize);
+    juce::AudioBuffer<float> sideBlock (numChannels, blockSize);
+    for (int offset = 0; offset < total; offset += blockSize)
+    {
+        if (checkCancel)
+            checkCancel();
+        const auto length = juce::jmin (blockSize, total - offset);
+        const auto inside = juce::jlimit (0, length, n - offset);
+        for (int c = 0; c < numChannels; ++c)
+        {
+            mainBlock.copyFrom (c, 0, main, firstChannel + c, offset, inside);
+            sideBlock.copyFrom (c, 0, side, firstChannel + c, offset, inside);
+            mainBlock.clear (c, inside, length - inside);
+            sideBlock.clear (c, inside, length - inside);
+        }
+        if (ratioOfBlock)
+            if (const auto ratio = ratioOfBlock (offset, length))
+                setRatio (*ratio);
+        process (juce::dsp::AudioBlock<float> (mainBlock).getSubBlock (0, static_cast<size_t> (length)),
+                 juce::dsp::AudioBlock<const float> (juce::dsp::AudioBlock<float> (sideBlock).getSubBlock (0, static_cast<size_t> (length))));
+
+        const auto from = juce::jmax (0, latency - offset);
+        const auto to = juce::jmin (length, n + latency - offset);
+        for (int c = 0; c < numChannels && from < to; ++c)
+            main.copyFrom (firstChannel + c, offset + from - latency, mainBlock, c, from, to - from);
+    }
+}
 
 bool LowendResonanceReduction::apply (juce::AudioBuffer<float>& buffer, double sampleRate, const Settings& settings,
                                       SpectralResonanceReducer& reducer, const SliceLevels& sliceLevels,
@@ -14,22 +53,28 @@ bool LowendResonanceReduction::apply (juce::AudioBuffer<float>& buffer, double s
     if (r == 0.0f || buffer.getNumSamples() == 0 || buffer.getNumChannels() == 0)
         return false;
 
-    const juce::AudioBuffer<float> before (buffer);
-    juce::AudioBuffer<float> band (buffer);
+    // Whole chunks: on page blocks, which the next chunk takes again instead of faulting new pages.
+    const auto channels = buffer.getNumChannels();
+    const auto n = buffer.getNumSamples();
+    qv_util::PagedAudioBuffer before (channels, n);
+    qv_util::PagedAudioBuffer band (channels, n);
 
-    // Low band as the side signal: a second-order low-pass, Q 1, one forward pass.
+    // Low band as the side signal: a second-order low-pass, Q 1, one forward pass, each
+    // channel with a filter of its own, side by side.
+    const auto lowPassCoefficients = juce::dsp::IIR::Coefficients<float>::makeLowPass (sampleRate, settings.cutoffHz, 1.0f);
+    qv_util::parallelFor (channels, channels, [&] (int c)
     {
-        const auto channels = static_cast<juce::uint32> (band.getNumChannels());
-        juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (band.getNumSamples()), channels };
-        juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>> lowPass;
-        *lowPass.state = *juce::dsp::IIR::Coefficients<float>::makeLowPass (sampleRate, settings.cutoffHz, 1.0f);
-        lowPass.prepare (spec);
-        juce::dsp::AudioBlock<float> block (band);
-        lowPass.process (juce::dsp::ProcessContextReplacing<float> (block));
-    }
+        before->copyFrom (c, 0, buffer, c, 0, n);
+        band->copyFrom (c, 0, buffer, c, 0, n);
+        juce::dsp::IIR::Filter<float> lowPass (lowPassCoefficients);
+        lowPass.prepare ({ sampleRate, static_cast<juce::uint32> (n), 1 });
+        juce::dsp::AudioBlock<float> block (*band);
+        auto single = block.getSingleChannelBlock (static_cast<size_t> (c));
+        lowPass.process (juce::dsp::ProcessContextReplacing<float> (single));
+    });
 
     // Here the slice is the rate times 0.01 in double precision (480 at 48 kHz).
-    auto levels = sliceLevels (band, static_cast<juce::int64> (sampleRate * 0.01), qv_dsp::LoudnessType::rms, std::nullopt);
+    auto levels = sliceLevels (*band, static_cast<juce::int64> (sampleRate * 0.01), qv_dsp::LoudnessType::rms, std::nullopt);
     if (levels.isEmpty())
         return false;
 
@@ -48,7 +93,6 @@ bool LowendResonanceReduction::apply (juce::AudioBuffer<float>& buffer, double s
 
     // A reducer whose channels are independent makes one more of itself per channel, and the
     // channels run side by side, each block by block as a single reducer would run them.
-    const auto channels = buffer.getNumChannels();
     std::vector<std::unique_ptr<SpectralResonanceReducer>> others;
     for (int c = 1; c < channels; ++c)
     {
@@ -67,49 +111,19 @@ bool LowendResonanceReduction::apply (juce::AudioBuffer<float>& buffer, double s
         reducerOf (c).configure (reducerSettings);
         reducerOf (c).prepare (sampleRate, blockSize, perChannel ? 1 : channels);
     }
-    const auto latency = juce::jmax (0, reducer.getLatencySamples());
 
-    const auto n = buffer.getNumSamples();
-    buffer.setSize (channels, n + latency, true, true);
-    band.setSize (band.getNumChannels(), n + latency, true, true);
+    // The strength of the user's edits at the middle of each block steers its ratio.
+    SpectralResonanceReducer::RatioOfBlock ratioOfBlock;
+    if (! strength.empty())
+        ratioOfBlock = [&] (int offset, int length) -> std::optional<float>
+        { return 1.0f + r * strength[static_cast<size_t> (juce::jmin<int> (offset + length / 2, static_cast<int> (strength.size()) - 1))]; };
 
-    const auto total = n + latency;
-    const auto runBlocks = [&] (SpectralResonanceReducer& target, const juce::dsp::AudioBlock<float>& mainBlock,
-                                const juce::dsp::AudioBlock<float>& sideBlock)
-    {
-        for (int offset = 0; offset < total; offset += blockSize)
-        {
-            if (checkCancel)
-                checkCancel();
-            const auto length = juce::jmin (blockSize, total - offset);
-            if (! strength.empty())
-                target.setRatio (1.0f + r * strength[static_cast<size_t> (juce::jmin<int> (offset + length / 2, static_cast<int> (strength.size()) - 1))]);
-            target.process (mainBlock.getSubBlock (static_cast<size_t> (offset), static_cast<size_t> (length)),
-                            juce::dsp::AudioBlock<const float> (sideBlock.getSubBlock (static_cast<size_t> (offset), static_cast<size_t> (length))));
-        }
-    };
-
-    juce::dsp::AudioBlock<float> mainBlock (buffer);
-    juce::dsp::AudioBlock<float> sideBlock (band);
     if (perChannel)
-        qv_util::parallelFor (channels, channels, [&] (int c)
-        {
-            runBlocks (reducerOf (c), mainBlock.getSingleChannelBlock (static_cast<size_t> (c)),
-                       sideBlock.getSingleChannelBlock (static_cast<size_t> (c)));
-        });
+        qv_util::parallelFor (channels, channels, [&] (int c) { reducerOf (c).processAligned (buffer, *band, c, 1, blockSize, ratioOfBlock, checkCancel); });
     else
-        runBlocks (reducer, mainBlock, sideBlock);
-
-    // Take the reducer's latency out so that the output lines up with the input.
-    if (latency > 0)
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        {
-            auto* data = buffer.getWritePointer (ch);
-            std::memmove (data, data + latency, static_cast<size_t> (n) * sizeof (float));
-        }
-    buffer.setSize (buffer.getNumChannels(), n, true, true);
+        reducer.processAligned (buffer, *band, 0, channels, blockSize, ratioOfBlock, checkCancel);
 
     if (recordLevelChange)
-        recordLevelChange (before, buffer);
+        recordLevelChange (*before, buffer);
     return true;
 }

@@ -38,6 +38,17 @@ public:
     /** May change between blocks. */
     virtual void setRatio (float ratio) = 0;
     virtual void process (const juce::dsp::AudioBlock<float>& main, const juce::dsp::AudioBlock<const float>& side) = 0;
+    /** The ratio to set before the block of `length` samples at `offset`; none: leave it. */
+    using RatioOfBlock = std::function<std::optional<float> (int offset, int length)>;
+
+    /** Channels firstChannel ... firstChannel + numChannels - 1 of main (side: the same of
+        the side signal), each followed by getLatencySamples() zeros, through the prepared
+        reducer in blocks of blockSize, each in a block of its own after checkCancel (it
+        throws to cancel) and the ratio of the block; every output sample goes back by the
+        latency, so that main's samples stay aligned and of the same length. A reducer that
+        can do the same run faster overrides it. */
+    virtual void processAligned (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& side, int firstChannel, int numChannels,
+                                 int blockSize, const RatioOfBlock& ratioOfBlock, const std::function<void()>& checkCancel);
     /** A fresh reducer of the same kind, for a reducer whose channels do not depend on one
         another: the step then runs each channel on its own thread with its own reducer.
         Null (the default) keeps all channels in this one. */
@@ -65,9 +76,9 @@ struct LowendResonanceReduction
     using RecordLevelChange = std::function<void (const juce::AudioBuffer<float>& before, const juce::AudioBuffer<float>& after)>;
 
     /** The chain has checked that the Lowend section is heard. strength: per-sample strength
-        curve of the user's edits (empty for none). checkCancel is called before every block
-        (it throws to cancel), from the channels' threads at once when the reducer runs one
-        per channel. Returns true when the buffer was processed. */
+        curve of the user's edits (empty for none). checkCancel is called as the reducer's
+        processAligned() says (it throws to cancel), from the channels' threads at once when
+        the reducer runs one per channel. Returns true when the buffer was processed. */
     static bool apply (juce::AudioBuffer<float>& buffer, double sampleRate, const Settings& settings,
                        SpectralResonanceReducer& reducer, const SliceLevels& sliceLevels, const std::vector<float>& strength,
                        const std::function<void()>& checkCancel, const RecordLevelChange& recordLevelChange);

@@ -41,23 +41,35 @@ void MouthNoiseStep::process (juce::AudioBuffer<float>& buffer, double sampleRat
                               const juce::Array<float>& edits, const Repair& repair, const SliceChange& sliceChange,
                               juce::Array<float>& changeDb)
 {
-    const juce::AudioBuffer<float> before (buffer);
-
     const auto p = 100.0f * settings.strength;
     auto peak = edits.isEmpty() ? p : 0.0f;
     for (const auto e : edits)
         peak = juce::jmax (peak, juce::jlimit (0.0f, 100.0f, p + e));
 
+    // The change is measured between the buffer and the repaired audio before the one is
+    // copied over the other, so the buffer needs no copy of its own.
     if (peak >= 1.0f && repair.repair && repair.sensitivity)
     {
-        const auto repaired = repair.repair (buffer, sampleRate, makeRepairSettings (settings, edits, buffer.getNumSamples(), sampleRate, repair));
-        const auto channels = juce::jmin (buffer.getNumChannels(), repaired.getNumChannels());
-        const auto samples = juce::jmin (buffer.getNumSamples(), repaired.getNumSamples());
-        for (int ch = 0; ch < channels; ++ch)
-            buffer.copyFrom (ch, 0, repaired, ch, 0, samples);
+        auto repaired = repair.repair (buffer, sampleRate, makeRepairSettings (settings, edits, buffer.getNumSamples(), sampleRate, repair));
+        if (repaired.getNumChannels() != buffer.getNumChannels() || repaired.getNumSamples() != buffer.getNumSamples())
+        {
+            // Only what came back replaces the buffer's samples; the rest stays as it was.
+            juce::AudioBuffer<float> after (buffer);
+            const auto channels = juce::jmin (buffer.getNumChannels(), repaired.getNumChannels());
+            const auto samples = juce::jmin (buffer.getNumSamples(), repaired.getNumSamples());
+            for (int ch = 0; ch < channels; ++ch)
+                after.copyFrom (ch, 0, repaired, ch, 0, samples);
+            repaired = std::move (after);
+        }
+        changeDb = sliceChange ? sliceChange (buffer, repaired) : juce::Array<float>();
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            buffer.copyFrom (ch, 0, repaired, ch, 0, buffer.getNumSamples());
+    }
+    else
+    {
+        changeDb = sliceChange ? sliceChange (buffer, buffer) : juce::Array<float>();
     }
 
-    changeDb = sliceChange ? sliceChange (before, buffer) : juce::Array<float>();
     for (auto& v : changeDb)
         v = juce::jmin (v, 0.0f);
 }

@@ -1,5 +1,6 @@
 #include "RideCurve.h"
 
+#include <qv_util/audio/PagedAudioBuffer.h>
 #include <qv_util/misc/ParallelFor.h>
 #include <qv_util/qv_util.h>
 
@@ -58,19 +59,29 @@ juce::Array<float> RideCurve::computeRideCurve (const juce::AudioBuffer<float>& 
         if (checkCancel)
             checkCancel();
     };
-    const auto c = toDb (qv_dsp::getBufferLoudness (buffer, qv_dsp::LoudnessType::rms, sampleRate));
-    check();
-    auto s = sliceLevels (buffer, sliceLength (sampleRate), qv_dsp::LoudnessType::rms, std::nullopt);
-    check();
-
+    // The chunk's level, its slice levels and its noise floor only read the buffer: side by side.
+    auto c = 0.0f;
+    juce::Array<float> s;
     auto floorDb = settings.noiseFloorDb;
-    if (settings.noiseFloorAuto)
+    qv_util::parallelFor (3, 3, [&] (int task)
     {
-        qv_dsp::LoudnessMeter meter;
-        meter.prepare (sampleRate, buffer.getNumChannels(), buffer.getNumSamples(), 100);
-        meter.processBlockInPieces (buffer, check);
-        floorDb = meter.getLoudnessRangeEnd() - 32.0f;
-    }
+        if (task == 0)
+        {
+            c = toDb (qv_dsp::getBufferLoudness (buffer, qv_dsp::LoudnessType::rms, sampleRate));
+        }
+        else if (task == 1)
+        {
+            s = sliceLevels (buffer, sliceLength (sampleRate), qv_dsp::LoudnessType::rms, std::nullopt);
+        }
+        else if (settings.noiseFloorAuto)
+        {
+            qv_dsp::LoudnessMeter meter;
+            meter.prepare (sampleRate, buffer.getNumChannels(), buffer.getNumSamples(), 100);
+            meter.processBlockInPieces (buffer, check);
+            floorDb = meter.getLoudnessRangeEnd() - 32.0f;
+        }
+        check();
+    });
 
     for (auto& b : s)
     {
@@ -96,9 +107,12 @@ void RideCurve::catchPeaks (juce::Array<float>& curve, const juce::AudioBuffer<f
     if (a < 0.01f)
         return;
 
-    juce::AudioBuffer<float> ridden (buffer);
-    applyGainCurve (curve, ridden, sampleRate, dynamicsAudible);
-    const auto p = sliceLevels (ridden, sliceLength (sampleRate), qv_dsp::LoudnessType::peak, -60.0f);
+    // A whole chunk: on a page block, which the next chunk takes again.
+    qv_util::PagedAudioBuffer ridden (buffer.getNumChannels(), buffer.getNumSamples());
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        ridden->copyFrom (ch, 0, buffer, ch, 0, buffer.getNumSamples());
+    applyGainCurve (curve, *ridden, sampleRate, dynamicsAudible);
+    const auto p = sliceLevels (*ridden, sliceLength (sampleRate), qv_dsp::LoudnessType::peak, -60.0f);
 
     if (p.size() != curve.size())
     {

@@ -1,5 +1,7 @@
 #include "RingBuffer.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -51,8 +53,22 @@ void RingBuffer::accumulate (const float* source, int n, float factor)
 {
     if (n > size())
         throw std::invalid_argument ("num > size() in RingBuffer::copy_n_to()");
-    for (int i = 0, j = pos; i < n; ++i, j = (j + 1 == size() ? 0 : j + 1))
-        data[(size_t) j] += factor != 1.0f ? source[i] * factor : source[i];
+    // Two runs, to the end of the array and on from its start, in vector passes; every
+    // sample gets the same product and sum as one at a time.
+    const auto add = [factor] (float* to, const float* from, int count)
+    {
+        if (count <= 0)
+            return;
+        if (factor != 1.0f)
+            juce::FloatVectorOperations::addWithMultiply (to, from, factor, count);
+        else
+            juce::FloatVectorOperations::add (to, from, count);
+    };
+    if (n <= 0)
+        return;
+    const auto first = std::min (n, size() - pos);
+    add (data.data() + pos, source, first);
+    add (data.data(), source + first, n - first);
 }
 
 void RingBuffer::overwrite (const float* source, int n)

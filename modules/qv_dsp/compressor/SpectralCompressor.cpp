@@ -1,5 +1,7 @@
 #include "SpectralCompressor.h"
 
+#include <qv_util/misc/ParallelFor.h>
+
 #include "../fft/PowerOfTwoFft.h"
 
 #include <algorithm>
@@ -201,7 +203,7 @@ SpectralCompressor::Parameters SpectralCompressor::readParameters() const noexce
              inputPeak };
 }
 
-void SpectralCompressor::processBins (Engine& engine, int channel, double frameRate) noexcept
+void SpectralCompressor::processBins (Engine& engine, int channel, double frameRate, float* re, float* im) noexcept
 {
     const auto N = engine.fftSize;
     const auto binWidth = sampleRate.load() / N;
@@ -240,8 +242,6 @@ void SpectralCompressor::processBins (Engine& engine, int channel, double frameR
             bin.prepare (frameRate, blockSize.load(), engine.numChannels);
     }
 
-    auto* re = engine.spectrumReal.data();
-    auto* im = engine.spectrumImag.data();
     for (const auto index : engine.reachableBins)
     {
         const auto i = (size_t) index;
@@ -305,7 +305,7 @@ void SpectralCompressor::process (juce::AudioBuffer<float>& buffer, const juce::
             std::fill (engine.frameImag.begin(), engine.frameImag.end(), 0.0f);
             engine.fft->forward (engine.frameReal.data(), engine.frameImag.data(), engine.spectrumReal.data(), engine.spectrumImag.data());
 
-            processBins (engine, c, frameRate);
+            processBins (engine, c, frameRate, engine.spectrumReal.data(), engine.spectrumImag.data());
 
             // The negative frequencies mirror bins 1 ... N/2 - 1 of a real signal.
             auto* re = engine.spectrumReal.data();
@@ -327,6 +327,170 @@ void SpectralCompressor::process (juce::AudioBuffer<float>& buffer, const juce::
         done += m;
     }
     processEpoch.fetch_add (1);
+}
+
+bool SpectralCompressor::isFresh() const noexcept
+{
+    const auto& engine = engines[swapPending.load() ? frontIndex.load() ^ 1 : frontIndex.load()];
+    return engine.built && engine.frameCounter == 0 && engine.fftSize == latency.load() && ! engine.inputRings.empty()
+           && engine.inputRings[0].position() == 0;
+}
+
+void SpectralCompressor::processAligned (float* const* channels, int numChannels, int length, int blockLength,
+                                         const RatioOfBlock& ratioOfBlock, const std::function<void()>& checkCancel)
+{
+    juce::ScopedNoDenormals noDenormals;
+    processEpoch.fetch_add (1);
+    struct EpochEnd
+    {
+        std::atomic<uint32_t>& epoch;
+        ~EpochEnd() { epoch.fetch_add (1); }
+    } epochEnd { processEpoch };
+
+    auto& engine = *fetchCurrentEngine();
+    const auto N = engine.fftSize;
+    const auto C = std::min (numChannels, engine.numChannels);
+    if (! engine.built || length <= 0 || C <= 0 || blockLength <= 0)
+        return;
+
+    const auto V = 1 << juce::jlimit (0, juce::findHighestSetBit ((juce::uint32) N), overlapOrder.load());
+    const auto H = N / V;
+    const auto frameRate = sampleRate.load() / H;
+    const auto scale = 1.0f / (float) N;
+    // The stream is the input followed by N zeros; a fresh engine holds zeros before it and
+    // takes a frame at every multiple of H inside the stream, before the samples from there.
+    const auto total = (juce::int64) length + N;
+    const auto frames = (int) ((total + H - 1) / H);
+    // Samples of the stream from `start` on: the input's own where it has them, zeros around.
+    const auto readStream = [&] (int c, juce::int64 start, int count, float* destination)
+    {
+        if (start >= 0 && start + count <= length)
+        {
+            std::copy (channels[c] + start, channels[c] + start + count, destination);
+            return;
+        }
+        for (int j = 0; j < count; ++j)
+            destination[j] = start + j >= 0 && start + j < length ? channels[c][start + j] : 0.0f;
+    };
+
+    // Runs of frames: the bins and the overlap-add go one frame after another as in process(),
+    // the transforms side by side. While the inverse transforms of one run are made, so are
+    // the forward ones of the next, each run in a store of its own.
+    static constexpr int runLength = 32;
+    const auto runs = (frames + runLength - 1) / runLength;
+    const auto countOf = [frames] (int run) { return std::min (runLength, frames - run * runLength); };
+    const auto tasks = std::clamp (std::min (qv_util::getParallelThreadCount(), qv_util::sharedWorkers::getAllowedProcessorCount()), 1,
+                                   2 * runLength * C);
+    struct Worker
+    {
+        PowerOfTwoFft fft;
+        std::vector<float> real, imag;
+    };
+    std::vector<Worker> workers ((size_t) tasks);
+    for (auto& w : workers)
+    {
+        w.fft = *engine.fft; // the engine's tables, copied instead of computed again
+        w.real.assign ((size_t) N, 0.0f);
+        w.imag.assign ((size_t) N, 0.0f);
+    }
+    const auto slot = [N, C] (int frame, int c) { return ((size_t) frame * (size_t) C + (size_t) c) * (size_t) N; };
+    std::vector<float> spectrumReal[2], spectrumImag[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        spectrumReal[i].resize (slot (runLength, 0));
+        spectrumImag[i].resize (slot (runLength, 0));
+    }
+    std::vector<float> output ((size_t) H);
+
+    const auto forward = [&] (Worker& w, int run, int k, int c)
+    {
+        auto& re = spectrumReal[run & 1];
+        auto& im = spectrumImag[run & 1];
+        readStream (c, (juce::int64) (run * runLength + k) * H - N, N, w.real.data());
+        juce::FloatVectorOperations::multiply (w.real.data(), engine.window.data(), N);
+        std::fill (w.imag.begin(), w.imag.end(), 0.0f);
+        w.fft.forward (w.real.data(), w.imag.data(), re.data() + slot (k, c), im.data() + slot (k, c));
+    };
+    const auto inverse = [&] (Worker& w, int run, int k, int c)
+    {
+        // The negative frequencies mirror bins 1 ... N/2 - 1 of a real signal.
+        auto* re = spectrumReal[run & 1].data() + slot (k, c);
+        auto* im = spectrumImag[run & 1].data() + slot (k, c);
+        im[0] = 0.0f;
+        im[N / 2] = 0.0f;
+        for (int j = 1; j < N / 2; ++j)
+        {
+            re[N - j] = re[j];
+            im[N - j] = -im[j];
+        }
+        w.fft.inverse (re, im, w.real.data(), w.imag.data());
+        juce::FloatVectorOperations::multiply (w.real.data(), scale, N);
+        std::copy (w.real.begin(), w.real.end(), re);
+    };
+    const auto bins = [&] (int run)
+    {
+        for (int k = 0; k < countOf (run); ++k)
+        {
+            const auto position = (juce::int64) (run * runLength + k) * H;
+            if (ratioOfBlock)
+            {
+                const auto offset = position - position % blockLength;
+                if (const auto r = ratioOfBlock ((int) offset, (int) std::min<juce::int64> (blockLength, total - offset)))
+                    ratio = *r;
+            }
+            for (int c = 0; c < C; ++c)
+                processBins (engine, c, frameRate, spectrumReal[run & 1].data() + slot (k, c), spectrumImag[run & 1].data() + slot (k, c));
+        }
+    };
+    const auto overlapAdd = [&] (int run)
+    {
+        for (int k = 0; k < countOf (run); ++k)
+        {
+            const auto position = (juce::int64) (run * runLength + k) * H;
+            for (int c = 0; c < C; ++c)
+                engine.outputRings[(size_t) c].accumulate (spectrumReal[run & 1].data() + slot (k, c), N, 0.5f);
+            ++engine.frameCounter;
+
+            // The H samples from the frame on go in; what comes out belongs N samples earlier.
+            const auto m = (int) std::min<juce::int64> (H, total - position);
+            for (int c = 0; c < C; ++c)
+            {
+                readStream (c, position, m, output.data());
+                engine.inputRings[(size_t) c].read_n_from (output.data(), m);
+                if (engine.frameCounter < V)
+                    continue;
+                engine.outputRings[(size_t) c].take (output.data(), m);
+                const auto from = std::max<juce::int64> (0, N - position);
+                const auto to = std::min<juce::int64> (m, (juce::int64) length + N - position);
+                if (from < to)
+                    std::copy (output.begin() + from, output.begin() + to, channels[c] + (position + from - N));
+            }
+        }
+    };
+
+    for (int run = 0; run <= runs; ++run)
+    {
+        if (checkCancel && run < runs)
+            checkCancel();
+        const auto inverses = run > 0 ? countOf (run - 1) * C : 0;
+        const auto forwards = run < runs ? countOf (run) * C : 0;
+        qv_util::parallelFor (tasks, tasks, [&] (int t)
+        {
+            juce::ScopedNoDenormals taskDenormals;
+            auto& w = workers[(size_t) t];
+            for (int item = t; item < inverses + forwards; item += tasks)
+            {
+                if (item < inverses)
+                    inverse (w, run - 1, item / C, item % C);
+                else
+                    forward (w, run, (item - inverses) / C, (item - inverses) % C);
+            }
+        });
+        if (run > 0)
+            overlapAdd (run - 1);
+        if (run < runs)
+            bins (run);
+    }
 }
 
 void SpectralCompressor::processBypassed (juce::AudioBuffer<float>& buffer) noexcept

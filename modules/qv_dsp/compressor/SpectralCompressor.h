@@ -7,9 +7,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace qv_dsp
@@ -38,6 +40,23 @@ public:
     /** [processing thread] In place. The sidechain has no effect; channels beyond the
         engine's are cleared. Never allocates. */
     void process (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>* sidechain) noexcept;
+
+    /** The ratio to write before the block of `length` samples at `offset` (none: leave it). */
+    using RatioOfBlock = std::function<std::optional<float> (int offset, int length)>;
+
+    /** True while nothing has gone through the engine since it was built: processAligned()
+        then gives what process() would. */
+    [[nodiscard]] bool isFresh() const noexcept;
+
+    /** [processing thread] Each of `numChannels` channels of `length` samples, followed by
+        latency zeros, as process() would run them in blocks of blockLength with ratioOfBlock's
+        value written before each block; each output sample is written latency samples
+        earlier, so the output lines up with the input. Needs a fresh engine (isFresh()).
+        The bins go frame by frame as in process(); the transforms of a run of frames are
+        shared out among threads. checkCancel (may throw) is called before every run.
+        Allocates. */
+    void processAligned (float* const* channels, int numChannels, int length, int blockLength, const RatioOfBlock& ratioOfBlock,
+                         const std::function<void()>& checkCancel);
 
     /** [processing thread] The first channel delayed by the FFT size, no spectral change. */
     void processBypassed (juce::AudioBuffer<float>& buffer) noexcept;
@@ -114,7 +133,7 @@ private:
     Engine* fetchCurrentEngine() noexcept;
     void waitForProcessCall() const noexcept;
     [[nodiscard]] Parameters readParameters() const noexcept;
-    void processBins (Engine& engine, int channel, double frameRate) noexcept;
+    void processBins (Engine& engine, int channel, double frameRate, float* re, float* im) noexcept;
 
     std::atomic<int> rebuildsInProgress { 0 };
     std::mutex buildMutex;

@@ -18,7 +18,23 @@ namespace
         const auto channels = (int) block.getNumChannels();
         const auto n = (int) block.getNumSamples();
         double total = 0.0;
-        for (int ch = 0; ch < channels; ++ch)
+        int ch = 0;
+        // Two channels in one pass: each sum keeps its own order, and the two chains of
+        // additions overlap instead of waiting on each other.
+        for (; ch + 1 < channels; ch += 2)
+        {
+            const auto* x = block.getChannelPointer ((size_t) ch);
+            const auto* y = block.getChannelPointer ((size_t) ch + 1);
+            double sumX = 0.0, sumY = 0.0;
+            for (int i = 0; i < n; ++i)
+            {
+                sumX += (double) (x[i] * x[i]);
+                sumY += (double) (y[i] * y[i]);
+            }
+            total += std::sqrt (sumX / n);
+            total += std::sqrt (sumY / n);
+        }
+        for (; ch < channels; ++ch)
         {
             const auto* x = block.getChannelPointer ((size_t) ch);
             double sum = 0.0;

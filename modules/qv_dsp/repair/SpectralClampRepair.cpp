@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cfenv>
 #include <cmath>
+#include <utility>
 #include <complex>
 #include <cstring>
 #include <limits>
@@ -417,78 +418,85 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
 
     // Frames less than a frame length apart overlap: each group of such frames adds up its
     // removed parts in a span of its own, in frame order, and only that span is written back.
+    // The spans of two groups do not overlap and every group reads only the input, so the
+    // groups of all channels are shared out among threads.
     const auto overlapFrames = (N + H - 1) / H;
-    qv_util::parallelForBlocks (C, 1, [&] (int firstChannel, int endChannel)
+    std::vector<std::pair<size_t, size_t>> groups;
+    for (size_t groupStart = 0; groupStart < R;)
+    {
+        auto groupEnd = groupStart + 1;
+        while (groupEnd < R && repairList[groupEnd] - repairList[groupEnd - 1] < overlapFrames)
+            ++groupEnd;
+        groups.emplace_back (groupStart, groupEnd);
+        groupStart = groupEnd;
+    }
+    const auto G = (int) groups.size();
+    qv_util::parallelForBlocks (C * G, 8, [&] (int begin, int end)
     {
         Analyser a (N);
         std::vector<double> accumulator;
         std::vector<float> removedReal ((size_t) N), removedImag ((size_t) N), outReal ((size_t) N), outImag ((size_t) N);
-        for (int c = firstChannel; c < endChannel; ++c)
+        for (int item = begin; item < end; ++item)
         {
+            const auto c = item / G;
+            const auto [groupStart, groupEnd] = groups[(size_t) (item % G)];
             const auto* in = input.getReadPointer (c);
             auto* out = outputs[(size_t) c];
-            for (size_t groupStart = 0; groupStart < R;)
+            const auto firstFrame = repairList[groupStart];
+            const auto spanStart = (long long) firstFrame * H;
+            accumulator.assign ((size_t) (repairList[groupEnd - 1] - firstFrame) * (size_t) H + (size_t) N, 0.0);
+            auto anyRemoved = false;
+            for (auto r = groupStart; r < groupEnd; ++r)
             {
-                auto groupEnd = groupStart + 1;
-                while (groupEnd < R && repairList[groupEnd] - repairList[groupEnd - 1] < overlapFrames)
-                    ++groupEnd;
-                const auto firstFrame = repairList[groupStart];
-                const auto spanStart = (long long) firstFrame * H;
-                accumulator.assign ((size_t) (repairList[groupEnd - 1] - firstFrame) * (size_t) H + (size_t) N, 0.0);
-                auto anyRemoved = false;
-                for (auto r = groupStart; r < groupEnd; ++r)
+                if (askStop ((long long) r))
+                    return;
+                const auto i = repairList[r];
+                analyse (a, c, i);
+                std::fill (removedReal.begin(), removedReal.end(), 0.0f);
+                std::fill (removedImag.begin(), removedImag.end(), 0.0f);
+                auto removesSomething = false;
+                for (int k = kRamp; k < K; ++k)
                 {
-                    if (askStop ((long long) r))
-                        return;
-                    const auto i = repairList[r];
-                    analyse (a, c, i);
-                    std::fill (removedReal.begin(), removedReal.end(), 0.0f);
-                    std::fill (removedImag.begin(), removedImag.end(), 0.0f);
-                    auto removesSomething = false;
-                    for (int k = kRamp; k < K; ++k)
+                    const std::complex<double> x (a.specReal[(size_t) k], a.specImag[(size_t) k]);
+                    const auto e = std::min (std::log (m2 * target[r * (size_t) K + (size_t) k] / std::max (1.0e-30, std::norm (x))), 0.0)
+                                   * 0.5 * ramp[(size_t) k];
+                    if (e < 0.0)
                     {
-                        const std::complex<double> x (a.specReal[(size_t) k], a.specImag[(size_t) k]);
-                        const auto e = std::min (std::log (m2 * target[r * (size_t) K + (size_t) k] / std::max (1.0e-30, std::norm (x))), 0.0)
-                                       * 0.5 * ramp[(size_t) k];
-                        if (e < 0.0)
-                        {
-                            const auto removed = x * (1.0 - std::exp (e));
-                            removedReal[(size_t) k] = (float) removed.real();
-                            removedImag[(size_t) k] = (float) removed.imag();
-                            removesSomething = true;
-                        }
+                        const auto removed = x * (1.0 - std::exp (e));
+                        removedReal[(size_t) k] = (float) removed.real();
+                        removedImag[(size_t) k] = (float) removed.imag();
+                        removesSomething = true;
                     }
-                    if (! removesSomething)
-                        continue;
-                    anyRemoved = true;
-
-                    // A real signal's spectrum: the upper half mirrors the lower one, conjugated;
-                    // DC and Nyquist count as real.
-                    removedImag[0] = 0.0f;
-                    removedImag[(size_t) N / 2] = 0.0f;
-                    for (int k = 1; k < N / 2; ++k)
-                    {
-                        removedReal[(size_t) (N - k)] = removedReal[(size_t) k];
-                        removedImag[(size_t) (N - k)] = -removedImag[(size_t) k];
-                    }
-                    a.fft.inverse (removedReal.data(), removedImag.data(), outReal.data(), outImag.data());
-                    auto* acc = accumulator.data() + (size_t) (i - firstFrame) * (size_t) H;
-                    for (int j = 0; j < N; ++j)
-                        acc[j] += (double) outReal[(size_t) j] / N * window[(size_t) j];
                 }
-                groupStart = groupEnd;
-                if (! anyRemoved)
+                if (! removesSomething)
                     continue;
+                anyRemoved = true;
 
-                // Padded position p is sample p - (N - H).
-                for (size_t j = 0; j < accumulator.size(); ++j)
+                // A real signal's spectrum: the upper half mirrors the lower one, conjugated;
+                // DC and Nyquist count as real.
+                removedImag[0] = 0.0f;
+                removedImag[(size_t) N / 2] = 0.0f;
+                for (int k = 1; k < N / 2; ++k)
                 {
-                    const auto p = spanStart + (long long) j;
-                    const auto sample = p - (N - H);
-                    const auto acc = accumulator[j];
-                    if (acc != 0.0 && sample >= 0 && sample < S)
-                        out[sample] = (float) ((double) in[sample] - acc / std::max (1.0e-12, windowSumAt (p)));
+                    removedReal[(size_t) (N - k)] = removedReal[(size_t) k];
+                    removedImag[(size_t) (N - k)] = -removedImag[(size_t) k];
                 }
+                a.fft.inverse (removedReal.data(), removedImag.data(), outReal.data(), outImag.data());
+                auto* acc = accumulator.data() + (size_t) (i - firstFrame) * (size_t) H;
+                for (int j = 0; j < N; ++j)
+                    acc[j] += (double) outReal[(size_t) j] / N * window[(size_t) j];
+            }
+            if (! anyRemoved)
+                continue;
+
+            // Padded position p is sample p - (N - H).
+            for (size_t j = 0; j < accumulator.size(); ++j)
+            {
+                const auto p = spanStart + (long long) j;
+                const auto sample = p - (N - H);
+                const auto acc = accumulator[j];
+                if (acc != 0.0 && sample >= 0 && sample < S)
+                    out[sample] = (float) ((double) in[sample] - acc / std::max (1.0e-12, windowSumAt (p)));
             }
         }
     });

@@ -1,5 +1,5 @@
 // The per-bin spectral compressor: its delay at ratio 1, compression against the threshold,
-// parameter writes between blocks, very low thresholds, channel counts changed by prepare and
+// parameter writes between blocks, a whole chunk against blocks, very low thresholds, channel counts changed by prepare and
 // rebuilds while another thread processes; shiftBlock and the ring buffer.
 #include <qv_dsp/qv_dsp.h>
 
@@ -141,6 +141,55 @@ TEST (SpectralCompressor, aRatioWrittenBeforeEachBlockTakesEffect)
     const auto curved = run (true);
     EXPECT_NEAR (rmsDb (curved, 0, 20000, 4000), rmsDb (flat, 0, 20000, 4000), 0.1f);
     EXPECT_LT (rmsDb (curved, 0, 70000, 20000), rmsDb (flat, 0, 70000, 20000) - 10.0f);
+}
+
+TEST (SpectralCompressor, aWholeChunkGivesTheSamplesOfBlocksWithoutTheLatency)
+{
+    // Blocks that do not divide the hop, a ratio that moves between blocks, one and two
+    // channels in one engine, chunks shorter than a frame and longer than many runs.
+    const struct { int channels, samples, block; bool moving; } cases[] = {
+        { 1, 96000, 128, true }, { 2, 60000, 100, true }, { 2, 50000, 128, false }, { 1, 3000, 128, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.channels) + " channels, " + std::to_string (c.samples) + " samples, blocks of "
+                      + std::to_string (c.block));
+        auto input = qv_test::audio::noise (48000.0, c.samples / 48000.0, 0.05f, c.channels);
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                input.getWritePointer (ch)[i] += 0.6f * (float) std::sin (0.012 * (ch + 1) * i);
+        const auto ratioAt = [&c] (int offset) { return c.moving ? 1.0f + 4.0f * (float) ((offset / 1000) % 7) / 7.0f : 3.0f; };
+        const auto makeCompressor = [&]
+        {
+            auto compressor = std::make_unique<qv_dsp::SpectralCompressor> (12);
+            compressor->thresholdOffset = -30.0f;
+            compressor->centreFrequency = 110.0f;
+            compressor->thresholdSlope = -2.0f;
+            compressor->ratio = 3.0f;
+            compressor->prepare (48000.0, c.block, c.channels);
+            return compressor;
+        };
+
+        auto blocks = makeCompressor();
+        const auto latency = blocks->getLatency();
+        juce::AudioBuffer<float> padded (c.channels, c.samples + latency);
+        padded.clear();
+        for (int ch = 0; ch < c.channels; ++ch)
+            padded.copyFrom (ch, 0, input, ch, 0, c.samples);
+        const auto expected = runInBlocks (*blocks, padded, c.block, [&] (int start) { blocks->ratio = ratioAt (start); });
+
+        auto whole = makeCompressor();
+        ASSERT_TRUE (whole->isFresh());
+        auto audio = input;
+        int runs = 0;
+        whole->processAligned (audio.getArrayOfWritePointers(), c.channels, c.samples, c.block,
+                               [&] (int offset, int) -> std::optional<float> { return ratioAt (offset); }, [&] { ++runs; });
+        EXPECT_FALSE (whole->isFresh());
+        EXPECT_GT (runs, 0);
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < c.samples; ++i)
+                ASSERT_EQ (audio.getSample (ch, i), expected.getSample (ch, i + latency)) << "channel " << ch << ", sample " << i;
+    }
 }
 
 TEST (SpectralCompressor, veryLowThresholdsDoNotSilenceEverything)

@@ -11,7 +11,8 @@
 
 namespace
 {
-// The same compressor, but it cannot make more of itself: the step keeps every channel in it.
+// The same compressor, but it cannot make more of itself: the step keeps every channel in it,
+// and it runs the chunk block by block, as the step's reducers do by default.
 class OneReducerForAllChannels final : public SpectralResonanceReducer
 {
 public:
@@ -85,7 +86,8 @@ TEST (SpectralCompressorReducer, aCancelThrownOnAChannelThreadReachesTheCaller)
     std::atomic<int> checks { 0 };
     const auto cancelAfterAFew = [&]
     {
-        if (++checks > 40)
+        // The compressor asks before every run of frames: a few per channel on two seconds.
+        if (++checks > 2)
             throw std::runtime_error ("cancelled");
     };
     EXPECT_THROW (LowendResonanceReduction::apply (buffer, 48000.0, strongReduction(), reducer, steps_test::sliceLevels, {},

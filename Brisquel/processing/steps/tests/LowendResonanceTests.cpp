@@ -13,14 +13,15 @@ namespace
 class DelayingReducer : public SpectralResonanceReducer
 {
 public:
+    explicit DelayingReducer (int latencySamples = 4096) : latency (latencySamples) {}
     void configure (const Settings& s) override { settings = s; }
     void prepare (double, int block, int channels) override
     {
         blockSize = block;
-        delay.assign (static_cast<size_t> (channels), std::vector<float> (4096, 0.0f));
+        delay.assign (static_cast<size_t> (channels), std::vector<float> (static_cast<size_t> (latency), 0.0f));
         positions.assign (static_cast<size_t> (channels), 0);
     }
-    int getLatencySamples() const override { return 4096; }
+    int getLatencySamples() const override { return latency; }
     void setRatio (float r) override { ratios.push_back (r); }
     void process (const juce::dsp::AudioBlock<float>& main, const juce::dsp::AudioBlock<const float>& side) override
     {
@@ -30,6 +31,8 @@ public:
             for (size_t i = 0; i < main.getNumSamples(); ++i)
             {
                 auto& line = delay[ch];
+                if (line.empty())
+                    continue;
                 auto& p = positions[ch];
                 const auto out = line[p];
                 line[p] = main.getSample (static_cast<int> (ch), static_cast<int> (i));
@@ -40,7 +43,7 @@ public:
     }
 
     Settings settings;
-    int blockSize = 0, blocks = 0;
+    int latency = 4096, blockSize = 0, blocks = 0;
     std::vector<float> ratios;
     std::vector<std::vector<float>> delay;
     std::vector<size_t> positions;
@@ -61,24 +64,34 @@ LowendResonanceReduction::Settings on()
 
 TEST (LowendResonance, theOutputStaysAlignedAndOfEqualLength)
 {
-    auto buffer = qv_test::audio::noise (48000.0, 1.0, 0.3f, 2);
-    const auto input = buffer;
-    DelayingReducer reducer;
-    int recorded = 0;
-    EXPECT_TRUE (LowendResonanceReduction::apply (buffer, 48000.0, on(), reducer, steps_test::sliceLevels, {}, {},
-                                                  [&] (const auto& before, const auto& after) {
-                                                      ++recorded;
-                                                      EXPECT_EQ (before.getNumSamples(), after.getNumSamples());
-                                                  }));
-    EXPECT_EQ (recorded, 1);
-    EXPECT_TRUE (steps_test::identical (buffer, input)) << "lag or length changed";
-    EXPECT_EQ (reducer.blocks, (48000 + 4096 + 127) / 128);
-    EXPECT_EQ (reducer.settings.ratio, 3.0f);
-    EXPECT_EQ (reducer.settings.referenceHz, 110.0f);
-    EXPECT_EQ (reducer.settings.attackMs, 150.0f);
-    EXPECT_EQ (reducer.settings.releaseMs, 300.0f);
-    EXPECT_EQ (reducer.settings.slope, -1.0f);
-    EXPECT_TRUE (reducer.ratios.empty());
+    // Latencies in whole blocks, in part of a block, longer than the chunk, and none.
+    const struct { int latency, samples, channels; } cases[] = {
+        { 4096, 48000, 2 }, { 300, 48000, 1 }, { 300, 200, 2 }, { 0, 1000, 2 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("latency " + std::to_string (c.latency) + ", " + std::to_string (c.samples) + " samples");
+        auto buffer = qv_test::audio::noise (48000.0, c.samples / 48000.0, 0.3f, c.channels);
+        ASSERT_EQ (buffer.getNumSamples(), c.samples);
+        const auto input = buffer;
+        DelayingReducer reducer (c.latency);
+        int recorded = 0;
+        EXPECT_TRUE (LowendResonanceReduction::apply (buffer, 48000.0, on(), reducer, steps_test::sliceLevels, {}, {},
+                                                      [&] (const auto& before, const auto& after) {
+                                                          ++recorded;
+                                                          EXPECT_TRUE (steps_test::identical (before, input));
+                                                          EXPECT_EQ (before.getNumSamples(), after.getNumSamples());
+                                                      }));
+        EXPECT_EQ (recorded, 1);
+        EXPECT_TRUE (steps_test::identical (buffer, input)) << "lag or length changed";
+        EXPECT_EQ (reducer.blocks, (c.samples + c.latency + 127) / 128);
+        EXPECT_EQ (reducer.settings.ratio, 3.0f);
+        EXPECT_EQ (reducer.settings.referenceHz, 110.0f);
+        EXPECT_EQ (reducer.settings.attackMs, 150.0f);
+        EXPECT_EQ (reducer.settings.releaseMs, 300.0f);
+        EXPECT_EQ (reducer.settings.slope, -1.0f);
+        EXPECT_TRUE (reducer.ratios.empty());
+    }
 }
 
 TEST (LowendResonance, offOrTooQuietDoesNothingAndStrengthSteersTheRatio)
