@@ -107,7 +107,6 @@ void AnalysisManager::tick()
     }
 
     startWaitingWork();
-    refreshPendingWork();
 }
 
 void AnalysisManager::startWaitingWork()
@@ -120,6 +119,10 @@ void AnalysisManager::startWaitingWork()
         startInferenceIfRequired();
         startAlgorithmicProcessingIfRequired();
     }
+
+    // Every finished stage comes through here: the estimate must not keep a chunk as pending
+    // until the next tick, or a finished analysis reads as still running.
+    refreshPendingWork();
 }
 
 void AnalysisManager::handleCancellationsAndFailures()
@@ -567,15 +570,16 @@ void AnalysisManager::logAnalysisRunFinished()
 //==============================================================================
 AnalysisManager::Status AnalysisManager::getStatus()
 {
+    const juce::ScopedLock sl (lock);
+    const auto now = nowSeconds();
+
     Status status;
-    status.summary = estimator.getSummary (nowSeconds());
+    status.summary = estimator.getSummary (now);
     for (auto& analysable : failedAnalysables)
         status.failedAnalysableCount += analysable.expired() ? 0 : 1;
     status.errorText = userErrorText;
     status.warningText = warningText;
 
-    const juce::ScopedLock sl (lock);
-    const auto now = nowSeconds();
     const std::pair<int, std::shared_ptr<AnalysableChunk>> slots[] = { { 0, chunkInInference }, { 1, chunkInAlgorithmicProcessing } };
     for (const auto& [stage, chunk] : slots)
     {
