@@ -9,6 +9,9 @@ namespace vst3_test
     distinct recording on its playback renderer, its processed audio settled. */
 class AnalysedClipTest : public Vst3BundleTest
 {
+public:
+    static constexpr double clipSeconds = 2.0, timelineSeconds = 3.0;
+
 protected:
     std::unique_ptr<juce::AudioPluginInstance> createInstance() override { return createPluginInstance (48000.0, 512); }
 
@@ -57,7 +60,6 @@ protected:
         return renderTimeline (*instance, *document, mode, 0, (int) std::lround (seconds * mode.sampleRate));
     }
 
-    static constexpr double clipSeconds = 2.0, timelineSeconds = 3.0;
     std::unique_ptr<TrackDocument> document;
     const ARA::ARAPlugInExtensionInstance* extension = nullptr;
     AraTestHost::Source* source = nullptr;
