@@ -143,3 +143,49 @@ TEST_F (Vst3AraRender, aRegionDuplicatedOntoASecondTrackPlaysTheSameOnBoth)
     source = nullptr;
     secondInstance.reset();
 }
+// The host changes the recording's samples after the plug-in analysed it (a destructive edit
+// in the host): the plug-in reads the new samples, analyses them again and plays what a
+// document that had the new recording from the start plays. A change the host announces
+// that leaves the samples as they were changes nothing.
+TEST_F (Vst3AraRender, aRecordingTheHostChangesAfterAnalysisIsAnalysedAndPlayedAnew)
+{
+    const auto before = bounce();
+    (void) document->host->modelUpdates->takeEvents();
+    document->host->notifyAudioSourceContentChanged (*source, ARA::ContentUpdateScopes::samplesAreAffected());
+    document->idle (1000);
+    EXPECT_FALSE (document->host->modelUpdates->takeEvents().contains ("audioModificationContentChanged")) << "no new analysis";
+    EXPECT_EQ (firstDifference (before, bounce()), -1) << "the same samples announced as changed";
+
+    const auto changed = qv_test::audio::sine (48000.0, clipSeconds, 550.0, 0.4f, 1);
+    source->audio->samples.makeCopyOf (changed);
+    (void) document->host->modelUpdates->takeEvents();
+    document->host->notifyAudioSourceContentChanged (*source, ARA::ContentUpdateScopes::samplesAreAffected());
+    ASSERT_TRUE (document->hearsAnalysedAudio()) << "the changed recording is analysed again";
+    settle();
+    const auto after = bounce();
+    EXPECT_NE (firstDifference (before, after), -1) << "the new samples are played";
+
+    // The same recording in a fresh document, from the start.
+    auto freshInstance = createInstance();
+    ASSERT_NE (freshInstance, nullptr);
+    TrackDocument fresh (*freshInstance);
+    ASSERT_NE (fresh.host, nullptr);
+    const auto* freshExtension = fresh.host->bind (*freshInstance, AraTestHost::allRoles);
+    ASSERT_NE (freshExtension, nullptr);
+    auto& freshSource = fresh.addClip ("voice", changed);
+    AraTestHost::addToPlaybackRenderer (*freshExtension, *fresh.lastRegion);
+    ASSERT_TRUE (fresh.hearsAnalysedAudio());
+    juce::AudioBuffer<float> freshRender;
+    for (int attempt = 0; attempt < 50; ++attempt)
+    {
+        fresh.idle (200);
+        auto next = renderTimeline (*freshInstance, fresh, {}, 0, after.getNumSamples());
+        if (attempt > 0 && firstDifference (freshRender, next) < 0)
+            break;
+        freshRender = std::move (next);
+    }
+    EXPECT_EQ (firstDifference (freshRender, after), -1);
+    fresh.host->removeAudioSource (freshSource);
+    freshInstance.reset();
+    fresh.host.reset();
+}
