@@ -158,3 +158,58 @@ TEST_F (Vst3AraInstances, twentyInstancesMadeAndEndedQuicklyLeaveTheDocumentWork
     document->addClip ("afterwards");
     EXPECT_TRUE (document->hearsAnalysedAudio());
 }
+
+// The host stores each instance's own state beside the document archive and hands it back
+// on opening, sometimes after the instance was bound, sometimes the state of a plain track's
+// instance (a track whose plug-in the user switched to ARA): the ARA track plays its bounce
+// all the same, and an instance made from the ARA instance's state binds and plays it too.
+TEST_F (Vst3AraInstances, anInstancesOwnStateRestoredAroundTheBindingLeavesTheDocumentPlaying)
+{
+    const auto whole = bounce();
+    juce::MemoryBlock araState;
+    instance->getStateInformation (araState);
+
+    // A plain instance with a recorded take, and its state.
+    auto plain = createInstance();
+    ASSERT_NE (plain, nullptr);
+    HostPlayHead playHead;
+    plain->setPlayHead (&playHead);
+    plain->setPlayConfigDetails (2, 2, 48000.0, 512);
+    plain->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> block (2, 512);
+    playHead.playing = true;
+    for (int done = 0; done < 48000; done += 512)
+    {
+        playHead.position = done;
+        processConstant (*plain, block, 0.25f);
+    }
+    playHead.playing = false;
+    processConstant (*plain, block, 0.0f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    juce::MemoryBlock plainState;
+    plain->getStateInformation (plainState);
+    plain->releaseResources();
+    plain->setPlayHead (nullptr);
+    plain.reset();
+
+    for (const auto* state : { &araState, &plainState })
+    {
+        SCOPED_TRACE (state == &araState ? "its own state" : "a plain instance's state");
+        instance->setStateInformation (state->getData(), (int) state->getSize());
+        document->idle (200);
+        EXPECT_EQ (firstDifference (whole, bounce()), -1);
+    }
+
+    auto reopened = createInstance();
+    ASSERT_NE (reopened, nullptr);
+    reopened->setStateInformation (araState.getData(), (int) araState.getSize());
+    const auto* reopenedExtension = document->host->bind (*reopened, AraTestHost::allRoles);
+    ASSERT_NE (reopenedExtension, nullptr);
+    AraTestHost::removeFromPlaybackRenderer (*extension, *region);
+    AraTestHost::addToPlaybackRenderer (*reopenedExtension, *region);
+    document->idle (200);
+    EXPECT_EQ (firstDifference (whole, renderTimeline (*reopened, *document, {}, 0, whole.getNumSamples())), -1)
+        << "an instance made from the ARA instance's state";
+    AraTestHost::removeFromPlaybackRenderer (*reopenedExtension, *region);
+    reopened.reset();
+}
