@@ -96,6 +96,14 @@ protected:
         return {};
     }
 
+    /** The user saves the project: what it plays, its archive and the cache folder it names. */
+    void saveProject()
+    {
+        saved = bounce();
+        ASSERT_TRUE (document->host->storeObjects (archive));
+        folder = storedCacheFolder (archive);
+    }
+
     /** The user closes the first project: the host takes its clip away, ends the instance
         and the document. */
     void closeProject()
@@ -105,6 +113,10 @@ protected:
         instance.reset();
         document.reset();
     }
+
+    juce::AudioBuffer<float> saved;
+    juce::MemoryBlock archive;
+    juce::File folder;
 };
 } // namespace
 
@@ -113,10 +125,7 @@ protected:
 // plays what was saved, sample for sample.
 TEST_F (Vst3AraArchive, aSavedProjectOpensBesideItselfAndAfterItClosedPlayingTheSame)
 {
-    const auto saved = bounce();
-    juce::MemoryBlock archive;
-    ASSERT_TRUE (document->host->storeObjects (archive));
-    const auto folder = storedCacheFolder (archive);
+    saveProject();
     ASSERT_TRUE (folder.isDirectory()) << folder.getFullPathName();
 
     {
@@ -141,10 +150,7 @@ TEST_F (Vst3AraArchive, aSavedProjectOpensBesideItselfAndAfterItClosedPlayingThe
 // the project still opens, analyses its clip again and plays what was saved.
 TEST_F (Vst3AraArchive, aProjectWhoseCacheFolderIsGoneOrMovedIsAnalysedAgain)
 {
-    const auto saved = bounce();
-    juce::MemoryBlock archive;
-    ASSERT_TRUE (document->host->storeObjects (archive));
-    const auto folder = storedCacheFolder (archive);
+    saveProject();
     ASSERT_TRUE (folder.isDirectory()) << folder.getFullPathName();
     closeProject();
 
