@@ -156,36 +156,57 @@ TEST_F (Vst3AraRender, aRecordingTheHostChangesAfterAnalysisIsAnalysedAndPlayedA
     EXPECT_FALSE (document->host->modelUpdates->takeEvents().contains ("audioModificationContentChanged")) << "no new analysis";
     EXPECT_EQ (firstDifference (before, bounce()), -1) << "the same samples announced as changed";
 
-    const auto changed = qv_test::audio::sine (48000.0, clipSeconds, 550.0, 0.4f, 1);
-    source->audio->samples.makeCopyOf (changed);
-    (void) document->host->modelUpdates->takeEvents();
-    document->host->notifyAudioSourceContentChanged (*source, ARA::ContentUpdateScopes::samplesAreAffected());
-    ASSERT_TRUE (document->hearsAnalysedAudio()) << "the changed recording is analysed again";
-    settle();
-    const auto after = bounce();
-    EXPECT_NE (firstDifference (before, after), -1) << "the new samples are played";
-
-    // The same recording in a fresh document, from the start.
-    auto freshInstance = createInstance();
-    ASSERT_NE (freshInstance, nullptr);
-    TrackDocument fresh (*freshInstance);
-    ASSERT_NE (fresh.host, nullptr);
-    const auto* freshExtension = fresh.host->bind (*freshInstance, AraTestHost::allRoles);
-    ASSERT_NE (freshExtension, nullptr);
-    auto& freshSource = fresh.addClip ("voice", changed);
-    AraTestHost::addToPlaybackRenderer (*freshExtension, *fresh.lastRegion);
-    ASSERT_TRUE (fresh.hearsAnalysedAudio());
-    juce::AudioBuffer<float> freshRender;
-    for (int attempt = 0; attempt < 50; ++attempt)
+    // New samples of the same length (a destructive edit), then a longer take in their place
+    // (the host tells the new length first, with the samples' access off, as ARA asks).
+    const juce::AudioBuffer<float> takes[] = { qv_test::audio::sine (48000.0, clipSeconds, 550.0, 0.4f, 1),
+                                               distinctRecording (clipSeconds + 0.5) };
+    auto previous = before;
+    for (const auto& changed : takes)
     {
-        fresh.idle (200);
-        auto next = renderTimeline (*freshInstance, fresh, {}, 0, after.getNumSamples());
-        if (attempt > 0 && firstDifference (freshRender, next) < 0)
-            break;
-        freshRender = std::move (next);
+        const auto seconds = changed.getNumSamples() / 48000.0;
+        SCOPED_TRACE (seconds);
+        (void) document->host->modelUpdates->takeEvents();
+        source->audio->samples.makeCopyOf (changed);
+        if (changed.getNumSamples() != source->audio->numSamples)
+        {
+            document->host->enableSamplesAccess (*source, false);
+            source->audio->numSamples = changed.getNumSamples();
+            {
+                const auto guard = document->host->edit();
+                document->host->updateAudioSourceProperties (*source);
+                document->host->updatePlaybackRegion (*region, { 0.0, seconds, 0.0, seconds });
+            }
+            document->host->enableSamplesAccess (*source, true);
+        }
+        document->host->notifyAudioSourceContentChanged (*source, ARA::ContentUpdateScopes::samplesAreAffected());
+        ASSERT_TRUE (document->hearsAnalysedAudio()) << "the changed recording is analysed again";
+        settle();
+        const auto after = bounce();
+        EXPECT_NE (firstDifference (previous, after), -1) << "the new samples are played";
+
+        // The same recording in a fresh document, from the start.
+        auto freshInstance = createInstance();
+        ASSERT_NE (freshInstance, nullptr);
+        TrackDocument fresh (*freshInstance);
+        ASSERT_NE (fresh.host, nullptr);
+        const auto* freshExtension = fresh.host->bind (*freshInstance, AraTestHost::allRoles);
+        ASSERT_NE (freshExtension, nullptr);
+        auto& freshSource = fresh.addClip ("voice", changed);
+        AraTestHost::addToPlaybackRenderer (*freshExtension, *fresh.lastRegion);
+        ASSERT_TRUE (fresh.hearsAnalysedAudio());
+        juce::AudioBuffer<float> freshRender;
+        for (int attempt = 0; attempt < 50; ++attempt)
+        {
+            fresh.idle (200);
+            auto next = renderTimeline (*freshInstance, fresh, {}, 0, after.getNumSamples());
+            if (attempt > 0 && firstDifference (freshRender, next) < 0)
+                break;
+            freshRender = std::move (next);
+        }
+        EXPECT_EQ (firstDifference (freshRender, after), -1);
+        fresh.host->removeAudioSource (freshSource);
+        freshInstance.reset();
+        fresh.host.reset();
+        previous = after;
     }
-    EXPECT_EQ (firstDifference (freshRender, after), -1);
-    fresh.host->removeAudioSource (freshSource);
-    freshInstance.reset();
-    fresh.host.reset();
 }
