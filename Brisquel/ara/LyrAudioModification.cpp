@@ -107,6 +107,23 @@ void LyrAudioModification::updateAnalysable (const LyrAudioModification* toClone
     qv_util::logInfo ("LyrAudioModification::updateAnalysable() - No dry audio file available, skipping analysable creation.");
 }
 
+void LyrAudioModification::analyseChangedRecording()
+{
+    auto* source = getAudioSource<LyrAudioSource>();
+    const auto old = getAnalysable();
+    if (old == nullptr || source == nullptr || ! source->hasCacheFile())
+    {
+        updateAnalysable (nullptr, nullptr);
+        return;
+    }
+
+    qv_util::logInfo ("LyrAudioModification::analyseChangedRecording() - The host changed the samples; analysing them anew.");
+    old->removeFromAnalysisQueue();
+    auto fresh = Analysable::create (getAnalysableId(), this, source->getCacheFile(), nullptr, {});
+    fresh->applyParameterValues (Analysable::copyParameterState (old->getParameterState()));
+    setAnalysable (std::move (fresh), false);
+}
+
 void LyrAudioModification::didEndEditing()
 {
     auto* source = getAudioSource<LyrAudioSource>();

@@ -42,6 +42,10 @@ public:
         dry file changed, and otherwise one is made from the cache file one step later. */
     void updateAnalysable (const LyrAudioModification* toClone, juce::InputStream* legacyState);
 
+    /** The host changed the recording's samples: what was made from the old ones no longer
+        holds, so the recording is analysed anew with the analysis's settings. */
+    void analyseChangedRecording();
+
     /** Binds a new analysis: carries the selected section over, tells the regions their content
         changed and the tree that the analysables changed. */
     void setAnalysable (std::shared_ptr<Analysable> newAnalysable);

@@ -3,6 +3,8 @@
 #include "LyrAudioModification.h"
 #include "LyrDocument.h"
 
+#include <utility>
+
 namespace
 {
     constexpr int lowResMillisecondsPerValue = 10;
@@ -21,6 +23,7 @@ LyrAudioSource::~LyrAudioSource()
 
 void LyrAudioSource::cacheFileWillBeReplaced()
 {
+    replacingCacheFile = hasCacheFile();
     if (lowResSource != nullptr)
         lowResSource->waitForUpdate();
 }
@@ -31,8 +34,14 @@ void LyrAudioSource::cacheFileUpdated()
     // made before there was a file to measure.
     if (lowResSource != nullptr && ! lowResSource->hasLowResBuffer())
         lowResSource->refresh();
+    const bool samplesChanged = std::exchange (replacingCacheFile, false);
     for (auto* modification : getAudioModifications<LyrAudioModification>())
-        modification->updateAnalysable (nullptr, nullptr);
+    {
+        if (samplesChanged)
+            modification->analyseChangedRecording();
+        else
+            modification->updateAnalysable (nullptr, nullptr);
+    }
 }
 
 void LyrAudioSource::didUpdateAudioSourceProperties (juce::ARAAudioSource* source)

@@ -27,9 +27,11 @@ public:
 protected:
     /** The outline's measurement reads the cache file's readers: it ends before they switch. */
     void cacheFileWillBeReplaced() override;
-    /** Measures the outline once the first cache file is there. */
+    /** Measures the outline once the first cache file is there; a later file holds samples
+        the host changed, which its modifications analyse anew. */
     void cacheFileUpdated() override;
 
 private:
     std::shared_ptr<qv_ara::LowResAraAudioSource> lowResSource;
+    bool replacingCacheFile = false; // the file being replaced existed: the host changed the samples
 };

@@ -1,5 +1,6 @@
 // The built Brisquel.vst3 as an ARA host sees it: its ARA factory, a document controller, the
 // host's audio read into the plug-in's cache and plug-in instances bound in the ARA roles.
+#include "Vst3AraDocument.h"
 #include "Vst3BundleTest.h"
 
 #include <support/TestAudio.h>
@@ -11,6 +12,7 @@
 
 using qv_test::ara::AraTestHost;
 using qv_test::ara::HostAudio;
+using vst3_test::TrackDocument;
 
 namespace
 {
@@ -96,53 +98,6 @@ TEST_F (Vst3AraHost, aDocumentReadsTheHostsAudioAndRendersThroughBoundInstances)
 
 namespace
 {
-/** A document of the bundle's ARA factory with one track, as a host keeps it while the user
-    adds and deletes clips; instances come and go beside it. */
-struct TrackDocument
-{
-    explicit TrackDocument (juce::AudioPluginInstance& firstInstance)
-        : host (AraTestHost::create (AraTestHost::getFactoryOf (firstInstance), "Vst3 document"))
-    {
-        if (host == nullptr)
-            return;
-        const auto guard = host->edit();
-        track = &host->addRegionSequence (host->addMusicalContext(), "track");
-    }
-
-    /** A clip: a recording with its modification and one region of all of it, its samples
-        accessible. */
-    AraTestHost::Source& addClip (const std::string& id, double seconds = 1.0)
-    {
-        AraTestHost::Source* source = nullptr;
-        {
-            const auto guard = host->edit();
-            source = &host->addAudioSource (HostAudio::fromBuffer (qv_test::audio::sine (48000.0, seconds, 440.0, 0.5f, 1), 48000.0), id);
-            auto& modification = host->addAudioModification (*source, id + "-modification");
-            host->addPlaybackRegion (modification, *track, { 0.0, seconds, 0.0, seconds });
-        }
-        host->enableSamplesAccess (*source, true);
-        return *source;
-    }
-
-    /** Waits, calling the host's idle-time model updates, until the plug-in tells the host
-        that processed audio of a modification changed: what analysis ends with. */
-    bool hearsAnalysedAudio (double timeoutMs = 60000.0)
-    {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-        while (juce::Time::getMillisecondCounterHiRes() < end)
-        {
-            host->notifyModelUpdates();
-            if (host->modelUpdates->takeEvents().contains ("audioModificationContentChanged"))
-                return true;
-            juce::Thread::sleep (20);
-        }
-        return false;
-    }
-
-    std::unique_ptr<AraTestHost> host;
-    AraTestHost::RegionSequence* track = nullptr;
-};
-
 /** The host's transport, playing and a second further on at every block. */
 struct MovingPlayHead : juce::AudioPlayHead
 {

@@ -1,3 +1,4 @@
+#include "Vst3AraDocument.h"
 #include "Vst3BundleTest.h"
 
 #include <Brisquel/settings/ApplicationSettings.h>
@@ -12,6 +13,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -424,5 +429,176 @@ TEST_F (Vst3Editor, theLoopShownFollowsTheHostsCycleAndARulerDragAsksTheHostForI
     instance->releaseResources();
     instance->setPlayHead (nullptr);
     host->removePlaybackRegion (*region);
+    instance.reset(); // a plug-in instance goes before its document controller
+}
+
+namespace
+{
+/** Keys typed on the plug-in's own window inside the host's, made by the X server itself:
+    the window gets the keyboard focus first, as a click into it would give. */
+void typeOnPluginWindow (juce::ComponentPeer& hostPeer, std::initializer_list<KeySym> keys)
+{
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    const auto host = (Window) (juce::pointer_sized_uint) hostPeer.getNativeHandle();
+    ASSERT_NE (XQueryTree (display, host, &root, &parent, &children, &count), 0);
+    const auto plugin = count > 0 ? children[count - 1] : host;
+    if (children != nullptr)
+        XFree (children);
+    XSetInputFocus (display, plugin, RevertToParent, CurrentTime);
+    XFlush (display);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    for (const auto key : keys)
+    {
+        const auto code = XKeysymToKeycode (display, key);
+        XTestFakeKeyEvent (display, code, True, 0);
+        XTestFakeKeyEvent (display, code, False, 0);
+        XFlush (display);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    }
+    XCloseDisplay (display);
+}
+
+/** The host's idle time while its window is up: its run loop and its model updates. */
+void hostIdles (vst3_test::TrackDocument& document, int milliseconds)
+{
+    for (int waited = 0; waited < milliseconds; waited += 20)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        document.host->notifyModelUpdates();
+    }
+}
+
+/** Bounces the document until two bounces agree (the analysis has settled); empty when
+    it never does. */
+juce::AudioBuffer<float> settledBounce (juce::AudioPluginInstance& instance, vst3_test::TrackDocument& document, int length)
+{
+    auto last = vst3_test::renderTimeline (instance, document, {}, 0, length);
+    for (int attempt = 0; attempt < 120; ++attempt)
+    {
+        hostIdles (document, 500);
+        auto next = vst3_test::renderTimeline (instance, document, {}, 0, length);
+        if (vst3_test::firstDifference (last, next) < 0)
+            return next;
+        last = std::move (next);
+    }
+    return {};
+}
+} // namespace
+
+// The user works in the plug-in's editor on clips of two recordings while the host plays:
+// the pauses lane, its first pause selected, the pause removed. The host hears of the edit,
+// the project stores it, and the host's undo of a region move the user made afterwards leaves
+// the edit as it was: the same samples play.
+TEST_F (Vst3Editor, anEditMadeWhileTheHostPlaysSurvivesTheHostsUndoOfARegionMove)
+{
+    using vst3_test::AraTestHost;
+    double rate = 0.0;
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto say = [&] (const juce::String& name, const juce::String& text)
+    {
+        const auto file = home.getChildFile (name + ".wav");
+        return qv_test::audio::speak (text, file) ? qv_test::audio::readFile (file, &rate) : juce::AudioBuffer<float>();
+    };
+    const auto first = say ("first", "Well, here we are. Seven silly swans sang softly.");
+    const auto second = say ("second", "Then the quick brown fox jumped. Nobody minded at all.");
+    ASSERT_GT (first.getNumSamples(), 0) << "espeak-ng gave no speech";
+    ASSERT_GT (second.getNumSamples(), 0);
+
+    vst3_test::TrackDocument document (*instance);
+    ASSERT_NE (document.host, nullptr);
+    const auto* extension = document.host->bind (*instance, AraTestHost::allRoles);
+    ASSERT_NE (extension, nullptr);
+    document.addClip ("a", first, rate);
+    auto* clipA = document.lastRegion;
+    document.addClip ("b", second, rate);
+    auto* clipB = document.lastRegion;
+    const double lengthA = first.getNumSamples() / rate, lengthB = second.getNumSamples() / rate;
+    const AraTestHost::RegionTimes placeB { 0.0, lengthB, lengthA + 1.0, lengthB };
+    {
+        const auto guard = document.host->edit();
+        document.host->updatePlaybackRegion (*clipB, placeB);
+    }
+    for (auto* clip : { clipA, clipB })
+    {
+        AraTestHost::addToPlaybackRenderer (*extension, *clip);
+        AraTestHost::addToEditorRenderer (*extension, *clip);
+    }
+    AraTestHost::notifySelection (*extension, { clipA, clipB }, {});
+    const auto length = (int) std::lround ((lengthA + 1.0 + lengthB + 0.5) * 48000.0);
+    const auto analysed = settledBounce (*instance, document, length);
+    ASSERT_EQ (analysed.getNumSamples(), length) << "the analysis settled";
+    juce::MemoryBlock archiveBefore;
+    ASSERT_TRUE (document.host->storeObjects (archiveBefore));
+
+    // The host plays in real time, block after block, while the user works in the editor.
+    vst3_test::HostPlayHead playHead;
+    instance->setPlayHead (&playHead);
+    instance->setNonRealtime (false);
+    instance->prepareToPlay (48000.0, 512);
+    std::atomic<bool> playing { true };
+    playHead.playing = true;
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        while (playing)
+        {
+            instance->processBlock (buffer, midi);
+            playHead.position = (playHead.position + 512) % length;
+            juce::Thread::sleep (10);
+        }
+    });
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    juce::StringArray events;
+    {
+        qv_test::GuiTestWindow window (*editor, editor->getWidth(), editor->getHeight());
+        hostIdles (document, 2000);
+        saveScreenshot (window, *editor, "vst3_ara_two_recordings_playing");
+        (void) document.host->modelUpdates->takeEvents();
+        typeOnPluginWindow (window.getPeer(), { XK_3, XK_Right, XK_BackSpace });
+        for (int wait = 0; wait < 50 && ! events.contains ("audioModificationContentChanged"); ++wait)
+        {
+            hostIdles (document, 100);
+            events.addArray (document.host->modelUpdates->takeEvents());
+        }
+        saveScreenshot (window, *editor, "vst3_ara_pause_removed_while_playing");
+    }
+    editor.reset();
+    playing = false;
+    audio.join();
+    instance->releaseResources();
+    instance->setPlayHead (nullptr);
+    EXPECT_TRUE (events.contains ("audioModificationContentChanged")) << "the host hears of the edit: " << events.joinIntoString (", ");
+
+    const auto edited = settledBounce (*instance, document, length);
+    ASSERT_EQ (edited.getNumSamples(), length);
+    juce::MemoryBlock archiveEdited;
+    ASSERT_TRUE (document.host->storeObjects (archiveEdited));
+    EXPECT_FALSE (archiveEdited == archiveBefore) << "the project stores the edit";
+
+    // The user drags the second clip half a second later; the host's undo puts it back.
+    for (const auto& times : { AraTestHost::RegionTimes { 0.0, lengthB, lengthA + 1.5, lengthB }, placeB })
+    {
+        {
+            const auto guard = document.host->edit();
+            document.host->updatePlaybackRegion (*clipB, times);
+        }
+        hostIdles (document, 300);
+    }
+    EXPECT_EQ (vst3_test::firstDifference (edited, settledBounce (*instance, document, length)), -1) << "the undo leaves the edit";
+    juce::MemoryBlock archiveUndone;
+    ASSERT_TRUE (document.host->storeObjects (archiveUndone));
+    EXPECT_FALSE (archiveUndone == archiveBefore) << "the edit is still stored after the undo";
+
+    {
+        const auto guard = document.host->edit();
+        document.host->removePlaybackRegion (*clipA);
+        document.host->removePlaybackRegion (*clipB);
+    }
     instance.reset(); // a plug-in instance goes before its document controller
 }

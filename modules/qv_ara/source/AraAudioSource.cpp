@@ -164,6 +164,13 @@ void AraAudioSource::updateCacheFile()
         return; // the old cache file (or none) stays, and so do the readers
 
     const juce::ScopedLock guard (lock);
+    // Hosts say the samples changed after edits that left them as they were: then the
+    // cache, its readers and what was made from it stay.
+    if (cacheFile.existsAsFile() && newFile.hasIdenticalContentTo (cacheFile))
+    {
+        (void) newFile.deleteFile();
+        return;
+    }
     cacheFileWillBeReplaced();
     setDependentReadersAttached (false);
     const bool replaced = replaceFile (newFile, cacheFile);

@@ -69,6 +69,7 @@ BufferingAudioReader::BufferingAudioReader (std::shared_ptr<juce::AudioFormatRea
 BufferingAudioReader::~BufferingAudioReader()
 {
     thread.removeTimeSliceClient (this);
+    delete published.exchange (nullptr);
 }
 
 void BufferingAudioReader::setNextReadPosition (const juce::int64& position)
@@ -98,6 +99,14 @@ void BufferingAudioReader::setSourceReader (std::shared_ptr<juce::AudioFormatRea
             b->invalidated = true;
     }
     wakeThread();
+}
+
+const BufferingAudioReader::BufferedBlock* BufferingAudioReader::BlockView::find (juce::int64 position) const noexcept
+{
+    for (auto* b : blocks)
+        if (b->range.contains (position))
+            return b;
+    return nullptr;
 }
 
 BufferingAudioReader::BufferedBlock* BufferingAudioReader::getBlockContaining (juce::int64 position) const noexcept
@@ -224,6 +233,7 @@ bool BufferingAudioReader::readNextBufferChunk()
     }
 
     juce::OwnedArray<BufferedBlock> old;
+    auto view = std::make_unique<BlockView>();
     {
         const juce::ScopedLock sl (lock);
         // Blocks read from a source that was replaced meanwhile would pass old audio as valid.
@@ -242,8 +252,13 @@ bool BufferingAudioReader::readNextBufferChunk()
         while (! fresh.isEmpty())
             next.add (fresh.removeAndReturn (fresh.size() - 1));
         blocks.swapWith (next);
+        view->blocks.addArray (blocks);
+        view.reset (published.exchange (view.release()));
     }
-    // `old` deletes the dropped blocks here, outside the lock.
+    // The dropped blocks and the list readers saw go once no read can still be copying from
+    // them; `old` deletes the blocks here, outside the lock.
+    while (readersInside.load() != 0)
+        juce::Thread::yield();
 
     nextRetryDueMs = earliestRetry;
     return true;
@@ -266,36 +281,11 @@ bool BufferingAudioReader::readSamples (int* const* destSamples, int numDestChan
             return true;
     }
 
-    // With no time-out the caller is the audio thread: it must never wait for the lock, so a
-    // busy lock counts as a missing block.
-    auto lockHeld = lock.tryEnter();
-    if (! lockHeld)
-    {
-        if (timeout == 0)
-        {
-            clearDestination (destSamples, numDestChannels, startOffsetInDestBuffer, numSamples);
-            nextReadPosition.store (startSampleInFile);
-            return false;
-        }
-        lock.enter();
-        lockHeld = true;
-    }
-    auto takeLock = [&] {
-        if (! lockHeld)
-        {
-            lock.enter();
-            lockHeld = true;
-        }
-    };
-    auto releaseLock = [&] {
-        if (lockHeld)
-        {
-            lock.exit();
-            lockHeld = false;
-        }
-    };
-
+    // The reader never takes the lock: it copies from the published list of blocks, which
+    // the thread replaces and frees only once no read is inside.
     nextReadPosition.store (startSampleInFile);
+    readersInside.fetch_add (1);
+    const auto* view = published.load();
 
     bool result = true;
     auto position = startSampleInFile;
@@ -304,7 +294,7 @@ bool BufferingAudioReader::readSamples (int* const* destSamples, int numDestChan
 
     while (remaining > 0)
     {
-        if (auto* block = getBlockContaining (position))
+        if (auto* block = view != nullptr ? view->find (position) : nullptr)
         {
             const auto offsetInBlock = (int) (position - block->range.getStart());
             const auto count = (int) juce::jmin ((juce::int64) remaining, block->range.getEnd() - position);
@@ -334,12 +324,14 @@ bool BufferingAudioReader::readSamples (int* const* destSamples, int numDestChan
             break;
         }
 
-        releaseLock();
+        // Waiting for the thread (a time-out was given): step out so it can replace the list.
+        readersInside.fetch_sub (1);
         juce::Thread::yield();
-        takeLock();
+        readersInside.fetch_add (1);
+        view = published.load();
     }
 
-    releaseLock();
+    readersInside.fetch_sub (1);
     return result;
 }
 

@@ -12,9 +12,9 @@ namespace qv_dsp
 
     A time-slice thread (supplied and started by the owner) copies the blocks of 32768 samples
     around the current read position from the source into memory; readSamples serves the
-    caller from those blocks and waits for a missing block only as long as the read time-out
-    allows (0, the default: never). The source can be replaced while it runs, and blocks can be
-    marked stale so they are read again. A block whose read fails is retried with a growing
+    caller from those blocks without taking a lock, and waits for a missing block only as long
+    as the read time-out allows (0, the default: never). The source can be replaced while it
+    runs, and blocks can be marked stale so they are read again. A block whose read fails is retried with a growing
     back-off and logged once per failure streak, not once per retry.
 */
 class BufferingAudioReader : public juce::AudioFormatReader,
@@ -64,7 +64,16 @@ private:
     std::atomic<juce::int64> nextReadPosition { 0 };
     const int numBlocks;
     std::atomic<int> timeoutMs { 0 };
-    juce::OwnedArray<BufferedBlock> blocks;
+    juce::OwnedArray<BufferedBlock> blocks; // the thread's, changed under lock
+    // What readers copy from: the blocks as last published by the thread, and how many reads
+    // are copying now (the thread frees what it replaced only when none is).
+    struct BlockView
+    {
+        juce::Array<BufferedBlock*> blocks;
+        const BufferedBlock* find (juce::int64 position) const noexcept;
+    };
+    std::atomic<BlockView*> published { nullptr };
+    std::atomic<int> readersInside { 0 };
     juce::uint64 sourceGeneration = 0; // guarded by lock
     juce::uint32 nextRetryDueMs = 0;   // thread only: earliest retry of a failed block, 0 = none
     // Thread only: the wait after a slice with nothing to do, and the read position it saw.
