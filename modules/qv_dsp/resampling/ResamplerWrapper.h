@@ -27,6 +27,11 @@ public:
         in pieces (and reported once). Returns false when nothing could be resampled. */
     bool process (juce::AudioBuffer<float>& buffer);
 
+    /** The same resampling from `source` into `destination`, which keeps its memory where it
+        is large enough and takes one channel per resampler: the source is neither padded nor
+        copied, and the output is written where it goes. The two buffers must differ. */
+    bool process (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination);
+
     [[nodiscard]] int getInputRequiredForOutput (int requestedOutput) const;
     void reset();
 
@@ -47,6 +52,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<SoxrResampler>> resamplers;
+    std::vector<double> piece;
+    juce::AudioBuffer<float> resampled; // the in-place form's output, kept between calls
     int maxInputLength = 0;
     bool reportedLongBlock = false;
 };
