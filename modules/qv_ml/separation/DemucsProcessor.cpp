@@ -154,9 +154,9 @@ void DemucsProcessor::process (juce::AudioBuffer<float>& buffer, double sampleRa
         qv_util::logError ("DemucsProcessor: invalid sample rate " + juce::String (sampleRate), true);
 
     const int originalLength = buffer.getNumSamples();
-    juce::AudioBuffer<float> work (buffer);
+    juce::AudioBuffer<float> work;
 
-    resampleInPlace (work, sampleRate, config.sampleRate, std::nullopt);
+    resampleInto (buffer, work, sampleRate, config.sampleRate, std::nullopt);
     filterChannels (work, [&] (juce::AudioBuffer<float>& b) { qv_dsp::applyLinearPhaseHighPass (b, config.sampleRate, 20.0, 20.0, 60.0); });
 
     const float rms = getMeanRmsLevel (work);
@@ -173,10 +173,12 @@ void DemucsProcessor::process (juce::AudioBuffer<float>& buffer, double sampleRa
     qv_util::logDebug ("Demucs input loudness (RMS): " + juce::String (levelDb, 1) + " dB -> applying gain: " + juce::String (gainDb, 1) + " dB");
 
     work.applyGain ((float) gain);
-    runSegments (work, buffer);
-    buffer.applyGain ((float) (1.0 / gain));
+    juce::AudioBuffer<float> separated;
+    runSegments (work, separated);
+    work = juce::AudioBuffer<float>(); // read by the segments only
+    separated.applyGain ((float) (1.0 / gain));
 
-    resampleInPlace (buffer, config.sampleRate, sampleRate, originalLength);
+    resampleInto (separated, buffer, config.sampleRate, sampleRate, originalLength);
 
     filterChannels (buffer, [&] (juce::AudioBuffer<float>& b) { qv_dsp::applyLinearPhaseLowPass (b, sampleRate, 19000.0, 257, 80.0); });
     qv_util::logDebug ("DemucsProcessor: applied 19000 Hz brickwall LPF");
@@ -184,7 +186,8 @@ void DemucsProcessor::process (juce::AudioBuffer<float>& buffer, double sampleRa
     if (config.highPassOutput)
         filterChannels (buffer, [&] (juce::AudioBuffer<float>& b) { qv_dsp::applyLinearPhaseHighPass (b, sampleRate, 20.0, 20.0, 60.0); });
 
-    qv_util::logDebug ("Demucs output loudness (RMS): " + juce::String (levelDbOf (getMeanRmsLevel (buffer)), 1) + " dB");
+    if (qv_util::isLogLevelEnabled (qv_util::logLevelDebug))
+        qv_util::logDebug ("Demucs output loudness (RMS): " + juce::String (levelDbOf (getMeanRmsLevel (buffer)), 1) + " dB");
 }
 
 void DemucsProcessor::runSegments (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output)

@@ -9,25 +9,33 @@
 
 namespace qv_ml
 {
-void resampleInPlace (juce::AudioBuffer<float>& buffer, double fromRate, double toRate, std::optional<int> requiredLength)
+void resampleInto (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination, double fromRate, double toRate,
+                   std::optional<int> requiredLength)
 {
-    if (buffer.getNumChannels() == 0)
+    jassert (&source != &destination);
+    const int channels = source.getNumChannels();
+    const int n = source.getNumSamples();
+
+    if (channels == 0)
+    {
+        destination.setSize (0, 0);
         return;
+    }
 
     if (fromRate == toRate)
     {
         // Nothing to convert; the resampler would only add its own rounding.
-        if (requiredLength && *requiredLength != buffer.getNumSamples())
-            buffer.setSize (buffer.getNumChannels(), juce::jmax (0, *requiredLength), true, true, false);
+        destination.makeCopyOf (source, true);
+        if (requiredLength && *requiredLength != n)
+            destination.setSize (channels, juce::jmax (0, *requiredLength), true, true, false);
         return;
     }
 
-    // Each channel has a resampler of its own, so the channels are resampled side by side, and
-    // a channel equal to an earlier one (a mono recording made stereo, the model's twin
-    // outputs) takes that one's result.
-    const int channels = buffer.getNumChannels();
-    const int n = buffer.getNumSamples();
-    const auto sameAs = firstEqualChannels (buffer);
+    // Each channel has a resampler of its own, so the channels are resampled side by side,
+    // each from its place in the source into its place in the destination. A channel equal
+    // to an earlier one (a mono recording made stereo, the model's twin outputs) takes that
+    // one's result.
+    const auto sameAs = firstEqualChannels (source);
     std::vector<int> distinct;
 
     for (int c = 0; c < channels; ++c)
@@ -35,27 +43,50 @@ void resampleInPlace (juce::AudioBuffer<float>& buffer, double fromRate, double 
             distinct.push_back (c);
 
     std::vector<juce::AudioBuffer<float>> resampled (distinct.size());
+    std::vector<int> lengths (distinct.size(), 0);
     qv_util::parallelFor ((int) distinct.size(), (int) distinct.size(),
                           [&] (int k)
                           {
-                              auto& channel = resampled[(size_t) k];
-                              channel.setSize (1, n);
-                              channel.copyFrom (0, 0, buffer, distinct[(size_t) k], 0, n);
+                              // A view of the source channel; the resampler only reads it.
+                              auto* channel = const_cast<float*> (source.getReadPointer (distinct[(size_t) k]));
+                              const juce::AudioBuffer<float> input (&channel, 1, n);
                               qv_dsp::ResamplerWrapper resampler;
                               resampler.targetOutputLength = requiredLength ? juce::jmax (0, *requiredLength) : 0;
                               resampler.prepare (fromRate, toRate, juce::jmax (1, n), 1);
-                              resampler.process (channel);
+                              resampler.process (input, resampled[(size_t) k]);
+                              lengths[(size_t) k] = resampled[(size_t) k].getNumSamples();
                           });
 
-    buffer.setSize (channels, resampled.front().getNumSamples(), false, false, true);
+    const int length = requiredLength ? juce::jmax (0, *requiredLength) : lengths.front();
+    destination.setSize (channels, length, false, false, true);
 
     for (int c = 0; c < channels; ++c)
     {
         const auto k = (size_t) (std::find (distinct.begin(), distinct.end(), sameAs[(size_t) c]) - distinct.begin());
-        buffer.copyFrom (c, 0, resampled[k], 0, 0, buffer.getNumSamples());
+        const int available = juce::jmin (length, lengths.front(), lengths[k]);
+        destination.copyFrom (c, 0, resampled[k], 0, 0, available);
+        if (available < length)
+            destination.clear (c, available, length - available);
+    }
+}
+
+void resampleInPlace (juce::AudioBuffer<float>& buffer, double fromRate, double toRate, std::optional<int> requiredLength)
+{
+    if (buffer.getNumChannels() == 0)
+        return;
+
+    if (fromRate == toRate)
+    {
+        if (requiredLength && *requiredLength != buffer.getNumSamples())
+            buffer.setSize (buffer.getNumChannels(), juce::jmax (0, *requiredLength), true, true, false);
+        return;
     }
 
-    if (requiredLength && buffer.getNumSamples() != *requiredLength)
-        buffer.setSize (buffer.getNumChannels(), juce::jmax (0, *requiredLength), true, true, false);
+    juce::AudioBuffer<float> resampled;
+    resampleInto (buffer, resampled, fromRate, toRate, requiredLength);
+    buffer.setSize (resampled.getNumChannels(), resampled.getNumSamples(), false, false, true);
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        buffer.copyFrom (c, 0, resampled, c, 0, buffer.getNumSamples());
 }
 } // namespace qv_ml
