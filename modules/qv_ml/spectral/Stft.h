@@ -55,6 +55,9 @@ public:
     Eigen::Tensor<std::complex<float>, 3> spectrum;
 
 private:
+    /** True when the two channels of `signal` are bit for bit equal (a dual-mono signal). */
+    [[nodiscard]] bool channelsAreEqual() const noexcept;
+
     template <typename Fft>
     void analyseChannel (Fft& fft);
 
