@@ -77,16 +77,27 @@ bool ResamplerWrapper::process (juce::AudioBuffer<float>& buffer)
     return true;
 }
 
-bool ResamplerWrapper::process (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination)
+int ResamplerWrapper::getOutputRoom (int sourceLength) const
 {
-    jassert (&source != &destination);
-    if (resamplers.empty() || maxInputLength <= 0)
-        return false;
+    if (resamplers.empty())
+        return 0;
 
-    const auto length = source.getNumSamples();
+    const auto& resampler = *resamplers.front();
+    auto n = sourceLength;
+    if (targetOutputLength > 0)
+        n = juce::jmax (n, resampler.getInputRequiredForOutput (targetOutputLength - 1) + 1);
+    return resampler.getMaxOutLen (n) + resampler.getMaxOutLen (resampler.getInputLatency());
+}
+
+int ResamplerWrapper::processChannel (int channel, const float* x, int length, float* y, int room)
+{
+    if (channel < 0 || channel >= (int) resamplers.size() || maxInputLength <= 0)
+        return 0;
+
+    auto& resampler = *resamplers[(size_t) channel];
     auto n = length;
     if (targetOutputLength > 0)
-        n = juce::jmax (n, resamplers.front()->getInputRequiredForOutput (targetOutputLength - 1) + 1);
+        n = juce::jmax (n, resampler.getInputRequiredForOutput (targetOutputLength - 1) + 1);
 
     if (n > maxInputLength && ! reportedLongBlock)
     {
@@ -96,49 +107,54 @@ bool ResamplerWrapper::process (const juce::AudioBuffer<float>& source, juce::Au
                              + juce::String (maxInputLength) + "; resampling it in pieces");
     }
 
+    const auto step = resampler.getMaxInputLength();
+    piece.resize ((size_t) juce::jmin (n, step));
+    double* out = nullptr;
+    int written = 0;
+    const auto take = [&] (int count)
+    {
+        count = juce::jmin (count, room - written);
+        for (int i = 0; i < count; ++i)
+            y[written + i] = (float) out[i];
+        written += count;
+    };
+
+    for (int start = 0; start < n; start += step)
+    {
+        // Past the source's end the input is the zeros that let the held-back samples out.
+        const auto count = juce::jmin (step, n - start);
+        const auto real = juce::jlimit (0, count, length - start);
+        for (int i = 0; i < real; ++i)
+            piece[(size_t) i] = (double) x[start + i];
+        std::fill (piece.begin() + real, piece.begin() + count, 0.0);
+        take (resampler.process (piece.data(), count, out));
+    }
+
+    // A known length is a whole-buffer job: release what the filter still holds, then
+    // start the next call from a clean state.
+    if (targetOutputLength > 0)
+    {
+        if (written < targetOutputLength)
+            take (resampler.flush (out));
+        resampler.clear();
+    }
+    return written;
+}
+
+bool ResamplerWrapper::process (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination)
+{
+    jassert (&source != &destination);
+    if (resamplers.empty() || maxInputLength <= 0)
+        return false;
+
     // Room for all a channel can yield, flush included; cut to the real length at the end.
     const auto channels = juce::jmin (source.getNumChannels(), (int) resamplers.size());
-    const auto room = resamplers.front()->getMaxOutLen (n) + resamplers.front()->getMaxOutLen (resamplers.front()->getInputLatency());
+    const auto room = getOutputRoom (source.getNumSamples());
     destination.setSize (channels, room, false, false, true);
     std::vector<int> produced ((size_t) channels, 0);
 
     for (int ch = 0; ch < channels; ++ch)
-    {
-        auto& resampler = *resamplers[(size_t) ch];
-        const auto* x = source.getReadPointer (ch);
-        auto* y = destination.getWritePointer (ch);
-        auto& written = produced[(size_t) ch];
-        const auto step = resampler.getMaxInputLength();
-        piece.resize ((size_t) juce::jmin (n, step));
-        double* out = nullptr;
-        const auto take = [&] (int count)
-        {
-            count = juce::jmin (count, room - written);
-            for (int i = 0; i < count; ++i)
-                y[written + i] = (float) out[i];
-            written += count;
-        };
-
-        for (int start = 0; start < n; start += step)
-        {
-            // Past the source's end the input is the zeros that let the held-back samples out.
-            const auto count = juce::jmin (step, n - start);
-            const auto real = juce::jlimit (0, count, length - start);
-            for (int i = 0; i < real; ++i)
-                piece[(size_t) i] = (double) x[start + i];
-            std::fill (piece.begin() + real, piece.begin() + count, 0.0);
-            take (resampler.process (piece.data(), count, out));
-        }
-
-        // A known length is a whole-buffer job: release what the filter still holds, then
-        // start the next call from a clean state.
-        if (targetOutputLength > 0)
-        {
-            if (written < targetOutputLength)
-                take (resampler.flush (out));
-            resampler.clear();
-        }
-    }
+        produced[(size_t) ch] = processChannel (ch, source.getReadPointer (ch), source.getNumSamples(), destination.getWritePointer (ch), room);
 
     int outputLength = 0;
     for (auto count : produced)
@@ -151,19 +167,22 @@ bool ResamplerWrapper::process (const juce::AudioBuffer<float>& source, juce::Au
     for (int ch = 0; ch < channels; ++ch)
         if (produced[(size_t) ch] < outputLength)
             destination.clear (ch, produced[(size_t) ch], outputLength - produced[(size_t) ch]);
-    destination.setSize (channels, outputLength, true, false, true);
+    destination.setSize (channels, cutToTarget (outputLength), true, false, true);
+    return true;
+}
 
+int ResamplerWrapper::cutToTarget (int outputLength) const
+{
     if (targetOutputLength > 0 && outputLength != targetOutputLength)
     {
         qv_util::logWarning ("Resampled buffer size mismatch: got " + juce::String (outputLength) + ", expected "
                              + juce::String (targetOutputLength) + ". Difference: "
                              + juce::String (std::abs (targetOutputLength - outputLength)));
         if (outputLength > targetOutputLength)
-            destination.setSize (channels, targetOutputLength, true, false, true);
-        else
-            qv_util::logError ("Processed samples are less then target size");
+            return targetOutputLength;
+        qv_util::logError ("Processed samples are less then target size");
     }
-    return true;
+    return outputLength;
 }
 
 void ResamplerWrapper::resampleBuffer (juce::AudioBuffer<float>& buffer, double sourceRate, double targetRate,

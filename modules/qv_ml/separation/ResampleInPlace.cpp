@@ -42,29 +42,39 @@ void resampleInto (const juce::AudioBuffer<float>& source, juce::AudioBuffer<flo
         if (sameAs[(size_t) c] == c)
             distinct.push_back (c);
 
-    std::vector<juce::AudioBuffer<float>> resampled (distinct.size());
-    std::vector<int> lengths (distinct.size(), 0);
-    qv_util::parallelFor ((int) distinct.size(), (int) distinct.size(),
+    // One resampler per distinct channel, writing where that channel goes in the destination.
+    const auto count = (int) distinct.size();
+    std::vector<qv_dsp::ResamplerWrapper> resamplers ((size_t) count);
+    qv_util::parallelFor (count, count,
                           [&] (int k)
                           {
-                              // A view of the source channel; the resampler only reads it.
-                              auto* channel = const_cast<float*> (source.getReadPointer (distinct[(size_t) k]));
-                              const juce::AudioBuffer<float> input (&channel, 1, n);
-                              qv_dsp::ResamplerWrapper resampler;
+                              auto& resampler = resamplers[(size_t) k];
                               resampler.targetOutputLength = requiredLength ? juce::jmax (0, *requiredLength) : 0;
                               resampler.prepare (fromRate, toRate, juce::jmax (1, n), 1);
-                              resampler.process (input, resampled[(size_t) k]);
-                              lengths[(size_t) k] = resampled[(size_t) k].getNumSamples();
+                          });
+
+    const int room = resamplers.front().getOutputRoom (n);
+    destination.setSize (channels, room, false, false, true);
+    std::vector<int> lengths ((size_t) count, 0);
+    qv_util::parallelFor (count, count,
+                          [&] (int k)
+                          {
+                              const int c = distinct[(size_t) k];
+                              const int produced = resamplers[(size_t) k].processChannel (0, source.getReadPointer (c), n,
+                                                                                          destination.getWritePointer (c), room);
+                              lengths[(size_t) k] = resamplers[(size_t) k].cutToTarget (produced);
                           });
 
     const int length = requiredLength ? juce::jmax (0, *requiredLength) : lengths.front();
-    destination.setSize (channels, length, false, false, true);
+    destination.setSize (channels, length, true, false, true);
 
     for (int c = 0; c < channels; ++c)
     {
         const auto k = (size_t) (std::find (distinct.begin(), distinct.end(), sameAs[(size_t) c]) - distinct.begin());
         const int available = juce::jmin (length, lengths.front(), lengths[k]);
-        destination.copyFrom (c, 0, resampled[k], 0, 0, available);
+
+        if (distinct[k] != c)
+            destination.copyFrom (c, 0, destination, distinct[k], 0, available);
         if (available < length)
             destination.clear (c, available, length - available);
     }
