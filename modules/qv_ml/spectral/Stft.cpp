@@ -9,7 +9,7 @@
 
 namespace qv_ml
 {
-Stft::Stft (int length)
+Stft::Stft (int length, Spectrum spectrumUse)
     : numSamples (std::max (0, length)),
       frameCount (numSamples / hopSize + 1),
       signal (2, numSamples),
@@ -19,7 +19,7 @@ Stft::Stft (int length)
       overlapAdd ((size_t) numSamples + fftSize, 0.0f),
       frameBuffer ((size_t) fftSize, 0.0f),
       frames ((size_t) frameCount, std::vector<std::complex<float>> ((size_t) bins)),
-      spectrum (2, bins, frameCount)
+      spectrum (2, spectrumUse == Spectrum::kept ? bins : 0, spectrumUse == Spectrum::kept ? frameCount : 0)
 {
     signal.setZero();
     spectrum.setZero();
