@@ -154,7 +154,15 @@ void DemucsProcessor::process (juce::AudioBuffer<float>& buffer, double sampleRa
         qv_util::logError ("DemucsProcessor: invalid sample rate " + juce::String (sampleRate), true);
 
     const int originalLength = buffer.getNumSamples();
-    juce::AudioBuffer<float> work;
+
+    struct Lease
+    {
+        DemucsProcessor& owner;
+        std::unique_ptr<Buffers> buffers;
+        ~Lease() { owner.returnBuffers (std::move (buffers)); }
+    } lease { *this, takeBuffers() };
+
+    auto& work = lease.buffers->work;
 
     resampleInto (buffer, work, sampleRate, config.sampleRate, std::nullopt);
     filterChannels (work, [&] (juce::AudioBuffer<float>& b) { qv_dsp::applyLinearPhaseHighPass (b, config.sampleRate, 20.0, 20.0, 60.0); });
@@ -173,9 +181,8 @@ void DemucsProcessor::process (juce::AudioBuffer<float>& buffer, double sampleRa
     qv_util::logDebug ("Demucs input loudness (RMS): " + juce::String (levelDb, 1) + " dB -> applying gain: " + juce::String (gainDb, 1) + " dB");
 
     work.applyGain ((float) gain);
-    juce::AudioBuffer<float> separated;
-    runSegments (work, separated);
-    work = juce::AudioBuffer<float>(); // read by the segments only
+    auto& separated = lease.buffers->separated;
+    runSegments (work, separated, lease.buffers->segments);
     separated.applyGain ((float) (1.0 / gain));
 
     resampleInto (separated, buffer, config.sampleRate, sampleRate, originalLength);
@@ -190,7 +197,32 @@ void DemucsProcessor::process (juce::AudioBuffer<float>& buffer, double sampleRa
         qv_util::logDebug ("Demucs output loudness (RMS): " + juce::String (levelDbOf (getMeanRmsLevel (buffer)), 1) + " dB");
 }
 
-void DemucsProcessor::runSegments (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output)
+std::unique_ptr<DemucsProcessor::Buffers> DemucsProcessor::takeBuffers()
+{
+    {
+        const std::lock_guard<std::mutex> lock (buffersLock);
+
+        if (! spareBuffers.empty())
+        {
+            auto spare = std::move (spareBuffers.back());
+            spareBuffers.pop_back();
+            return spare;
+        }
+    }
+
+    return std::make_unique<Buffers>();
+}
+
+void DemucsProcessor::returnBuffers (std::unique_ptr<Buffers> buffers)
+{
+    const std::lock_guard<std::mutex> lock (buffersLock);
+
+    if (buffers != nullptr && spareBuffers.size() < buffersKeptAtMost)
+        spareBuffers.push_back (std::move (buffers));
+}
+
+void DemucsProcessor::runSegments (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
+                                   std::vector<std::vector<float>>& segments)
 {
     qv_util::logInfo ("Starting Demucs model inference");
 
@@ -200,7 +232,7 @@ void DemucsProcessor::runSegments (const juce::AudioBuffer<float>& input, juce::
     const int H = S - O;
     const int outChannels = juce::jmax (2, config.numSources * config.numChannels);
 
-    output.setSize (outChannels, N, false, false, false);
+    output.setSize (outChannels, N, false, false, true);
     output.clear();
 
     const float* stage[2] = { input.getReadPointer (0), input.getReadPointer (input.getNumChannels() > 1 ? 1 : 0) };
@@ -223,7 +255,7 @@ void DemucsProcessor::runSegments (const juce::AudioBuffer<float>& input, juce::
     for (int b = 0; b < n; b += batchSize)
     {
         const int m = juce::jmin (batchSize, n - b);
-        std::vector<std::vector<float>> segments ((size_t) m);
+        segments.resize ((size_t) m);
 
         for (int k = 0; k < m; ++k)
         {
