@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace qv_dsp
@@ -237,39 +238,136 @@ private:
         }
     }
 
+    static constexpr int lanes = 8;
+    typedef float Lanes __attribute__ ((vector_size (lanes * sizeof (float))));
+
+    // By reference: a vector passed by value would take another calling convention in the
+    // clone built without AVX.
+    template <typename V>
+    static inline void load (V& v, const float* from) noexcept
+    {
+        std::memcpy (&v, from, sizeof (V));
+    }
+
+    template <typename V>
+    static inline void store (float* to, const V& v) noexcept
+    {
+        std::memcpy (to, &v, sizeof (V));
+    }
+
+    /** The radix-4 butterfly at q of rows of s values, on one value or on a vector of them. */
+    template <typename V>
+    static inline void butterfly4Rows (int q, const float* x0r, const float* x1r, const float* x2r, const float* x3r,
+                                       const float* x0i, const float* x1i, const float* x2i, const float* x3i, float* y0r, float* y1r,
+                                       float* y2r, float* y3r, float* y0i, float* y1i, float* y2i, float* y3i, float w1r, float w1i,
+                                       float w2r, float w2i, float w3r, float w3i, float sign) noexcept
+    {
+        V a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i;
+        load (a0r, x0r + q);
+        load (a0i, x0i + q);
+        load (a1r, x1r + q);
+        load (a1i, x1i + q);
+        load (a2r, x2r + q);
+        load (a2i, x2i + q);
+        load (a3r, x3r + q);
+        load (a3i, x3i + q);
+        const V t0r = a0r + a2r, t0i = a0i + a2i;
+        const V t1r = a0r - a2r, t1i = a0i - a2i;
+        const V t2r = a1r + a3r, t2i = a1i + a3i;
+        const V t3r = sign * (a1r - a3r), t3i = sign * (a1i - a3i);
+        // X1 = t1 - i t3, X3 = t1 + i t3 (forward)
+        const V b1r = t1r + t3i, b1i = t1i - t3r;
+        const V b2r = t0r - t2r, b2i = t0i - t2i;
+        const V b3r = t1r - t3i, b3i = t1i + t3r;
+        store (y0r + q, V (t0r + t2r));
+        store (y0i + q, V (t0i + t2i));
+        store (y1r + q, V (b1r * w1r - b1i * w1i));
+        store (y1i + q, V (b1r * w1i + b1i * w1r));
+        store (y2r + q, V (b2r * w2r - b2i * w2i));
+        store (y2i + q, V (b2r * w2i + b2i * w2r));
+        store (y3r + q, V (b3r * w3r - b3i * w3i));
+        store (y3i + q, V (b3r * w3i + b3i * w3r));
+    }
+
+    /** One radix-4 butterfly on lanes: the same operations for each lane, in the same order. */
+    template <typename Load, typename Store>
+    static inline void butterfly4 (const Load& a, const Store& y, float w1r, float w1i, float w2r, float w2i, float w3r, float w3i,
+                                   float sign) noexcept
+    {
+        float ar[4], ai[4];
+        a (ar, ai);
+        const auto t0r = ar[0] + ar[2], t0i = ai[0] + ai[2];
+        const auto t1r = ar[0] - ar[2], t1i = ai[0] - ai[2];
+        const auto t2r = ar[1] + ar[3], t2i = ai[1] + ai[3];
+        const auto t3r = sign * (ar[1] - ar[3]), t3i = sign * (ai[1] - ai[3]);
+        // X1 = t1 - i t3, X3 = t1 + i t3 (forward)
+        const auto b1r = t1r + t3i, b1i = t1i - t3r;
+        const auto b2r = t0r - t2r, b2i = t0i - t2i;
+        const auto b3r = t1r - t3i, b3i = t1i + t3r;
+        y (0, t0r + t2r, t0i + t2i);
+        y (1, b1r * w1r - b1i * w1i, b1r * w1i + b1i * w1r);
+        y (2, b2r * w2r - b2i * w2i, b2r * w2i + b2i * w2r);
+        y (3, b3r * w3r - b3i * w3i, b3r * w3i + b3i * w3r);
+    }
+
+    // Each p's four inputs and four outputs are rows of s values, walked by plain pointers so
+    // that the loop over q runs on vectors; at s = 1 (the first pass) the loop over p does.
     __attribute__ ((target_clones ("avx2", "default")))
     static void pass4 (int m, int s, const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
                        float* __restrict yi, const float* __restrict wr, const float* __restrict wi, float sign) noexcept
     {
+        if (s == 1)
+        {
+            for (int p = 0; p < m; ++p)
+                butterfly4 ([&] (float* ar, float* ai)
+                            {
+                                for (int t = 0; t < 4; ++t)
+                                {
+                                    ar[t] = xr[p + t * m];
+                                    ai[t] = xi[p + t * m];
+                                }
+                            },
+                            [&] (int u, float r, float i)
+                            {
+                                yr[4 * p + u] = r;
+                                yi[4 * p + u] = i;
+                            },
+                            wr[p], sign * wi[p], wr[m + p], sign * wi[m + p], wr[2 * m + p], sign * wi[2 * m + p], sign);
+            return;
+        }
+
         for (int p = 0; p < m; ++p)
         {
             const auto w1r = wr[p], w1i = sign * wi[p];
             const auto w2r = wr[m + p], w2i = sign * wi[m + p];
             const auto w3r = wr[2 * m + p], w3i = sign * wi[2 * m + p];
-            for (int q = 0; q < s; ++q)
-            {
-                const auto a0r = xr[q + s * p], a0i = xi[q + s * p];
-                const auto a1r = xr[q + s * (p + m)], a1i = xi[q + s * (p + m)];
-                const auto a2r = xr[q + s * (p + 2 * m)], a2i = xi[q + s * (p + 2 * m)];
-                const auto a3r = xr[q + s * (p + 3 * m)], a3i = xi[q + s * (p + 3 * m)];
-                const auto t0r = a0r + a2r, t0i = a0i + a2i;
-                const auto t1r = a0r - a2r, t1i = a0i - a2i;
-                const auto t2r = a1r + a3r, t2i = a1i + a3i;
-                const auto t3r = sign * (a1r - a3r), t3i = sign * (a1i - a3i);
-                // X1 = t1 - i t3, X3 = t1 + i t3 (forward)
-                const auto b1r = t1r + t3i, b1i = t1i - t3r;
-                const auto b2r = t0r - t2r, b2i = t0i - t2i;
-                const auto b3r = t1r - t3i, b3i = t1i + t3r;
-                const auto o = q + s * (4 * p);
-                yr[o] = t0r + t2r;
-                yi[o] = t0i + t2i;
-                yr[o + s] = b1r * w1r - b1i * w1i;
-                yi[o + s] = b1r * w1i + b1i * w1r;
-                yr[o + 2 * s] = b2r * w2r - b2i * w2i;
-                yi[o + 2 * s] = b2r * w2i + b2i * w2r;
-                yr[o + 3 * s] = b3r * w3r - b3i * w3i;
-                yi[o + 3 * s] = b3r * w3i + b3i * w3r;
-            }
+            const auto in = (size_t) s * (size_t) p, rowIn = (size_t) s * (size_t) m;
+            const auto out = (size_t) s * (size_t) (4 * p), rowOut = (size_t) s;
+            const float* __restrict x0r = xr + in;
+            const float* __restrict x1r = x0r + rowIn;
+            const float* __restrict x2r = x1r + rowIn;
+            const float* __restrict x3r = x2r + rowIn;
+            const float* __restrict x0i = xi + in;
+            const float* __restrict x1i = x0i + rowIn;
+            const float* __restrict x2i = x1i + rowIn;
+            const float* __restrict x3i = x2i + rowIn;
+            float* __restrict y0r = yr + out;
+            float* __restrict y1r = y0r + rowOut;
+            float* __restrict y2r = y1r + rowOut;
+            float* __restrict y3r = y2r + rowOut;
+            float* __restrict y0i = yi + out;
+            float* __restrict y1i = y0i + rowOut;
+            float* __restrict y2i = y1i + rowOut;
+            float* __restrict y3i = y2i + rowOut;
+
+            // Eight values of q at a time, then one by one: the same operations either way.
+            int q = 0;
+            for (; q + lanes <= s; q += lanes)
+                butterfly4Rows<Lanes> (q, x0r, x1r, x2r, x3r, x0i, x1i, x2i, x3i, y0r, y1r, y2r, y3r, y0i, y1i, y2i, y3i, w1r, w1i,
+                                       w2r, w2i, w3r, w3i, sign);
+            for (; q < s; ++q)
+                butterfly4Rows<float> (q, x0r, x1r, x2r, x3r, x0i, x1i, x2i, x3i, y0r, y1r, y2r, y3r, y0i, y1i, y2i, y3i, w1r, w1i,
+                                       w2r, w2i, w3r, w3i, sign);
         }
     }
 

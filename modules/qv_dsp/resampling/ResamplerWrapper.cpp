@@ -67,16 +67,37 @@ bool ResamplerWrapper::process (juce::AudioBuffer<float>& buffer)
     if (resamplers.empty() || maxInputLength <= 0)
         return false;
 
-    auto n = buffer.getNumSamples();
+    // Channels without a resampler keep their samples as far as the new length reaches.
+    const auto channels = juce::jmin (buffer.getNumChannels(), (int) resamplers.size());
+    process (buffer, resampled);
+    const auto outputLength = resampled.getNumSamples();
+    buffer.setSize (buffer.getNumChannels(), outputLength, true, true, true);
+    for (int ch = 0; ch < channels; ++ch)
+        buffer.copyFrom (ch, 0, resampled, ch, 0, outputLength);
+    return true;
+}
+
+int ResamplerWrapper::getOutputRoom (int sourceLength) const
+{
+    if (resamplers.empty())
+        return 0;
+
+    const auto& resampler = *resamplers.front();
+    auto n = sourceLength;
     if (targetOutputLength > 0)
-    {
-        const auto needed = resamplers.front()->getInputRequiredForOutput (targetOutputLength - 1) + 1;
-        if (n < needed)
-        {
-            buffer.setSize (buffer.getNumChannels(), needed, true, true, false);
-            n = needed;
-        }
-    }
+        n = juce::jmax (n, resampler.getInputRequiredForOutput (targetOutputLength - 1) + 1);
+    return resampler.getMaxOutLen (n) + resampler.getMaxOutLen (resampler.getInputLatency());
+}
+
+int ResamplerWrapper::processChannel (int channel, const float* x, int length, float* y, int room)
+{
+    if (channel < 0 || channel >= (int) resamplers.size() || maxInputLength <= 0)
+        return 0;
+
+    auto& resampler = *resamplers[(size_t) channel];
+    auto n = length;
+    if (targetOutputLength > 0)
+        n = juce::jmax (n, resampler.getInputRequiredForOutput (targetOutputLength - 1) + 1);
 
     if (n > maxInputLength && ! reportedLongBlock)
     {
@@ -86,71 +107,82 @@ bool ResamplerWrapper::process (juce::AudioBuffer<float>& buffer)
                              + juce::String (maxInputLength) + "; resampling it in pieces");
     }
 
-    const auto channels = juce::jmin (buffer.getNumChannels(), (int) resamplers.size());
-    std::vector<std::vector<double>> results ((size_t) channels);
-    for (int ch = 0; ch < channels; ++ch)
+    const auto step = resampler.getMaxInputLength();
+    piece.resize ((size_t) juce::jmin (n, step));
+    double* out = nullptr;
+    int written = 0;
+    const auto take = [&] (int count)
     {
-        auto& resampler = *resamplers[(size_t) ch];
-        auto& result = results[(size_t) ch];
-        const auto* x = buffer.getReadPointer (ch);
-        const auto step = resampler.getMaxInputLength();
-        std::vector<double> piece ((size_t) juce::jmin (n, step));
-        result.reserve ((size_t) resampler.getMaxOutLen (n));
-        double* out = nullptr;
+        count = juce::jmin (count, room - written);
+        for (int i = 0; i < count; ++i)
+            y[written + i] = (float) out[i];
+        written += count;
+    };
 
-        for (int start = 0; start < n; start += step)
-        {
-            const auto count = juce::jmin (step, n - start);
-            for (int i = 0; i < count; ++i)
-                piece[(size_t) i] = (double) x[start + i];
-            const auto produced = resampler.process (piece.data(), count, out);
-            result.insert (result.end(), out, out + produced);
-        }
-
-        // A known length is a whole-buffer job: release what the filter still holds, then
-        // start the next call from a clean state.
-        if (targetOutputLength > 0)
-        {
-            if ((int) result.size() < targetOutputLength)
-            {
-                const auto produced = resampler.flush (out);
-                result.insert (result.end(), out, out + produced);
-            }
-            resampler.clear();
-        }
+    for (int start = 0; start < n; start += step)
+    {
+        // Past the source's end the input is the zeros that let the held-back samples out.
+        const auto count = juce::jmin (step, n - start);
+        const auto real = juce::jlimit (0, count, length - start);
+        for (int i = 0; i < real; ++i)
+            piece[(size_t) i] = (double) x[start + i];
+        std::fill (piece.begin() + real, piece.begin() + count, 0.0);
+        take (resampler.process (piece.data(), count, out));
     }
 
+    // A known length is a whole-buffer job: release what the filter still holds, then
+    // start the next call from a clean state.
+    if (targetOutputLength > 0)
+    {
+        if (written < targetOutputLength)
+            take (resampler.flush (out));
+        resampler.clear();
+    }
+    return written;
+}
+
+bool ResamplerWrapper::process (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination)
+{
+    jassert (&source != &destination);
+    if (resamplers.empty() || maxInputLength <= 0)
+        return false;
+
+    // Room for all a channel can yield, flush included; cut to the real length at the end.
+    const auto channels = juce::jmin (source.getNumChannels(), (int) resamplers.size());
+    const auto room = getOutputRoom (source.getNumSamples());
+    destination.setSize (channels, room, false, false, true);
+    std::vector<int> produced ((size_t) channels, 0);
+
+    for (int ch = 0; ch < channels; ++ch)
+        produced[(size_t) ch] = processChannel (ch, source.getReadPointer (ch), source.getNumSamples(), destination.getWritePointer (ch), room);
+
     int outputLength = 0;
-    for (auto& r : results)
-        if (! r.empty())
+    for (auto count : produced)
+        if (count > 0)
         {
-            outputLength = (int) r.size();
+            outputLength = count;
             break;
         }
 
-    buffer.setSize (buffer.getNumChannels(), outputLength, true, false, true);
     for (int ch = 0; ch < channels; ++ch)
-    {
-        auto* y = buffer.getWritePointer (ch);
-        const auto& r = results[(size_t) ch];
-        const auto count = juce::jmin (outputLength, (int) r.size());
-        for (int i = 0; i < count; ++i)
-            y[i] = (float) r[(size_t) i];
-        for (int i = count; i < outputLength; ++i)
-            y[i] = 0.0f;
-    }
+        if (produced[(size_t) ch] < outputLength)
+            destination.clear (ch, produced[(size_t) ch], outputLength - produced[(size_t) ch]);
+    destination.setSize (channels, cutToTarget (outputLength), true, false, true);
+    return true;
+}
 
+int ResamplerWrapper::cutToTarget (int outputLength) const
+{
     if (targetOutputLength > 0 && outputLength != targetOutputLength)
     {
         qv_util::logWarning ("Resampled buffer size mismatch: got " + juce::String (outputLength) + ", expected "
                              + juce::String (targetOutputLength) + ". Difference: "
                              + juce::String (std::abs (targetOutputLength - outputLength)));
         if (outputLength > targetOutputLength)
-            buffer.setSize (buffer.getNumChannels(), targetOutputLength, true, false, true);
-        else
-            qv_util::logError ("Processed samples are less then target size");
+            return targetOutputLength;
+        qv_util::logError ("Processed samples are less then target size");
     }
-    return true;
+    return outputLength;
 }
 
 void ResamplerWrapper::resampleBuffer (juce::AudioBuffer<float>& buffer, double sourceRate, double targetRate,

@@ -27,6 +27,19 @@ public:
         in pieces (and reported once). Returns false when nothing could be resampled. */
     bool process (juce::AudioBuffer<float>& buffer);
 
+    /** The same resampling from `source` into `destination`, which keeps its memory where it
+        is large enough and takes one channel per resampler: the source is neither padded nor
+        copied, and the output is written where it goes. The two buffers must differ. */
+    bool process (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination);
+
+    /** The samples one channel of `sourceLength` can yield here, held-back ones included. */
+    [[nodiscard]] int getOutputRoom (int sourceLength) const;
+
+    /** One channel of process (source, destination): resamples `length` samples into at most
+        `room` samples at `output` and returns how many it wrote, before any cut to the target
+        length. Each channel may run on its own thread when the wrapper has one channel only. */
+    int processChannel (int channel, const float* source, int length, float* output, int room);
+
     [[nodiscard]] int getInputRequiredForOutput (int requestedOutput) const;
     void reset();
 
@@ -45,8 +58,14 @@ public:
     /** The exact output length wanted from process (0 = none); set before prepare. */
     int targetOutputLength = 0;
 
+    /** The length an output of `outputLength` samples is cut to: the target length when it is
+        longer. An output of another length than the target is reported. */
+    [[nodiscard]] int cutToTarget (int outputLength) const;
+
 private:
     std::vector<std::unique_ptr<SoxrResampler>> resamplers;
+    std::vector<double> piece;
+    juce::AudioBuffer<float> resampled; // the in-place form's output, kept between calls
     int maxInputLength = 0;
     bool reportedLongBlock = false;
 };

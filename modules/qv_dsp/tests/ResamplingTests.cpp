@@ -6,6 +6,7 @@
 #include <support/TestAudio.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -126,6 +127,44 @@ TEST (ResamplerWrapper, overLongBlockIsResampledNotPassedThrough)
     ASSERT_EQ (buffer.getNumSamples(), expected.getNumSamples());
     for (int i = 0; i < buffer.getNumSamples(); ++i)
         ASSERT_NEAR (buffer.getSample (0, i), expected.getSample (0, i), 1.0e-6f) << i;
+}
+
+TEST (ResamplerWrapper, intoADestinationLeavesTheSourceAndDoesNotDependOnWhatTheDestinationHeld)
+{
+    // A destination left from a longer job, full of stale values; a source shorter than the
+    // input the target length needs (the zeros after it are fed, not written into it).
+    const auto source = qv_test::audio::noise (48000.0, 0.25, 0.5f, 2, 12);
+    const auto untouched = source;
+
+    for (const int target : { 0, 11025, 11200 })
+    {
+        SCOPED_TRACE (target);
+        qv_dsp::ResamplerWrapper reference;
+        reference.targetOutputLength = target;
+        reference.prepare (48000.0, 44100.0, source.getNumSamples(), 2);
+        auto expected = source;
+        ASSERT_TRUE (reference.process (expected));
+
+        qv_dsp::ResamplerWrapper wrapper;
+        wrapper.targetOutputLength = target;
+        wrapper.prepare (48000.0, 44100.0, source.getNumSamples(), 2);
+        juce::AudioBuffer<float> destination (2, 48000);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (destination.getWritePointer (ch), 7.0f, destination.getNumSamples());
+        ASSERT_TRUE (wrapper.process (source, destination));
+
+        ASSERT_EQ (destination.getNumChannels(), 2);
+        ASSERT_EQ (destination.getNumSamples(), expected.getNumSamples());
+        if (target > 0)
+            EXPECT_EQ (destination.getNumSamples(), target);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_EQ (std::memcmp (destination.getReadPointer (ch), expected.getReadPointer (ch),
+                                    sizeof (float) * (size_t) expected.getNumSamples()), 0) << ch;
+            EXPECT_EQ (std::memcmp (source.getReadPointer (ch), untouched.getReadPointer (ch),
+                                    sizeof (float) * (size_t) source.getNumSamples()), 0) << ch;
+        }
+    }
 }
 
 struct Feeding

@@ -39,12 +39,13 @@ std::optional<Resampled16kCopy> Resampled16kCopy::make (const juce::AudioBuffer<
     qv_util::parallelFor (channelsToResample, channelsToResample,
                           [&] (int k)
                           {
-                              work[k].setSize (1, n);
-                              work[k].copyFrom (0, 0, k == 0 ? block : mono, 0, 0, n);
+                              // Read where the channel is; the resampler writes its own buffer.
+                              auto* channel = const_cast<float*> ((k == 0 ? block : mono).getReadPointer (0));
+                              const juce::AudioBuffer<float> input (&channel, 1, n);
                               qv_dsp::ResamplerWrapper resampler;
                               resampler.targetOutputLength = juce::jmax (detectionLength, pitchLength);
                               resampler.prepare (sampleRate, rate, n, 1);
-                              resampler.process (work[k]);
+                              resampler.process (input, work[k]);
                           });
 
     const auto take = [&work] (int channel, int length)

@@ -4,6 +4,7 @@
 #include "../runtime/ModelExceptions.h"
 
 #include <qv_dsp/qv_dsp.h>
+#include <qv_util/misc/ParallelFor.h>
 #include <qv_util/qv_util.h>
 
 #include <cmath>
@@ -163,8 +164,17 @@ void CrepeProcessor::normaliseFrame (std::vector<float>& frame)
 
 void CrepeProcessor::normaliseFrames (std::vector<std::vector<float>>& frames)
 {
-    for (auto& frame : frames)
-        normaliseFrame (frame);
+    // Frames are independent, each normalised on its own as before: runs of them on the
+    // shared workers.
+    constexpr int framesPerTask = 128;
+    const int count = (int) frames.size();
+    const int tasks = (count + framesPerTask - 1) / framesPerTask;
+    qv_util::parallelFor (tasks, tasks,
+                          [&frames, count] (int task)
+                          {
+                              for (int f = task * framesPerTask; f < std::min (count, (task + 1) * framesPerTask); ++f)
+                                  normaliseFrame (frames[(size_t) f]);
+                          });
 }
 
 int CrepeProcessor::frequencyToBin (float frequency)

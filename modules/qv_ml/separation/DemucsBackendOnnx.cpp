@@ -15,7 +15,10 @@ namespace qv_ml
 struct DemucsBackendOnnx::Workspace
 {
     explicit Workspace (int length)
-        : segmentLength (length), segment (2, length), analysis (paddedLength (length)), synthesis (paddedLength (length))
+        : segmentLength (length),
+          segment (2, length),
+          analysis (paddedLength (length), Stft::Spectrum::modelLayoutOnly),
+          synthesis (paddedLength (length), Stft::Spectrum::modelLayoutOnly)
     {
     }
 
@@ -360,7 +363,7 @@ std::unique_ptr<DemucsBackendOnnx::Workspace> DemucsBackendOnnx::takeWorkspace (
 
 void DemucsBackendOnnx::returnWorkspace (std::unique_ptr<Workspace> spare)
 {
-    // A set for a 6 s segment holds some 45 MB: no more are kept than may be lent at once.
+    // A set for a 6 s segment holds some 32 MB: no more are kept than may be lent at once.
     {
         const std::lock_guard<std::mutex> lock (workspaceLock);
         --workspacesInUse;

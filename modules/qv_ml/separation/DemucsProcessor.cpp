@@ -154,9 +154,17 @@ void DemucsProcessor::process (juce::AudioBuffer<float>& buffer, double sampleRa
         qv_util::logError ("DemucsProcessor: invalid sample rate " + juce::String (sampleRate), true);
 
     const int originalLength = buffer.getNumSamples();
-    juce::AudioBuffer<float> work (buffer);
 
-    resampleInPlace (work, sampleRate, config.sampleRate, std::nullopt);
+    struct Lease
+    {
+        DemucsProcessor& owner;
+        std::unique_ptr<Buffers> buffers;
+        ~Lease() { owner.returnBuffers (std::move (buffers)); }
+    } lease { *this, takeBuffers() };
+
+    auto& work = lease.buffers->work;
+
+    resampleInto (buffer, work, sampleRate, config.sampleRate, std::nullopt);
     filterChannels (work, [&] (juce::AudioBuffer<float>& b) { qv_dsp::applyLinearPhaseHighPass (b, config.sampleRate, 20.0, 20.0, 60.0); });
 
     const float rms = getMeanRmsLevel (work);
@@ -173,10 +181,11 @@ void DemucsProcessor::process (juce::AudioBuffer<float>& buffer, double sampleRa
     qv_util::logDebug ("Demucs input loudness (RMS): " + juce::String (levelDb, 1) + " dB -> applying gain: " + juce::String (gainDb, 1) + " dB");
 
     work.applyGain ((float) gain);
-    runSegments (work, buffer);
-    buffer.applyGain ((float) (1.0 / gain));
+    auto& separated = lease.buffers->separated;
+    runSegments (work, separated, lease.buffers->segments);
+    separated.applyGain ((float) (1.0 / gain));
 
-    resampleInPlace (buffer, config.sampleRate, sampleRate, originalLength);
+    resampleInto (separated, buffer, config.sampleRate, sampleRate, originalLength);
 
     filterChannels (buffer, [&] (juce::AudioBuffer<float>& b) { qv_dsp::applyLinearPhaseLowPass (b, sampleRate, 19000.0, 257, 80.0); });
     qv_util::logDebug ("DemucsProcessor: applied 19000 Hz brickwall LPF");
@@ -184,10 +193,36 @@ void DemucsProcessor::process (juce::AudioBuffer<float>& buffer, double sampleRa
     if (config.highPassOutput)
         filterChannels (buffer, [&] (juce::AudioBuffer<float>& b) { qv_dsp::applyLinearPhaseHighPass (b, sampleRate, 20.0, 20.0, 60.0); });
 
-    qv_util::logDebug ("Demucs output loudness (RMS): " + juce::String (levelDbOf (getMeanRmsLevel (buffer)), 1) + " dB");
+    if (qv_util::isLogLevelEnabled (qv_util::logLevelDebug))
+        qv_util::logDebug ("Demucs output loudness (RMS): " + juce::String (levelDbOf (getMeanRmsLevel (buffer)), 1) + " dB");
 }
 
-void DemucsProcessor::runSegments (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output)
+std::unique_ptr<DemucsProcessor::Buffers> DemucsProcessor::takeBuffers()
+{
+    {
+        const std::lock_guard<std::mutex> lock (buffersLock);
+
+        if (! spareBuffers.empty())
+        {
+            auto spare = std::move (spareBuffers.back());
+            spareBuffers.pop_back();
+            return spare;
+        }
+    }
+
+    return std::make_unique<Buffers>();
+}
+
+void DemucsProcessor::returnBuffers (std::unique_ptr<Buffers> buffers)
+{
+    const std::lock_guard<std::mutex> lock (buffersLock);
+
+    if (buffers != nullptr && spareBuffers.size() < buffersKeptAtMost)
+        spareBuffers.push_back (std::move (buffers));
+}
+
+void DemucsProcessor::runSegments (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
+                                   std::vector<std::vector<float>>& segments)
 {
     qv_util::logInfo ("Starting Demucs model inference");
 
@@ -197,7 +232,7 @@ void DemucsProcessor::runSegments (const juce::AudioBuffer<float>& input, juce::
     const int H = S - O;
     const int outChannels = juce::jmax (2, config.numSources * config.numChannels);
 
-    output.setSize (outChannels, N, false, false, false);
+    output.setSize (outChannels, N, false, false, true);
     output.clear();
 
     const float* stage[2] = { input.getReadPointer (0), input.getReadPointer (input.getNumChannels() > 1 ? 1 : 0) };
@@ -220,7 +255,7 @@ void DemucsProcessor::runSegments (const juce::AudioBuffer<float>& input, juce::
     for (int b = 0; b < n; b += batchSize)
     {
         const int m = juce::jmin (batchSize, n - b);
-        std::vector<std::vector<float>> segments ((size_t) m);
+        segments.resize ((size_t) m);
 
         for (int k = 0; k < m; ++k)
         {

@@ -5,6 +5,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace qv_ml
 {
@@ -42,14 +44,30 @@ public:
     [[nodiscard]] static float getMeanRmsLevel (const juce::AudioBuffer<float>& buffer);
 
 private:
+    /** The working buffers of one call, kept for the next so that their memory is not faulted
+        in afresh for every request. */
+    struct Buffers
+    {
+        juce::AudioBuffer<float> work, separated;
+        std::vector<std::vector<float>> segments;
+    };
+
     void createBackend();
-    void runSegments (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output);
+    void runSegments (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
+                      std::vector<std::vector<float>>& segments);
     void deriveSizes();
+    [[nodiscard]] std::unique_ptr<Buffers> takeBuffers();
+    void returnBuffers (std::unique_ptr<Buffers> buffers);
 
     DemucsConfig config;
     int segmentSamples = 0;
     int overlapSamples = 0;
     int segmentValueCount = 0;
     std::unique_ptr<DemucsBackend> backend;
+
+    // A stereo request's two copies run at the same time: as many sets are kept.
+    static constexpr size_t buffersKeptAtMost = 2;
+    std::mutex buffersLock;
+    std::vector<std::unique_ptr<Buffers>> spareBuffers;
 };
 } // namespace qv_ml

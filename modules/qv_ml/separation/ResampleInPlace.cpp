@@ -9,6 +9,77 @@
 
 namespace qv_ml
 {
+void resampleInto (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination, double fromRate, double toRate,
+                   std::optional<int> requiredLength)
+{
+    jassert (&source != &destination);
+    const int channels = source.getNumChannels();
+    const int n = source.getNumSamples();
+
+    if (channels == 0)
+    {
+        destination.setSize (0, 0);
+        return;
+    }
+
+    if (fromRate == toRate)
+    {
+        // Nothing to convert; the resampler would only add its own rounding.
+        destination.makeCopyOf (source, true);
+        if (requiredLength && *requiredLength != n)
+            destination.setSize (channels, juce::jmax (0, *requiredLength), true, true, false);
+        return;
+    }
+
+    // Each channel has a resampler of its own, so the channels are resampled side by side,
+    // each from its place in the source into its place in the destination. A channel equal
+    // to an earlier one (a mono recording made stereo, the model's twin outputs) takes that
+    // one's result.
+    const auto sameAs = firstEqualChannels (source);
+    std::vector<int> distinct;
+
+    for (int c = 0; c < channels; ++c)
+        if (sameAs[(size_t) c] == c)
+            distinct.push_back (c);
+
+    // One resampler per distinct channel, writing where that channel goes in the destination.
+    const auto count = (int) distinct.size();
+    std::vector<qv_dsp::ResamplerWrapper> resamplers ((size_t) count);
+    qv_util::parallelFor (count, count,
+                          [&] (int k)
+                          {
+                              auto& resampler = resamplers[(size_t) k];
+                              resampler.targetOutputLength = requiredLength ? juce::jmax (0, *requiredLength) : 0;
+                              resampler.prepare (fromRate, toRate, juce::jmax (1, n), 1);
+                          });
+
+    const int room = resamplers.front().getOutputRoom (n);
+    destination.setSize (channels, room, false, false, true);
+    std::vector<int> lengths ((size_t) count, 0);
+    qv_util::parallelFor (count, count,
+                          [&] (int k)
+                          {
+                              const int c = distinct[(size_t) k];
+                              const int produced = resamplers[(size_t) k].processChannel (0, source.getReadPointer (c), n,
+                                                                                          destination.getWritePointer (c), room);
+                              lengths[(size_t) k] = resamplers[(size_t) k].cutToTarget (produced);
+                          });
+
+    const int length = requiredLength ? juce::jmax (0, *requiredLength) : lengths.front();
+    destination.setSize (channels, length, true, false, true);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        const auto k = (size_t) (std::find (distinct.begin(), distinct.end(), sameAs[(size_t) c]) - distinct.begin());
+        const int available = juce::jmin (length, lengths.front(), lengths[k]);
+
+        if (distinct[k] != c)
+            destination.copyFrom (c, 0, destination, distinct[k], 0, available);
+        if (available < length)
+            destination.clear (c, available, length - available);
+    }
+}
+
 void resampleInPlace (juce::AudioBuffer<float>& buffer, double fromRate, double toRate, std::optional<int> requiredLength)
 {
     if (buffer.getNumChannels() == 0)
@@ -16,46 +87,16 @@ void resampleInPlace (juce::AudioBuffer<float>& buffer, double fromRate, double 
 
     if (fromRate == toRate)
     {
-        // Nothing to convert; the resampler would only add its own rounding.
         if (requiredLength && *requiredLength != buffer.getNumSamples())
             buffer.setSize (buffer.getNumChannels(), juce::jmax (0, *requiredLength), true, true, false);
         return;
     }
 
-    // Each channel has a resampler of its own, so the channels are resampled side by side, and
-    // a channel equal to an earlier one (a mono recording made stereo, the model's twin
-    // outputs) takes that one's result.
-    const int channels = buffer.getNumChannels();
-    const int n = buffer.getNumSamples();
-    const auto sameAs = firstEqualChannels (buffer);
-    std::vector<int> distinct;
+    juce::AudioBuffer<float> resampled;
+    resampleInto (buffer, resampled, fromRate, toRate, requiredLength);
+    buffer.setSize (resampled.getNumChannels(), resampled.getNumSamples(), false, false, true);
 
-    for (int c = 0; c < channels; ++c)
-        if (sameAs[(size_t) c] == c)
-            distinct.push_back (c);
-
-    std::vector<juce::AudioBuffer<float>> resampled (distinct.size());
-    qv_util::parallelFor ((int) distinct.size(), (int) distinct.size(),
-                          [&] (int k)
-                          {
-                              auto& channel = resampled[(size_t) k];
-                              channel.setSize (1, n);
-                              channel.copyFrom (0, 0, buffer, distinct[(size_t) k], 0, n);
-                              qv_dsp::ResamplerWrapper resampler;
-                              resampler.targetOutputLength = requiredLength ? juce::jmax (0, *requiredLength) : 0;
-                              resampler.prepare (fromRate, toRate, juce::jmax (1, n), 1);
-                              resampler.process (channel);
-                          });
-
-    buffer.setSize (channels, resampled.front().getNumSamples(), false, false, true);
-
-    for (int c = 0; c < channels; ++c)
-    {
-        const auto k = (size_t) (std::find (distinct.begin(), distinct.end(), sameAs[(size_t) c]) - distinct.begin());
-        buffer.copyFrom (c, 0, resampled[k], 0, 0, buffer.getNumSamples());
-    }
-
-    if (requiredLength && buffer.getNumSamples() != *requiredLength)
-        buffer.setSize (buffer.getNumChannels(), juce::jmax (0, *requiredLength), true, true, false);
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        buffer.copyFrom (c, 0, resampled, c, 0, buffer.getNumSamples());
 }
 } // namespace qv_ml

@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace qv_ml
 {
-Stft::Stft (int length)
+Stft::Stft (int length, Spectrum spectrumUse)
     : numSamples (std::max (0, length)),
       frameCount (numSamples / hopSize + 1),
       signal (2, numSamples),
@@ -18,7 +19,7 @@ Stft::Stft (int length)
       overlapAdd ((size_t) numSamples + fftSize, 0.0f),
       frameBuffer ((size_t) fftSize, 0.0f),
       frames ((size_t) frameCount, std::vector<std::complex<float>> ((size_t) bins)),
-      spectrum (2, bins, frameCount)
+      spectrum (2, spectrumUse == Spectrum::kept ? bins : 0, spectrumUse == Spectrum::kept ? frameCount : 0)
 {
     signal.setZero();
     spectrum.setZero();
@@ -87,10 +88,7 @@ void Stft::analyseBothChannels (Store&& storeChannel)
     qv_dsp::RealFft fft (fftSize);
 
     // A dual-mono signal's second channel has the first one's frames, still in `frames`.
-    bool sameChannels = true;
-
-    for (int t = 0; t < numSamples && sameChannels; ++t)
-        sameChannels = std::memcmp (&signal (0, t), &signal (1, t), sizeof (float)) == 0;
+    const bool sameChannels = channelsAreEqual();
 
     for (int c = 0; c < 2; ++c)
     {
@@ -102,8 +100,27 @@ void Stft::analyseBothChannels (Store&& storeChannel)
             analyseChannel (fft);
         }
 
-        storeChannel (c);
+        storeChannel (c, sameChannels);
     }
+}
+
+bool Stft::channelsAreEqual() const noexcept
+{
+    // Bit for bit, as a comparison of the bytes would say; the samples are interleaved.
+    const auto* samples = signal.data();
+    const auto count = (size_t) numSamples;
+
+    for (size_t t = 0; t < count; ++t)
+    {
+        std::uint32_t left, right;
+        std::memcpy (&left, samples + 2 * t, sizeof (float));
+        std::memcpy (&right, samples + 2 * t + 1, sizeof (float));
+
+        if (left != right)
+            return false;
+    }
+
+    return true;
 }
 
 template <typename Load>
@@ -128,7 +145,7 @@ void Stft::synthesiseBothChannels (Load&& loadChannel, bool sameChannels)
 void Stft::forward()
 {
     analyseBothChannels (
-        [this] (int c)
+        [this] (int c, bool)
         {
             for (int j = 0; j < frameCount; ++j)
                 for (int b = 0; b < bins; ++b)
@@ -150,9 +167,18 @@ void Stft::inverse()
 
 void Stft::forwardInto (float* out)
 {
+    const auto channelValues = (size_t) bins * (size_t) frameCount * 2;
+
     analyseBothChannels (
-        [this, out] (int c)
+        [this, out, channelValues] (int c, bool sameChannels)
         {
+            // The second of two equal channels is the first one's values once more.
+            if (c == 1 && sameChannels)
+            {
+                std::memcpy (out + channelValues, out, channelValues * sizeof (float));
+                return;
+            }
+
             for (int b0 = 0; b0 < bins; b0 += transposeTile)
             {
                 const int b1 = std::min (b0 + transposeTile, bins);

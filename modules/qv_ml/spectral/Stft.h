@@ -15,7 +15,8 @@ namespace qv_ml
       spectrum (channel, bin, frame)   2 x 2049 x frameCount
 
     Every buffer is allocated by the constructor; forward() and inverse() allocate only the
-    FFT plan of the call. [worker thread] */
+    FFT plan of the call. A transform made for the model's layout only has no `spectrum`
+    (forward() and inverse() are then not to be called). [worker thread] */
 class Stft
 {
 public:
@@ -24,7 +25,14 @@ public:
     static constexpr int bins = fftSize / 2 + 1;
     static constexpr int margin = fftSize / 2;
 
-    explicit Stft (int numSamples);
+    enum class Spectrum
+    {
+        kept,
+        /** Only forwardInto and inverseFrom are used: `spectrum` stays empty. */
+        modelLayoutOnly
+    };
+
+    explicit Stft (int numSamples, Spectrum spectrumUse = Spectrum::kept);
 
     /** signal -> spectrum, both channels. */
     void forward();
@@ -55,6 +63,9 @@ public:
     Eigen::Tensor<std::complex<float>, 3> spectrum;
 
 private:
+    /** True when the two channels of `signal` are bit for bit equal (a dual-mono signal). */
+    [[nodiscard]] bool channelsAreEqual() const noexcept;
+
     template <typename Fft>
     void analyseChannel (Fft& fft);
 

@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
 #include <thread>
 
 using namespace qv_ml_test;
@@ -104,6 +105,32 @@ TEST_F (DemucsWithEcho, crossFadesAddUpSoThatAnEchoModelGivesTheHighPassedInputB
 
     for (int c = 0; c < 2; ++c)
         EXPECT_LT (relativeError (buffer, expected, c, 0, buffer.getNumSamples()), 1.0e-4) << "channel " << c;
+}
+
+TEST_F (DemucsWithEcho, aShorterRequestAfterALongerOneGivesWhatAFreshProcessorGives)
+{
+    // The working buffers are kept from one request to the next: nothing of the longer one
+    // may show in the shorter one, through the resampling to the model's rate and back.
+    auto longer = tones (2000.0, 9.0, 2);
+    longer.applyGain (0.5f);
+    const auto shorter = tones (2000.0, 3.3, 2);
+
+    qv_ml::DemucsProcessor reused;
+    reused.setBackendForTesting (std::make_unique<EchoBackend> (1000), smallConfig());
+    reused.process (longer, 2000.0);
+    auto again = shorter;
+    reused.process (again, 2000.0);
+
+    qv_ml::DemucsProcessor fresh;
+    fresh.setBackendForTesting (std::make_unique<EchoBackend> (1000), smallConfig());
+    auto expected = shorter;
+    fresh.process (expected, 2000.0);
+
+    ASSERT_EQ (again.getNumChannels(), expected.getNumChannels());
+    ASSERT_EQ (again.getNumSamples(), expected.getNumSamples());
+    for (int c = 0; c < again.getNumChannels(); ++c)
+        EXPECT_EQ (std::memcmp (again.getReadPointer (c), expected.getReadPointer (c), sizeof (float) * (size_t) again.getNumSamples()), 0)
+            << "channel " << c;
 }
 
 TEST_F (DemucsWithEcho, monoInputComesBackAsTwoEqualChannels)
