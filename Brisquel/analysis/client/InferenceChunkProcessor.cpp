@@ -342,12 +342,12 @@ void InferenceChunkProcessor::runPendingInference()
     else
     {
         auto dry = data->getDryAudio();
-        if (! hasSamples (dry))
+        if (! hasSamples (*dry))
         {
             fail ("InferenceChunkProcessor::run - Dry audio buffer is empty");
             return;
         }
-        input->buffer = std::move (dry);
+        input->setBuffer (std::move (dry));
     }
 
     {
