@@ -332,12 +332,13 @@ void InferenceChunkProcessor::runPendingInference()
 
     if (data->cache.cleanedVoiceFile.existsAsFile())
     {
-        double fileRate = 0.0;
-        if (! qv_dsp::loadAudioFile (data->cache.cleanedVoiceFile, input->buffer, fileRate, true))
+        qv_util::PagedAudioBuffer cleaned;
+        if (! data->loadCleanedVoice (cleaned))
         {
             fail ("Failed to load cleaned voice cache file");
             return;
         }
+        input->setBuffer (std::move (cleaned));
     }
     else
     {
