@@ -24,7 +24,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 const ARA::ARAFactory* JUCE_CALLTYPE createARAFactory();
 
@@ -73,6 +75,65 @@ double peakResidentMB()
         if (line.rfind ("VmHWM:", 0) == 0)
             return std::atof (line.c_str() + 6) / 1024.0;
     return 0.0;
+}
+
+/** Where the resident memory is, from /proc/self/smaps, in MB. The C library's heaps are the
+    main one and the 64 MB-aligned reservations of the thread heaps; a thread's stack is the
+    mapping right above its guard page; the rest of the anonymous memory holds the page blocks
+    and the allocations the allocator mapped on their own. */
+struct Resident
+{
+    double heaps = 0.0, stacks = 0.0, otherAnonymous = 0.0, files = 0.0;
+};
+
+Resident residentByKind()
+{
+    struct Mapping
+    {
+        unsigned long start = 0, end = 0;
+        std::string permissions, path;
+        double rssKB = 0.0;
+    };
+    std::vector<Mapping> mappings;
+    std::ifstream smaps ("/proc/self/smaps");
+    for (std::string line; std::getline (smaps, line);)
+    {
+        std::istringstream fields (line);
+        std::string first;
+        fields >> first;
+        if (const auto dash = first.find ('-'); dash != std::string::npos && first.find (':') == std::string::npos)
+        {
+            Mapping m;
+            m.start = std::stoul (first.substr (0, dash), nullptr, 16);
+            m.end = std::stoul (first.substr (dash + 1), nullptr, 16);
+            std::string offset, device, inode;
+            fields >> m.permissions >> offset >> device >> inode;
+            std::getline (fields >> std::ws, m.path);
+            mappings.push_back (m);
+        }
+        else if (first == "Rss:" && ! mappings.empty())
+            fields >> mappings.back().rssKB;
+    }
+
+    constexpr unsigned long threadHeapAlignment = 64ul << 20;
+    Resident r;
+    for (std::size_t i = 0; i < mappings.size(); ++i)
+    {
+        const auto& m = mappings[i];
+        const auto mb = m.rssKB / 1024.0;
+        const bool anonymous = m.path.empty();
+        const bool afterGuard = i > 0 && mappings[i - 1].end == m.start && mappings[i - 1].permissions.rfind ("---", 0) == 0
+                                && mappings[i - 1].end - mappings[i - 1].start <= (64ul << 10);
+        if (m.path == "[heap]" || (anonymous && m.start % threadHeapAlignment == 0))
+            r.heaps += mb;
+        else if (m.path == "[stack]" || (anonymous && afterGuard))
+            r.stacks += mb;
+        else if (anonymous || m.path.front() == '[')
+            r.otherAnonymous += mb;
+        else
+            r.files += mb;
+    }
+    return r;
 }
 
 double megabytes (std::size_t bytes)
@@ -132,6 +193,11 @@ int main (int argc, char** argv)
         juce::ScopedJuceInitialiser_GUI juce;
         std::printf ("document of %.0f minutes, analysed for %.0f s\n", minutes, analyseSeconds);
         std::printf ("resident before: %.0f MB\n", qv_util::getProcessMemoryUsageMB());
+        {
+            const auto resident = residentByKind();
+            std::printf ("  by kind: allocator heaps %.0f MB, thread stacks %.0f MB, other anonymous %.0f MB, files %.0f MB\n",
+                         resident.heaps, resident.stacks, resident.otherAnonymous, resident.files);
+        }
         for (int round = 0; round < rounds; ++round)
         {
             const auto open = openAnalyseAndClose (minutes, analyseSeconds);
@@ -142,6 +208,10 @@ int main (int argc, char** argv)
                          "(allocations live %.0f MB, held free by the allocator %.0f MB, page blocks kept %.0f MB)\n",
                          round + 1, open.residentMB, megabytes (open.blocks.keptBytes), qv_util::getProcessMemoryUsageMB(),
                          usage.inUseBytes / 1.0e6, usage.heldFreeBytes / 1.0e6, megabytes (blocks.keptBytes));
+            const auto resident = residentByKind();
+            std::printf ("  resident after closing by kind: allocator heaps %.0f MB, thread stacks %.0f MB, other anonymous %.0f MB, "
+                         "files %.0f MB\n",
+                         resident.heaps, resident.stacks, resident.otherAnonymous, resident.files);
         }
         const auto blocks = qv_util::pageBlocks::getCounts();
         std::printf ("peak resident %.0f MB; page blocks mapped %zu, reused %zu\n", peakResidentMB(), blocks.mapped, blocks.reused);

@@ -332,22 +332,23 @@ void InferenceChunkProcessor::runPendingInference()
 
     if (data->cache.cleanedVoiceFile.existsAsFile())
     {
-        double fileRate = 0.0;
-        if (! qv_dsp::loadAudioFile (data->cache.cleanedVoiceFile, input->buffer, fileRate, true))
+        qv_util::PagedAudioBuffer cleaned;
+        if (! data->loadCleanedVoice (cleaned))
         {
             fail ("Failed to load cleaned voice cache file");
             return;
         }
+        input->setBuffer (std::move (cleaned));
     }
     else
     {
         auto dry = data->getDryAudio();
-        if (! hasSamples (dry))
+        if (! hasSamples (*dry))
         {
             fail ("InferenceChunkProcessor::run - Dry audio buffer is empty");
             return;
         }
-        input->buffer = std::move (dry);
+        input->setBuffer (std::move (dry));
     }
 
     {

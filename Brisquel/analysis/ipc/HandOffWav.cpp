@@ -295,7 +295,12 @@ bool write (const juce::File& file, const juce::AudioBuffer<float>& audio, doubl
     return out.getStatus().wasOk();
 }
 
-ReadResult read (const juce::File& file, juce::AudioBuffer<float>& out, double& sampleRate, const Limits& limits)
+namespace
+{
+/** Reads the file into the buffer that `makeBuffer (channels, frames)` gives, which is sized
+    once the header has been checked; `empty()` drops it again when the samples are cut short. */
+template <typename MakeBuffer, typename Empty>
+ReadResult readInto (const juce::File& file, double& sampleRate, const Limits& limits, MakeBuffer&& makeBuffer, Empty&& empty)
 {
     juce::FileInputStream in (file);
     if (! in.openedOk())
@@ -322,7 +327,7 @@ ReadResult read (const juce::File& file, juce::AudioBuffer<float>& out, double& 
     if (! in.setPosition (layout.dataStart))
         return ReadResult::failed;
 
-    out.setSize (layout.numChannels, (int) numSamples, false, false, true);
+    auto& out = makeBuffer (layout.numChannels, (int) numSamples);
     // One spare byte: each sample is loaded as four bytes.
     std::vector<char> block ((size_t) framesPerBlock * (size_t) frameBytes + 1);
     constexpr auto scale = 1.0f / static_cast<float> (0x7fffffff);
@@ -333,7 +338,7 @@ ReadResult read (const juce::File& file, juce::AudioBuffer<float>& out, double& 
         const auto wanted = (int) (frames * frameBytes);
         if (! readFully (in, block.data(), wanted))
         {
-            out.setSize (0, 0);
+            empty();
             return ReadResult::failed;
         }
 
@@ -357,5 +362,30 @@ ReadResult read (const juce::File& file, juce::AudioBuffer<float>& out, double& 
 
     sampleRate = layout.sampleRate;
     return ReadResult::loaded;
+}
+} // namespace
+
+ReadResult read (const juce::File& file, juce::AudioBuffer<float>& out, double& sampleRate, const Limits& limits)
+{
+    return readInto (
+        file, sampleRate, limits,
+        [&out] (int channels, int frames) -> juce::AudioBuffer<float>&
+        {
+            out.setSize (channels, frames, false, false, true);
+            return out;
+        },
+        [&out] { out.setSize (0, 0); });
+}
+
+ReadResult read (const juce::File& file, qv_util::PagedAudioBuffer& out, double& sampleRate, const Limits& limits)
+{
+    return readInto (
+        file, sampleRate, limits,
+        [&out] (int channels, int frames) -> juce::AudioBuffer<float>&
+        {
+            out = qv_util::PagedAudioBuffer (channels, frames);
+            return *out;
+        },
+        [&out] { out = {}; });
 }
 } // namespace hand_off_wav

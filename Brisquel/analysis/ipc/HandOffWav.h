@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
+#include <qv_util/audio/PagedAudioBuffer.h>
 
 #include <functional>
 
@@ -37,4 +38,7 @@ struct Limits
     the frames the file really holds are read: a data chunk that claims more fails, unless
     what is missing is less than one frame (a writer that stopped inside its last frame). */
 ReadResult read (const juce::File& file, juce::AudioBuffer<float>& out, double& sampleRate, const Limits& limits = {});
+/** The same into a buffer on a page block: a chunk's audio read on a worker thread does not
+    raise the top of that thread's heap. */
+ReadResult read (const juce::File& file, qv_util::PagedAudioBuffer& out, double& sampleRate, const Limits& limits = {});
 } // namespace hand_off_wav

@@ -63,17 +63,18 @@ IPCMessage::SerialisedBuffer IPCMessage::serialise (const juce::AudioBuffer<floa
     return { true, file.getFullPathName() };
 }
 
-bool IPCMessage::deserialize (juce::InputStream& in, juce::AudioBuffer<float>& out, double expectedSampleRate)
+void IPCMessage::setBuffer (qv_util::PagedAudioBuffer&& audio)
 {
-    out.setSize (0, 0);
-    auto problem = ReadProblem::none;
-    const auto path = readBufferPath (in, problem);
+    bufferSamples = std::move (audio);
+    referTo (buffer, bufferSamples);
+}
 
-    if (! path.has_value())
-        return false;
-
-    loadBuffer (*path, out, expectedSampleRate);
-    return true;
+void IPCMessage::referTo (juce::AudioBuffer<float>& view, qv_util::PagedAudioBuffer& samples)
+{
+    if (samples->getNumChannels() == 0)
+        view.setSize (0, 0);
+    else
+        view.setDataToReferTo (samples->getArrayOfWritePointers(), samples->getNumChannels(), samples->getNumSamples());
 }
 
 std::optional<juce::String> IPCMessage::readBufferPath (juce::InputStream& in, ReadProblem& problem)
@@ -112,9 +113,30 @@ juce::int64 maxFramesFor (double expectedSampleRate, double fileRate)
     return (juce::int64) std::ceil (IPCMessage::maxBufferSeconds * rate);
 }
 
+void resize (juce::AudioBuffer<float>& out, int channels, int frames)
+{
+    out.setSize (channels, frames);
+}
+
+void resize (qv_util::PagedAudioBuffer& out, int channels, int frames)
+{
+    out = qv_util::PagedAudioBuffer (channels, frames);
+}
+
+juce::AudioBuffer<float>& audioOf (juce::AudioBuffer<float>& out)
+{
+    return out;
+}
+
+juce::AudioBuffer<float>& audioOf (qv_util::PagedAudioBuffer& out)
+{
+    return *out;
+}
+
 /** JUCE's reader for the files the hand-off reader leaves to it, with the length it claims
     held against the bytes the file really has and against what one message carries. */
-bool readWithJuce (const juce::File& file, juce::AudioBuffer<float>& out, double& fileRate, double expectedSampleRate)
+template <typename Destination>
+bool readWithJuce (const juce::File& file, Destination& out, double& fileRate, double expectedSampleRate)
 {
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
@@ -131,14 +153,15 @@ bool readWithJuce (const juce::File& file, juce::AudioBuffer<float>& out, double
         return false;
 
     fileRate = reader->sampleRate;
-    out.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    return reader->read (&out, 0, (int) reader->lengthInSamples, 0, true, true);
+    resize (out, (int) reader->numChannels, (int) reader->lengthInSamples);
+    return reader->read (&audioOf (out), 0, (int) reader->lengthInSamples, 0, true, true);
 }
-} // namespace
 
-void IPCMessage::loadBuffer (const juce::String& path, juce::AudioBuffer<float>& out, double expectedSampleRate)
+/** Loads a hand-off file into `out` and deletes it (see IPCMessage::deserialize). */
+template <typename Destination>
+void loadFile (const juce::String& path, Destination& out, double expectedSampleRate)
 {
-    out.setSize (0, 0);
+    resize (out, 0, 0);
 
     if (path.isEmpty())
         return;
@@ -162,7 +185,7 @@ void IPCMessage::loadBuffer (const juce::String& path, juce::AudioBuffer<float>&
     }
 
     double fileRate = 0.0;
-    const hand_off_wav::Limits limits { maxBufferChannels, [expectedSampleRate] (double rate)
+    const hand_off_wav::Limits limits { IPCMessage::maxBufferChannels, [expectedSampleRate] (double rate)
                                         { return maxFramesFor (expectedSampleRate, rate); } };
     auto read = hand_off_wav::read (file, out, fileRate, limits);
     bool loaded = read == hand_off_wav::ReadResult::loaded;
@@ -172,7 +195,7 @@ void IPCMessage::loadBuffer (const juce::String& path, juce::AudioBuffer<float>&
 
     if (! loaded)
     {
-        out.setSize (0, 0);
+        resize (out, 0, 0);
         qv_util::logError ("IPCMessage::deserialize - failed to load audio file: " + path);
         file.deleteFile();
         return;
@@ -184,6 +207,27 @@ void IPCMessage::loadBuffer (const juce::String& path, juce::AudioBuffer<float>&
 
     if (! file.deleteFile())
         qv_util::logWarning ("IPCMessage::deserialize - failed to delete temp audio file: " + path);
+}
+} // namespace
+
+bool IPCMessage::deserialize (juce::InputStream& in, juce::AudioBuffer<float>& out, double expectedSampleRate)
+{
+    out.setSize (0, 0);
+    auto problem = ReadProblem::none;
+    const auto path = readBufferPath (in, problem);
+
+    if (! path.has_value())
+        return false;
+
+    loadFile (*path, out, expectedSampleRate);
+    return true;
+}
+
+void IPCMessage::loadBuffer (const juce::String& path, juce::AudioBuffer<float>& out, qv_util::PagedAudioBuffer& samples,
+                             double expectedSampleRate)
+{
+    loadFile (path, samples, expectedSampleRate);
+    referTo (out, samples);
 }
 
 IPCMessage::Header IPCMessage::readHeader (juce::InputStream& in)
@@ -223,9 +267,7 @@ std::optional<IPCMessage::BaseBlock> IPCMessage::readBaseBlockOnly (const juce::
         return std::nullopt;
     }
 
-    BaseBlock base { header.id, {} };
-    loadBuffer (*path, base.buffer, 0.0);
-    return base;
+    return BaseBlock { header.id, *path };
 }
 
 std::optional<juce::String> IPCMessage::readType (const juce::MemoryBlock& payload)

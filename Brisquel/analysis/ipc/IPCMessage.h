@@ -2,6 +2,7 @@
 
 #include <Brisquel/analysis/ipc/InferenceStep.h>
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <qv_util/audio/PagedAudioBuffer.h>
 
 #include <memory>
 #include <optional>
@@ -15,7 +16,11 @@
 
     Audio never travels inside a payload: the sender writes each buffer as a 24-bit WAV file
     into the hand-off folder and sends its path; the receiver loads the file and deletes it.
-    A receiver loads and deletes only files inside the hand-off folder. */
+    A receiver loads and deletes only files inside the hand-off folder.
+
+    The buffers of a message that was read, or given with setBuffer(), refer to page blocks
+    that the message keeps (a chunk's audio does not raise the top of the reading thread's
+    heap): a copy of one is an ordinary buffer, one moved out lives only as long as the message. */
 class IPCMessage
 {
 public:
@@ -61,6 +66,9 @@ public:
     /** A usable audio rate: finite and within 1 Hz ... 1 MHz. */
     [[nodiscard]] static bool isValidSampleRate (double sampleRate) noexcept;
 
+    /** Makes `buffer` the given audio, which the message keeps. */
+    void setBuffer (qv_util::PagedAudioBuffer&& audio);
+
     juce::String type;
     juce::String id;
     double sampleRate = 0.0;
@@ -92,32 +100,40 @@ protected:
     /** The buffer fields alone: the named path (empty when there is no buffer), or nothing
         when they cannot be read (`problem` says why). */
     static std::optional<juce::String> readBufferPath (juce::InputStream& in, ReadProblem& problem);
-    /** Loads the file that readBufferPath named into `out` and deletes it (see deserialize). */
-    static void loadBuffer (const juce::String& path, juce::AudioBuffer<float>& out, double expectedSampleRate);
+    /** Loads the file that readBufferPath named into `samples` and deletes it (see
+        deserialize); `out` refers to the samples, or is empty. */
+    static void loadBuffer (const juce::String& path, juce::AudioBuffer<float>& out, qv_util::PagedAudioBuffer& samples,
+                            double expectedSampleRate);
     static void writeBuffer (juce::MemoryOutputStream& out, const juce::AudioBuffer<float>& buffer, double sampleRate);
-    /** The id and buffer of a message that is the base block alone (heartbeat, exit): nothing
-        when the payload is another type or cannot be read (logged). The rate is not kept; a
-        buffer named here is still taken off the hand-off folder. */
+    /** The id and buffer path of a message that is the base block alone (heartbeat, exit):
+        nothing when the payload is another type or cannot be read (logged). The rate is not
+        kept; a buffer named here is still taken off the hand-off folder when it is loaded. */
     struct BaseBlock
     {
         juce::String id;
-        juce::AudioBuffer<float> buffer;
+        juce::String bufferPath;
     };
     static std::optional<BaseBlock> readBaseBlockOnly (const juce::MemoryBlock& block, const char* typeName);
 
     template <typename Message>
     static std::unique_ptr<Message> fromBaseBlockOnly (const juce::MemoryBlock& block)
     {
-        auto base = readBaseBlockOnly (block, Message::typeName);
+        const auto base = readBaseBlockOnly (block, Message::typeName);
 
         if (! base.has_value())
             return {};
 
         auto message = std::make_unique<Message> (base->id);
-        message->buffer = std::move (base->buffer);
+        loadBuffer (base->bufferPath, message->buffer, message->bufferSamples, 0.0);
         return message;
     }
 
+    /** What `buffer` refers to once it has been read or set. */
+    qv_util::PagedAudioBuffer bufferSamples;
+
     /** The one log line of a message that could not be read. */
     static void logRefused (const juce::String& type, ReadProblem problem);
+
+private:
+    static void referTo (juce::AudioBuffer<float>& view, qv_util::PagedAudioBuffer& samples);
 };

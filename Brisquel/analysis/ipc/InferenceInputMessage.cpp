@@ -52,7 +52,7 @@ std::unique_ptr<InferenceInputMessage> InferenceInputMessage::fromMemoryBlock (c
     if (! path.has_value())
         return failed (problem);
 
-    loadBuffer (*path, message->buffer, header.sampleRate);
+    loadBuffer (*path, message->buffer, message->bufferSamples, header.sampleRate);
 
     const auto count = ipc_payload::readCount (in, 4);
 

@@ -71,7 +71,7 @@ std::unique_ptr<InferenceOutputMessage> InferenceOutputMessage::fromMemoryBlock 
     // The main buffer's file is loaded while the rest of the payload and the result files
     // are read; the load always ends (and its file is gone) before this function returns.
     const auto loadMain = [&message, path = *mainPath, rate = header.sampleRate]
-    { loadBuffer (path, message->buffer, rate); };
+    { loadBuffer (path, message->buffer, message->bufferSamples, rate); };
     std::future<void> mainLoaded;
 
     try
@@ -141,14 +141,15 @@ std::unique_ptr<InferenceOutputMessage> InferenceOutputMessage::fromMemoryBlock 
         for (int i = 0; i < *count; ++i)
             message->pitch.add (in.readFloat());
 
-        for (auto* buffer : { &message->isolationBuffer, &message->bandwidthBuffer })
+        for (auto [buffer, samples] : { std::pair (&message->isolationBuffer, &message->isolationSamples),
+                                        std::pair (&message->bandwidthBuffer, &message->bandwidthSamples) })
         {
             const auto path = readBufferPath (in, problem);
 
             if (! path.has_value())
                 return false;
 
-            loadBuffer (*path, *buffer, header.sampleRate);
+            loadBuffer (*path, *buffer, *samples, header.sampleRate);
         }
 
         return true;

@@ -36,4 +36,7 @@ public:
     juce::Array<float> pitch;
     juce::AudioBuffer<float> isolationBuffer;
     juce::AudioBuffer<float> bandwidthBuffer;
+
+private:
+    qv_util::PagedAudioBuffer isolationSamples, bandwidthSamples; // what the two refer to once read
 };

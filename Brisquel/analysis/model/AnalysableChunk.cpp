@@ -164,6 +164,27 @@ bool readRangeInto (juce::AudioFormatReader& reader, juce::int64 start, juce::Au
     return true;
 }
 
+/** A whole audio file read as loadAudioFile reads it, into a page block of the file's shape;
+    false when it cannot be opened or read (logged). */
+bool loadWholeFile (const juce::File& file, qv_util::PagedAudioBuffer& out)
+{
+    out = {};
+    const auto reader = qv_dsp::openAudioFile (file, true);
+    if (reader == nullptr)
+        return false;
+    if (reader->lengthInSamples < 0 || reader->lengthInSamples > std::numeric_limits<int>::max())
+        return false;
+    const auto length = static_cast<int> (reader->lengthInSamples);
+    out = qv_util::PagedAudioBuffer (static_cast<int> (reader->numChannels), length);
+    if (! qv_dsp::readAudioBlock (*reader, *out, 0, length))
+    {
+        qv_util::logError ("AnalysableChunk::loadWholeFile - failed to read audio data from: " + file.getFullPathName());
+        out = {};
+        return false;
+    }
+    return true;
+}
+
 /** The reader of the chunk's file, or null when it cannot be read. */
 std::unique_ptr<juce::AudioFormatReader> chunkReaderFor (const juce::File& file)
 {
@@ -202,7 +223,7 @@ AnalysableChunk::AnalysisData::AnalysisData (const juce::File& folder)
 {
 }
 
-juce::AudioBuffer<float> AnalysableChunk::AnalysisData::getDryAudio() const
+qv_util::PagedAudioBuffer AnalysableChunk::AnalysisData::getDryAudio() const
 {
     if (dryFile == juce::File() || sampleRate <= 0.0)
     {
@@ -220,9 +241,14 @@ juce::AudioBuffer<float> AnalysableChunk::AnalysisData::getDryAudio() const
     if (n < 1 || n > std::numeric_limits<int>::max())
         return {};
 
-    juce::AudioBuffer<float> audio (static_cast<int> (reader->numChannels), static_cast<int> (n));
-    reader->read (&audio, 0, static_cast<int> (n), first, true, reader->numChannels > 1);
+    qv_util::PagedAudioBuffer audio (static_cast<int> (reader->numChannels), static_cast<int> (n));
+    reader->read (&*audio, 0, static_cast<int> (n), first, true, reader->numChannels > 1);
     return audio;
+}
+
+bool AnalysableChunk::AnalysisData::loadCleanedVoice (qv_util::PagedAudioBuffer& out) const
+{
+    return loadWholeFile (cache.cleanedVoiceFile, out);
 }
 
 //==============================================================================
@@ -427,17 +453,9 @@ qv_util::PagedAudioBuffer AnalysableChunk::loadAudio (ChunkAudioKind kind) const
                 const juce::ScopedLock sl (lock);
                 file = cache.cleanedVoiceFile;
             }
-            // The whole file, read as loadAudioFile reads it, into a buffer of its shape.
-            const auto reader = file.existsAsFile() ? qv_dsp::openAudioFile (file, true) : nullptr;
-            if (reader == nullptr || ! fitsABuffer (reader->lengthInSamples))
-                return {};
-            const auto length = static_cast<int> (reader->lengthInSamples);
-            qv_util::PagedAudioBuffer audio (static_cast<int> (reader->numChannels), length);
-            if (! qv_dsp::readAudioBlock (*reader, *audio, 0, length))
-            {
-                qv_util::logError ("AnalysableChunk::loadAudio - failed to read the cleaned voice: " + file.getFullPathName());
-                return {};
-            }
+            qv_util::PagedAudioBuffer audio;
+            if (file.existsAsFile())
+                juce::ignoreUnused (loadWholeFile (file, audio));
             return audio;
         }
     }

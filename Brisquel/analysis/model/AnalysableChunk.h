@@ -59,8 +59,12 @@ public:
     {
         explicit AnalysisData (const juce::File& analysisFolder);
 
-        /** The dry audio of `range`, read from `dryFile`; empty on failure. */
-        [[nodiscard]] juce::AudioBuffer<float> getDryAudio() const;
+        /** The dry audio of `range`, read from `dryFile`; empty on failure. On a page block:
+            each chunk's step reads it again, into the block the last one gave back. */
+        [[nodiscard]] qv_util::PagedAudioBuffer getDryAudio() const;
+        /** The whole cleaned voice file of the cache, in the file's shape, as loadAudioFile
+            reads it (on a page block); false when it cannot be read. */
+        [[nodiscard]] bool loadCleanedVoice (qv_util::PagedAudioBuffer& out) const;
 
         juce::AudioBuffer<float> buffer;
         juce::ValueTree parameters;

@@ -478,8 +478,20 @@ void AnalysisManager::updateProcessedAudio (const std::shared_ptr<AnalysableChun
         return;
     }
 
-    if (data->buffer.getNumSamples() > 0)
-        writer->writeFloats (data->buffer.getArrayOfReadPointers(), data->buffer.getNumSamples());
+    // In blocks: the writer converts each call's samples in a temporary of that call's size,
+    // which for a whole chunk would be a whole-chunk allocation on this thread's heap.
+    // The channel list ends in null, as the buffer's own: the writer finds a buffer with fewer
+    // channels than the file by it.
+    const auto& audio = data->buffer;
+    std::vector<const float*> channels (static_cast<size_t> (audio.getNumChannels()) + 1, nullptr);
+    constexpr int framesPerWrite = 32768;
+    for (int start = 0; start < audio.getNumSamples(); start += framesPerWrite)
+    {
+        for (size_t ch = 0; ch + 1 < channels.size(); ++ch)
+            channels[ch] = audio.getReadPointer (static_cast<int> (ch), start);
+        if (! writer->writeFloats (channels.data(), juce::jmin (framesPerWrite, audio.getNumSamples() - start)))
+            break;
+    }
 
     // Complete the file first: the display data is then rebuilt from it on the loading pool,
     // not here on the processing thread, where three spectra per chunk held up the next chunk.

@@ -405,13 +405,13 @@ void AlgorithmicChunkProcessor::applyListenReference()
         return;
 
     const bool mouthNoiseAudible = context->isSectionAudible (bq_sections::mouthNoise);
-    juce::AudioBuffer<float> dry;
+    qv_util::PagedAudioBuffer dry;
     if (listen.hearDifference)
     {
         dry = analysisData->getDryAudio();
-        removeSubAudioBias (dry, analysisData->sampleRate);
+        removeSubAudioBias (*dry, analysisData->sampleRate);
     }
-    ListenAndOverlap::applyListenReference (analysisData->buffer, dry, listen.active, listen.hearDifference, mouthNoiseAudible,
+    ListenAndOverlap::applyListenReference (analysisData->buffer, *dry, listen.active, listen.hearDifference, mouthNoiseAudible,
                                             analysisData->cache.mouthNoiseChangeDb);
 }
 

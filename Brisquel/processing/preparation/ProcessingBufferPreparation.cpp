@@ -45,34 +45,35 @@ void prepareProcessingBuffer (ChunkContext& context, juce::AudioBuffer<float>& l
     // processed file, so whatever the source does not cover stays silent.
     context.data().buffer.clear();
 
-    juce::AudioBuffer<float> source;
+    qv_util::PagedAudioBuffer source;
     buildProcessingSource (context, source, lowEndBuffer);
-    if (source.getNumChannels() >= 1 && source.getNumSamples() > 1)
-        removeSubAudioBias (source, context.getSampleRate(), [&context] { return context.shouldStop(); });
+    if (source->getNumChannels() >= 1 && source->getNumSamples() > 1)
+        removeSubAudioBias (*source, context.getSampleRate(), [&context] { return context.shouldStop(); });
     context.checkForCancellation();
-    copyBufferToProcessing (context, source);
+    copyBufferToProcessing (context, *source);
 }
 
-void buildProcessingSource (ChunkContext& context, juce::AudioBuffer<float>& out, juce::AudioBuffer<float>& lowEndBuffer)
+void buildProcessingSource (ChunkContext& context, qv_util::PagedAudioBuffer& source, juce::AudioBuffer<float>& lowEndBuffer)
 {
     auto& data = context.data();
     const auto& cache = data.cache;
+    source = {};
 
     if (context.isSectionAudible (bq_sections::clean) && cache.cleanedVoiceFile.existsAsFile())
     {
-        juce::AudioBuffer<float> clean;
-        double fileRate = 0.0;
-        if (! qv_dsp::loadAudioFile (cache.cleanedVoiceFile, clean, fileRate, true))
+        qv_util::PagedAudioBuffer cleaned;
+        if (! data.loadCleanedVoice (cleaned))
         {
             context.reportError ("Failed to load cleaned voice cache file even though it exists. Path: " + cache.cleanedVoiceFile.getFullPathName());
             return;
         }
 
-        const auto dry = data.getDryAudio();
+        const auto& clean = *cleaned;
+        const auto dryAudio = data.getDryAudio();
+        const auto& dry = *dryAudio;
         const auto n = juce::jmin (dry.getNumSamples(), clean.getNumSamples());
         const auto c = juce::jmin (dry.getNumChannels(), clean.getNumChannels());
-        out.setSize (c, n);
-        out.clear();
+        source = qv_util::PagedAudioBuffer (c, n);
 
         const auto g = context.getFloat (bq_params::noiseReverbGain);
         const auto curve = getNoiseGainCurveDb (context, g, n);
@@ -83,7 +84,7 @@ void buildProcessingSource (ChunkContext& context, juce::AudioBuffer<float>& out
         {
             const auto* d = dry.getReadPointer (ch);
             const auto* v = clean.getReadPointer (ch);
-            auto* o = out.getWritePointer (ch);
+            auto* o = source->getWritePointer (ch);
             for (int i = 0; i < n; ++i)
             {
                 const auto factor = curve.empty() ? constant : toFactor (curve[static_cast<size_t> (i)]);
@@ -93,8 +94,9 @@ void buildProcessingSource (ChunkContext& context, juce::AudioBuffer<float>& out
     }
     else
     {
-        out = data.getDryAudio();
+        source = data.getDryAudio();
     }
+    auto& out = *source;
 
     if (lowEndBuffer.getNumChannels() > 0 || lowEndBuffer.getNumSamples() > 0)
         lowEndBuffer.setSize (0, 0);
@@ -159,7 +161,8 @@ void removeSubAudioBias (juce::AudioBuffer<float>& buffer, double sampleRate, co
     if (channels < 1 || n <= 1 || ! (sampleRate > 0.0))
         return;
 
-    juce::AudioBuffer<float> filtered;
+    qv_util::PagedAudioBuffer filteredAudio (channels, n);
+    auto& filtered = *filteredAudio;
     if (! qv_dsp::applyLinearPhaseHighPassInto (buffer, filtered, sampleRate, 20.0, 20.0, 60.0, shouldStop))
         return;
 
@@ -184,7 +187,9 @@ void removeSubAudioBias (juce::AudioBuffer<float>& buffer, double sampleRate, co
         return;
 
     qv_util::logInfo ("AlgorithmicChunkProcessor: removed " + juce::String (d, 1) + " dB RMS of DC / sub-audio bias below 20 Hz");
-    buffer = std::move (filtered);
+    // Copied back, not moved: the filtered audio lives on its own page block.
+    for (int ch = 0; ch < channels; ++ch)
+        buffer.copyFrom (ch, 0, filtered, ch, 0, n);
 }
 
 void copyBufferToProcessing (ChunkContext& context, const juce::AudioBuffer<float>& source)

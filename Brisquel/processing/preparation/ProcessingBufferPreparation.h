@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Brisquel/processing/context/ChunkContext.h>
+#include <qv_util/audio/PagedAudioBuffer.h>
 
 #include <vector>
 
@@ -10,8 +11,9 @@
     lowEndBuffer, to be added after the low-end resonance step. */
 void prepareProcessingBuffer (ChunkContext& context, juce::AudioBuffer<float>& lowEndBuffer);
 
-/** The source described above; `out` stays empty when the cleaned voice cannot be read. */
-void buildProcessingSource (ChunkContext& context, juce::AudioBuffer<float>& out, juce::AudioBuffer<float>& lowEndBuffer);
+/** The source described above, on a page block; `out` stays empty when the cleaned voice
+    cannot be read. */
+void buildProcessingSource (ChunkContext& context, qv_util::PagedAudioBuffer& out, juce::AudioBuffer<float>& lowEndBuffer);
 
 /** Removes DC and content below 20 Hz when its RMS is at least -70 dB; needs more than one
     sample. Once shouldStop (may be empty) says yes during the filter, the buffer is left as

@@ -65,6 +65,18 @@ void unmap (const Kept& block) noexcept
     ::munmap (block.base, block.bytes);
 }
 
+/** Makes the pages of a grown block's new part present (older kernels: they fault in on
+    first touch, as without it). */
+void populate (void* from, std::size_t bytes) noexcept
+{
+#if defined(MADV_POPULATE_WRITE)
+    ::madvise (from, bytes, MADV_POPULATE_WRITE);
+#else
+    (void) from;
+    (void) bytes;
+#endif
+}
+
 void unmapAll (const std::vector<Kept>& blocks) noexcept
 {
     for (const auto& b : blocks)
@@ -181,15 +193,19 @@ void* take (std::size_t bytes)
     if (grown.base != nullptr && grown.bytes >= needed)
         return static_cast<char*> (grown.base) + headerBytes;
 
+    // New pages are made present at once: the buffer is about to be written whole, and one
+    // call fills them in far fewer steps than a fault for each page on first touch.
     void* base = MAP_FAILED;
     if (grown.base != nullptr)
     {
         base = ::mremap (grown.base, grown.bytes, needed, MREMAP_MAYMOVE);
         if (base == MAP_FAILED)
             unmap (grown);
+        else
+            populate (static_cast<char*> (base) + grown.bytes, needed - grown.bytes);
     }
     if (base == MAP_FAILED)
-        base = ::mmap (nullptr, needed, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        base = ::mmap (nullptr, needed, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (base == MAP_FAILED)
         throw std::bad_alloc();
     headerOf (base) = needed;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -67,6 +69,39 @@ TEST_F (PageBlocks, keptBlocksServeTheNextBuffersWithTheirPagesUntilTheLastUserE
     EXPECT_EQ (pageBlocks::getCounts().keptBytes, 0u);
     pageBlocks::giveBack (pageBlocks::take (chunkBytes));
     EXPECT_EQ (pageBlocks::getCounts().mapped, start.mapped + 4);
+}
+
+TEST_F (PageBlocks, newPagesArePresentBeforeTheBufferIsWritten)
+{
+    const auto faultsOfThisThread = []
+    {
+        rusage usage {};
+        getrusage (RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
+    };
+    struct Case
+    {
+        const char* name;
+        std::size_t keptBefore; // a block given back first, grown for the request; 0: none
+    } cases[] = { { "fresh", 0 }, { "grown", chunkBytes / 4 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        pageBlocks::releaseKept();
+        if (c.keptBefore > 0)
+        {
+            auto* small = static_cast<char*> (pageBlocks::take (c.keptBefore));
+            std::memset (small, 1, c.keptBefore);
+            pageBlocks::giveBack (small);
+        }
+        auto* block = static_cast<char*> (pageBlocks::take (chunkBytes));
+        const auto before = faultsOfThisThread();
+        std::memset (block, 2, chunkBytes);
+        // Written page by page it would take one fault for each of its 1536 pages.
+        EXPECT_LT (faultsOfThisThread() - before, 64);
+        pageBlocks::giveBack (block);
+    }
 }
 
 TEST_F (PageBlocks, blocksGivenBackOnOtherThreadsAreKeptAndReused)

@@ -4,6 +4,7 @@
 #include <Brisquel/analysis/ipc/InferenceOutputMessage.h>
 
 #include <qv_sedtools/qv_sedtools.h>
+#include <qv_util/misc/PageBlocks.h>
 #include <qv_util/qv_util.h>
 #include <support/TempHome.h>
 #include <support/TestAudio.h>
@@ -162,6 +163,39 @@ TEST_F (IPCMessageTest, anAnswerCarriesEveryResult)
     expectNear (read->buffer, answer.buffer);
     expectNear (read->isolationBuffer, answer.isolationBuffer);
     expectNear (read->bandwidthBuffer, answer.bandwidthBuffer);
+    EXPECT_TRUE (handOffFiles().isEmpty());
+}
+
+TEST_F (IPCMessageTest, chunkLongAnswersAreReadIntoTheBlocksTheLastOneGaveBack)
+{
+    // Each buffer of 6 s of stereo is over a megabyte: on a page block of the message's own.
+    InferenceOutputMessage answer ("0123456789abcdef0123456789abcdef", 48000.0, "", "", nullptr, {});
+    answer.buffer = qv_test::audio::noise (48000.0, 6.0, 0.3f, 2, 1);
+    answer.isolationBuffer = qv_test::audio::sine (48000.0, 6.0, 300.0, 0.3f, 2);
+    answer.bandwidthBuffer = qv_test::audio::noise (48000.0, 6.5, 0.2f, 2, 2);
+
+    std::size_t mappedAfterFirst = 0, reusedAfterFirst = 0;
+    juce::AudioBuffer<float> copied;
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE (round);
+        auto read = InferenceOutputMessage::fromMemoryBlock (answer.toMemoryBlock());
+        ASSERT_NE (read, nullptr);
+        expectNear (read->buffer, answer.buffer);
+        expectNear (read->isolationBuffer, answer.isolationBuffer);
+        expectNear (read->bandwidthBuffer, answer.bandwidthBuffer);
+        if (round == 0)
+            copied = read->isolationBuffer;
+        read.reset();
+        if (round == 0)
+        {
+            mappedAfterFirst = qv_util::pageBlocks::getCounts().mapped;
+            reusedAfterFirst = qv_util::pageBlocks::getCounts().reused;
+        }
+    }
+    EXPECT_EQ (qv_util::pageBlocks::getCounts().mapped, mappedAfterFirst);
+    EXPECT_GE (qv_util::pageBlocks::getCounts().reused, reusedAfterFirst + 6); // three buffers, two rounds
+    expectNear (copied, answer.isolationBuffer); // a copy is the caller's own
     EXPECT_TRUE (handOffFiles().isEmpty());
 }
 

@@ -14,11 +14,11 @@ class Preparation : public qv_test::TempHomeTest
 {
 protected:
     /** A dry file of voice (sine) plus noise, and the cleaned voice beside it. */
-    void writeFiles (Chunk& chunk, int cleanShorterBy = 0)
+    void writeFiles (Chunk& chunk, int cleanShorterBy = 0, double seconds = 1.0)
     {
-        auto voice = qv_test::audio::sine (rate, 1.0, 440.0, 0.3f, 2);
+        auto voice = qv_test::audio::sine (rate, seconds, 440.0, 0.3f, 2);
         auto dry = voice;
-        const auto noise = qv_test::audio::noise (rate, 1.0, 0.05f, 2);
+        const auto noise = qv_test::audio::noise (rate, seconds, 0.05f, 2);
         for (int c = 0; c < 2; ++c)
             dry.addFrom (c, 0, noise, c, 0, noise.getNumSamples());
 
@@ -40,39 +40,50 @@ protected:
 
 TEST_F (Preparation, NoiseGainMixesTheNoiseBack)
 {
-    struct Case { const char* name; float noiseGainDb; bool expectDry; };
-    const Case cases[] = { { "0 dB gives the dry signal", 0.0f, true }, { "-60 dB gives the cleaned voice", -60.0f, false } };
+    // A chunk's length puts the audio on page blocks, which the earlier cases left filled.
+    struct Case { const char* name; float noiseGainDb; bool expectDry; double seconds; };
+    const Case cases[] = { { "0 dB gives the dry signal", 0.0f, true, 1.0 },
+                           { "-60 dB gives the cleaned voice", -60.0f, false, 1.0 },
+                           { "-60 dB, a chunk long", -60.0f, false, 32.0 },
+                           { "0 dB, a chunk long", 0.0f, true, 32.0 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        Chunk chunk (1.0, rate, 2);
-        writeFiles (chunk);
+        Chunk chunk (c.seconds, rate, 2);
+        writeFiles (chunk, 0, c.seconds);
         chunk.set (bq_params::noiseReverbGain, c.noiseGainDb);
-        juce::AudioBuffer<float> source, lowEnd;
+        qv_util::PagedAudioBuffer source;
+        juce::AudioBuffer<float> lowEnd;
         buildProcessingSource (*chunk.context, source, lowEnd);
 
         const auto& expected = c.expectDry ? dryAudio : cleanAudio;
-        ASSERT_EQ (source.getNumSamples(), expected.getNumSamples());
+        ASSERT_EQ (source->getNumChannels(), 2);
+        ASSERT_EQ (source->getNumSamples(), expected.getNumSamples());
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < source.getNumSamples(); i += 101)
-                ASSERT_NEAR (source.getSample (ch, i), expected.getSample (ch, i), 1.0e-6f) << i;
+            for (int i = 0; i < source->getNumSamples(); i += 101)
+                ASSERT_NEAR (source->getSample (ch, i), expected.getSample (ch, i), 1.0e-6f) << i;
     }
 }
 
 TEST_F (Preparation, AShorterCleanedVoiceLeavesTheRestSilent)
 {
-    Chunk chunk (1.0, rate, 2);
-    writeFiles (chunk, 100);
-    chunk.data.buffer.applyGain (0.0f);
-    for (int c = 0; c < 2; ++c)
-        juce::FloatVectorOperations::fill (chunk.data.buffer.getWritePointer (c), 7.0f, chunk.data.buffer.getNumSamples());
+    for (const auto seconds : { 1.0, 32.0, 32.0 })
+    {
+        SCOPED_TRACE (seconds);
+        Chunk chunk (seconds, rate, 2);
+        writeFiles (chunk, 100, seconds);
+        chunk.data.buffer.applyGain (0.0f);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (chunk.data.buffer.getWritePointer (c), 7.0f, chunk.data.buffer.getNumSamples());
 
-    juce::AudioBuffer<float> lowEnd;
-    prepareProcessingBuffer (*chunk.context, lowEnd);
-    const auto n = chunk.data.buffer.getNumSamples();
-    EXPECT_EQ (chunk.data.buffer.getMagnitude (n - 100, 100), 0.0f);
-    EXPECT_GT (chunk.data.buffer.getMagnitude (0, n - 100), 0.2f);
-    EXPECT_TRUE (chunk.errors.isEmpty());
+        juce::AudioBuffer<float> lowEnd;
+        prepareProcessingBuffer (*chunk.context, lowEnd);
+        const auto n = chunk.data.buffer.getNumSamples();
+        EXPECT_EQ (chunk.data.buffer.getMagnitude (n - 100, 100), 0.0f);
+        EXPECT_GT (chunk.data.buffer.getMagnitude (0, n - 100), 0.2f);
+        EXPECT_LT (chunk.data.buffer.getMagnitude (0, n - 100), 1.0f);
+        EXPECT_TRUE (chunk.errors.isEmpty());
+    }
 }
 
 TEST_F (Preparation, AnUnreadableCleanedVoiceIsReported)
@@ -89,20 +100,23 @@ TEST_F (Preparation, AnUnreadableCleanedVoiceIsReported)
 
 TEST (PreparationBias, RemovedFromSeventyDecibelsUp)
 {
-    struct Case { const char* name; float dc; bool removed; };
-    const Case cases[] = { { "-69 dB", std::pow (10.0f, -69.0f / 20.0f), true }, { "-72 dB", std::pow (10.0f, -72.0f / 20.0f), false } };
+    struct Case { const char* name; float dc; bool removed; double seconds; };
+    const Case cases[] = { { "-69 dB", std::pow (10.0f, -69.0f / 20.0f), true, 1.0 },
+                           { "-72 dB", std::pow (10.0f, -72.0f / 20.0f), false, 1.0 },
+                           { "-69 dB, filtered on a page block", std::pow (10.0f, -69.0f / 20.0f), true, 4.0 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         // Plain DC: its RMS is the bias the step measures.
-        auto buffer = qv_test::audio::silence (48000.0, 1.0, 2);
+        auto buffer = qv_test::audio::silence (48000.0, c.seconds, 2);
         for (int ch = 0; ch < 2; ++ch)
             juce::FloatVectorOperations::add (buffer.getWritePointer (ch), c.dc, buffer.getNumSamples());
         const auto before = buffer;
         removeSubAudioBias (buffer, 48000.0);
-        const auto middle = 24000;
+        const auto middle = buffer.getNumSamples() / 2;
         if (c.removed)
-            EXPECT_NEAR (buffer.getSample (0, middle), before.getSample (0, middle) - c.dc, c.dc * 0.1f);
+            for (int ch = 0; ch < 2; ++ch)
+                EXPECT_NEAR (buffer.getSample (ch, middle), before.getSample (ch, middle) - c.dc, c.dc * 0.1f);
         else
             EXPECT_EQ (buffer.getSample (0, middle), before.getSample (0, middle));
     }
