@@ -6,8 +6,12 @@
 // lives shorter than that may be missed, so the count is a lower bound.
 //
 //   bq_whole_run_bench [--program PATH] [--minutes 10,30,60] [--channels 1,2] [--runs N]
-//                      [--audio-folder DIR] [--keep-output DIR] [--keep-home]
+//                      [--audio-folder DIR] [--keep-output DIR] [--keep-home] [--peer-ffmpeg]
 //                      [-- extra program arguments]
+//
+// With --peer-ffmpeg, every run of the program is followed, in the same round, by ffmpeg's speech
+// chain on the same input (high-pass, spectral denoise, de-esser, compressor, loudness
+// normalisation), with its wall and CPU time and how many times faster the program was.
 //
 // The program runs with HOME set to a fresh folder per run (its caches and logs are removed
 // afterwards). The bench makes itself a child subreaper, so a worker that outlives the program
@@ -53,6 +57,7 @@ struct Options
     juce::File audioFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("bq_whole_run_audio");
     juce::File keepOutput;
     bool keepHome = false;
+    bool peerFfmpeg = false;
     std::vector<std::string> extra { "--export-noise", "--export-regions" };
 };
 
@@ -82,6 +87,8 @@ bool parseOptions (int argc, char** argv, Options& options)
             options.runs = std::max (1, std::atoi (value().c_str()));
         else if (arg == "--audio-folder")
             options.audioFolder = juce::File (value());
+        else if (arg == "--peer-ffmpeg")
+            options.peerFfmpeg = true;
         else if (arg == "--keep-home")
             options.keepHome = true;
         else if (arg == "--keep-output")
@@ -307,6 +314,40 @@ RunFigures runOnce (const Options& options, const juce::File& input, const juce:
         home.deleteRecursively();
     return figures;
 }
+struct PeerFigures
+{
+    double wallSeconds = 0.0, cpuSeconds = 0.0;
+    int exitCode = -1;
+};
+
+// ffmpeg's speech chain on the same input, with its output thrown away once written.
+PeerFigures runFfmpegChain (const juce::File& input, const juce::File& folder)
+{
+    const auto output = folder.getChildFile ("ffmpeg_chain.wav");
+    std::vector<std::string> args { "ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", input.getFullPathName().toStdString(),
+                                    "-af", "highpass=f=80,afftdn,deesser,acompressor,loudnorm", output.getFullPathName().toStdString() };
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+
+    PeerFigures figures;
+    const auto start = std::chrono::steady_clock::now();
+    const auto pid = fork();
+    if (pid == 0)
+    {
+        execvp (argv[0], argv.data());
+        _exit (127);
+    }
+    int status = 0;
+    rusage usage {};
+    wait4 (pid, &status, 0, &usage);
+    figures.wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    figures.cpuSeconds = (double) usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+    figures.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    output.deleteFile();
+    return figures;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -315,7 +356,7 @@ int main (int argc, char** argv)
     if (! parseOptions (argc, argv, options))
     {
         std::fprintf (stderr, "usage: %s [--program PATH] [--minutes 10,30,60] [--channels 1,2] [--runs N] "
-                              "[--audio-folder DIR] [--keep-output DIR] [--keep-home] [-- program arguments]\n",
+                              "[--audio-folder DIR] [--keep-output DIR] [--keep-home] [--peer-ffmpeg] [-- program arguments]\n",
                       argv[0]);
         return 2;
     }
@@ -347,6 +388,15 @@ int main (int argc, char** argv)
                              f.regionComplaints, f.logMiB,
                              f.workerLeftRunning ? "  (worker outlived the program)" : "");
                 std::fflush (stdout);
+
+                if (options.peerFfmpeg)
+                {
+                    const auto peer = runFfmpegChain (input, folder);
+                    std::printf ("%-14s %4d %9.1f %8.1f %9.1f %9s %9s %9s %11s %11s %6d   program %.2fx faster\n", "  ffmpeg chain", run,
+                                 peer.wallSeconds, minutes * 60.0 / peer.wallSeconds, peer.cpuSeconds, "", "", "", "", "", peer.exitCode,
+                                 peer.wallSeconds / f.wallSeconds);
+                    std::fflush (stdout);
+                }
             }
         }
 
