@@ -61,15 +61,19 @@ bool LowendResonanceReduction::apply (juce::AudioBuffer<float>& buffer, double s
 
     // Low band as the side signal: a second-order low-pass, Q 1, one forward pass, each
     // channel with a filter of its own, side by side.
+    // Tasks write through raw channel pointers taken here: every write access to a shared
+    // juce::AudioBuffer also writes its clear flag, which side by side is a data race.
     const auto lowPassCoefficients = juce::dsp::IIR::Coefficients<float>::makeLowPass (sampleRate, settings.cutoffHz, 1.0f);
+    float* const* const bufferChannels = buffer.getArrayOfWritePointers();
+    float* const* const beforeChannels = before->getArrayOfWritePointers();
+    float* const* const bandChannels = band->getArrayOfWritePointers();
     qv_util::parallelFor (channels, channels, [&] (int c)
     {
-        before->copyFrom (c, 0, buffer, c, 0, n);
-        band->copyFrom (c, 0, buffer, c, 0, n);
+        juce::FloatVectorOperations::copy (beforeChannels[c], bufferChannels[c], n);
+        juce::FloatVectorOperations::copy (bandChannels[c], bufferChannels[c], n);
         juce::dsp::IIR::Filter<float> lowPass (lowPassCoefficients);
         lowPass.prepare ({ sampleRate, static_cast<juce::uint32> (n), 1 });
-        juce::dsp::AudioBlock<float> block (*band);
-        auto single = block.getSingleChannelBlock (static_cast<size_t> (c));
+        juce::dsp::AudioBlock<float> single (bandChannels + c, 1, static_cast<size_t> (n));
         lowPass.process (juce::dsp::ProcessContextReplacing<float> (single));
     });
 
@@ -119,7 +123,13 @@ bool LowendResonanceReduction::apply (juce::AudioBuffer<float>& buffer, double s
         { return 1.0f + r * strength[static_cast<size_t> (juce::jmin<int> (offset + length / 2, static_cast<int> (strength.size()) - 1))]; };
 
     if (perChannel)
-        qv_util::parallelFor (channels, channels, [&] (int c) { reducerOf (c).processAligned (buffer, *band, c, 1, blockSize, ratioOfBlock, checkCancel); });
+        qv_util::parallelFor (channels, channels, [&] (int c)
+        {
+            // Each task a one-channel view of its own, for the clear flag's sake (above).
+            juce::AudioBuffer<float> mainView (bufferChannels + c, 1, n);
+            const juce::AudioBuffer<float> sideView (bandChannels + c, 1, n);
+            reducerOf (c).processAligned (mainView, sideView, 0, 1, blockSize, ratioOfBlock, checkCancel);
+        });
     else
         reducer.processAligned (buffer, *band, 0, channels, blockSize, ratioOfBlock, checkCancel);
 

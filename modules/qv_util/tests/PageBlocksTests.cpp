@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -73,11 +75,16 @@ TEST_F (PageBlocks, keptBlocksServeTheNextBuffersWithTheirPagesUntilTheLastUserE
 
 TEST_F (PageBlocks, newPagesArePresentBeforeTheBufferIsWritten)
 {
-    const auto faultsOfThisThread = []
+    // Asked of the kernel rather than counted as faults: a sanitizer's shadow memory faults too.
+    const auto pagesNotPresent = [] (const char* block, std::size_t bytes)
     {
-        rusage usage {};
-        getrusage (RUSAGE_THREAD, &usage);
-        return usage.ru_minflt;
+        const auto pageSize = static_cast<std::uintptr_t> (sysconf (_SC_PAGESIZE));
+        const auto first = reinterpret_cast<std::uintptr_t> (block) & ~(pageSize - 1);
+        const auto length = reinterpret_cast<std::uintptr_t> (block) + bytes - first;
+        std::vector<unsigned char> present ((length + pageSize - 1) / pageSize);
+        if (mincore (reinterpret_cast<void*> (first), length, present.data()) != 0)
+            return present.size();
+        return static_cast<std::size_t> (std::count_if (present.begin(), present.end(), [] (unsigned char p) { return (p & 1) == 0; }));
     };
     struct Case
     {
@@ -96,10 +103,8 @@ TEST_F (PageBlocks, newPagesArePresentBeforeTheBufferIsWritten)
             pageBlocks::giveBack (small);
         }
         auto* block = static_cast<char*> (pageBlocks::take (chunkBytes));
-        const auto before = faultsOfThisThread();
-        std::memset (block, 2, chunkBytes);
-        // Written page by page it would take one fault for each of its 1536 pages.
-        EXPECT_LT (faultsOfThisThread() - before, 64);
+        // Otherwise each of its 1536 pages would fault in as it is first written.
+        EXPECT_EQ (pagesNotPresent (block, chunkBytes), 0u);
         pageBlocks::giveBack (block);
     }
 }

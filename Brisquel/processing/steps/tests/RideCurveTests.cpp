@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace
 {
 RideCurve::Settings customFloor (float smoothing = 0.0f)
@@ -221,15 +223,15 @@ TEST (RideCurve, aThrowingCancellationCheckStopsTheStepBeforeTheBufferChanges)
     auto reference = tone;
     const auto expected = RideCurve::process (reference, 48000.0, settings, steps_test::sliceLevels, true, {});
     auto checked = tone;
-    int checks = 0;
+    std::atomic<int> checks { 0 }; // the measurements run side by side, each checking
     EXPECT_EQ (RideCurve::process (checked, 48000.0, settings, steps_test::sliceLevels, true, {}, [&] { ++checks; }), expected);
     EXPECT_TRUE (steps_test::identical (checked, reference));
     ASSERT_GE (checks, 4);
 
-    for (const auto stopAt : { 1, checks / 2, checks })
+    for (const int stopAt : { 1, checks.load() / 2, checks.load() })
     {
         auto buffer = tone;
-        int calls = 0;
+        std::atomic<int> calls { 0 };
         EXPECT_THROW ((void) RideCurve::process (buffer, 48000.0, settings, steps_test::sliceLevels, true, {},
                                                  [&] { if (++calls == stopAt) throw Stop(); }),
                       Stop);
