@@ -56,12 +56,15 @@ void resampleInto (const juce::AudioBuffer<float>& source, juce::AudioBuffer<flo
     const int room = resamplers.front().getOutputRoom (n);
     destination.setSize (channels, room, false, false, true);
     std::vector<int> lengths ((size_t) count, 0);
+    // Pointers taken before the tasks: every write access to the shared buffer also writes its
+    // clear flag, which side by side would be a data race.
+    float* const* const destinationChannels = destination.getArrayOfWritePointers();
     qv_util::parallelFor (count, count,
                           [&] (int k)
                           {
                               const int c = distinct[(size_t) k];
                               const int produced = resamplers[(size_t) k].processChannel (0, source.getReadPointer (c), n,
-                                                                                          destination.getWritePointer (c), room);
+                                                                                          destinationChannels[c], room);
                               lengths[(size_t) k] = resamplers[(size_t) k].cutToTarget (produced);
                           });
 
