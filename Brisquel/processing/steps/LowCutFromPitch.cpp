@@ -120,9 +120,7 @@ bool LowCutFromPitch::apply (juce::AudioBuffer<float>& buffer, double sampleRate
         return false;
 
     // A whole chunk: on a page block, so that it does not raise the C library's thresholds.
-    qv_util::PagedAudioBuffer before (buffer.getNumChannels(), buffer.getNumSamples());
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        before->copyFrom (c, 0, buffer, c, 0, buffer.getNumSamples());
+    auto before = qv_util::PagedAudioBuffer::copyOf (buffer);
     const auto duration = sampleRate > 0.0 ? buffer.getNumSamples() / sampleRate : 0.0;
     const auto frequency = computeFrequency (settings, pitchValues, duration, isVoiced);
     if (! frequency.has_value())
