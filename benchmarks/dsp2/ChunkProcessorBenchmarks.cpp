@@ -98,7 +98,7 @@ void spectralClampRepair (benchmark::State& state)
     for (auto _ : state)
     {
         auto result = qv_dsp::spectralClampRepair (chunk, rate, {});
-        benchmark::DoNotOptimize (result.audio.getReadPointer (0));
+        benchmark::DoNotOptimize (result.audio->getReadPointer (0));
     }
     reportRealTime (state, chunkSeconds);
 }

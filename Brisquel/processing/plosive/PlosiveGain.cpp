@@ -171,9 +171,7 @@ bool processPlosiveGain (juce::AudioBuffer<float>& buffer, double chunkSampleRat
 
     const auto gains = composeGainDb (detection, regions, amount, held->startFrame);
     // A whole chunk: on a page block, which the next chunk takes again.
-    qv_util::PagedAudioBuffer before (buffer.getNumChannels(), buffer.getNumSamples());
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        before->copyFrom (ch, 0, buffer, ch, 0, buffer.getNumSamples());
+    auto before = qv_util::PagedAudioBuffer::copyOf (buffer);
 
     const auto sampleOffset = std::llrint (rangeStartSeconds * chunkSampleRate)
                               - static_cast<juce::int64> (detection.hopSize) * held->startFrame;

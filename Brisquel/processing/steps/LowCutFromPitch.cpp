@@ -57,25 +57,25 @@ std::optional<float> LowCutFromPitch::computeFrequency (const Settings& settings
     return sum / static_cast<float> (m) * settings.pitchRatio;
 }
 
-juce::Array<float> LowCutFromPitch::buildCutoffCurve (float frequency, double sampleRate, int numSamples)
+LowCutFromPitch::CutoffCurve LowCutFromPitch::buildCutoffCurve (float frequency, double sampleRate, int numSamples)
 {
-    juce::Array<float> curve;
+    CutoffCurve curve;
     if (numSamples > 0 && sampleRate > 0.0)
-        curve.insertMultiple (0, limitCutoff (frequency, sampleRate), numSamples);
+        curve.assign (static_cast<size_t> (numSamples), limitCutoff (frequency, sampleRate));
     return curve;
 }
 
-juce::Array<float> LowCutFromPitch::buildCutoffCurve (const std::function<float (double)>& frequencyAt, double sampleRate,
-                                                      int numSamples, float glideMs)
+LowCutFromPitch::CutoffCurve LowCutFromPitch::buildCutoffCurve (const std::function<float (double)>& frequencyAt, double sampleRate,
+                                                               int numSamples, float glideMs)
 {
-    juce::Array<float> curve;
+    CutoffCurve curve;
     if (numSamples <= 0 || sampleRate <= 0.0)
         return curve;
 
     const auto limited = [&] (double t) { return limitCutoff (frequencyAt (t), sampleRate); };
     const auto r = static_cast<int> (std::floor (glideMs / 1000.0 * sampleRate));
 
-    curve.resize (numSamples);
+    curve.resize (static_cast<size_t> (numSamples));
     auto target = limited (0.0);
     auto cutoff = target;
     auto step = 0.0f;
@@ -107,7 +107,7 @@ juce::Array<float> LowCutFromPitch::buildCutoffCurve (const std::function<float 
         {
             cutoff = target;
         }
-        curve.setUnchecked (j, cutoff);
+        curve[static_cast<size_t> (j)] = cutoff;
     }
     return curve;
 }
@@ -120,9 +120,7 @@ bool LowCutFromPitch::apply (juce::AudioBuffer<float>& buffer, double sampleRate
         return false;
 
     // A whole chunk: on a page block, so that it does not raise the C library's thresholds.
-    qv_util::PagedAudioBuffer before (buffer.getNumChannels(), buffer.getNumSamples());
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        before->copyFrom (c, 0, buffer, c, 0, buffer.getNumSamples());
+    auto before = qv_util::PagedAudioBuffer::copyOf (buffer);
     const auto duration = sampleRate > 0.0 ? buffer.getNumSamples() / sampleRate : 0.0;
     const auto frequency = computeFrequency (settings, pitchValues, duration, isVoiced);
     if (! frequency.has_value())

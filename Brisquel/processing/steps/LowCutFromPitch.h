@@ -1,9 +1,11 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <qv_util/misc/PageBlocks.h>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 /** The pitch-following low cut of a chunk: "Pitch-based" takes the lowest voiced pitches
     times a ratio, "Custom" a fixed frequency, "Off" nothing; any other stored value cuts at
@@ -40,13 +42,16 @@ struct LowCutFromPitch
     [[nodiscard]] static std::optional<float> computeFrequency (const Settings& settings, const juce::Array<float>& pitchValues,
                                                                 double durationSeconds, const IsVoiced& isVoiced);
 
+    /** A chunk's curve is a whole-chunk buffer: on a page block. */
+    using CutoffCurve = std::vector<float, qv_util::PageBlockAllocator<float>>;
+
     /** One cutoff per sample: the frequency at each time limited to 20 .. sampleRate / 2 - 100,
         gliding over glideMs to every new target. */
-    [[nodiscard]] static juce::Array<float> buildCutoffCurve (const std::function<float (double)>& frequencyAt, double sampleRate,
+    [[nodiscard]] static CutoffCurve buildCutoffCurve (const std::function<float (double)>& frequencyAt, double sampleRate,
                                                               int numSamples, float glideMs);
     /** The same for a frequency that never changes: its limited value at every sample (no
         glide can start), without asking a function at every sample. */
-    [[nodiscard]] static juce::Array<float> buildCutoffCurve (float frequency, double sampleRate, int numSamples);
+    [[nodiscard]] static CutoffCurve buildCutoffCurve (float frequency, double sampleRate, int numSamples);
 
     /** The step: filters the buffer (zero phase) unless the mode is "Off" or pitch values are
         missing (then the error goes to qv_util::logError and onError). The caller has checked

@@ -51,19 +51,19 @@ void MouthNoiseStep::process (juce::AudioBuffer<float>& buffer, double sampleRat
     if (peak >= 1.0f && repair.repair && repair.sensitivity)
     {
         auto repaired = repair.repair (buffer, sampleRate, makeRepairSettings (settings, edits, buffer.getNumSamples(), sampleRate, repair));
-        if (repaired.getNumChannels() != buffer.getNumChannels() || repaired.getNumSamples() != buffer.getNumSamples())
+        if (repaired->getNumChannels() != buffer.getNumChannels() || repaired->getNumSamples() != buffer.getNumSamples())
         {
             // Only what came back replaces the buffer's samples; the rest stays as it was.
-            juce::AudioBuffer<float> after (buffer);
-            const auto channels = juce::jmin (buffer.getNumChannels(), repaired.getNumChannels());
-            const auto samples = juce::jmin (buffer.getNumSamples(), repaired.getNumSamples());
+            auto after = qv_util::PagedAudioBuffer::copyOf (buffer);
+            const auto channels = juce::jmin (buffer.getNumChannels(), repaired->getNumChannels());
+            const auto samples = juce::jmin (buffer.getNumSamples(), repaired->getNumSamples());
             for (int ch = 0; ch < channels; ++ch)
-                after.copyFrom (ch, 0, repaired, ch, 0, samples);
+                after->copyFrom (ch, 0, *repaired, ch, 0, samples);
             repaired = std::move (after);
         }
-        changeDb = sliceChange ? sliceChange (buffer, repaired) : juce::Array<float>();
+        changeDb = sliceChange ? sliceChange (buffer, *repaired) : juce::Array<float>();
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            buffer.copyFrom (ch, 0, repaired, ch, 0, buffer.getNumSamples());
+            buffer.copyFrom (ch, 0, *repaired, ch, 0, buffer.getNumSamples());
     }
     else
     {

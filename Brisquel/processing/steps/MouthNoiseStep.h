@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <qv_util/audio/PagedAudioBuffer.h>
 
 #include <functional>
 #include <vector>
@@ -34,7 +35,7 @@ struct MouthNoiseStep
     /** The DSP library's click repair and its percent-to-sensitivity mapping. */
     struct Repair
     {
-        std::function<juce::AudioBuffer<float> (const juce::AudioBuffer<float>&, double sampleRate, const RepairSettings&)> repair;
+        std::function<qv_util::PagedAudioBuffer (const juce::AudioBuffer<float>&, double sampleRate, const RepairSettings&)> repair;
         std::function<double (double percent)> sensitivity;
     };
 

@@ -108,9 +108,7 @@ void RideCurve::catchPeaks (juce::Array<float>& curve, const juce::AudioBuffer<f
         return;
 
     // A whole chunk: on a page block, which the next chunk takes again.
-    qv_util::PagedAudioBuffer ridden (buffer.getNumChannels(), buffer.getNumSamples());
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        ridden->copyFrom (ch, 0, buffer, ch, 0, buffer.getNumSamples());
+    auto ridden = qv_util::PagedAudioBuffer::copyOf (buffer);
     applyGainCurve (curve, *ridden, sampleRate, dynamicsAudible);
     const auto p = sliceLevels (*ridden, sliceLength (sampleRate), qv_dsp::LoudnessType::peak, -60.0f);
 

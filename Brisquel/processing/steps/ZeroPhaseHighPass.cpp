@@ -31,10 +31,9 @@ using Pair = float __attribute__ ((vector_size (16)));
     coefficients at the same samples, so channels run apart or side by side give the same
     samples. */
 template <typename Value>
-void runPass (float* first, float* second, int numSamples, double sampleRate, const juce::Array<float>& cutoffHz, bool backward,
+void runPass (float* first, float* second, int numSamples, double sampleRate, const float* curve, bool backward,
               const std::function<void()>& checkCancel)
 {
-    const auto* curve = cutoffHz.begin();
     const auto direction = backward ? -1 : 1;
     auto k = backward ? numSamples - 1 : 0;
     auto madeFor = curve[k];
@@ -76,11 +75,11 @@ void runPass (float* first, float* second, int numSamples, double sampleRate, co
 }
 } // namespace
 
-void applyZeroPhaseTimeVaryingHighPass (juce::AudioBuffer<float>& buffer, double sampleRate, juce::Array<float> cutoffHz,
+void applyZeroPhaseTimeVaryingHighPass (juce::AudioBuffer<float>& buffer, double sampleRate, std::span<const float> cutoffHz,
                                         const std::function<void()>& checkCancel)
 {
-    const auto curve = std::move (cutoffHz);
-    if (buffer.getNumSamples() == 0 || buffer.getNumChannels() == 0 || curve.size() != buffer.getNumSamples())
+    const auto* curve = cutoffHz.data();
+    if (buffer.getNumSamples() == 0 || buffer.getNumChannels() == 0 || cutoffHz.size() != static_cast<size_t> (buffer.getNumSamples()))
         return;
 
     // The channels are independent: two at a time share one register, and the pairs (and a

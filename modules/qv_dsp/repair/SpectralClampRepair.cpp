@@ -143,7 +143,7 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
                                          const std::function<bool()>& shouldStop)
 {
     SpectralClampResult result;
-    result.audio = input;
+    result.audio = qv_util::PagedAudioBuffer::copyOf (input);
     const SpectralClampTiming timing (sampleRate);
     const auto N = timing.fftSize, H = timing.hopSize;
     result.fftSize = N;
@@ -226,7 +226,7 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     {
         if (! stop.hasStopped())
             return false;
-        result.audio.makeCopyOf (input);
+        result.audio->makeCopyOf (input);
         result.stopped = true;
         return true;
     };
@@ -277,7 +277,8 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     if (stopped())
         return result;
 
-    std::vector<SpectralClampDetectionSettings> settings (frames);
+    // One per frame: over a megabyte for a chunk, so on a page block too.
+    std::vector<SpectralClampDetectionSettings, qv_util::PageBlockAllocator<SpectralClampDetectionSettings>> settings (frames);
     const auto& curve = params.sensitivityCurve;
     for (int i = 0; i < F; ++i)
     {
@@ -414,7 +415,7 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     // The write pointers are taken here: taking one marks the buffer as not cleared.
     std::vector<float*> outputs ((size_t) C);
     for (int c = 0; c < C; ++c)
-        outputs[(size_t) c] = result.audio.getWritePointer (c);
+        outputs[(size_t) c] = result.audio->getWritePointer (c);
 
     // Frames less than a frame length apart overlap: each group of such frames adds up its
     // removed parts in a span of its own, in frame order, and only that span is written back.
@@ -511,14 +512,14 @@ void spectralClampRepairInPlace (juce::AudioBuffer<float>& buffer, double sample
         return;
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
-        if (result.audio.hasBeenCleared())
+        if (result.audio->hasBeenCleared())
         {
             if (! buffer.hasBeenCleared())
                 buffer.clear (c, 0, buffer.getNumSamples());
         }
         else
         {
-            buffer.copyFrom (c, 0, result.audio, c, 0, buffer.getNumSamples());
+            buffer.copyFrom (c, 0, *result.audio, c, 0, buffer.getNumSamples());
         }
     }
 }

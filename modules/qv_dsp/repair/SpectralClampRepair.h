@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <qv_util/audio/PagedAudioBuffer.h>
 
 #include <cstdint>
 #include <vector>
@@ -23,7 +24,7 @@ struct SpectralClampParams
 
 struct SpectralClampResult
 {
-    juce::AudioBuffer<float> audio;        // repaired copy, same shape as the input
+    qv_util::PagedAudioBuffer audio;       // repaired copy, same shape as the input
     std::vector<double> frameScoresDb;     // click score per frame
     std::vector<uint8_t> repairFrames;     // 1 where the frame was repaired
     int fftSize = 0;

@@ -87,7 +87,7 @@ const Processor processors[] = {
           qv_dsp::SpectralClampParams params;
           params.sensitivity = 10.0;
           const auto result = qv_dsp::spectralClampRepair (audio, rate, params);
-          audio.makeCopyOf (result.audio);
+          audio.makeCopyOf (*result.audio);
           return allFinite (result.frameScoresDb);
       } },
     { "spectral compressor", [] (auto& audio)

@@ -135,7 +135,7 @@ TEST (SpectralClamp, inputsThatComeBackUnchanged)
     {
         SCOPED_TRACE (c.name);
         const auto result = qv_dsp::spectralClampRepair (c.input, rate, c.params);
-        EXPECT_TRUE (bitIdentical (result.audio, c.input));
+        EXPECT_TRUE (bitIdentical (*result.audio, c.input));
         EXPECT_EQ (result.fftSize, 128);
         EXPECT_EQ (result.hopSize, 32);
         EXPECT_EQ (result.firstFrameCentre, -32);
@@ -156,6 +156,16 @@ TEST (SpectralClamp, inputsThatComeBackUnchanged)
     ASSERT_EQ (silent.frameScoresDb.size(), 35u);
     EXPECT_THAT (silent.frameScoresDb, ::testing::Each (::testing::DoubleNear (-300.0, 1.0e-9)));
     EXPECT_THAT (silent.repairFrames, ::testing::Each (0));
+
+    // A chunk's copy comes back on a page block (and stays cleared): silence maps nothing else.
+    juce::AudioBuffer<float> chunk (1, 32 * 48000);
+    chunk.clear();
+    const auto counts = qv_util::pageBlocks::getCounts();
+    const auto silentChunk = qv_dsp::spectralClampRepair (chunk, 48000.0, {});
+    const auto after = qv_util::pageBlocks::getCounts();
+    EXPECT_EQ (after.mapped + after.reused, counts.mapped + counts.reused + 1);
+    EXPECT_TRUE (silentChunk.audio->hasBeenCleared());
+    EXPECT_EQ (silentChunk.audio->getNumSamples(), chunk.getNumSamples());
 }
 
 TEST (SpectralClamp, repairsInjectedClicksAndLeavesEverythingElseBitIdentical)
@@ -186,7 +196,7 @@ TEST (SpectralClamp, repairsInjectedClicksAndLeavesEverythingElseBitIdentical)
 
             const auto length = (int) (0.004 * c.rate);
             const auto before = highBandEnergy (input, c.rate, position, length);
-            const auto after = highBandEnergy (result.audio, c.rate, position, length);
+            const auto after = highBandEnergy (*result.audio, c.rate, position, length);
             EXPECT_LT (after, before * 0.5f) << "click at " << position;
         }
 
@@ -204,12 +214,12 @@ TEST (SpectralClamp, repairsInjectedClicksAndLeavesEverythingElseBitIdentical)
         for (int ch = 0; ch < c.channels; ++ch)
             for (int s = 0; s < input.getNumSamples(); ++s)
                 if (! covered[(size_t) s])
-                    ASSERT_EQ (std::memcmp (input.getReadPointer (ch, s), result.audio.getReadPointer (ch, s), sizeof (float)), 0)
+                    ASSERT_EQ (std::memcmp (input.getReadPointer (ch, s), result.audio->getReadPointer (ch, s), sizeof (float)), 0)
                         << "sample " << s;
 
         // Low frequencies are kept: the 1 kHz tone around the click is still there.
         const auto toneBefore = input.getRMSLevel (0, clickAt[0] - 2000, 1000);
-        const auto toneAfter = result.audio.getRMSLevel (0, clickAt[0] - 2000, 1000);
+        const auto toneAfter = result.audio->getRMSLevel (0, clickAt[0] - 2000, 1000);
         EXPECT_NEAR (toneAfter, toneBefore, 0.01f * toneBefore);
     }
 }
@@ -257,10 +267,10 @@ TEST (SpectralClamp, repairSpanAndRampSettings)
         params.repairMultiplier = c.multiplier;
         const auto result = qv_dsp::spectralClampRepair (input, rate, params);
         for (int s = 0; s < input.getNumSamples(); ++s)
-            ASSERT_TRUE (std::isfinite (result.audio.getSample (0, s))) << "sample " << s;
+            ASSERT_TRUE (std::isfinite (result.audio->getSample (0, s))) << "sample " << s;
         EXPECT_EQ (result.repairFrames, plain.repairFrames); // detection does not depend on the ramp
         if (c.reducesAbove5k)
-            EXPECT_LT (highBandEnergy (result.audio, rate, 13000, 200), highBandEnergy (input, rate, 13000, 200));
+            EXPECT_LT (highBandEnergy (*result.audio, rate, 13000, 200), highBandEnergy (input, rate, 13000, 200));
     }
 }
 
@@ -275,12 +285,12 @@ TEST (SpectralClamp, sensitivityCurveAndInPlaceCopy)
     params.sensitivityCurve.assign ((size_t) input.getNumSamples() / 2, 0.0f);
     params.sensitivityCurve.back() = 4.0f;
     const auto result = qv_dsp::spectralClampRepair (input, rate, params);
-    EXPECT_TRUE (bitIdentical (result.audio, input, 0, 20000));
-    EXPECT_FALSE (bitIdentical (result.audio, input, 30000, 40000));
+    EXPECT_TRUE (bitIdentical (*result.audio, input, 0, 20000));
+    EXPECT_FALSE (bitIdentical (*result.audio, input, 30000, 40000));
 
     auto inPlace = input;
     qv_dsp::spectralClampRepairInPlace (inPlace, rate, params);
-    EXPECT_TRUE (bitIdentical (inPlace, result.audio));
+    EXPECT_TRUE (bitIdentical (inPlace, *result.audio));
 
     juce::AudioBuffer<float> cleared (2, 4800);
     cleared.clear();
@@ -302,7 +312,7 @@ TEST (SpectralClamp, aStopAtAnyAskGivesTheInputBackAndAskingChangesNothing)
     EXPECT_FALSE (asked.stopped);
     for (int c = 0; c < input.getNumChannels(); ++c)
         for (int s = 0; s < input.getNumSamples(); ++s)
-            ASSERT_EQ (asked.audio.getSample (c, s), plain.audio.getSample (c, s)) << c << " " << s;
+            ASSERT_EQ (asked.audio->getSample (c, s), plain.audio->getSample (c, s)) << c << " " << s;
 
     // The first ask, one in the middle (the spectra are done) and the last (the repair is under way).
     for (const auto stopAt : { 1, asks / 2, asks })
@@ -313,7 +323,7 @@ TEST (SpectralClamp, aStopAtAnyAskGivesTheInputBackAndAskingChangesNothing)
         EXPECT_EQ (count, stopAt);
         for (int c = 0; c < input.getNumChannels(); ++c)
             for (int s = 0; s < input.getNumSamples(); ++s)
-                ASSERT_EQ (stopped.audio.getSample (c, s), input.getSample (c, s)) << stopAt << " " << c << " " << s;
+                ASSERT_EQ (stopped.audio->getSample (c, s), input.getSample (c, s)) << stopAt << " " << c << " " << s;
     }
 }
 

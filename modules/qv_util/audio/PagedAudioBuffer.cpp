@@ -22,4 +22,15 @@ PagedAudioBuffer::PagedAudioBuffer (int numChannels, int numSamples)
         channels[ch] = static_cast<float*> (block.get()) + ch * stride;
     audio.setDataToReferTo (channels.data(), numChannels, numSamples);
 }
+
+PagedAudioBuffer PagedAudioBuffer::copyOf (const juce::AudioBuffer<float>& source)
+{
+    PagedAudioBuffer copy (source.getNumChannels(), source.getNumSamples());
+    if (source.hasBeenCleared())
+        copy->clear();
+    else
+        for (int ch = 0; ch < source.getNumChannels(); ++ch)
+            copy->copyFrom (ch, 0, source, ch, 0, source.getNumSamples());
+    return copy;
+}
 } // namespace qv_util

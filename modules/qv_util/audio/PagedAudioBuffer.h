@@ -21,6 +21,8 @@ public:
     PagedAudioBuffer() = default;
     /** What it holds at first is undefined, as for juce::AudioBuffer (channels, samples). */
     PagedAudioBuffer (int numChannels, int numSamples);
+    /** A buffer of the same shape and samples as source (cleared if it was). */
+    [[nodiscard]] static PagedAudioBuffer copyOf (const juce::AudioBuffer<float>& source);
 
     PagedAudioBuffer (PagedAudioBuffer&&) noexcept = default;
     PagedAudioBuffer& operator= (PagedAudioBuffer&&) noexcept = default;

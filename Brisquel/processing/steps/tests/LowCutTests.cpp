@@ -87,7 +87,7 @@ TEST (LowCutFromPitch, cutoffsAreLimitedAndGlideToNewTargets)
         for (const auto rate : { 44100.0, 48000.0 })
             EXPECT_EQ (LowCutFromPitch::buildCutoffCurve (f, rate, 4801), LowCutFromPitch::buildCutoffCurve (constant (f), rate, 4801, 30.0f))
                 << f << " Hz at " << rate;
-    EXPECT_TRUE (LowCutFromPitch::buildCutoffCurve (80.0f, 48000.0, 0).isEmpty());
+    EXPECT_TRUE (LowCutFromPitch::buildCutoffCurve (80.0f, 48000.0, 0).empty());
 }
 
 TEST (LowCutFromPitch, offLeavesTheBufferBitIdenticalAndMissingPitchIsReported)
@@ -109,6 +109,15 @@ TEST (LowCutFromPitch, offLeavesTheBufferBitIdenticalAndMissingPitchIsReported)
     EXPECT_TRUE (LowCutFromPitch::apply (buffer, 48000.0, { Mode::custom, 1.0f, 0.0f, 200.0f }, {}, allVoiced, {}, record));
     EXPECT_EQ (recorded, 1);
     EXPECT_FALSE (steps_test::identical (buffer, copy));
+}
+
+TEST (LowCutFromPitch, aChunkLongCutoffCurveIsOnAPageBlockAndTheCopyBeforeToo)
+{
+    // 32 s mono: the copy before and one cutoff per sample are both whole-chunk buffers.
+    auto buffer = qv_test::audio::noise (48000.0, 32.0, 0.3f, 1);
+    const auto taken = steps_test::pageBlocksTaken();
+    EXPECT_TRUE (LowCutFromPitch::apply (buffer, 48000.0, { Mode::custom, 1.0f, 0.0f, 200.0f }, {}, allVoiced, {}, {}));
+    EXPECT_EQ (steps_test::pageBlocksTaken(), taken + 2);
 }
 
 TEST (ZeroPhaseHighPass, aConstantCutoffHasZeroPhaseAndTheSquaredResponse)

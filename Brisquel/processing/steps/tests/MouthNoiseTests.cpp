@@ -21,11 +21,11 @@ MouthNoiseStep::Repair clickRemover (std::vector<MouthNoiseStep::RepairSettings>
     r.repair = [seen] (const juce::AudioBuffer<float>& in, double, const MouthNoiseStep::RepairSettings& s) {
         if (seen != nullptr)
             seen->push_back (s);
-        juce::AudioBuffer<float> out (in);
-        for (int ch = 0; ch < out.getNumChannels(); ++ch)
-            for (int i = 0; i < out.getNumSamples(); ++i)
+        auto out = qv_util::PagedAudioBuffer::copyOf (in);
+        for (int ch = 0; ch < out->getNumChannels(); ++ch)
+            for (int i = 0; i < out->getNumSamples(); ++i)
                 if (std::abs (in.getSample (ch, i)) > 0.5f)
-                    out.setSample (ch, i, 0.0f);
+                    out->setSample (ch, i, 0.0f);
         return out;
     };
     return r;
@@ -88,8 +88,8 @@ TEST (MouthNoise, strengthAndEditsDecideWhetherAndHowSensitivelyToRepair)
     // A repair that raises a slice records 0 there.
     auto louder = clickRemover();
     louder.repair = [] (const juce::AudioBuffer<float>& in, double, const MouthNoiseStep::RepairSettings&) {
-        juce::AudioBuffer<float> out (in);
-        out.applyGain (2.0f);
+        auto out = qv_util::PagedAudioBuffer::copyOf (in);
+        out->applyGain (2.0f);
         return out;
     };
     MouthNoiseStep::Settings strong;

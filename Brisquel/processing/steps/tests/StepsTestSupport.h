@@ -2,12 +2,20 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <qv_dsp/qv_dsp.h>
+#include <qv_util/misc/PageBlocks.h>
 
 #include <cmath>
 #include <optional>
 
 namespace steps_test
 {
+/** Page blocks taken so far by the process (mapped fresh or kept ones taken again). */
+inline std::size_t pageBlocksTaken()
+{
+    const auto counts = qv_util::pageBlocks::getCounts();
+    return counts.mapped + counts.reused;
+}
+
 /** The chain's slice levels when the whole chunk is one Dynamics region: RMS per slice in dB. */
 inline juce::Array<float> sliceLevels (const juce::AudioBuffer<float>& b, juce::int64 sliceLength, qv_dsp::LoudnessType,
                                        std::optional<float>)
