@@ -116,3 +116,31 @@ TEST_F (Vst3TransferMode, recordsWhileTheHostPlaysAndReplacesItsSignalInsideTheR
     expectRecordingHeard (play (*reopened, start + 12000, 24000, 1.0f, start + 24000), 0.25f);
     reopened->setPlayHead (nullptr);
 }
+
+TEST_F (Vst3TransferMode, aHostThatPreparesAtAnotherRateFirstRecordsAtTheRateItPlaysAt)
+{
+    // Hosts often prepare a new plug-in at a default rate before the project's; the take must
+    // be written at the rate the host then plays at, or it comes back slowed or hurried and
+    // its region covers a different span than was recorded.
+    for (const auto firstRate : { 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (firstRate);
+        instance->setPlayHead (nullptr);
+        instance = createPluginInstance (firstRate, blockSize);
+        ASSERT_NE (instance, nullptr);
+        instance->setPlayHead (&transport);
+        instance->setPlayConfigDetails (2, 2, firstRate, blockSize);
+        instance->prepareToPlay (firstRate, blockSize);
+        instance->releaseResources();
+        instance->setPlayConfigDetails (2, 2, rate, blockSize);
+        instance->prepareToPlay (rate, blockSize);
+
+        const juce::int64 start = 48000, length = 48000;
+        play (*instance, start, length, 0.25f);
+        stop (*instance, start + length);
+
+        expectRecordingHeard (play (*instance, start + 38000, 4096, 1.0f, start + 40000), 0.25f);
+        EXPECT_EQ (play (*instance, start + length, 4096, 1.0f, start + length + 2400), 1.0f)
+            << "the host's signal is back where the recording ended";
+    }
+}

@@ -156,12 +156,21 @@ void TransferController::prepare (const juce::dsp::ProcessSpec& spec)
               + " isRecording=" + flag (isRecording()));
 
     const juce::ScopedLock sl (lock);
+    // The recorder's file was opened at the format of the last preparation. Blocks at another
+    // rate written under that header come back slowed or hurried: an armed recorder opens its
+    // file again, a take already begun is kept as it is, as when the host stops.
+    const auto formatChanged = recorder.isRecording()
+                               && (spec.sampleRate != sampleRate || (int) spec.numChannels != silence.getNumChannels());
+    const auto rearm = formatChanged && recordingStartSample.load() == -1;
+    if (formatChanged && ! rearm)
+        stopRecording();
+
     sampleRate = spec.sampleRate;
     recorder.prepare (spec);
     silence.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
     silence.clear();
 
-    if (initialPrepare)
+    if (initialPrepare || rearm)
     {
         initialPrepare = false;
         startRecording();
