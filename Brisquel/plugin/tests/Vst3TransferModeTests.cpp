@@ -144,3 +144,28 @@ TEST_F (Vst3TransferMode, aHostThatPreparesAtAnotherRateFirstRecordsAtTheRateItP
             << "the host's signal is back where the recording ended";
     }
 }
+
+TEST_F (Vst3TransferMode, aRecordingStaysAtItsTimeWhenTheHostChangesTheRate)
+{
+    // Recorded from 1 s to 2 s at 48 kHz; the project then runs at another rate. Each case
+    // plays the host at the new rate, in real time and as the host's offline bounce.
+    const juce::int64 start = 48000, length = 48000;
+    play (*instance, start, length, 0.25f);
+    stop (*instance, start + length);
+
+    for (const auto newRate : { 96000.0, 44100.0, 48000.0 })
+        for (const auto offline : { false, true })
+        {
+            SCOPED_TRACE (juce::String (newRate) + (offline ? " offline" : " real time"));
+            instance->releaseResources();
+            instance->setPlayConfigDetails (2, 2, newRate, blockSize);
+            instance->setNonRealtime (offline);
+            instance->prepareToPlay (newRate, blockSize);
+            const auto at = [newRate] (double seconds) { return (juce::int64) (seconds * newRate); };
+            EXPECT_EQ (play (*instance, at (0.8) - 1000, 2048, 1.0f, at (0.8)), 1.0f) << "before the recording";
+            expectRecordingHeard (play (*instance, at (1.5) - 1000, 2048, 1.0f, at (1.5)), 0.25f);
+            expectRecordingHeard (play (*instance, at (1.9) - 1000, 2048, 1.0f, at (1.9)), 0.25f);
+            EXPECT_EQ (play (*instance, at (2.2) - 1000, 2048, 1.0f, at (2.2)), 1.0f) << "after the recording";
+        }
+    instance->setNonRealtime (false);
+}

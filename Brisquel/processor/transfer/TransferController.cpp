@@ -165,6 +165,21 @@ void TransferController::prepare (const juce::dsp::ProcessSpec& spec)
     if (formatChanged && ! rearm)
         stopRecording();
 
+    // The host's timeline counts samples at its rate: a recording stays at its time when the
+    // project's rate changes. A rate restored with a state before any preparation is the
+    // host's own already.
+    if (prepared && spec.sampleRate > 0.0 && spec.sampleRate != sampleRate)
+    {
+        const auto scale = spec.sampleRate / sampleRate;
+        const auto rescale = [scale] (std::atomic<juce::int64>& position)
+        {
+            if (const auto old = position.load(); old > 0)
+                position = (juce::int64) std::llround ((double) old * scale);
+        };
+        rescale (analysableStartSample);
+        rescale (recordingStartSample);
+    }
+    prepared = true;
     sampleRate = spec.sampleRate;
     recorder.prepare (spec);
     silence.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);

@@ -165,6 +165,7 @@ private:
     // Mirrors the recorder so that the audio thread never takes the recorder's lock to ask.
     std::atomic<bool> recorderActive { false };
     double sampleRate = 44100.0;
+    bool prepared = false; // the sample rate is the host's, not the default
     std::shared_ptr<Analysable> analysable;
     bool hostIsLogic = false;
     juce::AudioBuffer<float> silence; // the block size of the preparation, for filled jumps
