@@ -602,3 +602,114 @@ TEST_F (Vst3Editor, anEditMadeWhileTheHostPlaysSurvivesTheHostsUndoOfARegionMove
     }
     instance.reset(); // a plug-in instance goes before its document controller
 }
+
+namespace
+{
+/** A click of the left button at a point of a window, made by the X server itself. */
+void clickOnScreen (juce::ComponentPeer& peer, juce::Point<int> at)
+{
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates (display, (Window) (juce::pointer_sized_uint) peer.getNativeHandle(), DefaultRootWindow (display), 0, 0, &x, &y,
+                           &child);
+    XTestFakeMotionEvent (display, -1, x + at.x, y + at.y, 0);
+    XFlush (display);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    XTestFakeButtonEvent (display, 1, True, 0);
+    XFlush (display);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    XTestFakeButtonEvent (display, 1, False, 0);
+    XFlush (display);
+    XCloseDisplay (display);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+}
+
+/** The host plays `input` (one channel, on both) through a plain instance from timeline
+    sample `from` and stops; what it hears back, first channel. */
+juce::AudioBuffer<float> playPlain (juce::AudioPluginInstance& plugin, vst3_test::HostPlayHead& transport, juce::int64 from,
+                                    const juce::AudioBuffer<float>& input)
+{
+    constexpr int blockSize = 512;
+    juce::AudioBuffer<float> block (2, blockSize), heard (1, input.getNumSamples());
+    juce::MidiBuffer midi;
+    transport.playing = true;
+    for (int done = 0; done < input.getNumSamples(); done += blockSize)
+    {
+        const auto n = juce::jmin (blockSize, input.getNumSamples() - done);
+        block.setSize (2, n, false, false, true);
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, input, 0, done, n);
+        transport.position = from + done;
+        plugin.processBlock (block, midi);
+        heard.copyFrom (0, done, block, 0, 0, n);
+    }
+    // The host stops; the plug-in ends its recording on its message thread.
+    block.clear();
+    transport.playing = false;
+    plugin.processBlock (block, midi);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (qv_test::scaledTimeoutMs (300));
+    return heard;
+}
+} // namespace
+
+// A plain instance keeps its take with the project. The user records a new take from the
+// editor's Transfer menu; the project as it was saved before still holds the first take, as
+// does a copy of the track made from it.
+TEST_F (Vst3Editor, aNewTakeLeavesTheTakeOfTheProjectSavedBeforeItAlone)
+{
+    double rate = 0.0;
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("take.wav");
+    ASSERT_TRUE (qv_test::audio::speak ("Well, here we are. Seven silly swans sang softly.", file)) << "espeak-ng gave no speech";
+    const auto speech = qv_test::audio::readFile (file, &rate);
+    ASSERT_GT (speech.getNumSamples(), 0);
+    juce::AudioBuffer<float> silence (1, speech.getNumSamples());
+    silence.clear();
+    const juce::int64 start = (juce::int64) rate;
+
+    vst3_test::HostPlayHead transport;
+    const auto prepared = [&] (juce::AudioPluginInstance& plugin)
+    {
+        plugin.setPlayHead (&transport);
+        plugin.setPlayConfigDetails (2, 2, rate, 512);
+        plugin.prepareToPlay (rate, 512);
+    };
+    // The level heard over the take's span while the host plays silence there.
+    const auto heardLevel = [&] (juce::AudioPluginInstance& plugin)
+    { return playPlain (plugin, transport, start, silence).getRMSLevel (0, 0, speech.getNumSamples()); };
+
+    instance->releaseResources();
+    prepared (*instance);
+    playPlain (*instance, transport, start, speech);
+    EXPECT_GT (heardLevel (*instance), 0.01f) << "the spoken take is heard";
+    juce::MemoryBlock savedBefore;
+    instance->getStateInformation (savedBefore);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    {
+        qv_test::GuiTestWindow window (*editor, editor->getWidth(), editor->getHeight());
+        auto& peer = window.getPeer();
+        peer.setBounds (peer.getBounds().withPosition (0, 0), false);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+        clickOnScreen (peer, { 990, 32 }); // Transfer
+        clickOnScreen (peer, { 990, 67 }); // Record
+        saveScreenshot (window, *editor, "vst3_transfer_armed_again");
+        playPlain (*instance, transport, start, silence); // a silent take over the same span
+    }
+    editor.reset();
+    EXPECT_LT (heardLevel (*instance), 1e-3f) << "the new, silent take replaces the spoken one";
+
+    // The project reopened without saving, and a copy of the track made before the new take.
+    for (int copy = 0; copy < 2; ++copy)
+    {
+        auto restored = createPluginInstance (rate, 512);
+        ASSERT_NE (restored, nullptr);
+        prepared (*restored);
+        restored->setStateInformation (savedBefore.getData(), (int) savedBefore.getSize());
+        EXPECT_GT (heardLevel (*restored), 0.01f) << "the project saved before plays its own spoken take";
+        restored->setPlayHead (nullptr);
+    }
+    instance->setPlayHead (nullptr);
+}

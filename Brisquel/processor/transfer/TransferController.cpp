@@ -377,7 +377,7 @@ void TransferController::stopRecording()
             if (info.lengthInSamples.value_or (0) > 0 && info.sampleRate.value_or (0.0) >= 1.0 && info.numChannels.value_or (0) > 0)
             {
                 analysableStartSample = recordingStartSample.load();
-                qv_dsp::ResamplerWrapper::convertFile (recording, drySampleRate, getDryFile());
+                qv_dsp::ResamplerWrapper::convertFile (takeIntoFolderOfItsOwn (recording), drySampleRate, getDryFile());
                 createAnalysable (nullptr);
                 handOverSingleRegion();
                 notifyAnalysablePlaybackRegionChanged();
@@ -387,6 +387,24 @@ void TransferController::stopRecording()
     }
 
     notifyTransferStateChange();
+}
+
+juce::File TransferController::takeIntoFolderOfItsOwn (const juce::File& recording)
+{
+    // A saved project, or a copy of the track made from it, names this folder for the take
+    // it holds: a later take never replaces that dry file.
+    if (! getDryFile().exists())
+        return recording;
+    const auto fresh = makeTransferFolder();
+    const auto moved = fresh.getChildFile (recordingFileName);
+    if (fresh.createDirectory().failed() || ! recording.moveFileTo (moved))
+    {
+        qv_util::logError ("TransferController::stopRecording - could not move the new take into a folder of its own, it replaces "
+                           "the take in " + cacheFolder.getFullPathName());
+        return recording;
+    }
+    cacheFolder = fresh;
+    return moved;
 }
 
 void TransferController::createAnalysable (juce::InputStream* stream)

@@ -138,6 +138,9 @@ private:
     void cancelRecording (CancelReason reason) noexcept;
     bool writeToRecorder (const juce::AudioBuffer<float>& block) noexcept;
     void handOverSingleRegion();
+    /** The finished recording, moved into a fresh transfer folder that becomes this
+        controller's when the current one already holds a take. */
+    juce::File takeIntoFolderOfItsOwn (const juce::File& recording);
     [[nodiscard]] bool dryFileMatchesAnalysable (const juce::File& dry) const;
     /** A folder a stored state may name: inside the transfer cache (not the cache itself), or
         an existing folder named like a transfer folder (one moved away and located again). */
