@@ -713,3 +713,50 @@ TEST_F (Vst3Editor, aNewTakeLeavesTheTakeOfTheProjectSavedBeforeItAlone)
     }
     instance->setPlayHead (nullptr);
 }
+
+// A fresh plain instance is armed: the banner over the voice says it is ready and waits, its
+// dot dim and still, until the host plays; then the dot pulses while the take is recorded.
+TEST_F (Vst3Editor, theRecordingBannerWaitsUntilTheHostPlays)
+{
+    vst3_test::HostPlayHead transport;
+    instance->setPlayHead (&transport);
+    instance->setPlayConfigDetails (2, 2, 48000.0, 512);
+    instance->prepareToPlay (48000.0, 512);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    {
+        qv_test::GuiTestWindow window (*editor, editor->getWidth(), editor->getHeight());
+        auto& peer = window.getPeer();
+        peer.setBounds (peer.getBounds().withPosition (0, 0), false);
+        juce::AudioBuffer<float> block (2, 512);
+        juce::MidiBuffer midi;
+        // The brightest red of the banner's dot over three seconds, the host playing or not.
+        const auto brightestDot = [&]
+        {
+            int red = 0;
+            for (int look = 0; look < 12; ++look)
+            {
+                for (int played = 0; played < 24; ++played)
+                {
+                    block.clear();
+                    instance->processBlock (block, midi);
+                    if (transport.playing)
+                        transport.position = transport.position + 512;
+                    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+                }
+                const auto image = grabWindow (peer, editor->getWidth(), editor->getHeight());
+                red = juce::jmax (red, (int) image.getPixelAt (235, 108).getRed());
+            }
+            return red;
+        };
+        // Background 75, dot at 35 % 132, at full opacity 239.
+        EXPECT_LT (brightestDot(), 185) << "armed, nothing recorded yet";
+        saveScreenshot (window, *editor, "vst3_transfer_ready_to_record");
+        transport.playing = true;
+        EXPECT_GT (brightestDot(), 185) << "recording";
+        saveScreenshot (window, *editor, "vst3_transfer_recording");
+    }
+    editor.reset();
+    instance->setPlayHead (nullptr);
+}

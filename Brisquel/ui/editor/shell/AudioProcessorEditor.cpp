@@ -243,7 +243,8 @@ bq2::editor::Workspace::Hooks AudioProcessorEditor::makeWorkspaceHooks()
         bq2::editor::RecordingProgress progress;
         if (const auto transfer = getTransferController())
         {
-            progress.recording = transfer->isRecording();
+            // Armed is not recording yet: the banner waits until the host's first block arrives.
+            progress.recording = transfer->isRecording() && transfer->hasRecordingStart();
             const auto start = transfer->getRecordingStartSeconds();
             progress.startKnown = start.has_value();
             progress.start = start.value_or (0.0);
