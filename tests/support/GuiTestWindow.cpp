@@ -91,6 +91,14 @@ void GuiTestWindow::click (juce::Component& target, juce::Point<int> local)
     releaseMouse (target, local);
 }
 
+void GuiTestWindow::click (juce::Component& target, juce::Point<int> local, juce::ModifierKeys keys)
+{
+    pressMouse (target, local, keys.withFlags (juce::ModifierKeys::leftButtonModifier));
+    juce::ModifierKeys::currentModifiers = keys.withoutMouseButtons();
+    mouseEvent (toPeer (target, local), juce::ModifierKeys::currentModifiers);
+    juce::ModifierKeys::currentModifiers = {};
+}
+
 void GuiTestWindow::pressMouse (juce::Component& target, juce::Point<int> local, juce::ModifierKeys modifiers)
 {
     moveMouse (target, local);

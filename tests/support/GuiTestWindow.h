@@ -22,6 +22,9 @@ public:
     void releaseMouse (juce::Component& target, juce::Point<int> local);
     void click (juce::Component& target, juce::Point<int> local);
     void click (juce::Component& target) { click (target, target.getLocalBounds().getCentre()); }
+    /** A click of the left button with keys (Shift, Ctrl) held from before the press until after
+        the release, as a user holds them. */
+    void click (juce::Component& target, juce::Point<int> local, juce::ModifierKeys keys);
     /** A press with other buttons or keys held, e.g. the right button or Alt with the left one. */
     void pressMouse (juce::Component& target, juce::Point<int> local, juce::ModifierKeys modifiers);
     /** Moves the mouse with the buttons pressed so far still held. */

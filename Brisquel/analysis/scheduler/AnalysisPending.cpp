@@ -3,8 +3,13 @@
 #include "AnalysisManager.h"
 
 #include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/analysis/model/AnalysableChunk.h>
 
-bool isBeingAnalysed (Analysable& analysable)
+#include <functional>
+
+namespace
+{
+bool anyChunkPending (Analysable& analysable, const std::function<bool (AnalysableChunk&)>& counts)
 {
     auto* manager = analysable.getAnalysisManager();
     if (manager == nullptr)
@@ -12,7 +17,20 @@ bool isBeingAnalysed (Analysable& analysable)
 
     const auto state = manager->getState();
     for (const auto& chunk : analysable.getChunks())
-        if (manager->isQueued (chunk) || chunk == state.chunkInInference || chunk == state.chunkInAlgorithmicProcessing)
+        if ((manager->isQueued (chunk) || chunk == state.chunkInInference || chunk == state.chunkInAlgorithmicProcessing)
+            && counts (*chunk))
             return true;
     return false;
+}
+} // namespace
+
+bool isBeingAnalysed (Analysable& analysable)
+{
+    return anyChunkPending (analysable, [] (AnalysableChunk&) { return true; });
+}
+
+bool isBeingAnalysedAgain (Analysable& analysable)
+{
+    // The algorithmic step's curves are stored with the chunk's first processed audio.
+    return anyChunkPending (analysable, [] (AnalysableChunk& chunk) { return ! chunk.lockAnalysisCache()->rideCurveDb.isEmpty(); });
 }

@@ -19,13 +19,17 @@ void FullProcessingWait::start (std::vector<std::shared_ptr<Analysable>> analysa
 
     for (const auto& analysable : analysables)
     {
-        if (analysable == nullptr || analysable->getParameterValue (bq_params::listenModeActiveSection).toString().isEmpty())
+        if (analysable == nullptr)
             continue;
-        if (auto undo = analysable->getUndoManager())
-            undo->beginNewTransaction ("Hear Only");
-        // A user's change: the chunks are queued again at once, so the wait below sees them.
-        analysable->setParameterValue (bq_params::listenModeActiveSection, juce::String(), ParameterChangeSource::user);
-        waitingFor.push_back (analysable);
+        if (analysable->getParameterValue (bq_params::listenModeActiveSection).toString().isNotEmpty())
+        {
+            if (auto undo = analysable->getUndoManager())
+                undo->beginNewTransaction ("Hear Only");
+            // A user's change: the chunks are queued again at once, so the wait below sees them.
+            analysable->setParameterValue (bq_params::listenModeActiveSection, juce::String(), ParameterChangeSource::user);
+        }
+        if (isBeingAnalysedAgain (*analysable))
+            waitingFor.push_back (analysable);
     }
 
     if (waitingFor.empty())
@@ -43,7 +47,7 @@ void FullProcessingWait::timerCallback()
 {
     for (const auto& weak : waitingFor)
         if (auto analysable = weak.lock(); analysable != nullptr && ! analysable->inferenceFailed.load()
-                                           && isBeingAnalysed (*analysable))
+                                           && isBeingAnalysedAgain (*analysable))
             return;
 
     stopTimer();

@@ -580,3 +580,124 @@ TEST_F (StandaloneEditor, anExportThatDoesNotFitOnTheDiskSaysSoAndKeepsTheFileIt
         EXPECT_FALSE (answer.wasAnswered());
     }
 }
+
+// Mouse edits on the pauses lane of a long recording, exported at once: the export waits for
+// the edited chunks' processing, so each edit is heard in the file; after Ctrl+Z undid them
+// all, the export is the one from before them.
+TEST_F (StandaloneEditor, anExportRightAfterMouseEditsHearsEachEditAndUndoingThemAllBringsTheFirstExportBack)
+{
+    juce::String text;
+    const char* sentences[] = { "Well, here we are.", "Seven silly swans sang softly.", "Then nobody minded at all.",
+                                "The quick brown fox jumped over the lazy dog.", "A rainy morning in the old town." };
+    for (int i = 0; i < 40; ++i)
+        text << sentences[i % 5] << " ";
+    const auto spoken = home().getChildFile ("spoken.wav");
+    ASSERT_TRUE (qv_test::audio::speak (text, spoken)) << "espeak-ng gave no speech";
+    // A room's faint hiss under the voice, so that what the pauses are turned down to is heard.
+    double rate = 0.0;
+    auto take = qv_test::audio::readFile (spoken, &rate);
+    take.addFrom (0, 0, qv_test::audio::noise (rate, take.getNumSamples() / rate + 1.0, 0.004f), 0, 0, take.getNumSamples());
+    const auto recording = home().getChildFile ("long take.wav");
+    ASSERT_TRUE (qv_test::audio::writeWav (recording, take, rate));
+    importAndAnalyse (recording);
+    if (HasFatalFailure())
+        return;
+
+    int exports = 0;
+    const auto exportNow = [&]
+    {
+        window->click (row().exportControl.getButton());
+        EXPECT_TRUE (qv_test::chooseInOpenMenu (*editor, 0));
+        auto* popup = waitForRatePopup();
+        auto* exportButton = popup != nullptr ? popupButton (*popup, "Export") : nullptr;
+        if (exportButton == nullptr)
+            return juce::AudioBuffer<float>();
+        const auto destination = home().getChildFile ("export " + juce::String (++exports) + ".wav");
+        {
+            qv_test::FileDialogAnswer answer (destination, "Save");
+            window->click (*exportButton);
+            qv_test::waitFor ([&] { return answer.wasAnswered(); }, 60000);
+        }
+        dialogClosed();
+        return qv_test::audio::readFile (destination);
+    };
+    const auto before = exportNow();
+    ASSERT_EQ (before.getNumSamples(), take.getNumSamples());
+
+    // The pauses lane, zoomed in on the first seconds.
+    auto& timeline = editor->getWorkspace().getTimeline();
+    press (character ('3'));
+    for (int i = 0; i < 4; ++i)
+    {
+        press (character ('+'));
+        runFor (300);
+    }
+    runFor (500);
+    auto& track = *timeline.getLaneTrack ((int) LaneId::pauses);
+    const auto span = timeline.visibleRange();
+    std::vector<SpotRef> applied;
+    for (const auto& p : pauses())
+        if (pauseAt (p)->state == bq_ui::SpotModel::active && pauseAt (p)->start > span.start && pauseAt (p)->end < span.end - 1.0)
+            applied.push_back (p);
+    ASSERT_GE (applied.size(), 5u) << "turned-down pauses in view";
+    std::vector<bq_ui::SpotModel> original;
+    for (const auto& p : applied)
+        original.push_back (*pauseAt (p));
+    const bq_ui::timeline::TimeMapping mapping { span.start, span.end, (double) span.width };
+    const auto bar = [&] (const SpotRef& p) { return bq_ui::timeline::spotBarRect (*pauseAt (p), mapping, (float) track.getHeight()); };
+    const auto drag = [&] (juce::Point<int> from, juce::Point<int> by)
+    {
+        window->pressMouse (track, from);
+        for (int step = 1; step <= 10; ++step)
+            window->dragMouse (track, from + by * step / 10);
+        window->releaseMouse (track, from + by);
+        runFor (100);
+    };
+
+    // The first two pauses, Shift-clicked together, raised by a drag up on one of them; the
+    // third made longer at its end; the fourth removed.
+    window->click (track, bar (applied[0]).getCentre().toInt());
+    window->click (track, bar (applied[1]).getCentre().toInt(), juce::ModifierKeys::shiftModifier);
+    ASSERT_EQ (editor->getViewState().getSelectedSpots().size(), 2u) << "Shift-click adds a pause";
+    drag (bar (applied[0]).getCentre().toInt(), { 0, -120 }); // up by the lane's whole depth: not turned down
+    window->click (track, bar (applied[2]).getCentre().toInt());
+    const auto third = bar (applied[2]);
+    drag ({ (int) third.getRight() + 2, (int) third.getCentreY() }, { 12, 0 });
+    window->click (track, bar (applied[3]).getCentre().toInt());
+    press (juce::KeyPress (juce::KeyPress::deleteKey));
+    window->moveMouseAway();
+    window->snapshot (screenshot ("12_pauses_edited_by_mouse"));
+
+    ASSERT_GT (pauseAt (applied[0])->valueDb, original[0].valueDb);
+    ASSERT_GT (pauseAt (applied[1])->valueDb, original[1].valueDb);
+    const auto lengthened = juce::Range<double> (original[2].end, pauseAt (applied[2])->end);
+    ASSERT_GT (lengthened.getLength(), 0.3) << "the edge drag made the third pause longer";
+    ASSERT_FALSE (pauseAt (applied[3]).has_value());
+
+    const auto edited = exportNow();
+    ASSERT_EQ (edited.getNumSamples(), take.getNumSamples());
+    const auto level = [&] (const juce::AudioBuffer<float>& audio, juce::Range<double> seconds)
+    {
+        // The middle of the span: the pauses' fades reach into their edges.
+        const auto margin = seconds.getLength() * 0.3;
+        const auto first = (int) ((seconds.getStart() + margin) * rate), last = (int) ((seconds.getEnd() - margin) * rate);
+        return juce::Decibels::gainToDecibels (audio.getRMSLevel (0, first, last - first), -200.0f);
+    };
+    const auto spanOf = [] (const bq_ui::SpotModel& p) { return juce::Range<double> (p.start, p.end); };
+    for (int i : { 0, 1 })
+        EXPECT_GT (level (edited, spanOf (original[(size_t) i])), level (before, spanOf (original[(size_t) i])) + 6.0f) << "raised pause " << i;
+    EXPECT_LT (level (edited, lengthened), level (before, lengthened) - 6.0f) << "the lengthened part is turned down";
+    EXPECT_GT (level (edited, spanOf (original[3])), level (before, spanOf (original[3])) + 6.0f) << "the removed pause";
+    EXPECT_NEAR (level (edited, spanOf (original[4])), level (before, spanOf (original[4])), 1.0f) << "the pause left alone";
+
+    for (int undo = 0; undo < 3; ++undo)
+        press (character ('z', juce::ModifierKeys::ctrlModifier));
+    ASSERT_TRUE (qv_test::waitFor ([&] { return pauses().size() == original.size() ? true : pauseAt (applied[3]).has_value(); }, 5000));
+    ASSERT_EQ (pauseAt (applied[2])->end, original[2].end);
+    ASSERT_FALSE (canUndo()) << "three edits, three undos";
+    const auto undone = exportNow();
+    ASSERT_EQ (undone.getNumSamples(), take.getNumSamples());
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR (level (undone, spanOf (original[i])), level (before, spanOf (original[i])), 1.0f) << "pause " << i;
+    EXPECT_NEAR (level (undone, lengthened), level (before, lengthened), 1.0f);
+}
