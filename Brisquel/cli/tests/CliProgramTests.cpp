@@ -1,7 +1,9 @@
 // The built standalone program, run as a child process the way scripts and users run it.
 #include "../../files/tests/EncodedTestFile.h"
 
+#include <support/SmallDisk.h>
 #include <support/TempHome.h>
+#include <support/TestEnvironment.h>
 #include <support/TestAudio.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -216,6 +218,28 @@ TEST_F (CliProgramTest, answersAndUsageErrorsEndWithTheirExitCodes)
 
 // Arguments reach the program as bytes: one that is not UTF-8 text is refused before anything
 // reads it as text (it once made the program write a preset under a name never given).
+// The product's own folders live below HOME. On a disk too full for the processed audio the
+// analysis warns in a message box; the command line has no screen for one and once crashed
+// there. The file fails with its message and exit code instead.
+TEST_F (CliProgramTest, aHomeOnAFullDiskFailsTheFileWithoutAScreenForItsWarning)
+{
+    const auto input = speech ("take.wav", "One short sentence to clean up.");
+    const qv_test::SmallDisk disk (home().getChildFile ("full home"), 256);
+    if (! disk.isMounted())
+        GTEST_SKIP() << "mounting a small disk needs root";
+
+    Result result;
+    {
+        const qv_test::ScopedEnvironment fullHome ("HOME", disk.getFolder().getFullPathName());
+        const qv_test::ScopedEnvironment noScreen ("DISPLAY", "");
+        result = run ({ "--input", input.getFullPathName(), "--output", out ("take.wav").getFullPathName() });
+    }
+
+    EXPECT_EQ (result.exitCode, 4) << result.output;
+    EXPECT_TRUE (result.output.contains ("FAILED")) << result.output;
+    EXPECT_FALSE (out ("take.wav").exists());
+}
+
 TEST_F (CliProgramTest, anArgumentThatIsNotUtf8IsRefusedAndNothingIsWritten)
 {
     const auto folder = home().getChildFile ("work");
