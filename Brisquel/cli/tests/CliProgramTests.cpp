@@ -163,6 +163,32 @@ TEST_F (CliProgramTest, anMp3ComesOutWithTheOriginalsLengthAndTiming)
     }
 }
 
+// A recording at another rate than the models' is resampled there and back. Its end must come
+// through as loud as it went in: the resampler's held-back samples once stayed behind, which
+// silenced the last milliseconds of every such recording and all of a very short one.
+TEST_F (CliProgramTest, aRecordingAtAnotherRateThanTheModelsKeepsItsEnd)
+{
+    constexpr double rate = 48000.0;
+    const double lengthsInSeconds[] = { 1.0, 0.02 };
+    for (const auto seconds : lengthsInSeconds)
+    {
+        SCOPED_TRACE (juce::String (seconds) + " s");
+        const auto tone = qv_test::audio::sine (rate, seconds, 220.0, 0.3f);
+        const auto input = home().getChildFile ("in/tone.wav");
+        input.getParentDirectory().createDirectory();
+        ASSERT_TRUE (qv_test::audio::writeWav (input, tone, rate, 16));
+
+        const auto result = run ({ "--input", input.getFullPathName(), "--output", out ("tone.wav").getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto processed = qv_test::audio::readFile (out ("tone.wav"));
+        ASSERT_EQ (processed.getNumSamples(), tone.getNumSamples());
+        const int last = (int) (rate * 0.01);
+        const int from = tone.getNumSamples() - last;
+        EXPECT_GT (processed.getRMSLevel (0, from, last), 0.5f * tone.getRMSLevel (0, from, last)) << "the last 10 ms went quiet";
+    }
+}
+
 TEST_F (CliProgramTest, aFolderIsMirroredBelowTheOutput)
 {
     speech ("day one/take 1.wav", "First take.");
