@@ -189,6 +189,25 @@ TEST_F (CliProgramTest, aRecordingAtAnotherRateThanTheModelsKeepsItsEnd)
     }
 }
 
+// A float recording may go past full scale. The isolated noise is the recording minus the
+// cleaned voice; the voice once reached the worker clipped at full scale, so the noise held
+// most of a hot recording's voice.
+TEST_F (CliProgramTest, aFloatRecordingPastFullScaleKeepsItsVoiceOutOfTheNoise)
+{
+    constexpr double rate = 44100.0;
+    const auto hot = qv_test::audio::sine (rate, 1.0, 220.0, 4.0f); // peaks at +12 dBFS
+    const auto input = home().getChildFile ("in/hot.wav");
+    input.getParentDirectory().createDirectory();
+    ASSERT_TRUE (qv_test::audio::writeWav (input, hot, rate, 32));
+
+    const auto result = run ({ "--input", input.getFullPathName(), "--output", out ("hot.wav").getFullPathName(), "--export-noise" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto noise = qv_test::audio::readFile (out ("hot_noise.wav"));
+    ASSERT_EQ (noise.getNumSamples(), hot.getNumSamples());
+    EXPECT_LT (noise.getRMSLevel (0, 0, noise.getNumSamples()), 0.05f * hot.getRMSLevel (0, 0, hot.getNumSamples()));
+}
+
 TEST_F (CliProgramTest, aFolderIsMirroredBelowTheOutput)
 {
     speech ("day one/take 1.wav", "First take.");
