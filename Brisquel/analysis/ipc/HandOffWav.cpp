@@ -65,7 +65,7 @@ inline int floatToInt32 (float sample) noexcept
     return juce::roundToInt (std::numeric_limits<int>::max() * value);
 }
 
-bool writeWithJuce (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+bool writeWithJuce (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample = 24)
 {
     auto stream = std::make_unique<juce::FileOutputStream> (file);
     if (! stream->openedOk())
@@ -73,12 +73,40 @@ bool writeWithJuce (const juce::File& file, const juce::AudioBuffer<float>& audi
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 24, {}, 0));
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), bitsPerSample, {}, 0));
     if (writer == nullptr)
         return false;
 
     stream.release(); // the writer owns it now
     return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+/** Whether a finite sample lies past full scale, where 24-bit samples would clip it. */
+bool exceedsFullScale (const juce::AudioBuffer<float>& audio) noexcept
+{
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+    {
+        const auto* samples = audio.getReadPointer (c);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            if (std::isfinite (samples[i]) && std::abs (samples[i]) > 1.0f)
+                return true;
+    }
+    return false;
+}
+
+/** Audio past full scale as 32-bit float, which keeps it (JUCE's reader reads it back).
+    Samples that are not numbers go as silence, as no model can take them. */
+bool writeFloat (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    juce::AudioBuffer<float> finite (audio);
+    for (int c = 0; c < finite.getNumChannels(); ++c)
+    {
+        auto* samples = finite.getWritePointer (c);
+        for (int i = 0; i < finite.getNumSamples(); ++i)
+            if (! std::isfinite (samples[i]))
+                samples[i] = 0.0f;
+    }
+    return writeWithJuce (file, finite, sampleRate, 32);
 }
 
 /** One channel of floats as JUCE's writer turns them into ints. */
@@ -242,6 +270,10 @@ bool write (const juce::File& file, const juce::AudioBuffer<float>& audio, doubl
     const int numSamples = audio.getNumSamples();
     if (numChannels <= 0 || numSamples <= 0)
         return false;
+
+    // A float recording may hold overs that 24-bit samples would clip into distortion.
+    if (exceedsFullScale (audio))
+        return writeFloat (file, audio, sampleRate);
 
     const auto dataBytes = (juce::uint64) numSamples * (juce::uint64) numChannels * bytesPerSample;
     if (dataBytes >= 0xffff0000ull)

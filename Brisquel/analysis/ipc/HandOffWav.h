@@ -15,8 +15,9 @@
     sample format, RF64, unusual chunks) are left to JUCE's reader by the caller. */
 namespace hand_off_wav
 {
-/** Writes `audio` (at least one channel and one sample) as a new 24-bit WAV file. Returns
-    false when the file could not be created or written completely. */
+/** Writes `audio` (at least one channel and one sample) as a new 24-bit WAV file, or as a
+    32-bit float one when a sample lies past full scale. Returns false when the file could
+    not be created or written completely. */
 bool write (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
 
 enum class ReadResult

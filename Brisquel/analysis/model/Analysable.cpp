@@ -2,6 +2,7 @@
 
 #include "ActivePlaybackRegionMapping.h"
 #include "AnalysableReaderWrapper.h"
+#include "CacheFolderClaim.h"
 #include "ProcessedFileCopier.h"
 
 #include <algorithm>

@@ -28,6 +28,7 @@ class AnalysableParameter;
 class ParameterSection;
 class AnalysablePresetFileManager;
 class ProcessedFileCopier;
+class CacheFolderClaim;
 
 namespace brisquel
 {
@@ -188,7 +189,8 @@ public:
     static void tidyCacheUsingSettings (bool deleteAll);
     static void clearAnalysisFolder (const juce::File& folder);
     [[nodiscard]] static juce::Time getLastUsedTime (const juce::File& folder);
-    /** Whether a living analysis uses the folder (or a folder inside it). [any thread] */
+    /** Whether a living analysis uses the folder (or a folder inside it), in this process or
+        in another one. [any thread] */
     [[nodiscard]] static bool isCacheFolderInUse (const juce::File& folder);
 
     [[nodiscard]] bool isRestoredFromState() const noexcept { return restoredFromState; }
@@ -293,6 +295,8 @@ private:
     void notifyChangedParameters (const juce::ValueTree& before);
     void registerCacheFolder();
     void unregisterCacheFolder();
+    /** Claims the cache folder for other processes to see, once it exists. */
+    void holdCacheFolderClaim();
     void parameterChangePerformed (const AnalysableParameter& parameter, ParameterChangeSource source);
     [[nodiscard]] SectionRegionList& editedList (SectionRegionLane lane) noexcept;
     [[nodiscard]] SectionRegionList& detectedList (SectionRegionLane lane) noexcept;
@@ -331,6 +335,7 @@ private:
     std::optional<qv_dsp::LufsInfo> lufsInfo;
     std::unique_ptr<ProcessedFileCopier> processedFileCopier;
     juce::File registeredCacheFolder;
+    std::unique_ptr<CacheFolderClaim> cacheFolderClaim;
     /** Asked of the tree when this analysis joins it, so other threads never walk the tree;
         null for JUCE's message thread. */
     const std::shared_ptr<const TreeThread> treeThread;

@@ -2,6 +2,7 @@
 #include "Analysable.h"
 
 #include "AnalysableReaderWrapper.h"
+#include "CacheFolderClaim.h"
 #include "ProcessedFileCopier.h"
 
 #include <functional>
@@ -37,13 +38,23 @@ bool isOlderThan (const juce::File& folder, int days, juce::Time now)
 //==============================================================================
 void Analysable::registerCacheFolder()
 {
-    const std::lock_guard<std::mutex> guard (liveFoldersLock);
-    registeredCacheFolder = cacheFolder;
-    liveFolders().insert (cacheFolder.getFullPathName());
+    {
+        const std::lock_guard<std::mutex> guard (liveFoldersLock);
+        registeredCacheFolder = cacheFolder;
+        liveFolders().insert (cacheFolder.getFullPathName());
+    }
+    holdCacheFolderClaim();
+}
+
+void Analysable::holdCacheFolderClaim()
+{
+    if (cacheFolderClaim == nullptr || cacheFolderClaim->getFolder() != cacheFolder)
+        cacheFolderClaim = CacheFolderClaim::take (cacheFolder);
 }
 
 void Analysable::unregisterCacheFolder()
 {
+    cacheFolderClaim.reset();
     const std::lock_guard<std::mutex> guard (liveFoldersLock);
     if (registeredCacheFolder == juce::File())
         return;
@@ -55,14 +66,17 @@ void Analysable::unregisterCacheFolder()
 
 bool Analysable::isCacheFolderInUse (const juce::File& folder)
 {
-    const std::lock_guard<std::mutex> guard (liveFoldersLock);
-    for (const auto& path : liveFolders())
     {
-        const juce::File live (path);
-        if (live == folder || live.isAChildOf (folder))
-            return true;
+        const std::lock_guard<std::mutex> guard (liveFoldersLock);
+        for (const auto& path : liveFolders())
+        {
+            const juce::File live (path);
+            if (live == folder || live.isAChildOf (folder))
+                return true;
+        }
     }
-    return false;
+    // Another program open on the same session, or one tidying the caches.
+    return CacheFolderClaim::isClaimed (folder);
 }
 
 bool Analysable::isAcceptableCacheFolder (const juce::File& folder)
@@ -85,6 +99,7 @@ void Analysable::ensureAnalysisFolder()
     const auto folder = getAnalysisFolder();
     if (! folder.createDirectory() && ! folder.isDirectory())
         qv_util::logError ("Could not create analysable analysis cache dir: " + folder.getFullPathName());
+    holdCacheFolderClaim();
 }
 
 void Analysable::makePendingAnalysisFolder()
@@ -102,6 +117,7 @@ void Analysable::markCacheAsUsed()
         return;
     }
     marker.setLastModificationTime (juce::Time::getCurrentTime());
+    holdCacheFolderClaim();
 }
 
 juce::Time Analysable::getLastUsedTime (const juce::File& folder)

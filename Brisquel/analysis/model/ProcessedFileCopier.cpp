@@ -7,6 +7,7 @@
 #include <qv_dsp/files/AudioFileFunctions.h>
 #include <qv_dsp/files/FiniteSampleReader.h>
 #include <qv_dsp/files/FloatWavHeader.h>
+#include <qv_util/gui/DisplayPresence.h>
 #include <qv_util/misc/GuardedCall.h>
 #include <qv_util/qv_util.h>
 #include <qv_util/audio/ProductAudioFormats.h>
@@ -28,6 +29,9 @@ void warnAboutDiskSpaceOnce()
     {
         juce::MessageManager::callAsync ([]
         {
+            // The command line has no screen: its run reports the failed file itself.
+            if (! qv_util::hasDisplay())
+                return;
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Not Enough Disk Space",
                                                     "Brisquel does not have enough disk space to process your audio. "
                                                     "Please free up disk space and restart your DAW.");

@@ -1,7 +1,9 @@
 // The built standalone program, run as a child process the way scripts and users run it.
 #include "../../files/tests/EncodedTestFile.h"
 
+#include <support/SmallDisk.h>
 #include <support/TempHome.h>
+#include <support/TestEnvironment.h>
 #include <support/TestAudio.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -161,6 +163,51 @@ TEST_F (CliProgramTest, anMp3ComesOutWithTheOriginalsLengthAndTiming)
     }
 }
 
+// A recording at another rate than the models' is resampled there and back. Its end must come
+// through as loud as it went in: the resampler's held-back samples once stayed behind, which
+// silenced the last milliseconds of every such recording and all of a very short one.
+TEST_F (CliProgramTest, aRecordingAtAnotherRateThanTheModelsKeepsItsEnd)
+{
+    constexpr double rate = 48000.0;
+    const double lengthsInSeconds[] = { 1.0, 0.02 };
+    for (const auto seconds : lengthsInSeconds)
+    {
+        SCOPED_TRACE (juce::String (seconds) + " s");
+        const auto tone = qv_test::audio::sine (rate, seconds, 220.0, 0.3f);
+        const auto input = home().getChildFile ("in/tone.wav");
+        input.getParentDirectory().createDirectory();
+        ASSERT_TRUE (qv_test::audio::writeWav (input, tone, rate, 16));
+
+        const auto result = run ({ "--input", input.getFullPathName(), "--output", out ("tone.wav").getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto processed = qv_test::audio::readFile (out ("tone.wav"));
+        ASSERT_EQ (processed.getNumSamples(), tone.getNumSamples());
+        const int last = (int) (rate * 0.01);
+        const int from = tone.getNumSamples() - last;
+        EXPECT_GT (processed.getRMSLevel (0, from, last), 0.5f * tone.getRMSLevel (0, from, last)) << "the last 10 ms went quiet";
+    }
+}
+
+// A float recording may go past full scale. The isolated noise is the recording minus the
+// cleaned voice; the voice once reached the worker clipped at full scale, so the noise held
+// most of a hot recording's voice.
+TEST_F (CliProgramTest, aFloatRecordingPastFullScaleKeepsItsVoiceOutOfTheNoise)
+{
+    constexpr double rate = 44100.0;
+    const auto hot = qv_test::audio::sine (rate, 1.0, 220.0, 4.0f); // peaks at +12 dBFS
+    const auto input = home().getChildFile ("in/hot.wav");
+    input.getParentDirectory().createDirectory();
+    ASSERT_TRUE (qv_test::audio::writeWav (input, hot, rate, 32));
+
+    const auto result = run ({ "--input", input.getFullPathName(), "--output", out ("hot.wav").getFullPathName(), "--export-noise" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto noise = qv_test::audio::readFile (out ("hot_noise.wav"));
+    ASSERT_EQ (noise.getNumSamples(), hot.getNumSamples());
+    EXPECT_LT (noise.getRMSLevel (0, 0, noise.getNumSamples()), 0.05f * hot.getRMSLevel (0, 0, hot.getNumSamples()));
+}
+
 TEST_F (CliProgramTest, aFolderIsMirroredBelowTheOutput)
 {
     speech ("day one/take 1.wav", "First take.");
@@ -216,6 +263,28 @@ TEST_F (CliProgramTest, answersAndUsageErrorsEndWithTheirExitCodes)
 
 // Arguments reach the program as bytes: one that is not UTF-8 text is refused before anything
 // reads it as text (it once made the program write a preset under a name never given).
+// The product's own folders live below HOME. On a disk too full for the processed audio the
+// analysis warns in a message box; the command line has no screen for one and once crashed
+// there. The file fails with its message and exit code instead.
+TEST_F (CliProgramTest, aHomeOnAFullDiskFailsTheFileWithoutAScreenForItsWarning)
+{
+    const auto input = speech ("take.wav", "One short sentence to clean up.");
+    const qv_test::SmallDisk disk (home().getChildFile ("full home"), 256);
+    if (! disk.isMounted())
+        GTEST_SKIP() << "mounting a small disk needs root";
+
+    Result result;
+    {
+        const qv_test::ScopedEnvironment fullHome ("HOME", disk.getFolder().getFullPathName());
+        const qv_test::ScopedEnvironment noScreen ("DISPLAY", "");
+        result = run ({ "--input", input.getFullPathName(), "--output", out ("take.wav").getFullPathName() });
+    }
+
+    EXPECT_EQ (result.exitCode, 4) << result.output;
+    EXPECT_TRUE (result.output.contains ("FAILED")) << result.output;
+    EXPECT_FALSE (out ("take.wav").exists());
+}
+
 TEST_F (CliProgramTest, anArgumentThatIsNotUtf8IsRefusedAndNothingIsWritten)
 {
     const auto folder = home().getChildFile ("work");

@@ -6,6 +6,7 @@
 #include <proto/brisquel_state.pb.h>
 #include <qv_instrumentation/client/MixpanelTracker.h>
 #include <qv_util/files/ProductFolders.h>
+#include <qv_util/gui/DisplayPresence.h>
 #include <qv_util/qv_util.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,11 +31,6 @@ bool isWriteProtected (const juce::File& file)
     if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
         return false;
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
-bool hasDisplay()
-{
-    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
 /** An audio file by its name or by the first bytes of the containers the product imports:
@@ -87,7 +83,7 @@ bool StandaloneController::StandaloneSerialisationManager::saveState (std::optio
         const auto proposed = qv_util::folders::getProjectsFolder()
                                   .getChildFile (analysable->getId() + qv_util::names::sessionExtension);
         juce::FileChooser chooser ("Please select the output destination..", proposed, sessionPattern());
-        if (! hasDisplay() || ! chooser.browseForFileToSave (true))
+        if (! qv_util::hasDisplay() || ! chooser.browseForFileToSave (true))
         {
             qv_util::logInfo ("Failed to open output file.");
             return false;
@@ -162,7 +158,7 @@ void StandaloneController::StandaloneSerialisationManager::loadState (std::optio
     if (! source.has_value())
     {
         juce::FileChooser chooser ("Please select the input file..", qv_util::folders::getProjectsFolder(), sessionPattern());
-        if (! hasDisplay() || ! chooser.browseForFileToOpen())
+        if (! qv_util::hasDisplay() || ! chooser.browseForFileToOpen())
             return;
         source = chooser.getResult();
     }
@@ -222,7 +218,7 @@ void StandaloneController::StandaloneSerialisationManager::reportNotSaved (const
     // The session keeps its unsaved changes: the quit question still offers to save them.
     lastSaveError = "Error: The session could not be saved to " + target.getFullPathName()
                     + ". Choose a folder you can write to.";
-    if (hasDisplay())
+    if (qv_util::hasDisplay())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Session not saved", lastSaveError);
 }
 
@@ -231,6 +227,6 @@ void StandaloneController::StandaloneSerialisationManager::reportNotOpened (cons
     lastLoadError = message;
     qv_util::logWarning ("StandaloneSerialisationManager::loadState - " + lastLoadError);
 
-    if (hasDisplay())
+    if (qv_util::hasDisplay())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Session not opened", lastLoadError);
 }

@@ -190,16 +190,17 @@ void ResamplerWrapper::resampleBuffer (juce::AudioBuffer<float>& buffer, double 
 {
     if (sourceRate == targetRate)
         return;
-    // Without a length given, the whole buffer's length at the target rate: the filter's
-    // held-back end would otherwise be lost, and with it all of a short buffer.
     ResamplerWrapper wrapper;
-    const auto wholeLength = sourceRate > 0.0 && targetRate > 0.0
-                                 ? juce::jmin ((double) std::numeric_limits<int>::max(),
-                                               std::floor ((double) buffer.getNumSamples() * targetRate / sourceRate))
-                                 : 0.0;
-    wrapper.targetOutputLength = (int) targetLength.value_or (wholeLength);
+    wrapper.targetOutputLength = (int) targetLength.value_or (wholeLength (buffer.getNumSamples(), sourceRate, targetRate));
     wrapper.prepare (sourceRate, targetRate, buffer.getNumSamples(), buffer.getNumChannels());
     wrapper.process (buffer);
+}
+
+int ResamplerWrapper::wholeLength (int numSamples, double sourceRate, double targetRate)
+{
+    if (! (sourceRate > 0.0 && targetRate > 0.0))
+        return 0;
+    return (int) juce::jmin ((double) std::numeric_limits<int>::max(), std::floor ((double) numSamples * targetRate / sourceRate));
 }
 
 bool ResamplerWrapper::convertFile (const juce::File& input, double targetSampleRate, const juce::File& output)

@@ -50,6 +50,11 @@ public:
     static void resampleBuffer (juce::AudioBuffer<float>& buffer, double sourceRate, double targetRate,
                                 const std::optional<double>& targetLength);
 
+    /** A buffer of `numSamples` at `sourceRate` resampled whole: its length at the target rate,
+        truncated. Asking for it lets out the filter's held-back end, without which a short
+        buffer would come out empty. */
+    [[nodiscard]] static int wholeLength (int numSamples, double sourceRate, double targetRate);
+
     /** Converts an audio file into a 24-bit WAV file at the target rate. Converting a file
         onto itself goes through "resample_temp.wav" beside it and restores the original when
         the conversion fails. */

@@ -44,12 +44,15 @@ void resampleInto (const juce::AudioBuffer<float>& source, juce::AudioBuffer<flo
 
     // One resampler per distinct channel, writing where that channel goes in the destination.
     const auto count = (int) distinct.size();
+    // Without a length asked for, the whole buffer's: the filter's held-back end would
+    // otherwise be lost, the last few milliseconds of a recording and all of a very short one.
+    const int wanted = requiredLength ? juce::jmax (0, *requiredLength) : qv_dsp::ResamplerWrapper::wholeLength (n, fromRate, toRate);
     std::vector<qv_dsp::ResamplerWrapper> resamplers ((size_t) count);
     qv_util::parallelFor (count, count,
                           [&] (int k)
                           {
                               auto& resampler = resamplers[(size_t) k];
-                              resampler.targetOutputLength = requiredLength ? juce::jmax (0, *requiredLength) : 0;
+                              resampler.targetOutputLength = wanted;
                               resampler.prepare (fromRate, toRate, juce::jmax (1, n), 1);
                           });
 
@@ -68,7 +71,7 @@ void resampleInto (const juce::AudioBuffer<float>& source, juce::AudioBuffer<flo
                               lengths[(size_t) k] = resamplers[(size_t) k].cutToTarget (produced);
                           });
 
-    const int length = requiredLength ? juce::jmax (0, *requiredLength) : lengths.front();
+    const int length = wanted;
     destination.setSize (channels, length, true, false, true);
 
     for (int c = 0; c < channels; ++c)

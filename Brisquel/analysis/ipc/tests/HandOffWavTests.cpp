@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -27,7 +28,7 @@ juce::AudioBuffer<float> makeAudio (const Shape& shape)
     juce::Random random (shape.channels * 1000 + shape.samples);
     for (int c = 0; c < shape.channels; ++c)
         for (int i = 0; i < shape.samples; ++i)
-            audio.setSample (c, i, 1.2f * (random.nextFloat() * 2.0f - 1.0f));
+            audio.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
 
     const float edges[] = { 1.0f, -1.0f, 0.0f, -0.0f, 0.5f, -0.5f, 1.0e-9f, 0.99999994f,
                             -0.99999994f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
@@ -108,6 +109,24 @@ TEST_F (HandOffWavTest, otherFormatsAreLeftToTheCallerAndDamagedFilesFail)
     juce::AudioBuffer<float> read;
     double rate = 0.0;
     EXPECT_EQ (hand_off_wav::read (file, read, rate), hand_off_wav::ReadResult::notHandled);
+
+    // Audio past full scale goes as 32-bit float, which keeps it: JUCE's reader reads it back
+    // whole, the samples that are not numbers as silence.
+    {
+        auto hot = makeAudio ({ 2, 100, 48000.0 });
+        hot.applyGain (3.0f);
+        file.deleteFile();
+        ASSERT_TRUE (hand_off_wav::write (file, hot, 48000.0));
+        EXPECT_EQ (hand_off_wav::read (file, read, rate), hand_off_wav::ReadResult::notHandled);
+        const auto back = juceRead (file);
+        ASSERT_EQ (back.getNumSamples(), hot.getNumSamples());
+        for (int c = 0; c < hot.getNumChannels(); ++c)
+            for (int i = 0; i < hot.getNumSamples(); ++i)
+            {
+                const auto sent = hot.getSample (c, i);
+                EXPECT_EQ (back.getSample (c, i), std::isfinite (sent) ? sent : 0.0f) << c << ", " << i;
+            }
+    }
 
     // An extensible format naming more channels than the limit (and than a channel mask can
     // name): refused before JUCE's reader, which would invent channel types for them; and a

@@ -3,6 +3,7 @@
 // nowhere opens without harm. The real editor runs in a window; only the user's choice of a
 // file in the chooser is typed in for them.
 #include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/analysis/scheduler/AnalysisPending.h>
 #include <Brisquel/processor/AudioProcessor.h>
 #include <Brisquel/standalone/controller/StandaloneController.h>
 #include <Brisquel/standalone/controller/StandaloneSerialisationManager.h>
@@ -217,4 +218,47 @@ TEST_F (SessionFileMenu, saveAsIntoAFolderThatCannotBeWrittenTellsTheUserAndKeep
     EXPECT_TRUE (controller().hasUnsavedChanges) << "closing the window still offers to save";
     EXPECT_EQ (sessions().getCurrentFile(), std::optional<juce::File> (saved));
     ::chmod (locked.getFullPathName().toRawUTF8(), 0755);
+}
+
+// The same session open in two running programs: the second must not take the first one's
+// cache folder, whose processed audio the first plays and rewrites with its own settings.
+// The other program is stood in for by a process holding the folder as a running one does.
+TEST_F (SessionFileMenu, aSessionOpenInAnotherRunningProgramOpensInAFolderOfItsOwn)
+{
+    dropRecording (home().getChildFile ("voice.wav"));
+    ASSERT_TRUE (waitUntil ([this] { return ! isBeingAnalysed (*controller().getAnalysable()); }, 60000));
+    const auto session = home().getChildFile ("voice.bqp");
+    saveAs (session);
+    ASSERT_TRUE (session.existsAsFile());
+    const auto stored = controller().getAnalysable()->getCacheFolder();
+    // Another recording lets go of the session here.
+    dropRecording (home().getChildFile ("other.wav"));
+
+    for (const bool heldElsewhere : { true, false })
+    {
+        SCOPED_TRACE (heldElsewhere ? "held by another program" : "held by none");
+        juce::ChildProcess otherProgram;
+        if (heldElsewhere)
+        {
+            ASSERT_TRUE (otherProgram.start ({ "flock", "--shared", "--close", stored.getFullPathName(), "-c", "echo held; sleep 30" }));
+            char word[5] = {};
+            ASSERT_EQ (otherProgram.readProcessOutput (word, 4), 4) << "the other program holds the session";
+        }
+
+        open (session);
+        ASSERT_TRUE (waitUntil ([&] { return controller().getAnalysable() != nullptr
+                                             && controller().getAudioFile() == home().getChildFile ("voice.wav"); }, 10000));
+        const auto folder = controller().getAnalysable()->getCacheFolder();
+        if (heldElsewhere)
+        {
+            EXPECT_NE (folder, stored) << "a folder of its own";
+            EXPECT_TRUE (folder.getChildFile ("processed_audio.wav").existsAsFile()) << "with the session's files";
+        }
+        else
+        {
+            EXPECT_EQ (folder, stored) << "nothing else holds it: taken as it is";
+        }
+        otherProgram.kill();
+        dropRecording (home().getChildFile ("other.wav"));
+    }
 }
