@@ -95,8 +95,10 @@ public:
 
     /** The inference steps the chunk still needs, in ascending order. */
     [[nodiscard]] juce::Array<InferenceStep> getRequiredInferenceSteps (const std::shared_ptr<AnalysableChunk>& chunk) const;
-    /** Writes the snapshot's buffer over the chunk's range with overlap in the processed file. */
-    static void updateProcessedAudio (const std::shared_ptr<AnalysableChunk>& chunk, AnalysableChunk::AnalysisData* data);
+    /** Writes the snapshot's buffer over the chunk's range with overlap in the processed file.
+        True when that file had gone (its folder deleted, say) and was made again from the dry
+        audio: the chunks written before then hold dry audio again. */
+    static bool updateProcessedAudio (const std::shared_ptr<AnalysableChunk>& chunk, AnalysableChunk::AnalysisData* data);
 
     [[nodiscard]] InferenceChunkProcessor& getInferenceClient() noexcept { return *inferenceClient; }
 
@@ -124,7 +126,7 @@ private:
                                     double elapsedMs, juce::int64 run);
     void algorithmicProcessingFinished (const std::weak_ptr<AnalysableChunk>& chunk,
                                         const std::weak_ptr<AnalysableChunk::AnalysisData>& data,
-                                        bool accepted, double elapsedMs, juce::int64 run);
+                                        bool accepted, bool processedFileRemade, double elapsedMs, juce::int64 run);
     void handleCancellationsAndFailures();
     void refreshPendingWork();
     void clearAlgorithmicProcessing();

@@ -385,24 +385,25 @@ void AnalysisManager::parameterAnalysisFinished (std::shared_ptr<AnalysableChunk
 {
     const bool accepted = ! data->regionsOnly && chunk->analysisGeneration.load() == data->analysisGeneration;
 
+    bool processedFileRemade = false;
     if (accepted)
-        updateProcessedAudio (chunk, data.get());
+        processedFileRemade = updateProcessedAudio (chunk, data.get());
     else if (! data->regionsOnly)
         qv_util::logInfo ("AnalysisManager::parameterAnalysisFinished - Dropping outdated analysis result for chunk at "
                           + firstSample (*chunk) + ", it was queued again during analysis.");
 
     juce::MessageManager::callAsync ([weak = selfReference, weakChunk = std::weak_ptr (chunk), weakData = std::weak_ptr (data),
-                                      accepted, elapsedMs, run]
+                                      accepted, processedFileRemade, elapsedMs, run]
     {
         if (auto* manager = weak.get())
             qv_util::runGuarded ("AnalysisManager::parameterAnalysisFinished",
-                                 [&] { manager->algorithmicProcessingFinished (weakChunk, weakData, accepted, elapsedMs, run); });
+                                 [&] { manager->algorithmicProcessingFinished (weakChunk, weakData, accepted, processedFileRemade, elapsedMs, run); });
     });
 }
 
 void AnalysisManager::algorithmicProcessingFinished (const std::weak_ptr<AnalysableChunk>& weakChunk,
                                                      const std::weak_ptr<AnalysableChunk::AnalysisData>& weakData,
-                                                     bool accepted, double elapsedMs, juce::int64 run)
+                                                     bool accepted, bool processedFileRemade, double elapsedMs, juce::int64 run)
 {
     const auto chunk = weakChunk.lock();
     const auto data = weakData.lock();
@@ -439,20 +440,33 @@ void AnalysisManager::algorithmicProcessingFinished (const std::weak_ptr<Analysa
     if (accepted || current)
         analysable->notifyChunkAudioContentChanged (chunk);
 
+    // The processed file was made again from the dry audio: every other chunk is analysed
+    // again, or it would be played and exported unprocessed.
+    if (processedFileRemade)
+    {
+        qv_util::logWarning ("AnalysisManager::algorithmicProcessingFinished - The processed audio file had gone; analysing "
+                             "the other chunks again: " + analysable->getProcessedFile().getFullPathName());
+        auto others = analysable->getChunks();
+        others.removeFirstMatchingValue (chunk);
+        queueChunks (others);
+    }
+
     notifyStateChange (true);
     logAnalysisRunFinished();
     startWaitingWork();
 }
 
-void AnalysisManager::updateProcessedAudio (const std::shared_ptr<AnalysableChunk>& chunk, AnalysableChunk::AnalysisData* data)
+bool AnalysisManager::updateProcessedAudio (const std::shared_ptr<AnalysableChunk>& chunk, AnalysableChunk::AnalysisData* data)
 {
     const auto analysable = chunk != nullptr ? chunk->getAnalysable() : nullptr;
     if (analysable == nullptr || data == nullptr)
-        return;
+        return false;
 
     const juce::ScopedLock fileLock (analysable->processedFileLock);
 
     const auto file = analysable->getProcessedFile();
+    // Without a copy under way the file was made before: when it is missing now, it went.
+    const bool remade = ! analysable->processedFileCopyPending && ! file.existsAsFile();
     if (analysable->processedFileCopyPending || ! file.existsAsFile())
         analysable->initProcessedFile();
 
@@ -460,14 +474,14 @@ void AnalysisManager::updateProcessedAudio (const std::shared_ptr<AnalysableChun
     {
         qv_util::logError ("AnalysisManager::updateProcessedAudio - Processed audio file does not exist and could not be initialised: "
                            + file.getFullPathName());
-        return;
+        return false;
     }
 
     const auto range = chunk->getSampleRange (true);
     if (range.isEmpty())
     {
         qv_util::logError ("AnalysisManager::updateProcessedAudio - Chunk has empty range in analysable, cannot update processed audio.");
-        return;
+        return remade;
     }
 
     auto writer = qv_dsp::WavAudioFormatWriter::openExisting (file, range.getStart(), range.getLength());
@@ -475,7 +489,7 @@ void AnalysisManager::updateProcessedAudio (const std::shared_ptr<AnalysableChun
     {
         qv_util::logError ("AnalysisManager::updateProcessedAudio - Could not create file writer. File Info:\n"
                            + qv_util::PathReport::build (file).toString());
-        return;
+        return remade;
     }
 
     // In blocks: the writer converts each call's samples in a temporary of that call's size,
@@ -504,6 +518,7 @@ void AnalysisManager::updateProcessedAudio (const std::shared_ptr<AnalysableChun
         chunks.getReference (index - 1)->updateGuiDataFromCache (true);
     if (index >= 0 && index < chunks.size() - 1)
         chunks.getReference (index + 1)->updateGuiDataFromCache (true);
+    return remade;
 }
 
 //==============================================================================

@@ -208,6 +208,60 @@ TEST_F (CliProgramTest, aFloatRecordingPastFullScaleKeepsItsVoiceOutOfTheNoise)
     EXPECT_LT (noise.getRMSLevel (0, 0, noise.getNumSamples()), 0.05f * hot.getRMSLevel (0, 0, hot.getNumSamples()));
 }
 
+// The cache folder deleted while a long recording is analysed: the processed file is made
+// again from the dry audio, so the chunks finished before it must be analysed again. They once
+// came out unprocessed, and the run said "done".
+TEST_F (CliProgramTest, aCacheDeletedDuringTheRunStillGivesTheWholeProcessing)
+{
+    double rate = 0.0;
+    const auto spoken = qv_test::audio::readFile (speech ("take.wav", "Well, here we are. Seven silly swans sang softly. "
+                                                                       "Then nobody minded at all."), &rate);
+    ASSERT_GT (spoken.getNumSamples(), 0);
+    juce::AudioBuffer<float> longTake (1, (int) (rate * 300.0)); // ten chunks
+    for (int at = 0; at < longTake.getNumSamples(); at += spoken.getNumSamples())
+        longTake.copyFrom (0, at, spoken, 0, 0, juce::jmin (spoken.getNumSamples(), longTake.getNumSamples() - at));
+    const auto input = home().getChildFile ("in/long.wav");
+    ASSERT_TRUE (qv_test::audio::writeWav (input, longTake, rate, 16));
+
+    const auto plain = run ({ "--input", input.getFullPathName(), "--output", out ("plain.wav").getFullPathName() });
+    ASSERT_EQ (plain.exitCode, 0) << plain.output;
+
+    const auto cache = home().getChildFile (".config/Quorvane/Brisquel/analysable_cache");
+    cache.deleteRecursively();
+    juce::ChildProcess program;
+    ASSERT_TRUE (program.start ({ QV_TEST_BRISQUEL_PROGRAM, "--input", input.getFullPathName(), "--output",
+                                  out ("deleted.wav").getFullPathName() }));
+    // Once three chunks have their cleaned voice, the first is processed and written; most are
+    // still to come.
+    const auto until = juce::Time::getMillisecondCounter() + 120000;
+    while (cache.findChildFiles (juce::File::findFiles, true, "iso_*.wav").size() < 3 && program.isRunning()
+           && juce::Time::getMillisecondCounter() < until)
+        juce::Thread::sleep (20);
+    EXPECT_TRUE (program.isRunning()) << "the run ended before the cache could be deleted";
+    cache.deleteRecursively();
+    const auto output = program.readAllProcessOutput();
+    ASSERT_TRUE (program.waitForProcessToFinish (300000));
+    ASSERT_EQ (program.getExitCode(), 0u) << output;
+
+    // Chunks analysed again lack their neighbours' earlier results, so they may differ a little
+    // from the plain run; a chunk left unprocessed differs from it as much as the dry take does.
+    const auto expected = qv_test::audio::readFile (out ("plain.wav"));
+    const auto written = qv_test::audio::readFile (out ("deleted.wav"));
+    ASSERT_GT (expected.getNumSamples(), 0);
+    ASSERT_EQ (written.getNumSamples(), expected.getNumSamples());
+    const auto span = [] (const juce::AudioBuffer<float>& audio, int start, int length)
+    { return juce::AudioBuffer<float> (const_cast<float* const*> (audio.getArrayOfReadPointers()), 1, start, length); };
+    const int chunk = (int) (rate * 30.0);
+    for (int start = 0; start < expected.getNumSamples(); start += chunk)
+    {
+        SCOPED_TRACE ("chunk from " + juce::String (start / rate) + " s");
+        const int length = juce::jmin (chunk, expected.getNumSamples() - start);
+        EXPECT_LT (largestDifference (span (written, start, length), span (expected, start, length)),
+                   0.5f * largestDifference (span (longTake, start, length), span (expected, start, length)))
+            << "processed, not the dry take";
+    }
+}
+
 TEST_F (CliProgramTest, aFolderIsMirroredBelowTheOutput)
 {
     speech ("day one/take 1.wav", "First take.");
