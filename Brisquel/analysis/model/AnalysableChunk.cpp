@@ -500,7 +500,8 @@ std::shared_ptr<AnalysableChunk::AnalysisData> AnalysableChunk::createAnalysisDa
         return nullptr;
     }
 
-    data->buffer.setSize (numChannels, static_cast<int> (length), false, false, true);
+    data->bufferSamples = qv_util::PagedAudioBuffer (numChannels, static_cast<int> (length));
+    data->buffer.setDataToReferTo (data->bufferSamples->getArrayOfWritePointers(), numChannels, static_cast<int> (length));
     return data;
 }
 

@@ -66,6 +66,11 @@ public:
             reads it (on a page block); false when it cannot be read. */
         [[nodiscard]] bool loadCleanedVoice (qv_util::PagedAudioBuffer& out) const;
 
+        /** What `buffer` refers to from createAnalysisData() on: a page block. Malloc'd, each
+            chunk's buffer raised the allocator's thresholds, so that every smaller buffer of
+            the steps stayed in its thread's heap, whose top no trim gives back. */
+        qv_util::PagedAudioBuffer bufferSamples;
+        /** The chunk's audio as the steps process it. */
         juce::AudioBuffer<float> buffer;
         juce::ValueTree parameters;
         juce::File dryFile;
