@@ -359,6 +359,12 @@ void InferenceChunkProcessor::runPendingInference()
 
     setLastWarning ({});
     const auto result = startInferenceAndWait();
+    {
+        // Sent for the last time: held until the next request, the chunk's audio would outlive
+        // its document, past the close that gives the page blocks back.
+        const juce::ScopedLock sl (messageLock);
+        currentInput->setBuffer ({});
+    }
 
     if (result == Result::Failed)
     {
