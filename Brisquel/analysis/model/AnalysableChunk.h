@@ -70,7 +70,8 @@ public:
             chunk's buffer raised the allocator's thresholds, so that every smaller buffer of
             the steps stayed in its thread's heap, whose top no trim gives back. */
         qv_util::PagedAudioBuffer bufferSamples;
-        /** The chunk's audio as the steps process it. */
+        /** The chunk's audio as the steps process it. A juce copy of it refers to the same
+            samples: a step that needs a copy makes one with PagedAudioBuffer::copyOf(). */
         juce::AudioBuffer<float> buffer;
         juce::ValueTree parameters;
         juce::File dryFile;
