@@ -205,9 +205,10 @@ int main (int argc, char** argv)
             const auto usage = qv_util::getAllocatorUsage();
             const auto blocks = qv_util::pageBlocks::getCounts();
             std::printf ("round %d: resident while open %.0f MB (page blocks kept %.0f MB), after closing %.0f MB "
-                         "(allocations live %.0f MB, held free by the allocator %.0f MB, page blocks kept %.0f MB)\n",
+                         "(allocations live %.0f MB, held free by the allocator %.0f MB, page blocks kept %.0f MB, "
+                         "page blocks still held %zu)\n",
                          round + 1, open.residentMB, megabytes (open.blocks.keptBytes), qv_util::getProcessMemoryUsageMB(),
-                         usage.inUseBytes / 1.0e6, usage.heldFreeBytes / 1.0e6, megabytes (blocks.keptBytes));
+                         usage.inUseBytes / 1.0e6, usage.heldFreeBytes / 1.0e6, megabytes (blocks.keptBytes), blocks.inUse);
             const auto resident = residentByKind();
             std::printf ("  resident after closing by kind: allocator heaps %.0f MB, thread stacks %.0f MB, other anonymous %.0f MB, "
                          "files %.0f MB\n",

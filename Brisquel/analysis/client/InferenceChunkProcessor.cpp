@@ -359,6 +359,15 @@ void InferenceChunkProcessor::runPendingInference()
 
     setLastWarning ({});
     const auto result = startInferenceAndWait();
+    // The request has been sent for the last time, and the answer (a failed one too) is this
+    // run's: held until the next request, their audio would outlive the chunk's document,
+    // past the close that gives the page blocks back.
+    std::unique_ptr<InferenceOutputMessage> answer;
+    {
+        const juce::ScopedLock sl (messageLock);
+        currentInput->setBuffer ({});
+        answer = std::move (lastOutput);
+    }
 
     if (result == Result::Failed)
     {
@@ -371,12 +380,6 @@ void InferenceChunkProcessor::runPendingInference()
         qv_util::logInfo ("InferenceChunkProcessor::run - Inference was CANCELLED");
         lastResult = Result::Cancelled;
         return;
-    }
-
-    std::unique_ptr<InferenceOutputMessage> answer;
-    {
-        const juce::ScopedLock sl (messageLock);
-        answer = std::move (lastOutput);
     }
 
     ensureCacheDirectory();

@@ -223,6 +223,12 @@ AnalysableChunk::AnalysisData::AnalysisData (const juce::File& folder)
 {
 }
 
+void AnalysableChunk::AnalysisData::allocateBuffer (int numChannels, int numSamples)
+{
+    bufferSamples = qv_util::PagedAudioBuffer (numChannels, numSamples);
+    buffer.setDataToReferTo (bufferSamples->getArrayOfWritePointers(), numChannels, numSamples);
+}
+
 qv_util::PagedAudioBuffer AnalysableChunk::AnalysisData::getDryAudio() const
 {
     if (dryFile == juce::File() || sampleRate <= 0.0)
@@ -500,7 +506,7 @@ std::shared_ptr<AnalysableChunk::AnalysisData> AnalysableChunk::createAnalysisDa
         return nullptr;
     }
 
-    data->buffer.setSize (numChannels, static_cast<int> (length), false, false, true);
+    data->allocateBuffer (numChannels, static_cast<int> (length));
     return data;
 }
 

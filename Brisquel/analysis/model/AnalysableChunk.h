@@ -66,6 +66,15 @@ public:
             reads it (on a page block); false when it cannot be read. */
         [[nodiscard]] bool loadCleanedVoice (qv_util::PagedAudioBuffer& out) const;
 
+        /** Makes `buffer` refer to channels x samples on a page block of its own; what they
+            hold at first is undefined. Malloc'd, each chunk's buffer raised the allocator's
+            thresholds, so that every smaller buffer of the steps stayed in its thread's heap,
+            whose top no trim gives back. */
+        void allocateBuffer (int numChannels, int numSamples);
+
+        qv_util::PagedAudioBuffer bufferSamples; // what `buffer` refers to
+        /** The chunk's audio as the steps process it. A juce copy of it refers to the same
+            samples: a step that needs a copy makes one with PagedAudioBuffer::copyOf(). */
         juce::AudioBuffer<float> buffer;
         juce::ValueTree parameters;
         juce::File dryFile;

@@ -6,6 +6,7 @@
 #include <Brisquel/state/SectionAudibility.h>
 
 #include <qv_dsp/loudness/LoudnessMeter.h>
+#include <qv_util/audio/PagedAudioBuffer.h>
 #include <qv_util/qv_util.h>
 
 #include <algorithm>
@@ -46,12 +47,14 @@ void measureWithRangesSilenced (qv_dsp::LoudnessMeter& meter, const juce::AudioB
         return;
     }
 
-    auto copy = buffer;
+    // copyOf, not a juce copy: the chunk's buffer refers to a page block, and a juce copy of
+    // such a buffer refers to the same samples.
+    auto copy = qv_util::PagedAudioBuffer::copyOf (buffer);
     for (const auto& range : excludedRanges)
         if (const auto r = clipped (range); ! r.isEmpty())
-            for (int ch = 0; ch < copy.getNumChannels(); ++ch)
-                copy.clear (ch, r.getStart(), r.getLength());
-    meter.processBlockInPieces (copy, checkCancel);
+            for (int ch = 0; ch < copy->getNumChannels(); ++ch)
+                copy->clear (ch, r.getStart(), r.getLength());
+    meter.processBlockInPieces (*copy, checkCancel);
 }
 } // namespace
 

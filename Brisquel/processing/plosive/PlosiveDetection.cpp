@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <qv_util/misc/PageBlocks.h>
 #include <qv_util/misc/ParallelFor.h>
 
 namespace plosive
@@ -60,7 +61,8 @@ Detection detect (const float* samples, size_t numSamples, double sampleRate, co
 
     const auto count = static_cast<size_t> (analysis.frameCount);
     std::vector<double> values (count, 0.0);
-    std::vector<float> block (framesPerBlock * featuresPerFrame);
+    // Over 5 MB: from the heap, freed once mapped, it would raise the allocator's thresholds.
+    std::vector<float, qv_util::PageBlockAllocator<float>> block (framesPerBlock * featuresPerFrame);
 
     for (size_t first = 0; first < count; first += framesPerBlock)
     {

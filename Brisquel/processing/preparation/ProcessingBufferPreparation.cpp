@@ -213,14 +213,14 @@ void addRecoveredLowEnd (ChunkContext& context, juce::AudioBuffer<float>& lowEnd
         return;
 
     auto& buffer = context.data().buffer;
-    const auto before = buffer;
+    const auto before = qv_util::PagedAudioBuffer::copyOf (buffer);
     const auto c = juce::jmin (lowEndBuffer.getNumChannels(), buffer.getNumChannels());
     const auto n = juce::jmin (lowEndBuffer.getNumSamples(), buffer.getNumSamples());
     for (int ch = 0; ch < c; ++ch)
         buffer.addFrom (ch, 0, lowEndBuffer, ch, 0, n);
 
     lowEndBuffer.setSize (0, 0);
-    context.recordLevelChange (before, buffer);
+    context.recordLevelChange (*before, buffer);
 }
 
 std::vector<float> getNoiseGainCurveDb (const ChunkContext& context, float g, int numSamples)

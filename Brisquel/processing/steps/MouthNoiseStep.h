@@ -24,7 +24,7 @@ struct MouthNoiseStep
     struct RepairSettings
     {
         double sensitivity = 4.0;
-        std::vector<float> perSampleSensitivity;
+        std::vector<float, qv_util::PageBlockAllocator<float>> perSampleSensitivity; // a chunk long: a page block
         double thresholdOffsetDb = 0.0;
         double detectionLoHz = 4000.0;
         double repairMultiplier = 1.5;

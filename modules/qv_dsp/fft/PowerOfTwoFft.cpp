@@ -31,7 +31,16 @@ void PowerOfTwoFft::setSize (int newSize)
 
     // Radix-16 levels: for each k1 < n / 16, 15 complex twiddles (30 floats, reals then imaginaries):
     // w_n^(4 r2 k1) for r2 = 1..3, then w_n^(r (k1 + m2 n / 16)) for m2 = 0..3, r = 1..3.
+    // The twiddle tables are sized before they are filled: grown by push_back, a large size's
+    // table passes through a row of ever larger buffers, each freed once the next one is taken.
+    size_t fusedCount = 0, levelCount = 0;
+    for (int n = 16; n <= size / 16; n *= 2)
+        fusedCount += (size_t) (n / 16) * 30;
+    for (int n = size; n >= 8; n /= 2)
+        levelCount += (size_t) (n / 4) * 6;
+
     fusedTwiddles.clear();
+    fusedTwiddles.reserve (fusedCount);
     fusedOffsets.assign (32, 0);
     for (int n = 16; n <= size / 16; n *= 2) // only levels with s = size / n >= 16 take this pass
     {
@@ -54,6 +63,7 @@ void PowerOfTwoFft::setSize (int newSize)
     }
 
     levelTwiddles.clear();
+    levelTwiddles.reserve (levelCount);
     levelOffsets.assign (32, 0);
     for (int n = size; n >= 8; n /= 2) // every level: a split size's parts may start on either parity
     {

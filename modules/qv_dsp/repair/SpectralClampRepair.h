@@ -14,7 +14,7 @@ namespace qv_dsp
 struct SpectralClampParams
 {
     double sensitivity = 4.0;              // 0 (off) or 1.5 ... 10; used when sensitivityCurve is empty
-    std::vector<float> sensitivityCurve;   // optional: one sensitivity per input sample
+    std::vector<float, qv_util::PageBlockAllocator<float>> sensitivityCurve; // optional: one sensitivity per input sample
     double thresholdOffsetDb = 0.0;        // added to every frame's detection threshold
     double detectionLoHz = 4000.0;         // lowest bin frequency that takes part in detection
     double repairMultiplier = 1.5;         // repaired bins are limited to this multiple of their surroundings

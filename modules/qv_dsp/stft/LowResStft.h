@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qv_util/misc/PageBlocks.h>
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
@@ -45,6 +47,6 @@ public:
     int32_t numFrames = 0;
     int32_t hopSize = 0;
     float sampleRate = 0.0f;
-    std::vector<int16_t> cells;
+    std::vector<int16_t, qv_util::PageBlockAllocator<int16_t>> cells; // a chunk's grid is over a megabyte
 };
 } // namespace qv_dsp

@@ -13,8 +13,9 @@ namespace qv_util
     are ordinary ones.
 
     The buffer is handed out by reference only, never moved out: a juce::AudioBuffer moved
-    from it would still refer to the block after the block has gone back. A copy of it (from
-    the const reference) is an ordinary buffer. */
+    from it would still refer to the block after the block has gone back. A juce copy of a
+    buffer on a block (its copy constructor) is no copy: like any juce::AudioBuffer that refers
+    to memory it does not own, it hands the copy the same samples. Copy with copyOf(). */
 class PagedAudioBuffer
 {
 public:

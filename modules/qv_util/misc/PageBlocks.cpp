@@ -1,6 +1,7 @@
 #include "PageBlocks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -43,6 +44,7 @@ struct Store
     std::size_t keptBytes = 0;
     std::size_t mapped = 0;
     std::size_t reused = 0;
+    std::atomic<std::size_t> inUse { 0 };
     std::thread reaper;
     bool reaperRunning = false;
     bool ending = false; // the program or the library ends: nothing more is kept
@@ -191,7 +193,10 @@ void* take (std::size_t bytes)
             ++s.mapped;
     }
     if (grown.base != nullptr && grown.bytes >= needed)
+    {
+        ++s.inUse;
         return static_cast<char*> (grown.base) + headerBytes;
+    }
 
     // New pages are made present at once: the buffer is about to be written whole, and one
     // call fills them in far fewer steps than a fault for each page on first touch.
@@ -209,6 +214,7 @@ void* take (std::size_t bytes)
     if (base == MAP_FAILED)
         throw std::bad_alloc();
     headerOf (base) = needed;
+    ++s.inUse;
     return static_cast<char*> (base) + headerBytes;
 }
 
@@ -220,6 +226,7 @@ void giveBack (void* block) noexcept
     const Kept given { base, headerOf (base), Clock::now() };
 
     auto& s = store();
+    --s.inUse;
     const std::lock_guard<std::mutex> guard (s.lock);
     if (s.ending || given.bytes > keptBytesLimit)
     {
@@ -262,6 +269,6 @@ Counts getCounts() noexcept
 {
     auto& s = store();
     const std::lock_guard<std::mutex> guard (s.lock);
-    return { s.mapped, s.reused, s.kept.size(), s.keptBytes };
+    return { s.mapped, s.reused, s.kept.size(), s.keptBytes, s.inUse.load() };
 }
 } // namespace qv_util::pageBlocks

@@ -44,6 +44,7 @@ struct Counts
     std::size_t reused = 0;     // blocks taken from the kept ones (grown or not)
     std::size_t kept = 0;       // blocks kept now
     std::size_t keptBytes = 0;  // their size
+    std::size_t inUse = 0;      // blocks taken and not given back: what the program still holds
 };
 [[nodiscard]] Counts getCounts() noexcept;
 } // namespace pageBlocks

@@ -2,6 +2,7 @@
 
 #include <qv_dsp/files/AudioFileFunctions.h>
 #include <qv_sedtools/lanes/LabelLane.h>
+#include <qv_util/misc/PageBlocks.h>
 #include <qv_util/qv_util.h>
 
 #include <support/TestAudio.h>
@@ -173,6 +174,35 @@ TEST_F (InferenceClientTest, FailuresStoreNothingAndPostNoCompletion)
 
         client.resetLastResult();
         EXPECT_EQ (client.getLastResult(), Result::Success);
+    }
+}
+
+// The client lives as long as any document: a request that kept its chunk's audio after
+// its run held the last chunk of a closed document resident until the next request.
+TEST_F (InferenceClientTest, ARequestGivesItsChunksAudioBackWhenItsRunEnds)
+{
+    struct Case
+    {
+        const char* name;
+        const char* mode;
+        bool completes;
+    };
+    const Case cases[] = {
+        { "answered", "echo", true },
+        { "failed", "error", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setMode (c.mode);
+        InferenceChunkProcessor client (fakeOptions());
+        // 8 s of stereo: over a megabyte, so the request holds it on a page block.
+        auto data = makeSnapshot (8.0, 2);
+        const auto heldBefore = qv_util::pageBlocks::getCounts().inUse;
+
+        EXPECT_EQ (runToEnd (client, data, { InferenceStep::Isolation }), c.completes);
+        EXPECT_EQ (qv_util::pageBlocks::getCounts().inUse, heldBefore);
     }
 }
 

@@ -47,17 +47,18 @@ TEST (ChunkContext, LevelChangesAddUpPerSlice)
     chunk.fillSine (0.0, 0.5, 0.5f);
     chunk.data.cache.levelChangeDb = { 1.0f };
 
-    const auto before = chunk.data.buffer;
-    chunk.context->recordLevelChange (before, chunk.data.buffer);
+    // copyOf: a juce copy of the snapshot's buffer would share its samples.
+    const auto before = qv_util::PagedAudioBuffer::copyOf (chunk.data.buffer);
+    chunk.context->recordLevelChange (*before, chunk.data.buffer);
     const auto slices = static_cast<int> ((chunk.data.buffer.getNumSamples() + 478) / 479);
     ASSERT_EQ (chunk.data.cache.levelChangeDb.size(), slices);
     EXPECT_FLOAT_EQ (chunk.data.cache.levelChangeDb[0], 1.0f);
     for (int k = 1; k < slices; ++k)
         EXPECT_NEAR (chunk.data.cache.levelChangeDb[k], 0.0f, 1.0e-6f);
 
-    auto halved = before;
-    halved.applyGain (0.5f);
-    chunk.context->recordLevelChange (before, halved);
+    auto halved = qv_util::PagedAudioBuffer::copyOf (*before);
+    halved->applyGain (0.5f);
+    chunk.context->recordLevelChange (*before, *halved);
     for (int k = 1; k < slices; ++k)
         EXPECT_NEAR (chunk.data.cache.levelChangeDb[k], -6.0206f, 1.0e-3f) << k;
 }

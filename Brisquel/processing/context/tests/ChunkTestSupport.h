@@ -19,7 +19,7 @@ struct Chunk
     {
         data.sampleRate = rate;
         data.range = { start, start + seconds };
-        data.buffer.setSize (channels, static_cast<int> (std::round (seconds * rate)));
+        data.allocateBuffer (channels, static_cast<int> (std::round (seconds * rate)));
         data.buffer.clear();
         data.parameters = Analysable::createDefaultParameterState();
         context = std::make_unique<ChunkContext> (data, [this] { return stop; }, [this] (const juce::String& e) { errors.add (e); });

@@ -84,12 +84,13 @@ TEST (Levelling, SkipsAndFailures)
         if (c.figuresPresent)
             chunk.data.lufsInfo = figures (-20.0f, -18.0f);
         chunk.data.cache.levellingGainDb = 0.0f;
-        const auto before = chunk.data.buffer;
+        // copyOf: a juce copy of the snapshot's buffer would share its samples.
+        const auto before = qv_util::PagedAudioBuffer::copyOf (chunk.data.buffer);
 
         processLevelling (*chunk.context);
 
         EXPECT_FLOAT_EQ (chunk.data.cache.levellingGainDb, c.expectedGain);
-        EXPECT_EQ (chunk.data.buffer.getSample (0, 1000), before.getSample (0, 1000));
+        EXPECT_EQ (chunk.data.buffer.getSample (0, 1000), before->getSample (0, 1000));
         EXPECT_EQ (chunk.errors, c.error != nullptr ? juce::StringArray (c.error) : juce::StringArray());
     }
 }
