@@ -275,29 +275,58 @@ juce::Range<int> loopColumns (const juce::Image& image)
     return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
 }
 
-/** A drag of the left button from one point of a window to another, made by the X server
-    itself, so that the window's owner receives it as from a real mouse. */
-void dragOnScreen (juce::ComponentPeer& peer, juce::Point<int> from, juce::Point<int> to)
+/** The X server's own pointer over a window: its moves and button presses reach the
+    window's owner as from a real mouse. */
+class ScreenPointer
 {
-    auto* display = XOpenDisplay (nullptr);
-    ASSERT_NE (display, nullptr);
-    int x = 0, y = 0;
-    Window child = 0;
-    XTranslateCoordinates (display, (Window) (juce::pointer_sized_uint) peer.getNativeHandle(), DefaultRootWindow (display), 0, 0, &x, &y,
-                           &child);
-    const auto moveTo = [&] (juce::Point<int> p)
+public:
+    explicit ScreenPointer (juce::ComponentPeer& peer) : display (XOpenDisplay (nullptr))
+    {
+        if (display != nullptr)
+        {
+            Window child = 0;
+            XTranslateCoordinates (display, (Window) (juce::pointer_sized_uint) peer.getNativeHandle(), DefaultRootWindow (display), 0, 0,
+                                   &x, &y, &child);
+        }
+    }
+    ~ScreenPointer()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+    bool isOpen() const { return display != nullptr; }
+    void moveTo (juce::Point<int> p, int waitMs)
     {
         XTestFakeMotionEvent (display, -1, x + p.x, y + p.y, 0);
+        flush (waitMs);
+    }
+    void button (bool down, int waitMs)
+    {
+        XTestFakeButtonEvent (display, 1, down ? True : False, 0);
+        flush (waitMs);
+    }
+
+private:
+    void flush (int waitMs)
+    {
         XFlush (display);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-    };
-    moveTo (from);
-    XTestFakeButtonEvent (display, 1, True, 0);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (waitMs);
+    }
+    Display* display = nullptr;
+    int x = 0, y = 0;
+    JUCE_DECLARE_NON_COPYABLE (ScreenPointer)
+};
+
+/** A drag of the left button from one point of a window to another. */
+void dragOnScreen (juce::ComponentPeer& peer, juce::Point<int> from, juce::Point<int> to)
+{
+    ScreenPointer pointer (peer);
+    ASSERT_TRUE (pointer.isOpen());
+    pointer.moveTo (from, 30);
+    pointer.button (true, 0);
     for (int step = 1; step <= 10; ++step)
-        moveTo (from + (to - from) * step / 10);
-    XTestFakeButtonEvent (display, 1, False, 0);
-    XFlush (display);
-    XCloseDisplay (display);
+        pointer.moveTo (from + (to - from) * step / 10, 30);
+    pointer.button (false, 0);
 }
 } // namespace
 
@@ -605,25 +634,15 @@ TEST_F (Vst3Editor, anEditMadeWhileTheHostPlaysSurvivesTheHostsUndoOfARegionMove
 
 namespace
 {
-/** A click of the left button at a point of a window, made by the X server itself. */
+/** A click of the left button at a point of a window. The button is held long enough for a
+    popup menu, which looks at the buttons on a timer, to see it go down and up. */
 void clickOnScreen (juce::ComponentPeer& peer, juce::Point<int> at)
 {
-    auto* display = XOpenDisplay (nullptr);
-    ASSERT_NE (display, nullptr);
-    int x = 0, y = 0;
-    Window child = 0;
-    XTranslateCoordinates (display, (Window) (juce::pointer_sized_uint) peer.getNativeHandle(), DefaultRootWindow (display), 0, 0, &x, &y,
-                           &child);
-    XTestFakeMotionEvent (display, -1, x + at.x, y + at.y, 0);
-    XFlush (display);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    XTestFakeButtonEvent (display, 1, True, 0);
-    XFlush (display);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    XTestFakeButtonEvent (display, 1, False, 0);
-    XFlush (display);
-    XCloseDisplay (display);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+    ScreenPointer pointer (peer);
+    ASSERT_TRUE (pointer.isOpen());
+    pointer.moveTo (at, 200);
+    pointer.button (true, 300);
+    pointer.button (false, 500);
 }
 
 /** The host plays `input` (one channel, on both) through a plain instance from timeline
@@ -675,9 +694,15 @@ TEST_F (Vst3Editor, aNewTakeLeavesTheTakeOfTheProjectSavedBeforeItAlone)
         plugin.setPlayConfigDetails (2, 2, rate, 512);
         plugin.prepareToPlay (rate, 512);
     };
-    // The level heard over the take's span while the host plays silence there.
+    // The level heard over the take's span while the host bounces silence there offline (in
+    // real time, faster than the clock, the plug-in's read-ahead could not keep up).
     const auto heardLevel = [&] (juce::AudioPluginInstance& plugin)
-    { return playPlain (plugin, transport, start, silence).getRMSLevel (0, 0, speech.getNumSamples()); };
+    {
+        plugin.setNonRealtime (true);
+        const auto level = playPlain (plugin, transport, start, silence).getRMSLevel (0, 0, speech.getNumSamples());
+        plugin.setNonRealtime (false);
+        return level;
+    };
 
     instance->releaseResources();
     prepared (*instance);
@@ -693,8 +718,19 @@ TEST_F (Vst3Editor, aNewTakeLeavesTheTakeOfTheProjectSavedBeforeItAlone)
         auto& peer = window.getPeer();
         peer.setBounds (peer.getBounds().withPosition (0, 0), false);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
-        clickOnScreen (peer, { 990, 32 }); // Transfer
-        clickOnScreen (peer, { 990, 67 }); // Record
+        // Transfer ▸ Record, until the recording banner is up over the voice (a popup menu
+        // can miss a click that comes before it looks at the buttons).
+        const auto bannerShown = [&]
+        {
+            const auto c = grabWindow (peer, editor->getWidth(), editor->getHeight()).getPixelAt (700, 100);
+            return c.getRed() > c.getGreen() + 15 && c.getRed() > 60;
+        };
+        for (int attempt = 0; attempt < 3 && ! bannerShown(); ++attempt)
+        {
+            clickOnScreen (peer, { 990, 32 });
+            clickOnScreen (peer, { 990, 67 });
+        }
+        ASSERT_TRUE (bannerShown()) << "the record action armed the instance";
         saveScreenshot (window, *editor, "vst3_transfer_armed_again");
         playPlain (*instance, transport, start, silence); // a silent take over the same span
     }
@@ -709,6 +745,8 @@ TEST_F (Vst3Editor, aNewTakeLeavesTheTakeOfTheProjectSavedBeforeItAlone)
         prepared (*restored);
         restored->setStateInformation (savedBefore.getData(), (int) savedBefore.getSize());
         EXPECT_GT (heardLevel (*restored), 0.01f) << "the project saved before plays its own spoken take";
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2000);
+        EXPECT_GT (heardLevel (*restored), 0.01f) << "and goes on playing it once the plug-in has looked at it again";
         restored->setPlayHead (nullptr);
     }
     instance->setPlayHead (nullptr);

@@ -377,7 +377,9 @@ void TransferController::stopRecording()
             if (info.lengthInSamples.value_or (0) > 0 && info.sampleRate.value_or (0.0) >= 1.0 && info.numChannels.value_or (0) > 0)
             {
                 analysableStartSample = recordingStartSample.load();
-                qv_dsp::ResamplerWrapper::convertFile (takeIntoFolderOfItsOwn (recording), drySampleRate, getDryFile());
+                // The folder may change first: the dry file is named after it.
+                const auto take = takeIntoFolderOfItsOwn (recording);
+                qv_dsp::ResamplerWrapper::convertFile (take, drySampleRate, getDryFile());
                 createAnalysable (nullptr);
                 handOverSingleRegion();
                 notifyAnalysablePlaybackRegionChanged();
