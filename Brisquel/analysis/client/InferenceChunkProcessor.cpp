@@ -461,7 +461,9 @@ bool InferenceChunkProcessor::saveBandwidthDifference (const juce::AudioBuffer<f
         return false;
     }
 
-    juce::AudioBuffer<float> difference (bandwidth);
+    // The answer's buffer refers to a page block; a juce copy of it would share its samples.
+    juce::AudioBuffer<float> difference;
+    difference.makeCopyOf (bandwidth);
     const int channels = juce::jmin (difference.getNumChannels(), isolation.getNumChannels());
     const int samples = juce::jmin (difference.getNumSamples(), isolation.getNumSamples());
     for (int c = 0; c < channels; ++c)

@@ -98,7 +98,10 @@ bool exceedsFullScale (const juce::AudioBuffer<float>& audio) noexcept
     Samples that are not numbers go as silence, as no model can take them. */
 bool writeFloat (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
 {
-    juce::AudioBuffer<float> finite (audio);
+    // makeCopyOf, not the copy constructor: a message's buffer refers to a page block, and a
+    // juce copy of such a buffer shares its samples.
+    juce::AudioBuffer<float> finite;
+    finite.makeCopyOf (audio);
     for (int c = 0; c < finite.getNumChannels(); ++c)
     {
         auto* samples = finite.getWritePointer (c);

@@ -115,8 +115,15 @@ TEST_F (HandOffWavTest, otherFormatsAreLeftToTheCallerAndDamagedFilesFail)
     {
         auto hot = makeAudio ({ 2, 100, 48000.0 });
         hot.applyGain (3.0f);
+        juce::AudioBuffer<float> before;
+        before.makeCopyOf (hot);
         file.deleteFile();
-        ASSERT_TRUE (hand_off_wav::write (file, hot, 48000.0));
+        // Written through a buffer that refers to its samples, as a message's buffer does: the
+        // writer must leave them alone.
+        const juce::AudioBuffer<float> view (hot.getArrayOfWritePointers(), hot.getNumChannels(), hot.getNumSamples());
+        ASSERT_TRUE (hand_off_wav::write (file, view, 48000.0));
+        for (int c = 0; c < hot.getNumChannels(); ++c)
+            EXPECT_EQ (std::memcmp (hot.getReadPointer (c), before.getReadPointer (c), sizeof (float) * (size_t) hot.getNumSamples()), 0);
         EXPECT_EQ (hand_off_wav::read (file, read, rate), hand_off_wav::ReadResult::notHandled);
         const auto back = juceRead (file);
         ASSERT_EQ (back.getNumSamples(), hot.getNumSamples());
