@@ -85,18 +85,19 @@ class DemucsWithEcho : public LoggedTest
 TEST (SeparationResampling, everyChannelGetsWhatAResamplerOfItsOwnGivesItWhateverTheDestinationHeld)
 {
     // Channel layouts as the requests and the model's outputs come: distinct, dual mono, a
-    // third channel equal to the first; lengths as asked (none, the natural one, longer, none at all).
+    // third channel equal to the first; lengths as asked (the natural one, shorter, longer,
+    // none at all).
     struct Case
     {
         const char* name;
         std::vector<int> copyOf; // -1: a signal of its own
-        std::optional<int> requiredLength;
+        int requiredLength;
     };
     const Case cases[] = {
-        { "stereo", { -1, -1 }, std::nullopt },
-        { "dual mono, natural length", { -1, 0 }, 11025 },
+        { "stereo, natural length", { -1, -1 }, 11025 },
+        { "dual mono, shorter", { -1, 0 }, 11000 },
         { "first channel twice of three, longer", { -1, -1, 0 }, 11200 },
-        { "mono, nothing asked for", { -1 }, 0 },
+        { "mono, no samples asked for", { -1 }, 0 },
     };
 
     for (const auto& c : cases)
@@ -119,7 +120,7 @@ TEST (SeparationResampling, everyChannelGetsWhatAResamplerOfItsOwnGivesItWhateve
         for (int ch = 0; ch < channels; ++ch)
         {
             qv_dsp::ResamplerWrapper alone;
-            alone.targetOutputLength = c.requiredLength.value_or (0);
+            alone.targetOutputLength = c.requiredLength;
             alone.prepare (48000.0, 44100.0, source.getNumSamples(), 1);
             juce::AudioBuffer<float> expected (1, source.getNumSamples());
             expected.copyFrom (0, 0, source, ch, 0, source.getNumSamples());
@@ -129,8 +130,7 @@ TEST (SeparationResampling, everyChannelGetsWhatAResamplerOfItsOwnGivesItWhateve
                 ASSERT_TRUE (alone.process (expected));
 
             ASSERT_EQ (destination.getNumSamples(), expected.getNumSamples());
-            if (c.requiredLength.has_value())
-                EXPECT_EQ (destination.getNumSamples(), *c.requiredLength);
+            EXPECT_EQ (destination.getNumSamples(), c.requiredLength);
             EXPECT_EQ (std::memcmp (destination.getReadPointer (ch), expected.getReadPointer (0), sizeof (float) * (size_t) expected.getNumSamples()), 0)
                 << "channel " << ch;
         }
