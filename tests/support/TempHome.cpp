@@ -12,8 +12,8 @@ static juce::File makeUniqueTempFolder (const juce::String& prefix)
     return folder;
 }
 
-ScopedTempHome::ScopedTempHome()
-    : folder (makeUniqueTempFolder ("qv_home_"))
+ScopedTempHome::ScopedTempHome (AtEnd end)
+    : folder (makeUniqueTempFolder ("qv_home_")), atEnd (end)
 {
     if (const auto* old = std::getenv ("HOME"))
         previousHome = old;
@@ -30,12 +30,15 @@ ScopedTempHome::ScopedTempHome()
 
 ScopedTempHome::~ScopedTempHome()
 {
-    if (previousHome.isNotEmpty())
-        setenv ("HOME", previousHome.toRawUTF8(), 1);
-    if (previousTemp.has_value())
-        setenv ("TMPDIR", previousTemp->toRawUTF8(), 1);
-    else
-        unsetenv ("TMPDIR");
+    if (atEnd == AtEnd::restoreEnvironment)
+    {
+        if (previousHome.isNotEmpty())
+            setenv ("HOME", previousHome.toRawUTF8(), 1);
+        if (previousTemp.has_value())
+            setenv ("TMPDIR", previousTemp->toRawUTF8(), 1);
+        else
+            unsetenv ("TMPDIR");
+    }
     folder.deleteRecursively();
 }
 

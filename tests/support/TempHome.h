@@ -8,18 +8,25 @@
 namespace qv_test
 {
 /** Points HOME (and so every product folder) and TMPDIR at a fresh temporary folder for its
-    lifetime, and puts the previous values back afterwards. No test touches the real user
-    folders or sees other programs' temporary files. */
+    lifetime, and puts the previous values back afterwards unless told to leave them. No test
+    touches the real user folders or sees other programs' temporary files. */
 class ScopedTempHome
 {
 public:
-    ScopedTempHome();
+    enum class AtEnd
+    {
+        restoreEnvironment,
+        leaveEnvironment, // for the whole program's home: threads that run to the exit read it
+    };
+
+    explicit ScopedTempHome (AtEnd atEnd = AtEnd::restoreEnvironment);
     ~ScopedTempHome();
 
     const juce::File& getFolder() const noexcept { return folder; }
 
 private:
     juce::File folder;
+    AtEnd atEnd;
     juce::String previousHome;
     std::optional<juce::String> previousTemp;
 };

@@ -9,7 +9,9 @@
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleMock (&argc, argv);
-    const qv_test::ScopedTempHome home;
+    // The environment stays as it is at the end: changing it then raced with threads the
+    // product keeps to the exit (the desktop's motion setting is read by starting a program).
+    const qv_test::ScopedTempHome home (qv_test::ScopedTempHome::AtEnd::leaveEnvironment);
     qv_test::prepareVirtualDisplay();
     const juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();

@@ -3,6 +3,8 @@
 // ends in quick succession.
 #include "Vst3AraClipTest.h"
 
+#include <support/TimingFactor.h>
+
 #include <algorithm>
 
 using namespace vst3_test;
@@ -65,7 +67,7 @@ TEST_F (Vst3AraInstances, aPlainInstanceBesideTheDocumentRecordsWhileTheAraTrack
     // The host stops: the plain instance ends its take, then plays it back over other audio.
     playHead.playing = false;
     processConstant (*plain, block, 0.0f);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (qv_test::scaledTimeoutMs (300));
     playHead.playing = true;
     playHead.position = 24000;
     block.setSize (2, blockSize, false, false, true);
@@ -185,7 +187,7 @@ TEST_F (Vst3AraInstances, anInstancesOwnStateRestoredAroundTheBindingLeavesTheDo
     }
     playHead.playing = false;
     processConstant (*plain, block, 0.0f);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (qv_test::scaledTimeoutMs (300));
     juce::MemoryBlock plainState;
     plain->getStateInformation (plainState);
     plain->releaseResources();

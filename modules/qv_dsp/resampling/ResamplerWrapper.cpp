@@ -2,6 +2,7 @@
 
 #include <qv_util/qv_util.h>
 #include <qv_util/audio/ProductAudioFormats.h>
+#include <qv_util/misc/ParallelFor.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -39,8 +40,15 @@ void ResamplerWrapper::prepare (double sourceRate, double targetRate, int maxBlo
     maxInputLength = juce::jmax (length, (int) std::ceil ((double) maxBlockSize * sourceRate / targetRate));
 
     // The resamplers are fed in pieces, so their output buffers stay small even for a whole file.
-    for (int ch = 0; ch < numChannels; ++ch)
-        resamplers.push_back (std::make_unique<SoxrResampler> (sourceRate, targetRate, juce::jmin (maxInputLength, pieceLength)));
+    // Each measures itself when made: side by side.
+    resamplers.resize ((size_t) numChannels);
+    pieces.resize ((size_t) numChannels);
+    qv_util::parallelFor (numChannels, numChannels,
+                          [&] (int ch)
+                          {
+                              resamplers[(size_t) ch] = std::make_unique<SoxrResampler> (sourceRate, targetRate,
+                                                                                         juce::jmin (maxInputLength, pieceLength));
+                          });
 }
 
 void ResamplerWrapper::reset()
@@ -77,36 +85,27 @@ bool ResamplerWrapper::process (juce::AudioBuffer<float>& buffer)
     return true;
 }
 
+int ResamplerWrapper::getFedLength (int sourceLength) const
+{
+    if (resamplers.empty() || targetOutputLength <= 0)
+        return sourceLength;
+    return juce::jmax (sourceLength, resamplers.front()->getInputRequiredForOutput (targetOutputLength - 1) + 1);
+}
+
 int ResamplerWrapper::getOutputRoom (int sourceLength) const
 {
     if (resamplers.empty())
         return 0;
 
     const auto& resampler = *resamplers.front();
-    auto n = sourceLength;
-    if (targetOutputLength > 0)
-        n = juce::jmax (n, resampler.getInputRequiredForOutput (targetOutputLength - 1) + 1);
-    return resampler.getMaxOutLen (n) + resampler.getMaxOutLen (resampler.getInputLatency());
+    return resampler.getMaxOutLen (getFedLength (sourceLength)) + resampler.getMaxOutLen (resampler.getInputLatency());
 }
 
 int ResamplerWrapper::processChannel (int channel, const float* x, int length, float* y, int room)
 {
-    if (channel < 0 || channel >= (int) resamplers.size() || maxInputLength <= 0)
-        return 0;
-
     auto& resampler = *resamplers[(size_t) channel];
-    auto n = length;
-    if (targetOutputLength > 0)
-        n = juce::jmax (n, resampler.getInputRequiredForOutput (targetOutputLength - 1) + 1);
-
-    if (n > maxInputLength && ! reportedLongBlock)
-    {
-        // Passing it through untouched would play at the wrong rate: resample it in pieces.
-        reportedLongBlock = true;
-        qv_util::logWarning ("ResamplerWrapper::process - block of " + juce::String (n) + " samples is longer than the prepared "
-                             + juce::String (maxInputLength) + "; resampling it in pieces");
-    }
-
+    auto& piece = pieces[(size_t) channel];
+    const auto n = getFedLength (length);
     const auto step = resampler.getMaxInputLength();
     piece.resize ((size_t) juce::jmin (n, step));
     double* out = nullptr;
@@ -143,46 +142,97 @@ int ResamplerWrapper::processChannel (int channel, const float* x, int length, f
 
 bool ResamplerWrapper::process (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination)
 {
+    std::vector<int> sameAs ((size_t) juce::jmin (source.getNumChannels(), (int) resamplers.size()));
+    for (size_t ch = 0; ch < sameAs.size(); ++ch)
+        sameAs[ch] = (int) ch;
+    return process (source, destination, sameAs);
+}
+
+bool ResamplerWrapper::process (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination,
+                                const std::vector<int>& sameAs)
+{
     jassert (&source != &destination);
     if (resamplers.empty() || maxInputLength <= 0)
         return false;
 
-    // Room for all a channel can yield, flush included; cut to the real length at the end.
-    const auto channels = juce::jmin (source.getNumChannels(), (int) resamplers.size());
-    const auto room = getOutputRoom (source.getNumSamples());
-    destination.setSize (channels, room, false, false, true);
-    std::vector<int> produced ((size_t) channels, 0);
-
+    // The channels that are their own first, one resampler each, in order.
+    const auto channels = (int) sameAs.size();
+    std::vector<int> own, resamplerOf ((size_t) channels, 0);
     for (int ch = 0; ch < channels; ++ch)
-        produced[(size_t) ch] = processChannel (ch, source.getReadPointer (ch), source.getNumSamples(), destination.getWritePointer (ch), room);
+    {
+        const auto first = sameAs[(size_t) ch];
+        if (first < 0 || first > ch || ch >= source.getNumChannels())
+        {
+            jassertfalse;
+            return false;
+        }
+        if (first == ch)
+            own.push_back (ch);
+        resamplerOf[(size_t) ch] = first == ch ? (int) own.size() - 1 : resamplerOf[(size_t) first];
+    }
+    if (own.size() > resamplers.size())
+    {
+        jassertfalse;
+        return false;
+    }
+
+    const auto n = source.getNumSamples();
+    if (getFedLength (n) > maxInputLength && ! reportedLongBlock)
+    {
+        // Passing it through untouched would play at the wrong rate: resample it in pieces.
+        reportedLongBlock = true;
+        qv_util::logWarning ("ResamplerWrapper::process - block of " + juce::String (getFedLength (n))
+                             + " samples is longer than the prepared " + juce::String (maxInputLength) + "; resampling it in pieces");
+    }
+
+    // Room for all a channel can yield, flush included; cut to the real length at the end.
+    // The pointers are taken before the tasks: every write access to the shared buffer also
+    // writes its clear flag, which side by side would be a data race.
+    const auto room = getOutputRoom (n);
+    destination.setSize (channels, room, false, false, true);
+    float* const* const outputs = destination.getArrayOfWritePointers();
+    const auto count = (int) own.size();
+    std::vector<int> produced ((size_t) count, 0);
+    qv_util::parallelFor (count, count,
+                          [&] (int k)
+                          {
+                              const auto ch = own[(size_t) k];
+                              produced[(size_t) k] = processChannel (k, source.getReadPointer (ch), n, outputs[ch], room);
+                          });
 
     int outputLength = 0;
-    for (auto count : produced)
-        if (count > 0)
+    for (auto written : produced)
+        if (written > 0)
         {
-            outputLength = count;
+            outputLength = written;
             break;
         }
 
+    // A target length is met exactly; a channel that came out short ends in zeros.
+    reportOffTarget (outputLength);
+    const auto length = targetOutputLength > 0 ? targetOutputLength : outputLength;
+    destination.setSize (channels, length, true, false, true);
     for (int ch = 0; ch < channels; ++ch)
-        if (produced[(size_t) ch] < outputLength)
-            destination.clear (ch, produced[(size_t) ch], outputLength - produced[(size_t) ch]);
-    destination.setSize (channels, cutToTarget (outputLength), true, false, true);
+    {
+        const auto available = juce::jmin (length, produced[(size_t) resamplerOf[(size_t) ch]]);
+        if (sameAs[(size_t) ch] != ch)
+            destination.copyFrom (ch, 0, destination, sameAs[(size_t) ch], 0, available);
+        if (available < length)
+            destination.clear (ch, available, length - available);
+    }
     return true;
 }
 
-int ResamplerWrapper::cutToTarget (int outputLength) const
+void ResamplerWrapper::reportOffTarget (int outputLength) const
 {
     if (targetOutputLength > 0 && outputLength != targetOutputLength)
     {
         qv_util::logWarning ("Resampled buffer size mismatch: got " + juce::String (outputLength) + ", expected "
                              + juce::String (targetOutputLength) + ". Difference: "
                              + juce::String (std::abs (targetOutputLength - outputLength)));
-        if (outputLength > targetOutputLength)
-            return targetOutputLength;
-        qv_util::logError ("Processed samples are less then target size");
+        if (outputLength < targetOutputLength)
+            qv_util::logError ("Processed samples are less then target size");
     }
-    return outputLength;
 }
 
 void ResamplerWrapper::resampleBuffer (juce::AudioBuffer<float>& buffer, double sourceRate, double targetRate,

@@ -23,22 +23,21 @@ public:
 
     /** Resamples in place; the buffer's length becomes the output length. With a target
         length the input is padded with zeros so the held-back samples come out, and the
-        result is cut to the target. A block longer than the prepared maximum is resampled
+        result has exactly the target length (a shorter output, reported, ends in zeros). A block longer than the prepared maximum is resampled
         in pieces (and reported once). Returns false when nothing could be resampled. */
     bool process (juce::AudioBuffer<float>& buffer);
 
     /** The same resampling from `source` into `destination`, which keeps its memory where it
         is large enough and takes one channel per resampler: the source is neither padded nor
-        copied, and the output is written where it goes. The two buffers must differ. */
+        copied, and the output is written where it goes. The channels run side by side, each
+        through a resampler of its own. The two buffers must differ. */
     bool process (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination);
 
-    /** The samples one channel of `sourceLength` can yield here, held-back ones included. */
-    [[nodiscard]] int getOutputRoom (int sourceLength) const;
-
-    /** One channel of process (source, destination): resamples `length` samples into at most
-        `room` samples at `output` and returns how many it wrote, before any cut to the target
-        length. Each channel may run on its own thread when the wrapper has one channel only. */
-    int processChannel (int channel, const float* source, int length, float* output, int room);
+    /** process (source, destination) for channels that may repeat: destination channel c is
+        channel sameAs[c] of the result when sameAs[c] is an earlier channel (one equal to it
+        in the source); the channels that are their own first go through the resamplers in
+        order, so prepare for as many. The destination gets sameAs.size() channels. */
+    bool process (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination, const std::vector<int>& sameAs);
 
     [[nodiscard]] int getInputRequiredForOutput (int requestedOutput) const;
     void reset();
@@ -63,13 +62,24 @@ public:
     /** The exact output length wanted from process (0 = none); set before prepare. */
     int targetOutputLength = 0;
 
-    /** The length an output of `outputLength` samples is cut to: the target length when it is
-        longer. An output of another length than the target is reported. */
-    [[nodiscard]] int cutToTarget (int outputLength) const;
-
 private:
+    /** The input one channel of `sourceLength` is fed as: with a target length, padded with
+        the zeros that let its held-back samples out. */
+    [[nodiscard]] int getFedLength (int sourceLength) const;
+
+    /** The samples one channel of `sourceLength` can yield here, held-back ones included. */
+    [[nodiscard]] int getOutputRoom (int sourceLength) const;
+
+    /** Resamples `length` samples through resampler `channel` into at most `room` samples at
+        `output` and returns how many it wrote, before any cut to the target length. Channels
+        may run side by side: each has its resampler and its piece of its own. */
+    int processChannel (int channel, const float* source, int length, float* output, int room);
+
+    /** Reports an output of another length than the target. */
+    void reportOffTarget (int outputLength) const;
+
     std::vector<std::unique_ptr<SoxrResampler>> resamplers;
-    std::vector<double> piece;
+    std::vector<std::vector<double>> pieces; // one channel's input at a time, in doubles
     juce::AudioBuffer<float> resampled; // the in-place form's output, kept between calls
     int maxInputLength = 0;
     bool reportedLongBlock = false;

@@ -3,7 +3,6 @@
 #include "../pitch/CrepeProcessor.h"
 
 #include <qv_dsp/qv_dsp.h>
-#include <qv_util/misc/ParallelFor.h>
 
 #include <cmath>
 #include <cstring>
@@ -33,26 +32,21 @@ std::optional<Resampled16kCopy> Resampled16kCopy::make (const juce::AudioBuffer<
     const bool mixIsChannelZero = std::memcmp (mono.getReadPointer (0), block.getReadPointer (0), sizeof (float) * (size_t) n) == 0;
 
     // Channel 0 and the mix each have a resampler of their own, so they are resampled side by
-    // side; each gives what one resampler over both gave it.
-    juce::AudioBuffer<float> work[2];
+    // side; each gives what one resampler over both gave it. Both are read where they are.
+    float* inputs[] = { const_cast<float*> (block.getReadPointer (0)), const_cast<float*> (mono.getReadPointer (0)) };
     const int channelsToResample = mixIsChannelZero ? 1 : 2;
-    qv_util::parallelFor (channelsToResample, channelsToResample,
-                          [&] (int k)
-                          {
-                              // Read where the channel is; the resampler writes its own buffer.
-                              auto* channel = const_cast<float*> ((k == 0 ? block : mono).getReadPointer (0));
-                              const juce::AudioBuffer<float> input (&channel, 1, n);
-                              qv_dsp::ResamplerWrapper resampler;
-                              resampler.targetOutputLength = juce::jmax (detectionLength, pitchLength);
-                              resampler.prepare (sampleRate, rate, n, 1);
-                              resampler.process (input, work[k]);
-                          });
+    const juce::AudioBuffer<float> input (inputs, channelsToResample, n);
+    qv_dsp::ResamplerWrapper resampler;
+    resampler.targetOutputLength = juce::jmax (detectionLength, pitchLength);
+    resampler.prepare (sampleRate, rate, n, channelsToResample);
+    juce::AudioBuffer<float> resampled;
+    resampler.process (input, resampled);
 
-    const auto take = [&work] (int channel, int length)
+    const auto take = [&resampled] (int channel, int length)
     {
         std::vector<float> values ((size_t) length, 0.0f);
-        const auto* source = work[channel].getReadPointer (0);
-        std::copy (source, source + juce::jmin (length, work[channel].getNumSamples()), values.begin());
+        const auto* source = resampled.getReadPointer (channel);
+        std::copy (source, source + juce::jmin (length, resampled.getNumSamples()), values.begin());
         return values;
     };
 

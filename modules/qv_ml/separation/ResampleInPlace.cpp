@@ -2,9 +2,7 @@
 #include "EqualChannels.h"
 
 #include <qv_dsp/qv_dsp.h>
-#include <qv_util/misc/ParallelFor.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace qv_ml
@@ -31,58 +29,29 @@ void resampleInto (const juce::AudioBuffer<float>& source, juce::AudioBuffer<flo
         return;
     }
 
-    // Each channel has a resampler of its own, so the channels are resampled side by side,
-    // each from its place in the source into its place in the destination. A channel equal
-    // to an earlier one (a mono recording made stereo, the model's twin outputs) takes that
-    // one's result.
+    if (requiredLength && *requiredLength <= 0)
+    {
+        destination.setSize (channels, 0, false, false, true);
+        return;
+    }
+
+    // A channel equal to an earlier one (a mono recording made stereo, the model's twin
+    // outputs) takes that one's result; the others are resampled side by side.
     const auto sameAs = firstEqualChannels (source);
-    std::vector<int> distinct;
-
+    int own = 0;
     for (int c = 0; c < channels; ++c)
-        if (sameAs[(size_t) c] == c)
-            distinct.push_back (c);
-
-    // One resampler per distinct channel, writing where that channel goes in the destination.
-    const auto count = (int) distinct.size();
+        own += sameAs[(size_t) c] == c ? 1 : 0;
     // Without a length asked for, the whole buffer's: the filter's held-back end would
     // otherwise be lost, the last few milliseconds of a recording and all of a very short one.
-    const int wanted = requiredLength ? juce::jmax (0, *requiredLength) : qv_dsp::ResamplerWrapper::wholeLength (n, fromRate, toRate);
-    std::vector<qv_dsp::ResamplerWrapper> resamplers ((size_t) count);
-    qv_util::parallelFor (count, count,
-                          [&] (int k)
-                          {
-                              auto& resampler = resamplers[(size_t) k];
-                              resampler.targetOutputLength = wanted;
-                              resampler.prepare (fromRate, toRate, juce::jmax (1, n), 1);
-                          });
-
-    const int room = resamplers.front().getOutputRoom (n);
-    destination.setSize (channels, room, false, false, true);
-    std::vector<int> lengths ((size_t) count, 0);
-    // Pointers taken before the tasks: every write access to the shared buffer also writes its
-    // clear flag, which side by side would be a data race.
-    float* const* const destinationChannels = destination.getArrayOfWritePointers();
-    qv_util::parallelFor (count, count,
-                          [&] (int k)
-                          {
-                              const int c = distinct[(size_t) k];
-                              const int produced = resamplers[(size_t) k].processChannel (0, source.getReadPointer (c), n,
-                                                                                          destinationChannels[c], room);
-                              lengths[(size_t) k] = resamplers[(size_t) k].cutToTarget (produced);
-                          });
-
-    const int length = wanted;
-    destination.setSize (channels, length, true, false, true);
-
-    for (int c = 0; c < channels; ++c)
+    const int wanted = requiredLength ? *requiredLength : qv_dsp::ResamplerWrapper::wholeLength (n, fromRate, toRate);
+    qv_dsp::ResamplerWrapper resampler;
+    resampler.targetOutputLength = wanted;
+    resampler.prepare (fromRate, toRate, juce::jmax (1, n), own);
+    if (! resampler.process (source, destination, sameAs))
     {
-        const auto k = (size_t) (std::find (distinct.begin(), distinct.end(), sameAs[(size_t) c]) - distinct.begin());
-        const int available = juce::jmin (length, lengths.front(), lengths[k]);
-
-        if (distinct[k] != c)
-            destination.copyFrom (c, 0, destination, distinct[k], 0, available);
-        if (available < length)
-            destination.clear (c, available, length - available);
+        // Rates it cannot convert between (reported by the resampler): silence of the length asked.
+        destination.setSize (channels, wanted, false, false, true);
+        destination.clear();
     }
 }
 

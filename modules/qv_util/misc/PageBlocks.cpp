@@ -5,11 +5,20 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include <sys/mman.h>
+
+#if defined(__SANITIZE_THREAD__)
+    #define QV_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+    #if __has_feature(thread_sanitizer)
+        #define QV_THREAD_SANITIZER 1
+    #endif
+#endif
 
 namespace qv_util::pageBlocks
 {
@@ -69,7 +78,7 @@ void unmap (const Kept& block) noexcept
 
 /** Makes the pages of a grown block's new part present (older kernels: they fault in on
     first touch, as without it). */
-void populate (void* from, std::size_t bytes) noexcept
+[[maybe_unused]] void populate (void* from, std::size_t bytes) noexcept
 {
 #if defined(MADV_POPULATE_WRITE)
     ::madvise (from, bytes, MADV_POPULATE_WRITE);
@@ -203,11 +212,21 @@ void* take (std::size_t bytes)
     void* base = MAP_FAILED;
     if (grown.base != nullptr)
     {
+#if QV_THREAD_SANITIZER
+        // ThreadSanitizer does not see mremap: the moved block would keep the race history of
+        // whatever was mapped where it lands (a finished thread's stack), and its first writes
+        // would be reported against that. A new mapping, which it sees, takes the pages' contents.
+        base = ::mmap (nullptr, needed, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (base != MAP_FAILED)
+            std::memcpy (base, grown.base, grown.bytes);
+        unmap (grown);
+#else
         base = ::mremap (grown.base, grown.bytes, needed, MREMAP_MAYMOVE);
         if (base == MAP_FAILED)
             unmap (grown);
         else
             populate (static_cast<char*> (base) + grown.bytes, needed - grown.bytes);
+#endif
     }
     if (base == MAP_FAILED)
         base = ::mmap (nullptr, needed, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);

@@ -82,6 +82,61 @@ class DemucsWithEcho : public LoggedTest
 {
 };
 
+TEST (SeparationResampling, everyChannelGetsWhatAResamplerOfItsOwnGivesItWhateverTheDestinationHeld)
+{
+    // Channel layouts as the requests and the model's outputs come: distinct, dual mono, a
+    // third channel equal to the first; lengths as asked (the natural one, shorter, longer,
+    // none at all).
+    struct Case
+    {
+        const char* name;
+        std::vector<int> copyOf; // -1: a signal of its own
+        int requiredLength;
+    };
+    const Case cases[] = {
+        { "stereo, natural length", { -1, -1 }, 11025 },
+        { "dual mono, shorter", { -1, 0 }, 11000 },
+        { "first channel twice of three, longer", { -1, -1, 0 }, 11200 },
+        { "mono, no samples asked for", { -1 }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto channels = (int) c.copyOf.size();
+        juce::AudioBuffer<float> source (channels, 12000);
+        juce::Random random (5);
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < source.getNumSamples(); ++i)
+                source.setSample (ch, i, c.copyOf[(size_t) ch] < 0 ? random.nextFloat() - 0.5f : source.getSample (c.copyOf[(size_t) ch], i));
+
+        // A destination left from a longer job, full of stale values.
+        juce::AudioBuffer<float> destination (channels + 1, 48000);
+        for (int ch = 0; ch < destination.getNumChannels(); ++ch)
+            juce::FloatVectorOperations::fill (destination.getWritePointer (ch), 7.0f, destination.getNumSamples());
+        qv_ml::resampleInto (source, destination, 48000.0, 44100.0, c.requiredLength);
+
+        ASSERT_EQ (destination.getNumChannels(), channels);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            qv_dsp::ResamplerWrapper alone;
+            alone.targetOutputLength = c.requiredLength;
+            alone.prepare (48000.0, 44100.0, source.getNumSamples(), 1);
+            juce::AudioBuffer<float> expected (1, source.getNumSamples());
+            expected.copyFrom (0, 0, source, ch, 0, source.getNumSamples());
+            if (c.requiredLength == 0)
+                expected.setSize (1, 0);
+            else
+                ASSERT_TRUE (alone.process (expected));
+
+            ASSERT_EQ (destination.getNumSamples(), expected.getNumSamples());
+            EXPECT_EQ (destination.getNumSamples(), c.requiredLength);
+            EXPECT_EQ (std::memcmp (destination.getReadPointer (ch), expected.getReadPointer (0), sizeof (float) * (size_t) expected.getNumSamples()), 0)
+                << "channel " << ch;
+        }
+    }
+}
+
 TEST_F (DemucsWithEcho, crossFadesAddUpSoThatAnEchoModelGivesTheHighPassedInputBack)
 {
     qv_ml::DemucsProcessor processor;

@@ -74,7 +74,12 @@ class EditorFeedback : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        home = std::make_unique<qv_test::ScopedTempHome>();
+        // The desktop's settings live in the suite's own home folder. The environment is set
+        // before the editor exists and left as it is: the desktop's motion setting is read on
+        // a thread of its own (which starts gsettings), and changing the environment while it
+        // runs is a race.
+        home = std::make_unique<qv_test::ScopedTempHome> (qv_test::ScopedTempHome::AtEnd::leaveEnvironment);
+        setenv ("XDG_CONFIG_HOME", home->getFolder().getChildFile (".config").getFullPathName().toRawUTF8(), 1);
         wav = home->getFolder().getChildFile ("spoken take.wav");
         ASSERT_TRUE (qv_test::audio::speak ("Well, here we are. Seven silly swans sang softly. Then the quick brown fox jumped over "
                                             "the lazy dog, and nobody minded at all.",
@@ -401,10 +406,7 @@ TEST_F (EditorFeedback, dragsOnThePausesLaneShowTheirHint)
 
 TEST_F (EditorFeedback, theDesktopsAnimationSettingReducesMotion)
 {
-    // The desktop's settings live in the test's own home folder.
     const auto config = home->getFolder().getChildFile (".config");
-    const auto previous = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-    setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
     auto& animator = editor->getShell().animator();
     EXPECT_FALSE (animator.isReducedMotion());
 
@@ -415,9 +417,4 @@ TEST_F (EditorFeedback, theDesktopsAnimationSettingReducesMotion)
 
     ASSERT_TRUE (settings.replaceWithText ("[Settings]\ngtk-enable-animations=true\n"));
     EXPECT_TRUE (qv_test::waitFor ([&] { return ! animator.isReducedMotion(); }, 15000)) << "and on again";
-
-    if (previous.isEmpty())
-        unsetenv ("XDG_CONFIG_HOME");
-    else
-        setenv ("XDG_CONFIG_HOME", previous.toRawUTF8(), 1);
 }

@@ -363,12 +363,18 @@ TEST (EditorWindow, theConsentQuestionComesFiveSecondsAfterOpeningAndNotAgainOnc
     EditorDialogs::setFactory (&bq2::editor::makeProductDialogs);
     AudioProcessor processor { HostWrapper::standalone };
     {
+        // Counted from before the editor is made, as its delay is: making the editor and its
+        // window takes a while in a sanitizer build.
+        const auto opening = juce::Time::getMillisecondCounter();
         AudioProcessorEditor editor (processor.getInstanceController());
         qv_test::GuiTestWindow window (editor, 1280, 780);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (4500);
-        EXPECT_FALSE (editor.getDialogs()->isOpen()) << "nothing before the delay";
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
-        ASSERT_TRUE (editor.getDialogs()->isOpen());
+        const auto elapsed = (int) (juce::Time::getMillisecondCounter() - opening);
+        if (elapsed < 4500)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (4500 - elapsed);
+            EXPECT_FALSE (editor.getDialogs()->isOpen()) << "nothing before the delay";
+        }
+        ASSERT_TRUE (qv_test::waitFor ([&editor] { return editor.getDialogs()->isOpen(); }, 1000 + 4500 - juce::jmin (elapsed, 4500)));
         auto* popup = dynamic_cast<CookiePopup*> (editor.getChildComponent (editor.getNumChildComponents() - 1));
         window.snapshot (screenshot ("standalone_consent_popup"));
         ASSERT_NE (popup, nullptr);
