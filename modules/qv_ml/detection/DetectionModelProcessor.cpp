@@ -72,7 +72,10 @@ std::shared_ptr<qv_sedtools::LabelLane> DetectionModelProcessor::runInference (c
     if (backend == nullptr)
         throw std::runtime_error ("DetectionModelProcessor: the detection model is not set up");
 
-    juce::AudioBuffer<float> copy (buffer);
+    // makeCopyOf: a juce copy of a buffer that refers to samples it does not own (a message's
+    // buffer) shares them, and the resampling below works in place.
+    juce::AudioBuffer<float> copy;
+    copy.makeCopyOf (buffer);
     std::vector<float> samples;
     resampleTo16k (copy, samples, sampleRate);
     qv_util::logDebug ("Resampled audio to " + juce::String ((juce::uint64) samples.size()) + " samples at 16kHz");

@@ -69,7 +69,10 @@ MouthNoiseResult MouthNoiseProcessor::runInference (const juce::AudioBuffer<floa
     if (backend == nullptr)
         throw std::runtime_error ("MouthNoiseProcessor: the mouth-noise model is not set up");
 
-    juce::AudioBuffer<float> copy (buffer);
+    // makeCopyOf: a juce copy of a buffer that refers to samples it does not own (a message's
+    // buffer) shares them, and the resampling below works in place.
+    juce::AudioBuffer<float> copy;
+    copy.makeCopyOf (buffer);
     std::vector<float> audio;
     resampleTo16k (copy, audio, sampleRate);
     qv_util::logDebug ("MouthNoiseProcessor: Resampled to " + juce::String ((juce::uint64) audio.size()) + " samples at 16kHz");
