@@ -345,8 +345,10 @@ TEST_F (CliProgramTest, aPresetFileThatIsNoPresetIsRefusedAndNothingIsWritten)
     {
         SCOPED_TRACE (c.name);
         const auto preset = presets.getChildFile (c.name);
+        // Writing no bytes would delete the file rather than leave it empty.
         if (c.exists)
-            ASSERT_TRUE (preset.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+            ASSERT_TRUE (c.bytes.isEmpty() ? preset.create().wasOk()
+                                           : preset.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
 
         const auto result = run ({ "--input", input.getFullPathName(), "--output", out ("take.wav").getFullPathName(),
                                    "--preset", preset.getFullPathName() },
