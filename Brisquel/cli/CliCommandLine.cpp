@@ -7,6 +7,7 @@
 #include "CliOutputPlan.h"
 #include "CliParameters.h"
 
+#include <Brisquel/parameters/AnalysablePresetFileManager.h>
 #include <qv_dsp/files/AudioFileFunctions.h>
 #include <qv_util/text/Utf8Text.h>
 
@@ -141,6 +142,17 @@ CliCommandLine::Outcome CliCommandLine::parseArguments (const juce::StringArray&
     options.exportRegions = exportRegions;
     options.regionsOnly = regionsOnly;
     options.waitForDebugger = waitForDebugger;
+
+    // Loading a file that is no preset resets every parameter to its default: the run would
+    // render other settings than the ones asked for and still report the file done.
+    if (options.preset != juce::File())
+    {
+        if (const auto fault = AnalysablePresetFileManager::findPresetFault (options.preset); fault.isNotEmpty())
+        {
+            console.printError ("Error: Cannot load preset " + options.preset.getFullPathName() + ": " + fault + ".");
+            return finish (cliUsageError);
+        }
+    }
 
     for (const auto& text : params)
     {

@@ -61,10 +61,8 @@ void AnalysablePresetFileManager::readFromStream (juce::InputStream& stream)
     if (bytes.empty())
         return;
 
-    // A preset is outside input: its text is checked before the XML parser sees it.
     juce::String fault;
-    const auto element = qv_util::parseOutsideXml (bytes, fault);
-    auto tree = element != nullptr ? juce::ValueTree::fromXml (*element) : juce::ValueTree();
+    auto tree = parsePresetTree (bytes, fault);
     if (! tree.hasType (parameterTreeType))
     {
         // Applying goes on all the same (what the tree lacks takes its default), but never
@@ -85,6 +83,34 @@ void AnalysablePresetFileManager::readFromStream (juce::InputStream& stream)
 
     target->applyParameterValues (tree);
     target->setParameterValue (bq_params::presetWasEdited, false, ParameterChangeSource::loaded);
+}
+
+juce::ValueTree AnalysablePresetFileManager::parsePresetTree (const std::string& bytes, juce::String& fault)
+{
+    if (bytes.empty())
+    {
+        fault = "the file is empty";
+        return {};
+    }
+
+    // A preset is outside input: its text is checked before the XML parser sees it.
+    const auto element = qv_util::parseOutsideXml (bytes, fault);
+    return element != nullptr ? juce::ValueTree::fromXml (*element) : juce::ValueTree();
+}
+
+juce::String AnalysablePresetFileManager::findPresetFault (const juce::File& file)
+{
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return "the file cannot be read (" + stream.getStatus().getErrorMessage() + ")";
+
+    juce::String fault;
+    const auto tree = parsePresetTree (qv_util::readZeroTerminatedBytes (stream), fault);
+    if (tree.hasType (parameterTreeType))
+        return {};
+    if (tree.isValid())
+        return "it holds a " + tree.getType().toString() + " tree, not a parameter tree";
+    return fault.isNotEmpty() ? fault : juce::String ("it holds no parameter tree");
 }
 
 void AnalysablePresetFileManager::presetChanged (const juce::File& presetFile)

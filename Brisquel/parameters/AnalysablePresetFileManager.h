@@ -40,6 +40,14 @@ public:
         line couples the pops switch against it after its overrides. */
     [[nodiscard]] juce::ValueTree getLastReadPresetTree() const { return lastReadPresetTree; }
 
+    /** The tree the bytes of a preset hold, whatever its type, or an invalid tree when they
+        hold none (no bytes, text that is no XML); `fault` then says why. */
+    static juce::ValueTree parsePresetTree (const std::string& bytes, juce::String& fault);
+
+    /** Why `file` is no preset (it cannot be read, is empty or holds no parameter tree);
+        empty when it is one. Loading such a file would silently reset every parameter. */
+    static juce::String findPresetFault (const juce::File& file);
+
 protected:
     void presetChanged (const juce::File& presetFile) override;
     void writeToStream (juce::OutputStream& stream) override;

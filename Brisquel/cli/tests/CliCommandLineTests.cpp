@@ -139,6 +139,7 @@ TEST_F (CliCommandLineTest, everyValidationOutcomeHasItsMessageStreamAndCode)
 TEST_F (CliCommandLineTest, aValidFileCommandLineKeepsEveryOption)
 {
     const auto preset = touch ("presets/calm.QV");
+    ASSERT_TRUE (preset.replaceWithText ("<Analysable Gain=\"1.5\"/>"));
     const auto outcome = parse ({ "--input", path ("in.wav"), "--output", path ("out/Take.WAV"), "--preset",
                                   preset.getFullPathName(), "--param", "Gain=1.5", "--param", "EnableClean=0",
                                   "--param", "EnablePops=1", "--param", "Gain=-3", "--sample-rate", "-5",

@@ -315,6 +315,52 @@ TEST_F (CliProgramTest, answersAndUsageErrorsEndWithTheirExitCodes)
     }
 }
 
+// A file given as the preset that holds no preset once rendered the take with the default
+// settings and reported it done. It is refused before anything is written.
+TEST_F (CliProgramTest, aPresetFileThatIsNoPresetIsRefusedAndNothingIsWritten)
+{
+    const auto input = home().getChildFile ("in/take.wav");
+    input.getParentDirectory().createDirectory();
+    ASSERT_TRUE (qv_test::audio::writeWav (input, qv_test::audio::sine (8000.0, 0.5, 200.0), 8000.0));
+    const auto presets = home().getChildFile ("presets");
+    ASSERT_TRUE (presets.createDirectory());
+
+    const char garbage[] = { '\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n', '\0', '\x7f' };
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes; // no file at all when `exists` is false
+        bool exists;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "binary.QV", { garbage, sizeof (garbage) }, true, "Error: Cannot load preset " },
+        { "empty.QV", {}, true, "the file is empty" },
+        { "cut off.QV", { "<?xml version=\"1.0\"?>\n<Analysable Gain=\"2", 40 }, true, "Error: Cannot load preset " },
+        { "session.QV", { "<Session/>", 10 }, true, "it holds a Session tree, not a parameter tree" },
+        { "absent.QV", {}, false, "Path does not exist" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto preset = presets.getChildFile (c.name);
+        // Writing no bytes would delete the file rather than leave it empty.
+        if (c.exists)
+            ASSERT_TRUE (c.bytes.isEmpty() ? preset.create().wasOk()
+                                           : preset.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+
+        const auto result = run ({ "--input", input.getFullPathName(), "--output", out ("take.wav").getFullPathName(),
+                                   "--preset", preset.getFullPathName() },
+                                 60000);
+        EXPECT_EQ (result.exitCode, 1) << result.output;
+        EXPECT_TRUE (result.output.contains (c.text)) << result.output;
+        EXPECT_TRUE (result.output.contains (preset.getFullPathName())) << result.output;
+        EXPECT_FALSE (result.output.contains ("done")) << result.output;
+        EXPECT_FALSE (out ({}).exists()) << "nothing is written";
+    }
+}
+
 // Arguments reach the program as bytes: one that is not UTF-8 text is refused before anything
 // reads it as text (it once made the program write a preset under a name never given).
 // The product's own folders live below HOME. On a disk too full for the processed audio the

@@ -46,6 +46,25 @@ juce::String headerProblem (const juce::AudioFormatReader& reader, juce::int64 f
         return "its header claims more audio than the file holds";
     return {};
 }
+
+/** Whether the file begins as the format its extension names begins; a file that does but
+    has no reader holds a variant of that format the reader does not take (a 64-bit float WAV). */
+bool beginsAsItsNameSays (const juce::File& file)
+{
+    char head[12] = {};
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk() || stream.read (head, (int) sizeof (head)) != (int) sizeof (head))
+        return false;
+
+    const juce::String riff (head, 4), form (head + 8, 4);
+    if (file.hasFileExtension ("wav"))
+        return (riff == "RIFF" || riff == "RF64" || riff == "BW64") && form == "WAVE";
+    if (file.hasFileExtension ("aiff;aif"))
+        return riff == "FORM" && (form == "AIFF" || form == "AIFC");
+    if (file.hasFileExtension ("flac"))
+        return riff == "fLaC";
+    return false;
+}
 } // namespace
 
 bool WavTranscoder::needsTranscoding (const juce::File& file)
@@ -111,7 +130,7 @@ juce::String WavTranscoder::findProblemReadingAsIs (const juce::File& file)
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
     if (reader == nullptr)
-        return "its content is not the audio format its name says";
+        return beginsAsItsNameSays (file) ? "the file could not be read" : "its content is not the audio format its name says";
 
     return headerProblem (*reader, file.getSize());
 }

@@ -241,10 +241,46 @@ TEST_F (EditorEndToEnd, aDroppedRecordingIsAnalysedShownAndItsSpotsEditedWithKey
 }
 
 
-TEST_F (EditorEndToEnd, aDroppedFileWithMoreChannelsThanProcessedIsRefusedInTheCommandLinesWords)
+TEST_F (EditorEndToEnd, aDroppedFileItCannotOpenIsRefusedInWordsThatFitTheFile)
 {
     const auto six = home().getChildFile ("six_ch.wav");
     ASSERT_TRUE (qv_test::audio::writeWav (six, qv_test::audio::sine (44100.0, 1.0, 440.0, 0.5f, 6), 44100.0));
+
+    // A true WAV in a variant the reader does not take: mono 64-bit float, 0.1 s of a ramp.
+    juce::MemoryOutputStream doubles;
+    doubles.write ("RIFF", 4);
+    doubles.writeInt (36 + 4410 * 8);
+    doubles.write ("WAVEfmt ", 8);
+    doubles.writeInt (16);
+    doubles.writeShort (3); // IEEE float
+    doubles.writeShort (1);
+    doubles.writeInt (44100);
+    doubles.writeInt (44100 * 8);
+    doubles.writeShort (8);
+    doubles.writeShort (64);
+    doubles.write ("data", 4);
+    doubles.writeInt (4410 * 8);
+    for (int i = 0; i < 4410; ++i)
+        doubles.writeDouble (0.5 * (i % 100) / 100.0);
+    const auto float64 = home().getChildFile ("float64.wav");
+    ASSERT_TRUE (float64.replaceWithData (doubles.getData(), doubles.getDataSize()));
+
+    const auto text = home().getChildFile ("notes.wav");
+    ASSERT_TRUE (text.replaceWithText ("just some text, not audio"));
+
+    struct Case
+    {
+        juce::File file;
+        juce::String shown;
+        const char* screenshot;
+    };
+    const Case cases[] = {
+        { six, "File Not Opened. Error: More than 2 channels (6): six_ch.wav", "six_channels_refused" },
+        { float64, "File Not Opened. Error: Brisquel could not open \"float64.wav\": the file could not be read.",
+          "float64_refused" },
+        { text, "File Not Opened. Error: Brisquel could not open \"notes.wav\": its content is not the audio format its "
+                "name says.", "text_as_wav_refused" },
+    };
 
     bq2::editor::EditorDialogs::setFactory (nullptr);
     processor = std::make_unique<AudioProcessor> (HostWrapper::standalone);
@@ -254,27 +290,31 @@ TEST_F (EditorEndToEnd, aDroppedFileWithMoreChannelsThanProcessedIsRefusedInTheC
     window.moveMouseAway();
     runFor (300);
 
-    const juce::StringArray dropped { six.getFullPathName() };
-    ASSERT_TRUE (workspace.isInterestedInFileDrag (dropped));
-    workspace.fileDragEnter (dropped, 600, 300);
-    workspace.filesDropped (dropped, 600, 300);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        const juce::StringArray dropped { c.file.getFullPathName() };
+        ASSERT_TRUE (workspace.isInterestedInFileDrag (dropped));
+        workspace.fileDragEnter (dropped, 600, 300);
+        workspace.filesDropped (dropped, 600, 300);
 
-    juce::AlertWindow* alert = nullptr;
-    ASSERT_TRUE (qv_test::waitFor ([&] { return (alert = qv_test::findAlertWindow()) != nullptr; }, 10000)) << "the refusal is shown";
-    runFor (200);
-    EXPECT_EQ (alert->getDescription(), "File Not Opened. Error: More than 2 channels (6): six_ch.wav");
+        juce::AlertWindow* alert = nullptr;
+        ASSERT_TRUE (qv_test::waitFor ([&] { return (alert = qv_test::findAlertWindow()) != nullptr; }, 10000)) << "the refusal is shown";
+        runFor (200);
+        EXPECT_EQ (alert->getDescription(), c.shown);
 
-    const auto picture = alert->createComponentSnapshot (alert->getLocalBounds());
-    juce::PNGImageFormat png;
-    juce::FileOutputStream out (screenshot ("six_channels_refused"));
-    if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
-        png.writeImageToStream (picture, out);
+        const auto picture = alert->createComponentSnapshot (alert->getLocalBounds());
+        juce::PNGImageFormat png;
+        juce::FileOutputStream out (screenshot (c.screenshot));
+        if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
+            png.writeImageToStream (picture, out);
 
-    // Nothing was opened or analysed: the voice area still asks for a file.
-    EXPECT_TRUE (workspace.getTimelineModel().clips.empty());
-    EXPECT_EQ (workspace.getModeModel().kind, bq2::editor::EmptyKind::dropFile);
+        // Nothing was opened or analysed: the voice area still asks for a file.
+        EXPECT_TRUE (workspace.getTimelineModel().clips.empty());
+        EXPECT_EQ (workspace.getModeModel().kind, bq2::editor::EmptyKind::dropFile);
 
-    alert->exitModalState (0);
-    runFor (200);
-    EXPECT_EQ (qv_test::findAlertWindow(), nullptr);
+        alert->exitModalState (0);
+        runFor (200);
+        EXPECT_EQ (qv_test::findAlertWindow(), nullptr);
+    }
 }
