@@ -256,7 +256,8 @@ bool InferencePipeline::runBandwidthIfPossible (juce::AudioBuffer<float>& buffer
 
         // Each channel may be processed on its own copy: the result only counts when every
         // part of it came out finite, and then replaces the block as a whole.
-        juce::AudioBuffer<float> extended (buffer);
+        juce::AudioBuffer<float> extended;
+        extended.makeCopyOf (buffer); // a juce copy of a buffer that refers to its samples would share them
         qv_dsp::processKeepingStereo (
             extended,
             [&] (juce::AudioBuffer<float>& part)
