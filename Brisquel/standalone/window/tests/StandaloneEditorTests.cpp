@@ -664,6 +664,7 @@ TEST_F (StandaloneEditor, anExportRightAfterMouseEditsHearsEachEditAndUndoingThe
     const auto third = bar (applied[2]);
     drag ({ (int) third.getRight() + 2, (int) third.getCentreY() }, { 12, 0 });
     window->click (track, bar (applied[3]).getCentre().toInt());
+    runFor (300); // as a user's key comes after the click has chosen the pause, on a slow build too
     press (juce::KeyPress (juce::KeyPress::deleteKey));
     window->moveMouseAway();
     window->snapshot (screenshot ("12_pauses_edited_by_mouse"));
