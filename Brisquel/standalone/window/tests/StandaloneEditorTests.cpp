@@ -665,7 +665,10 @@ TEST_F (StandaloneEditor, anExportRightAfterMouseEditsHearsEachEditAndUndoingThe
     drag ({ (int) third.getRight() + 2, (int) third.getCentreY() }, { 12, 0 });
     window->click (track, bar (applied[3]).getCentre().toInt());
     runFor (300); // as a user's key comes after the click has chosen the pause, on a slow build too
-    press (juce::KeyPress (juce::KeyPress::deleteKey));
+    ASSERT_EQ (editor->getViewState().getSelectedSpots(), std::vector<SpotRef> { applied[3] }) << "the click chose the fourth pause";
+    ASSERT_TRUE (press (juce::KeyPress (juce::KeyPress::deleteKey)));
+    // The edits reach the timeline's model asynchronously, as the analysis sends it anew.
+    ASSERT_TRUE (qv_test::waitFor ([&] { return ! pauseAt (applied[3]).has_value(); }, 5000)) << "Delete removed the fourth pause";
     window->moveMouseAway();
     window->snapshot (screenshot ("12_pauses_edited_by_mouse"));
 
@@ -673,7 +676,6 @@ TEST_F (StandaloneEditor, anExportRightAfterMouseEditsHearsEachEditAndUndoingThe
     ASSERT_GT (pauseAt (applied[1])->valueDb, original[1].valueDb);
     const auto lengthened = juce::Range<double> (original[2].end, pauseAt (applied[2])->end);
     ASSERT_GT (lengthened.getLength(), 0.3) << "the edge drag made the third pause longer";
-    ASSERT_FALSE (pauseAt (applied[3]).has_value());
 
     const auto edited = exportNow();
     ASSERT_EQ (edited.getNumSamples(), take.getNumSamples());
