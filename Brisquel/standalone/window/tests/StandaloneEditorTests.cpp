@@ -695,8 +695,15 @@ TEST_F (StandaloneEditor, anExportRightAfterMouseEditsHearsEachEditAndUndoingThe
 
     for (int undo = 0; undo < 3; ++undo)
         press (character ('z', juce::ModifierKeys::ctrlModifier));
-    ASSERT_TRUE (qv_test::waitFor ([&] { return pauses().size() == original.size() ? true : pauseAt (applied[3]).has_value(); }, 5000));
-    ASSERT_EQ (pauseAt (applied[2])->end, original[2].end);
+    ASSERT_TRUE (qv_test::waitFor (
+        [&]
+        {
+            const auto third = pauseAt (applied[2]), first = pauseAt (applied[0]);
+            return pauseAt (applied[3]).has_value() && third.has_value() && third->end == original[2].end && first.has_value()
+                   && first->valueDb == original[0].valueDb;
+        },
+        5000))
+        << "the three undos reached the timeline";
     ASSERT_FALSE (canUndo()) << "three edits, three undos";
     const auto undone = exportNow();
     ASSERT_EQ (undone.getNumSamples(), take.getNumSamples());
