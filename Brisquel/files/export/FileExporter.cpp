@@ -381,8 +381,21 @@ void FileExporter::exportAudio (bool noise)
     if (! standalone)
     {
         const auto metadata = createTempoMetadata (getPlayHeadState());
-        lastExportedFile = noise ? createIsolatedNoiseFile (metadata, {}, -1.0)
-                                 : createProcessedAudioFile (metadata, {}, -1.0);
+        if (noise)
+        {
+            lastExportedFile = createIsolatedNoiseFile (metadata, {}, -1.0);
+            return;
+        }
+        // The host is offered no file until it holds the edits: a drag of the button starts
+        // once the file is there, and never hands over the audio from before the edits.
+        lastExportedFile = juce::File();
+        std::weak_ptr<bool> exporterAlive = alive;
+        const auto active = getActiveAnalysables();
+        fullProcessing->start ({ active.begin(), active.end() }, [this, exporterAlive, metadata]
+                               {
+                                   if (! exporterAlive.expired())
+                                       lastExportedFile = createProcessedAudioFile (metadata, {}, -1.0);
+                               });
         return;
     }
 

@@ -31,7 +31,9 @@ public:
 
     //==============================================================================
     // User-facing exports: in the standalone program they ask for the rate, render into the
-    // export cache and offer a save dialog; elsewhere they render at the tree's rate.
+    // export cache and offer a save dialog; elsewhere they render at the tree's rate. The
+    // processed voice is rendered once the edited chunks are processed again (until then the
+    // last exported file is empty).
     void exportProcessedAudioFile();
     void exportIsolatedNoiseFile();
     void exportAutomationAsMidiFile();

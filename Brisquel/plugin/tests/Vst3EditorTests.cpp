@@ -2,6 +2,7 @@
 #include "Vst3BundleTest.h"
 
 #include <Brisquel/settings/ApplicationSettings.h>
+#include <qv_util/files/ProductFolders.h>
 
 #include <support/GuiTestWindow.h>
 #include <support/TestAudio.h>
@@ -797,4 +798,144 @@ TEST_F (Vst3Editor, theRecordingBannerWaitsUntilTheHostPlays)
     }
     editor.reset();
     instance->setPlayHead (nullptr);
+}
+
+namespace
+{
+/** The top bar's Export button; its menu's first row, Processed Voice, lies below it. */
+const juce::Point<int> exportButton { 1225, 32 };
+/** The switch of the pauses lane: off, no pause is turned down. */
+const juce::Point<int> pausesSwitch { 198, 577 };
+
+/** The processed exports in the plug-in's export cache. */
+juce::Array<juce::File> processedExports()
+{
+    return qv_util::folders::getApplicationDataFolder().getChildFile ("export_cache").findChildFiles (juce::File::findFiles, false,
+                                                                                                      "*_processed_audio.wav");
+}
+
+/** The level in dB of each tenth of a second of the first channel. */
+std::vector<float> levelsPerTenth (const juce::AudioBuffer<float>& audio, double rate)
+{
+    std::vector<float> levels;
+    const auto step = (int) (rate / 10.0);
+    for (int start = 0; start + step <= audio.getNumSamples(); start += step)
+        levels.push_back (juce::Decibels::gainToDecibels (audio.getRMSLevel (0, start, step), -200.0f));
+    return levels;
+}
+} // namespace
+
+// Right after switching the pauses off in the plug-in's editor the user chooses Export ▸
+// Processed Voice: the file the top bar then offers for dragging into the host holds the edit,
+// and no file of the audio from before it is offered meanwhile.
+TEST_F (Vst3Editor, anExportRightAfterAnEditHoldsTheEdit)
+{
+    double rate = 0.0;
+    const auto spoken = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("export take.wav");
+    // Long enough that processing the edited chunk again takes longer than the clicks.
+    juce::String text;
+    for (int i = 0; i < 30; ++i)
+        text << "Well, here we are. Seven silly swans sang softly. Then nobody minded at all. ";
+    ASSERT_TRUE (qv_test::audio::speak (text, spoken)) << "espeak-ng gave no speech";
+    auto take = qv_test::audio::readFile (spoken, &rate);
+    ASSERT_GT (take.getNumSamples(), 0);
+    // A room's faint hiss: what a pause is turned down to is heard.
+    take.addFrom (0, 0, qv_test::audio::noise (rate, take.getNumSamples() / rate + 1.0, 0.004f), 0, 0, take.getNumSamples());
+
+    vst3_test::TrackDocument document (*instance);
+    ASSERT_NE (document.host, nullptr);
+    const auto* extension = document.host->bind (*instance, vst3_test::AraTestHost::allRoles);
+    ASSERT_NE (extension, nullptr);
+    document.addClip ("take", take, rate);
+    auto* clip = document.lastRegion;
+    vst3_test::AraTestHost::addToPlaybackRenderer (*extension, *clip);
+    vst3_test::AraTestHost::addToEditorRenderer (*extension, *clip);
+    vst3_test::AraTestHost::notifySelection (*extension, { clip }, {});
+    const auto length = (int) std::lround ((take.getNumSamples() / rate) * 48000.0);
+    const auto before = settledBounce (*instance, document, length);
+    ASSERT_EQ (before.getNumSamples(), length) << "the analysis settled";
+
+    for (const auto& old : processedExports())
+        old.deleteFile();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    {
+        qv_test::GuiTestWindow window (*editor, editor->getWidth(), editor->getHeight());
+        auto& peer = window.getPeer();
+        peer.setBounds (peer.getBounds().withPosition (0, 0), false);
+        hostIdles (document, 2000);
+        saveScreenshot (window, *editor, "vst3_export_before_edit");
+        // The left edge of the button's yellow frame: "Drag Me" is wider than "Export".
+        const auto buttonLeft = [&]
+        {
+            const auto image = grabWindow (peer, editor->getWidth(), editor->getHeight());
+            for (int x = 1100; x < exportButton.x; ++x)
+                if (const auto c = image.getPixelAt (x, exportButton.y); c.getRed() > 150 && c.getGreen() > 150 && c.getBlue() < 100)
+                    return x;
+            return exportButton.x;
+        };
+        const auto exportShown = buttonLeft();
+        // The user switches the pauses off and at once chooses Export ▸ Processed Voice, as
+        // quick as a hand is, until the button offers the file (a popup menu can miss a click
+        // that comes before it looks at the buttons).
+        {
+            ScreenPointer pointer (peer);
+            ASSERT_TRUE (pointer.isOpen());
+            const auto click = [&] (juce::Point<int> at, int thenWaitMs)
+            {
+                pointer.moveTo (at, 100);
+                pointer.button (true, 150);
+                pointer.button (false, thenWaitMs);
+            };
+            click (pausesSwitch, 0);
+            for (int attempt = 0; attempt < 3 && (attempt == 0 || buttonLeft() >= exportShown - 4); ++attempt)
+            {
+                if (attempt > 0)
+                {
+                    // A menu still open goes with Escape; a new one opens only a while after.
+                    typeOnPluginWindow (peer, { XK_Escape });
+                    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+                }
+                click (exportButton, 300);
+                click (exportButton + juce::Point<int> (-30, 35), 100);
+            }
+        }
+        saveScreenshot (window, *editor, "vst3_export_offered");
+        ASSERT_LT (buttonLeft(), exportShown - 4) << "the button offers the export for dragging";
+        for (int wait = 0; wait < 600 && processedExports().isEmpty(); ++wait)
+            hostIdles (document, 100);
+        hostIdles (document, 1000);
+    }
+    editor.reset();
+
+    // Every file written is one the user could have dragged into the host.
+    const auto exports = processedExports();
+    ASSERT_FALSE (exports.isEmpty()) << "the export was written";
+    const auto edited = settledBounce (*instance, document, length);
+    ASSERT_EQ (edited.getNumSamples(), length);
+    const auto levelsBefore = levelsPerTenth (before, 48000.0), levelsEdited = levelsPerTenth (edited, 48000.0);
+    for (const auto& exported : exports)
+    {
+        SCOPED_TRACE (exported.getFileName());
+        double exportedRate = 0.0;
+        const auto file = qv_test::audio::readFile (exported, &exportedRate);
+        EXPECT_EQ (exportedRate, 48000.0) << "at the host's rate";
+        ASSERT_GE (file.getNumSamples(), length - 1);
+        const auto levelsExported = levelsPerTenth (file, 48000.0);
+        int changed = 0, heard = 0;
+        for (size_t i = 0; i < levelsBefore.size(); ++i)
+            if (std::abs (levelsEdited[i] - levelsBefore[i]) > 6.0f)
+            {
+                ++changed;
+                heard += std::abs (levelsExported[i] - levelsEdited[i]) < 2.0f ? 1 : 0;
+            }
+        EXPECT_GT (changed, 10) << "the pauses switched off are heard";
+        EXPECT_EQ (heard, changed) << "tenths of a second of the export that hold the edit";
+    }
+
+    {
+        const auto guard = document.host->edit();
+        document.host->removePlaybackRegion (*clip);
+    }
+    instance.reset(); // a plug-in instance goes before its document controller
 }
