@@ -79,7 +79,8 @@ public:
 private:
     void exportAudio (bool noise);
     void askForSampleRate (double currentRate, std::function<void (double)> callback);
-    void chooseOutputFile (const juce::File& rendered, const juce::String& defaultName, const juce::String& pattern);
+    /** True when the user chose a destination and the file was copied there. */
+    bool chooseOutputFile (const juce::File& rendered, const juce::String& defaultName, const juce::String& pattern);
     juce::File chooseFileToWrite (const juce::File& target, const juce::String& ending);
     juce::Array<ActivePlaybackRegion> getLiveRegions();
 
