@@ -34,3 +34,11 @@ bool isBeingAnalysedAgain (Analysable& analysable)
     // The algorithmic step's curves are stored with the chunk's first processed audio.
     return anyChunkPending (analysable, [] (AnalysableChunk& chunk) { return ! chunk.lockAnalysisCache()->rideCurveDb.isEmpty(); });
 }
+
+bool canBeAnalysedFurther (Analysable& analysable)
+{
+    // The manager passes over a chunk whose analysable failed, and keeps a chunk whose dry
+    // file is missing queued until the file comes back.
+    return analysable.getAnalysisManager() != nullptr && ! analysable.inferenceFailed.load()
+           && analysable.getDryFile().existsAsFile();
+}

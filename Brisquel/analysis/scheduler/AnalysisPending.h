@@ -10,3 +10,8 @@ bool isBeingAnalysed (Analysable& analysable);
     again (after an edit or a changed setting): until then its processed audio is the one from
     before the change. */
 bool isBeingAnalysedAgain (Analysable& analysable);
+
+/** False once no queued chunk of the analysable can be analysed any more: its inference
+    failed, its recording is gone from disk, or it has no manager. A wait on the analysis
+    ends there instead of waiting for ever. */
+bool canBeAnalysedFurther (Analysable& analysable);

@@ -103,6 +103,15 @@ void reportExportFailed (const juce::String& text)
 {
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Export failed", text);
 }
+
+// The export went on without the edits of recordings that can no longer be processed again.
+void reportNotProcessedAgain (const juce::StringArray& names)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Some edits are not in the export",
+                                            "\"" + names.joinIntoString ("\", \"")
+                                                + "\" could not be processed again: its recording is missing from disk or its "
+                                                  "analysis failed. The export holds its audio from before the last changes.");
+}
 } // namespace
 
 FileExporter::FileExporter (PluginModelObject* owner)
@@ -381,8 +390,21 @@ void FileExporter::exportAudio (bool noise)
     if (! standalone)
     {
         const auto metadata = createTempoMetadata (getPlayHeadState());
-        lastExportedFile = noise ? createIsolatedNoiseFile (metadata, {}, -1.0)
-                                 : createProcessedAudioFile (metadata, {}, -1.0);
+        if (noise)
+        {
+            lastExportedFile = createIsolatedNoiseFile (metadata, {}, -1.0);
+            return;
+        }
+        // The host is offered no file until it holds the edits: a drag of the button starts
+        // once the file is there, and never hands over the audio from before the edits.
+        lastExportedFile = juce::File();
+        std::weak_ptr<bool> exporterAlive = alive;
+        const auto active = getActiveAnalysables();
+        fullProcessing->start ({ active.begin(), active.end() }, [this, exporterAlive, metadata] (const juce::StringArray&)
+                               {
+                                   if (! exporterAlive.expired())
+                                       lastExportedFile = createProcessedAudioFile (metadata, {}, -1.0);
+                               });
         return;
     }
 
@@ -396,17 +418,19 @@ void FileExporter::exportAudio (bool noise)
                           if (exporterAlive.expired())
                               return;
 
-                          const auto render = [this, exporterAlive, noise, metadata, defaultName, rate]
+                          const auto render = [this, exporterAlive, noise, metadata, defaultName,
+                                               rate] (const juce::StringArray& notProcessedAgain)
                           {
                               if (exporterAlive.expired())
                                   return;
                               lastExportedFile = noise ? createIsolatedNoiseFile (metadata, {}, rate)
                                                        : createProcessedAudioFile (metadata, {}, rate);
-                              chooseOutputFile (lastExportedFile, defaultName, "*.wav");
+                              if (chooseOutputFile (lastExportedFile, defaultName, "*.wav") && ! notProcessedAgain.isEmpty())
+                                  reportNotProcessedAgain (notProcessedAgain);
                           };
                           // The noise is the dry audio less the cleaned voice: no fix heard alone changes it.
                           if (noise)
-                              render();
+                              render ({});
                           else
                           {
                               const auto active = getActiveAnalysables();
@@ -438,16 +462,16 @@ void FileExporter::askForSampleRate (double currentRate, std::function<void (dou
     sampleRateAsker (currentRate, std::move (callback));
 }
 
-void FileExporter::chooseOutputFile (const juce::File& rendered, const juce::String& defaultName,
+bool FileExporter::chooseOutputFile (const juce::File& rendered, const juce::String& defaultName,
                                      const juce::String& pattern)
 {
     if (! standalone)
-        return;
+        return false;
 
     if (! rendered.existsAsFile())
     {
         reportExportFailed ("The export could not be rendered. Check that the disk has enough free space, then export again.");
-        return;
+        return false;
     }
 
     const juce::File last (qv_util::folders::isFullPathFromOutside (lastExportFolder) ? juce::File (lastExportFolder) : juce::File());
@@ -459,7 +483,7 @@ void FileExporter::chooseOutputFile (const juce::File& rendered, const juce::Str
 
     // Modal; the chooser itself asks before an existing file is overwritten.
     if (! chooser.browseForFileToSave (true))
-        return;
+        return false;
 
     const auto chosen = chooser.getResult();
     lastExportFolder = chosen.getParentDirectory().getFullPathName();
@@ -472,7 +496,9 @@ void FileExporter::chooseOutputFile (const juce::File& rendered, const juce::Str
         qv_util::logError ("FileExporter::chooseOutputFile - could not copy the export to " + chosen.getFullPathName());
         reportExportFailed ("The export could not be written to " + chosen.getFullPathName()
                             + ". Check that the disk has enough free space, then export again.");
+        return false;
     }
+    return true;
 }
 
 //==============================================================================

@@ -31,7 +31,9 @@ public:
 
     //==============================================================================
     // User-facing exports: in the standalone program they ask for the rate, render into the
-    // export cache and offer a save dialog; elsewhere they render at the tree's rate.
+    // export cache and offer a save dialog; elsewhere they render at the tree's rate. The
+    // processed voice is rendered once the edited chunks are processed again (until then the
+    // last exported file is empty).
     void exportProcessedAudioFile();
     void exportIsolatedNoiseFile();
     void exportAutomationAsMidiFile();
@@ -77,7 +79,8 @@ public:
 private:
     void exportAudio (bool noise);
     void askForSampleRate (double currentRate, std::function<void (double)> callback);
-    void chooseOutputFile (const juce::File& rendered, const juce::String& defaultName, const juce::String& pattern);
+    /** True when the user chose a destination and the file was copied there. */
+    bool chooseOutputFile (const juce::File& rendered, const juce::String& defaultName, const juce::String& pattern);
     juce::File chooseFileToWrite (const juce::File& target, const juce::String& ending);
     juce::Array<ActivePlaybackRegion> getLiveRegions();
 

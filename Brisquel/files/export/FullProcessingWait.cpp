@@ -4,6 +4,8 @@
 #include <Brisquel/analysis/scheduler/AnalysisPending.h>
 #include <Brisquel/parameters/ProductParameters.h>
 
+#include <qv_util/qv_util.h>
+
 #include <utility>
 
 FullProcessingWait::~FullProcessingWait()
@@ -11,11 +13,12 @@ FullProcessingWait::~FullProcessingWait()
     stopTimer();
 }
 
-void FullProcessingWait::start (std::vector<std::shared_ptr<Analysable>> analysables, std::function<void()> ready)
+void FullProcessingWait::start (std::vector<std::shared_ptr<Analysable>> analysables, Ready ready)
 {
     stopTimer();
     waitingFor.clear();
-    onReady = nullptr;
+    notProcessedAgain.clear();
+    onReady = std::move (ready);
 
     for (const auto& analysable : analysables)
     {
@@ -28,32 +31,46 @@ void FullProcessingWait::start (std::vector<std::shared_ptr<Analysable>> analysa
             // A user's change: the chunks are queued again at once, so the wait below sees them.
             analysable->setParameterValue (bq_params::listenModeActiveSection, juce::String(), ParameterChangeSource::user);
         }
-        if (isBeingAnalysedAgain (*analysable))
-            waitingFor.push_back (analysable);
+        waitingFor.push_back (analysable);
     }
 
-    if (waitingFor.empty())
+    if (stillWaiting())
+        startTimer (100);
+    else
+        finish();
+}
+
+bool FullProcessingWait::stillWaiting()
+{
+    const auto done = [this] (const std::weak_ptr<Analysable>& weak)
     {
-        if (ready)
-            ready();
-        return;
-    }
-
-    onReady = std::move (ready);
-    startTimer (100);
+        const auto analysable = weak.lock();
+        if (analysable == nullptr || ! isBeingAnalysedAgain (*analysable))
+            return true;
+        if (canBeAnalysedFurther (*analysable))
+            return false;
+        qv_util::logWarning ("FullProcessingWait::stillWaiting - " + analysable->getId()
+                             + " cannot be processed again; it is exported as its files hold it");
+        notProcessedAgain.addIfNotAlreadyThere (analysable->getId());
+        return true;
+    };
+    waitingFor.erase (std::remove_if (waitingFor.begin(), waitingFor.end(), done), waitingFor.end());
+    return ! waitingFor.empty();
 }
 
 void FullProcessingWait::timerCallback()
 {
-    for (const auto& weak : waitingFor)
-        if (auto analysable = weak.lock(); analysable != nullptr && ! analysable->inferenceFailed.load()
-                                           && isBeingAnalysedAgain (*analysable))
-            return;
+    if (! stillWaiting())
+        finish();
+}
 
+void FullProcessingWait::finish()
+{
     stopTimer();
     waitingFor.clear();
     // The callback may start another export, which replaces this wait's state.
     const auto ready = std::exchange (onReady, nullptr);
+    const auto names = std::exchange (notProcessedAgain, {});
     if (ready)
-        ready();
+        ready (names);
 }

@@ -2,6 +2,7 @@
 #include "Vst3BundleTest.h"
 
 #include <Brisquel/settings/ApplicationSettings.h>
+#include <qv_util/files/ProductFolders.h>
 
 #include <support/GuiTestWindow.h>
 #include <support/TestAudio.h>
@@ -796,5 +797,231 @@ TEST_F (Vst3Editor, theRecordingBannerWaitsUntilTheHostPlays)
         saveScreenshot (window, *editor, "vst3_transfer_recording");
     }
     editor.reset();
+    instance->setPlayHead (nullptr);
+}
+
+namespace
+{
+/** The top bar's Export button; its menu's first row, Processed Voice, lies below it. */
+const juce::Point<int> exportButton { 1225, 32 };
+/** The switch of the pauses lane: off, no pause is turned down. */
+const juce::Point<int> pausesSwitch { 198, 577 };
+
+/** The processed exports in the plug-in's export cache. */
+juce::Array<juce::File> processedExports()
+{
+    return qv_util::folders::getApplicationDataFolder().getChildFile ("export_cache").findChildFiles (juce::File::findFiles, false,
+                                                                                                      "*_processed_audio.wav");
+}
+
+/** The level in dB of each tenth of a second of the first channel. */
+std::vector<float> levelsPerTenth (const juce::AudioBuffer<float>& audio, double rate)
+{
+    std::vector<float> levels;
+    const auto step = (int) (rate / 10.0);
+    for (int start = 0; start + step <= audio.getNumSamples(); start += step)
+        levels.push_back (juce::Decibels::gainToDecibels (audio.getRMSLevel (0, start, step), -200.0f));
+    return levels;
+}
+
+/** A spoken take of 2.5 minutes over a room's faint hiss (what a pause is turned down to is
+    heard): long enough that processing it again takes longer than a user's two clicks. */
+juce::AudioBuffer<float> longSpokenTake (double& rate)
+{
+    const auto spoken = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("export take.wav");
+    juce::String text;
+    for (int i = 0; i < 30; ++i)
+        text << "Well, here we are. Seven silly swans sang softly. Then nobody minded at all. ";
+    if (! qv_test::audio::speak (text, spoken))
+        return {};
+    auto take = qv_test::audio::readFile (spoken, &rate);
+    take.addFrom (0, 0, qv_test::audio::noise (rate, take.getNumSamples() / rate + 1.0, 0.004f), 0, 0, take.getNumSamples());
+    return take;
+}
+
+/** The user switches the pauses off and at once chooses Export ▸ Processed Voice, as quick as
+    a hand is, until the button offers the file for dragging ("Drag Me" is wider than
+    "Export"; a popup menu can miss a click that comes before it looks at the buttons). */
+void switchPausesOffAndExportAtOnce (qv_test::GuiTestWindow& window, juce::Component& editor)
+{
+    for (const auto& earlier : processedExports())
+        earlier.deleteFile();
+    auto& peer = window.getPeer();
+    const auto buttonLeft = [&]
+    {
+        const auto image = grabWindow (peer, editor.getWidth(), editor.getHeight());
+        for (int x = 1100; x < exportButton.x; ++x)
+            if (const auto c = image.getPixelAt (x, exportButton.y); c.getRed() > 150 && c.getGreen() > 150 && c.getBlue() < 100)
+                return x;
+        return exportButton.x;
+    };
+    const auto exportShown = buttonLeft();
+    {
+        ScreenPointer pointer (peer);
+        ASSERT_TRUE (pointer.isOpen());
+        const auto click = [&] (juce::Point<int> at, int thenWaitMs)
+        {
+            pointer.moveTo (at, 100);
+            pointer.button (true, 150);
+            pointer.button (false, thenWaitMs);
+        };
+        click (pausesSwitch, 0);
+        for (int attempt = 0; attempt < 5 && (attempt == 0 || buttonLeft() >= exportShown - 4); ++attempt)
+        {
+            if (attempt > 0)
+            {
+                // A menu still open goes with Escape; a new one opens only a while after.
+                typeOnPluginWindow (peer, { XK_Escape });
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+            }
+            click (exportButton, attempt == 0 ? 300 : 700);
+            click (exportButton + juce::Point<int> (-30, 35), 300);
+        }
+    }
+    ASSERT_LT (buttonLeft(), exportShown - 4) << "the button offers the export for dragging";
+}
+
+/** Every processed export written (each one the user could have dragged into the host) holds
+    the edit: over the tenths of a second where the edit changed what is heard by more than
+    6 dB, the export sounds as the host hears the edited take (`from` is where the take starts
+    in the host's audio and in the export). */
+void expectEveryExportHoldsTheEdit (const juce::AudioBuffer<float>& before, const juce::AudioBuffer<float>& edited, int from)
+{
+    const auto exports = processedExports();
+    ASSERT_FALSE (exports.isEmpty()) << "the export was written";
+    const auto levelsBefore = levelsPerTenth (before, 48000.0), levelsEdited = levelsPerTenth (edited, 48000.0);
+    for (const auto& exported : exports)
+    {
+        SCOPED_TRACE (exported.getFileName());
+        double exportedRate = 0.0;
+        const auto file = qv_test::audio::readFile (exported, &exportedRate);
+        EXPECT_EQ (exportedRate, 48000.0) << "at the host's rate";
+        // The take as recorded: a recording fed offline faster than the disk takes it ends
+        // early, and the host's audio after it is silence in both.
+        const auto length = juce::jmin (before.getNumSamples(), file.getNumSamples() - from);
+        ASSERT_GT (length, before.getNumSamples() / 2);
+        juce::AudioBuffer<float> take (1, length);
+        take.copyFrom (0, 0, file, 0, from, length);
+        const auto levelsExported = levelsPerTenth (take, 48000.0);
+        int changed = 0, heard = 0;
+        for (size_t i = 0; i < levelsExported.size(); ++i)
+            if (std::abs (levelsEdited[i] - levelsBefore[i]) > 6.0f)
+            {
+                ++changed;
+                heard += std::abs (levelsExported[i] - levelsEdited[i]) < 2.0f ? 1 : 0;
+            }
+        EXPECT_GT (changed, 10) << "the pauses switched off are heard";
+        EXPECT_EQ (heard, changed) << "tenths of a second of the export that hold the edit";
+    }
+}
+} // namespace
+
+// Right after switching the pauses off in the plug-in's editor the user chooses Export ▸
+// Processed Voice: the file the top bar then offers for dragging into the host holds the edit,
+// and no file of the audio from before it is offered meanwhile. In an ARA host, and in a plain
+// instance that recorded the take from the host.
+TEST_F (Vst3Editor, anExportRightAfterAnEditInAnAraHostHoldsTheEdit)
+{
+    double rate = 0.0;
+    const auto take = longSpokenTake (rate);
+    ASSERT_GT (take.getNumSamples(), 0) << "espeak-ng gave no speech";
+
+    vst3_test::TrackDocument document (*instance);
+    ASSERT_NE (document.host, nullptr);
+    const auto* extension = document.host->bind (*instance, vst3_test::AraTestHost::allRoles);
+    ASSERT_NE (extension, nullptr);
+    document.addClip ("take", take, rate);
+    auto* clip = document.lastRegion;
+    vst3_test::AraTestHost::addToPlaybackRenderer (*extension, *clip);
+    vst3_test::AraTestHost::addToEditorRenderer (*extension, *clip);
+    vst3_test::AraTestHost::notifySelection (*extension, { clip }, {});
+    const auto length = (int) std::lround ((take.getNumSamples() / rate) * 48000.0);
+    const auto before = settledBounce (*instance, document, length);
+    ASSERT_EQ (before.getNumSamples(), length) << "the analysis settled";
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    {
+        qv_test::GuiTestWindow window (*editor, editor->getWidth(), editor->getHeight());
+        auto& peer = window.getPeer();
+        peer.setBounds (peer.getBounds().withPosition (0, 0), false);
+        hostIdles (document, 2000);
+        switchPausesOffAndExportAtOnce (window, *editor);
+        saveScreenshot (window, *editor, "vst3_ara_export_offered");
+        for (int wait = 0; wait < 600 && processedExports().isEmpty(); ++wait)
+            hostIdles (document, 100);
+        hostIdles (document, 1000);
+    }
+    editor.reset();
+
+    const auto edited = settledBounce (*instance, document, length);
+    ASSERT_EQ (edited.getNumSamples(), length);
+    expectEveryExportHoldsTheEdit (before, edited, 0);
+
+    {
+        const auto guard = document.host->edit();
+        document.host->removePlaybackRegion (*clip);
+    }
+    instance.reset(); // a plug-in instance goes before its document controller
+}
+
+TEST_F (Vst3Editor, anExportRightAfterAnEditInAPlainInstanceHoldsTheEdit)
+{
+    double rate = 0.0;
+    auto take = longSpokenTake (rate);
+    ASSERT_GT (take.getNumSamples(), 0) << "espeak-ng gave no speech";
+    // The host's project runs at 48 kHz: the take as it plays there.
+    juce::AudioBuffer<float> played (1, (int) std::lround (take.getNumSamples() * 48000.0 / rate));
+    {
+        juce::LagrangeInterpolator resampler;
+        resampler.process (rate / 48000.0, take.getReadPointer (0), played.getWritePointer (0), played.getNumSamples());
+    }
+    juce::AudioBuffer<float> silence (1, played.getNumSamples());
+    silence.clear();
+    const juce::int64 start = 48000;
+
+    vst3_test::HostPlayHead transport;
+    instance->setPlayHead (&transport);
+    instance->setPlayConfigDetails (2, 2, 48000.0, 512);
+    instance->prepareToPlay (48000.0, 512);
+    // The host records the take offline, then bounces silence over its span until two bounces
+    // agree: the analysis has settled.
+    instance->setNonRealtime (true);
+    playPlain (*instance, transport, start, played);
+    const auto settled = [&]
+    {
+        auto last = playPlain (*instance, transport, start, silence);
+        for (int attempt = 0; attempt < 120; ++attempt)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+            auto next = playPlain (*instance, transport, start, silence);
+            if (vst3_test::firstDifference (last, next) < 0)
+                return next;
+            last = std::move (next);
+        }
+        return juce::AudioBuffer<float>();
+    };
+    const auto before = settled();
+    ASSERT_EQ (before.getNumSamples(), played.getNumSamples()) << "the analysis settled";
+    ASSERT_GT (before.getRMSLevel (0, 0, before.getNumSamples()), 0.01f) << "the take is heard";
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    {
+        qv_test::GuiTestWindow window (*editor, editor->getWidth(), editor->getHeight());
+        auto& peer = window.getPeer();
+        peer.setBounds (peer.getBounds().withPosition (0, 0), false);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2000);
+        switchPausesOffAndExportAtOnce (window, *editor);
+        saveScreenshot (window, *editor, "vst3_plain_export_offered");
+        for (int wait = 0; wait < 600 && processedExports().isEmpty(); ++wait)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+    }
+    editor.reset();
+
+    const auto edited = settled();
+    ASSERT_EQ (edited.getNumSamples(), played.getNumSamples());
+    expectEveryExportHoldsTheEdit (before, edited, (int) start);
     instance->setPlayHead (nullptr);
 }
