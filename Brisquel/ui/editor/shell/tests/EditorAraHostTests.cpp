@@ -138,8 +138,9 @@ TEST_F (EditorInAraHost, keysStepThroughTheSpotsOfEveryRecordingAndTheExportIsOf
         EXPECT_TRUE (qv_test::waitFor ([&] { return exportControl.isDragOffered(); }, 3000));
         EXPECT_EQ (editor.getExportRatePopup(), nullptr) << "no rate is asked for";
         ASSERT_NE (exportControl.getDragFile, nullptr);
+        // The file comes once the chunk of the removed pause has been processed again.
+        EXPECT_TRUE (qv_test::waitFor ([&] { return exportControl.getDragFile().existsAsFile(); }, 60000));
         const auto offered = exportControl.getDragFile();
-        EXPECT_TRUE (offered.existsAsFile());
         EXPECT_GT (qv_test::audio::readFile (offered).getNumSamples(), 0);
         runFor (300);
         window.snapshot (screenshot ("2_export_offered_for_dragging"));
