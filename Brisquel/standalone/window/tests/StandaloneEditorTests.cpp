@@ -170,6 +170,27 @@ protected:
         return popup != nullptr && popup->isShowing() ? popup : nullptr;
     }
 
+    /** Export ▸ Processed Voice from the top bar at the offered rate into `destination`; false
+        when the destination was not asked for within `waitMs`. */
+    bool exportTo (const juce::File& destination, int waitMs)
+    {
+        window->click (row().exportControl.getButton());
+        if (! qv_test::chooseInOpenMenu (*editor, 0))
+            return false;
+        auto* popup = waitForRatePopup();
+        auto* exportButton = popup != nullptr ? popupButton (*popup, "Export") : nullptr;
+        if (exportButton == nullptr)
+            return false;
+        bool answered = false;
+        {
+            qv_test::FileDialogAnswer answer (destination, "Save");
+            window->click (*exportButton);
+            answered = qv_test::waitFor ([&] { return answer.wasAnswered(); }, waitMs);
+        }
+        dialogClosed();
+        return answered;
+    }
+
     std::unique_ptr<AudioProcessor> processor;
     std::unique_ptr<AudioProcessorEditor> editor;
     std::unique_ptr<MenuBarModel> menuBar;
@@ -606,19 +627,8 @@ TEST_F (StandaloneEditor, anExportRightAfterMouseEditsHearsEachEditAndUndoingThe
     int exports = 0;
     const auto exportNow = [&]
     {
-        window->click (row().exportControl.getButton());
-        EXPECT_TRUE (qv_test::chooseInOpenMenu (*editor, 0));
-        auto* popup = waitForRatePopup();
-        auto* exportButton = popup != nullptr ? popupButton (*popup, "Export") : nullptr;
-        if (exportButton == nullptr)
-            return juce::AudioBuffer<float>();
         const auto destination = home().getChildFile ("export " + juce::String (++exports) + ".wav");
-        {
-            qv_test::FileDialogAnswer answer (destination, "Save");
-            window->click (*exportButton);
-            qv_test::waitFor ([&] { return answer.wasAnswered(); }, 60000);
-        }
-        dialogClosed();
+        EXPECT_TRUE (exportTo (destination, 60000));
         return qv_test::audio::readFile (destination);
     };
     const auto before = exportNow();
@@ -710,4 +720,52 @@ TEST_F (StandaloneEditor, anExportRightAfterMouseEditsHearsEachEditAndUndoingThe
     for (size_t i = 0; i < 4; ++i)
         EXPECT_NEAR (level (undone, spanOf (original[i])), level (before, spanOf (original[i])), 1.0f) << "pause " << i;
     EXPECT_NEAR (level (undone, lengthened), level (before, lengthened), 1.0f);
+}
+
+// The user removes a pause after the recording was deleted from disk (an external drive
+// unplugged, a clean-up elsewhere): the edited chunk can never be processed again. The export
+// still comes, from the processed file as it stands, and says that the edit is not in it.
+TEST_F (StandaloneEditor, anEditThatCanNeverBeProcessedLetsTheExportGoOnAndSaysSo)
+{
+    const auto spoken = home().getChildFile ("spoken.wav");
+    ASSERT_TRUE (qv_test::audio::speak ("Well, here we are. Seven silly swans sang softly. Then nobody minded at all.", spoken))
+        << "espeak-ng gave no speech";
+    double rate = 0.0;
+    auto take = qv_test::audio::readFile (spoken, &rate);
+    take.addFrom (0, 0, qv_test::audio::noise (rate, take.getNumSamples() / rate + 1.0, 0.004f), 0, 0, take.getNumSamples());
+    const auto recording = home().getChildFile ("take.wav");
+    ASSERT_TRUE (qv_test::audio::writeWav (recording, take, rate));
+    importAndAnalyse (recording);
+    if (HasFatalFailure())
+        return;
+
+    const auto first = home().getChildFile ("first.wav");
+    ASSERT_TRUE (exportTo (first, 60000));
+    const auto before = qv_test::audio::readFile (first);
+    ASSERT_EQ (before.getNumSamples(), take.getNumSamples());
+
+    ASSERT_TRUE (recording.deleteFile());
+    EXPECT_TRUE (press (juce::KeyPress ('3', {}, '3')));
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::rightKey)));
+    runFor (300);
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::backspaceKey)));
+    runFor (300);
+    ASSERT_TRUE (canUndo()) << "the pause was removed";
+
+    const auto second = home().getChildFile ("second.wav");
+    ASSERT_TRUE (exportTo (second, 20000)) << "the export does not wait for ever";
+    const auto after = qv_test::audio::readFile (second);
+    ASSERT_EQ (after.getNumSamples(), before.getNumSamples());
+    for (int i = 0; i < after.getNumSamples(); i += 97)
+        ASSERT_NEAR (after.getSample (0, i), before.getSample (0, i), 1e-4f) << "the processed file as it stands, at " << i;
+
+    ASSERT_TRUE (qv_test::waitFor ([] { return qv_test::findAlertWindow ("Some edits are not in the export") != nullptr; }, 3000))
+        << "the export says so";
+    auto* alert = qv_test::findAlertWindow ("Some edits are not in the export");
+    EXPECT_TRUE (qv_test::alertText (*alert).contains ("take")) << qv_test::alertText (*alert);
+    const auto shot = screenshot ("13_edit_not_processed_again");
+    shot.deleteFile();
+    juce::FileOutputStream out (shot);
+    ASSERT_TRUE (out.openedOk());
+    juce::PNGImageFormat().writeImageToStream (alert->createComponentSnapshot (alert->getLocalBounds()), out);
 }
