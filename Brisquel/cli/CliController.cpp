@@ -4,6 +4,7 @@
 #include "CliConsole.h"
 #include "CliDebuggerWait.h"
 #include "CliExit.h"
+#include "CliInterruption.h"
 #include "CliParameters.h"
 #include "CliRegionsJson.h"
 
@@ -28,8 +29,18 @@ bool applyPresetEnableCoupling (juce::ValueTree& tree, const juce::StringArray& 
 }
 } // namespace
 
+namespace
+{
+CliController::Setup programSetup()
+{
+    CliController::Setup setup;
+    setup.handlesSignals = true;
+    return setup;
+}
+} // namespace
+
 CliController::CliController (const juce::StringArray& parameters)
-    : CliController (parameters, Setup {})
+    : CliController (parameters, programSetup())
 {
 }
 
@@ -55,6 +66,9 @@ CliController::CliController (const juce::StringArray& parameters, Setup setup)
     run = std::make_unique<CliRun> (options.plan, options.sampleRate, console, *this,
                                     [this] (int code) { onExit (code); }, setup.stallLimitMs);
 
+    if (setup.handlesSignals)
+        interruption = std::make_unique<CliInterruption> ([this] (int signalNumber) { run->interrupt (signalNumber); });
+
     std::weak_ptr<bool> controllerAlive = alive;
     juce::MessageManager::callAsync (
         [this, controllerAlive]
@@ -67,6 +81,7 @@ CliController::CliController (const juce::StringArray& parameters, Setup setup)
 CliController::~CliController()
 {
     alive.reset();
+    interruption.reset();
     run.reset();
     releaseAnalysable();
     fileExporter.reset();

@@ -11,6 +11,7 @@
 
 class Analysable;
 class CliConsole;
+class CliInterruption;
 class FileExporter;
 
 namespace qv_dsp
@@ -37,9 +38,11 @@ public:
         CliConsole* console = nullptr;                  ///< null: the process's console
         std::function<void (int exitCode)> onExit;      ///< empty: finishWithExitCode
         int stallLimitMs = CliRun::defaultStallLimitMs;
+        bool handlesSignals = false;                    ///< true: SIGINT, SIGTERM and SIGHUP interrupt the run
     };
 
-    /** `parameters`: the arguments without the program path. */
+    /** `parameters`: the arguments without the program path. The program's own controller:
+        the process's console, its exit, and the signals interrupt the run. */
     explicit CliController (const juce::StringArray& parameters);
     CliController (const juce::StringArray& parameters, Setup setup);
     ~CliController() override;
@@ -76,6 +79,7 @@ private:
     CliOptions options;
     std::shared_ptr<qv_dsp::PlayHeadState> playHeadState;
     std::unique_ptr<CliRun> run;
+    std::unique_ptr<CliInterruption> interruption;
     std::unique_ptr<FileExporter> fileExporter;
 
     CliPlanEntry currentEntry;
