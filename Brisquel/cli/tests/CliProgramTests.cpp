@@ -740,3 +740,37 @@ TEST_F (CliProgramTest, aFolderRunInterruptedBetweenFilesKeepsTheFilesItFinished
     EXPECT_FALSE (out ("b.wav").exists());
     EXPECT_FALSE (out ("b_noise.wav").exists());
 }
+
+// The regions document was written with a call that ignores a failed write: on a full disk a
+// cut-off document replaced the earlier one under its name, and the run said "done".
+TEST_F (CliProgramTest, aRegionsDocumentThatDoesNotFitOnTheDiskFailsTheFileAndKeepsTheEarlierOne)
+{
+    double rate = 0.0;
+    const auto spoken = qv_test::audio::readFile (speech ("take.wav", "Well, here we are. Seven silly swans sang softly."),
+                                                  &rate);
+    ASSERT_GT (spoken.getNumSamples(), 0);
+    const auto input = home().getChildFile ("in/long.wav");
+    ASSERT_TRUE (qv_test::audio::writeWav (input, repeated (spoken, (int) (rate * 120.0)), rate, 16));
+
+    const auto whole = run ({ "--input", input.getFullPathName(), "--output", out ("long.wav").getFullPathName(),
+                              "--regions-only" });
+    ASSERT_EQ (whole.exitCode, 0) << whole.output;
+    const auto wholeSize = out ("long_regions.json").getSize();
+    ASSERT_GT (wholeSize, 16 * 1024) << "a document larger than the disk";
+
+    const qv_test::SmallDisk disk (home().getChildFile ("small disk"), 16);
+    if (! disk.isMounted())
+        GTEST_SKIP() << "mounting a small disk needs root";
+    const auto earlier = disk.getFolder().getChildFile ("long_regions.json");
+    const juce::String earlierText ("{ \"version\": 1, \"duration_seconds\": 1.0, \"regions\": [], \"plosives\": [] }");
+    ASSERT_TRUE (earlier.replaceWithText (earlierText));
+
+    const auto result = run ({ "--input", input.getFullPathName(), "--output",
+                               disk.getFolder().getChildFile ("long.wav").getFullPathName(), "--regions-only" });
+
+    EXPECT_EQ (result.exitCode, 4) << result.output;
+    EXPECT_TRUE (result.output.contains ("Processing long.wav... FAILED (regions export error)")) << result.output;
+    EXPECT_EQ (earlier.loadFileAsString(), earlierText) << "the earlier document is kept";
+    EXPECT_EQ (disk.getFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1)
+        << "nothing half written is left";
+}
