@@ -4,7 +4,6 @@
 #include "CliConsole.h"
 #include "CliDebuggerWait.h"
 #include "CliExit.h"
-#include "CliInterruption.h"
 #include "CliParameters.h"
 #include "CliRegionsJson.h"
 
@@ -29,18 +28,8 @@ bool applyPresetEnableCoupling (juce::ValueTree& tree, const juce::StringArray& 
 }
 } // namespace
 
-namespace
-{
-CliController::Setup programSetup()
-{
-    CliController::Setup setup;
-    setup.handlesSignals = true;
-    return setup;
-}
-} // namespace
-
 CliController::CliController (const juce::StringArray& parameters)
-    : CliController (parameters, programSetup())
+    : CliController (parameters, Setup {})
 {
 }
 
@@ -66,9 +55,6 @@ CliController::CliController (const juce::StringArray& parameters, Setup setup)
     run = std::make_unique<CliRun> (options.plan, options.sampleRate, console, *this,
                                     [this] (int code) { onExit (code); }, setup.stallLimitMs);
 
-    if (setup.handlesSignals)
-        interruption = std::make_unique<CliInterruption> ([this] (int signalNumber) { run->interrupt (signalNumber); });
-
     std::weak_ptr<bool> controllerAlive = alive;
     juce::MessageManager::callAsync (
         [this, controllerAlive]
@@ -81,10 +67,15 @@ CliController::CliController (const juce::StringArray& parameters, Setup setup)
 CliController::~CliController()
 {
     alive.reset();
-    interruption.reset();
     run.reset();
     releaseAnalysable();
     fileExporter.reset();
+}
+
+void CliController::interrupt (int signalNumber)
+{
+    if (run != nullptr)
+        run->interrupt (signalNumber);
 }
 
 void CliController::startProcessing()

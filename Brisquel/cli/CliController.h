@@ -11,7 +11,6 @@
 
 class Analysable;
 class CliConsole;
-class CliInterruption;
 class FileExporter;
 
 namespace qv_dsp
@@ -38,17 +37,19 @@ public:
         CliConsole* console = nullptr;                  ///< null: the process's console
         std::function<void (int exitCode)> onExit;      ///< empty: finishWithExitCode
         int stallLimitMs = CliRun::defaultStallLimitMs;
-        bool handlesSignals = false;                    ///< true: SIGINT, SIGTERM and SIGHUP interrupt the run
     };
 
-    /** `parameters`: the arguments without the program path. The program's own controller:
-        the process's console, its exit, and the signals interrupt the run. */
+    /** `parameters`: the arguments without the program path. */
     explicit CliController (const juce::StringArray& parameters);
     CliController (const juce::StringArray& parameters, Setup setup);
     ~CliController() override;
 
     /** True when validation passed and a run was posted. */
     [[nodiscard]] bool hasRun() const noexcept { return run != nullptr; }
+
+    /** A signal (SIGINT, SIGTERM, SIGHUP) stopped the program: the run ends at once, as
+        CliRun::interrupt says. Nothing happens when there is no run. */
+    void interrupt (int signalNumber);
     [[nodiscard]] const CliOptions& getOptions() const noexcept { return options; }
     [[nodiscard]] std::shared_ptr<Analysable> getCurrentAnalysable() const { return currentAnalysable; }
 
@@ -79,7 +80,6 @@ private:
     CliOptions options;
     std::shared_ptr<qv_dsp::PlayHeadState> playHeadState;
     std::unique_ptr<CliRun> run;
-    std::unique_ptr<CliInterruption> interruption;
     std::unique_ptr<FileExporter> fileExporter;
 
     CliPlanEntry currentEntry;

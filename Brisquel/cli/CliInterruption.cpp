@@ -44,7 +44,12 @@ CliInterruption::CliInterruption (std::function<void (int)> onSignalToCall) : on
     action.sa_flags = (int) (SA_RESETHAND | SA_RESTART); // a second one before the loop reads the first ends the program
 
     for (size_t i = 0; i < handledSignals.size(); ++i)
-        ::sigaction (handledSignals[i], &action, &previousActions[i]);
+    {
+        // A signal ignored from the start stays ignored: nohup's SIGHUP, for one.
+        ::sigaction (handledSignals[i], nullptr, &previousActions[i]);
+        if (previousActions[i].sa_handler != SIG_IGN)
+            ::sigaction (handledSignals[i], &action, nullptr);
+    }
 }
 
 CliInterruption::~CliInterruption()

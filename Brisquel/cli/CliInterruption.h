@@ -11,7 +11,8 @@
     stands.) The handler is taken back after the first signal, so a second one ends the
     program at once, as a user who presses Ctrl+C again expects.
 
-    One object at a time; the signals' earlier handlers are put back when it goes.
+    A signal that the program was started with ignored (nohup's SIGHUP) stays ignored. One
+    object at a time; the signals' earlier handlers are put back when it goes.
     [message thread] */
 class CliInterruption
 {

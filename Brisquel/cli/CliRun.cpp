@@ -36,6 +36,9 @@ CliRun::~CliRun()
 
 void CliRun::start()
 {
+    if (finished) // interrupted before it began
+        return;
+
     currentIndex = -1;
     processFiles();
 }
