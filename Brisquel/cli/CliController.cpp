@@ -4,6 +4,7 @@
 #include "CliConsole.h"
 #include "CliDebuggerWait.h"
 #include "CliExit.h"
+#include "CliInterruption.h"
 #include "CliParameters.h"
 #include "CliRegionsJson.h"
 
@@ -80,6 +81,11 @@ void CliController::interrupt (int signalNumber)
 
 void CliController::startProcessing()
 {
+    // Interrupted before the start (during the debugger wait): the signal, on its way to
+    // interrupt(), ends the program without a file begun.
+    if (CliInterruption::hasSignalArrived())
+        return;
+
     fileExporter = std::make_unique<FileExporter> (this);
     run->start();
 }

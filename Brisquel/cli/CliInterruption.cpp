@@ -15,11 +15,13 @@ constexpr std::array<int, 3> handledSignals { SIGINT, SIGTERM, SIGHUP };
 // The handler may only do what is safe inside a signal: write the number into a pipe that
 // the message loop watches.
 int signalPipe[2] = { -1, -1 };
+volatile std::sig_atomic_t signalArrived = 0;
 struct sigaction previousActions[handledSignals.size()];
 
 extern "C" void onInterruptSignal (int signalNumber)
 {
     const auto savedErrno = errno;
+    signalArrived = 1;
     const auto byte = (unsigned char) signalNumber;
     [[maybe_unused]] const auto written = ::write (signalPipe[1], &byte, 1);
     errno = savedErrno;
@@ -66,6 +68,11 @@ CliInterruption::~CliInterruption()
     ::close (signalPipe[0]);
     ::close (signalPipe[1]);
     signalPipe[0] = signalPipe[1] = -1;
+}
+
+bool CliInterruption::hasSignalArrived()
+{
+    return signalArrived != 0;
 }
 
 juce::String CliInterruption::nameOf (int signalNumber)

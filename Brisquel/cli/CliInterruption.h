@@ -20,6 +20,10 @@ public:
     explicit CliInterruption (std::function<void (int signalNumber)> onSignal);
     ~CliInterruption();
 
+    /** True once one of the signals has come, before the message loop has heard of it: for
+        what blocks the message thread (the debugger wait). [any thread] */
+    static bool hasSignalArrived();
+
     /** "SIGINT", "SIGTERM", "SIGHUP". */
     static juce::String nameOf (int signalNumber);
 

@@ -774,3 +774,23 @@ TEST_F (CliProgramTest, aRegionsDocumentThatDoesNotFitOnTheDiskFailsTheFileAndKe
     EXPECT_EQ (disk.getFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1)
         << "nothing half written is left";
 }
+
+// The debugger wait blocks the message loop that hears of a signal: one SIGTERM (a script's
+// kill) no longer ended a program waiting for a debugger.
+TEST_F (CliProgramTest, aProgramWaitingForADebuggerEndsOnTheFirstSignal)
+{
+    const auto input = speech ("take.wav", "One short sentence.");
+    const auto log = home().getChildFile ("run.log");
+    const auto child = startProgram ({ "--input", input.getFullPathName(), "--output", out ("take.wav").getFullPathName(),
+                                       "--wait-for-debugger" }, log);
+    ASSERT_GT (child, 0);
+    EXPECT_TRUE (waitUntil ([&] { return log.loadFileAsString().contains ("Waiting for debugger to attach..."); }));
+    ::kill (child, SIGTERM);
+    const int exitCode = waitForExitCode (child, 20000);
+    const auto output = log.loadFileAsString();
+
+    EXPECT_EQ (exitCode, 128 + SIGTERM) << output;
+    EXPECT_TRUE (output.contains ("Interrupted by SIGTERM.")) << output;
+    EXPECT_FALSE (output.contains ("Processing")) << output;
+    EXPECT_FALSE (out ("take.wav").exists());
+}
