@@ -21,6 +21,8 @@
 #include <qv_dsp/playback/PlayHeadState.h>
 #include <qv_util/qv_util.h>
 
+#include <utility>
+
 namespace
 {
 bool applyPresetEnableCoupling (juce::ValueTree& tree, const juce::StringArray& keys, const juce::ValueTree& reference)
@@ -77,6 +79,18 @@ void CliController::interrupt (int signalNumber)
 {
     if (run != nullptr)
         run->interrupt (signalNumber);
+}
+
+std::vector<juce::File> CliController::takeCacheFoldersOfDroppedFiles()
+{
+    return std::exchange (cacheFoldersOfDroppedFiles, {});
+}
+
+void CliController::removeCacheFolders (const std::vector<juce::File>& folders)
+{
+    for (const auto& folder : folders)
+        if (folder.isDirectory() && Analysable::isAcceptableCacheFolder (folder) && ! Analysable::isCacheFolderInUse (folder))
+            folder.deleteRecursively();
 }
 
 void CliController::startProcessing()
@@ -181,7 +195,11 @@ void CliController::abandonFile()
 void CliController::releaseAnalysable()
 {
     if (currentAnalysable != nullptr)
+    {
+        if (isBeingAnalysed (*currentAnalysable))
+            cacheFoldersOfDroppedFiles.push_back (currentAnalysable->getCacheFolder());
         currentAnalysable->removeFromAnalysisQueue();
+    }
 
     currentAnalysable.reset();
 

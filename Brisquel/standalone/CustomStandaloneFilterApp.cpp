@@ -138,7 +138,13 @@ void CustomStandaloneFilterApp::systemRequestedQuit()
 
 void CustomStandaloneFilterApp::shutdown()
 {
-    cliController.reset();
+    if (cliController != nullptr)
+    {
+        // Only once the scheduler has gone with the controller has every analysis thread ended.
+        const auto dropped = cliController->takeCacheFoldersOfDroppedFiles();
+        cliController.reset();
+        CliController::removeCacheFolders (dropped);
+    }
     cliInterruption.reset();
     audioDevices.reset();
     pluginHolder.reset();

@@ -591,6 +591,7 @@ pid_t startProgram (const juce::StringArray& arguments, const juce::File& log)
     const auto child = ::fork();
     if (child == 0)
     {
+        ::setpgid (0, 0); // a group of its own with its worker, as a shell's job has
         const int fd = ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0)
             ::_exit (97);
@@ -678,16 +679,30 @@ TEST_F (CliProgramTest, anInterruptedRunSaysSoLeavesNothingBehindAndALaterRunGiv
     const auto plain = run ({ "--input", input.getFullPathName(), "--output", out ("plain.wav").getFullPathName() });
     ASSERT_EQ (plain.exitCode, 0) << plain.output;
 
-    for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP })
+    struct Case
     {
-        const auto name = juce::String (signalNumber == SIGINT ? "SIGINT" : signalNumber == SIGTERM ? "SIGTERM" : "SIGHUP");
-        SCOPED_TRACE (name);
+        const char* name;
+        int signalNumber;
+        bool toTheGroup; // Ctrl+C in a terminal reaches the worker too
+    };
+    const Case cases[] = {
+        { "SIGINT", SIGINT, false },
+        { "SIGTERM", SIGTERM, false },
+        { "SIGHUP", SIGHUP, false },
+        { "SIGINT", SIGINT, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto signalNumber = c.signalNumber;
+        const juce::String name (c.name);
+        SCOPED_TRACE (name + (c.toTheGroup ? " to the group" : ""));
         const auto log = home().getChildFile ("run.log");
         const auto child = startProgram (arguments, log);
         ASSERT_GT (child, 0);
         // Mid-analysis: the first chunks have their cleaned voice, most are still to come.
         EXPECT_TRUE (waitUntil ([&] { return cache.findChildFiles (juce::File::findFiles, true, "iso_*.wav").size() >= 2; }));
-        ::kill (child, signalNumber);
+        ::kill (c.toTheGroup ? -child : child, signalNumber);
         const int exitCode = waitForExitCode (child);
         const auto output = log.loadFileAsString();
 
