@@ -290,6 +290,12 @@ TEST_F (CliProgramTest, answersAndUsageErrorsEndWithTheirExitCodes)
     ASSERT_TRUE (qv_test::audio::writeWav (input, qv_test::audio::sine (8000.0, 0.5, 200.0), 8000.0));
     const auto blocker = home().getChildFile ("blocker");
     blocker.replaceWithText ("a file where a folder should go");
+    // A folder where an output file would go was removed when empty, and failed the file
+    // only after its whole analysis when not.
+    const auto folderAsOutput = home().getChildFile ("folder.wav");
+    folderAsOutput.createDirectory();
+    const auto folderAsNoise = out ("take_noise.wav");
+    folderAsNoise.getChildFile ("kept.txt").create();
 
     struct Case
     {
@@ -308,6 +314,11 @@ TEST_F (CliProgramTest, answersAndUsageErrorsEndWithTheirExitCodes)
         { "output folder blocked",
           { "--input", input.getFullPathName(), "--output", blocker.getChildFile ("x/take.wav").getFullPathName() }, 5,
           "Error: Output directory does not exist and could not be created: " },
+        { "output file is a folder", { "--input", input.getFullPathName(), "--output", folderAsOutput.getFullPathName() },
+          1, "Error: Output would replace a folder: " },
+        { "noise file is a folder",
+          { "--input", input.getFullPathName(), "--output", out ("take.wav").getFullPathName(), "--export-noise" }, 1,
+          "Error: Output would replace a folder: " },
     };
 
     for (const auto& c : cases)
@@ -317,6 +328,10 @@ TEST_F (CliProgramTest, answersAndUsageErrorsEndWithTheirExitCodes)
         EXPECT_EQ (result.exitCode, c.exitCode) << result.output;
         EXPECT_TRUE (result.output.contains (c.text)) << result.output;
     }
+
+    EXPECT_TRUE (folderAsOutput.isDirectory());
+    EXPECT_TRUE (folderAsNoise.getChildFile ("kept.txt").existsAsFile());
+    EXPECT_FALSE (out ("take.wav").exists());
 }
 
 // A file given as the preset that holds no preset once rendered the take with the default
