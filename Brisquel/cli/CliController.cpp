@@ -4,6 +4,7 @@
 #include "CliConsole.h"
 #include "CliDebuggerWait.h"
 #include "CliExit.h"
+#include "CliInterruption.h"
 #include "CliParameters.h"
 #include "CliRegionsJson.h"
 
@@ -19,6 +20,8 @@
 
 #include <qv_dsp/playback/PlayHeadState.h>
 #include <qv_util/qv_util.h>
+
+#include <utility>
 
 namespace
 {
@@ -72,8 +75,31 @@ CliController::~CliController()
     fileExporter.reset();
 }
 
+void CliController::interrupt (int signalNumber)
+{
+    if (run != nullptr)
+        run->interrupt (signalNumber);
+}
+
+std::vector<juce::File> CliController::takeCacheFoldersOfDroppedFiles()
+{
+    return std::exchange (cacheFoldersOfDroppedFiles, {});
+}
+
+void CliController::removeCacheFolders (const std::vector<juce::File>& folders)
+{
+    for (const auto& folder : folders)
+        if (folder.isDirectory() && Analysable::isAcceptableCacheFolder (folder) && ! Analysable::isCacheFolderInUse (folder))
+            folder.deleteRecursively();
+}
+
 void CliController::startProcessing()
 {
+    // Interrupted before the start (during the debugger wait): the signal, on its way to
+    // interrupt(), ends the program without a file begun.
+    if (CliInterruption::hasSignalArrived())
+        return;
+
     fileExporter = std::make_unique<FileExporter> (this);
     run->start();
 }
@@ -169,7 +195,11 @@ void CliController::abandonFile()
 void CliController::releaseAnalysable()
 {
     if (currentAnalysable != nullptr)
+    {
+        if (isBeingAnalysed (*currentAnalysable))
+            cacheFoldersOfDroppedFiles.push_back (currentAnalysable->getCacheFolder());
         currentAnalysable->removeFromAnalysisQueue();
+    }
 
     currentAnalysable.reset();
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Analysable;
 class CliConsole;
@@ -46,6 +47,19 @@ public:
 
     /** True when validation passed and a run was posted. */
     [[nodiscard]] bool hasRun() const noexcept { return run != nullptr; }
+
+    /** A signal (SIGINT, SIGTERM, SIGHUP) stopped the program: the run ends at once, as
+        CliRun::interrupt says. Nothing happens when there is no run. */
+    void interrupt (int signalNumber);
+
+    /** The cache folders of files dropped while their analysis was running (interrupted or
+        stalled). The analysis threads may still write into such a folder after the file's
+        analysable deleted it, and so make it again; the program removes them once the
+        analysis has ended, after the controller (the last holder of the scheduler) is gone. */
+    [[nodiscard]] std::vector<juce::File> takeCacheFoldersOfDroppedFiles();
+
+    /** Deletes those folders that still exist, are cache folders and no living analysis uses. */
+    static void removeCacheFolders (const std::vector<juce::File>& folders);
     [[nodiscard]] const CliOptions& getOptions() const noexcept { return options; }
     [[nodiscard]] std::shared_ptr<Analysable> getCurrentAnalysable() const { return currentAnalysable; }
 
@@ -81,6 +95,7 @@ private:
     CliPlanEntry currentEntry;
     Callbacks currentCallbacks;
     std::shared_ptr<Analysable> currentAnalysable;
+    std::vector<juce::File> cacheFoldersOfDroppedFiles;
     /** The WAV that a compressed input was decoded into, while its file is in progress. */
     juce::File transcodedInput;
     double outputSampleRate = 44100.0;

@@ -226,6 +226,10 @@ juce::String CliOutputPlan::findOutputCollision (const std::vector<CliPlanEntry>
 
             const auto path = resolvedPath (*file);
 
+            // The writer's rename cannot replace a folder, and JUCE then removes an empty one.
+            if (file->isDirectory())
+                return "Error: Output would replace a folder: " + file->getFullPathName();
+
             if (inputs.count (path) != 0)
                 return "Error: Output would overwrite an input file: " + file->getFullPathName();
 

@@ -39,8 +39,8 @@ public:
     /** The system's message when `folder` cannot be listed; empty when it can. */
     [[nodiscard]] static juce::String folderListingError (const juce::File& folder);
 
-    /** An "Error: ..." line when an output of the plan would replace one of its inputs or
-        another output of the same run; empty when every output is distinct. */
+    /** An "Error: ..." line when an output of the plan would replace one of its inputs,
+        another output of the same run, or a folder; empty when every output is distinct. */
     [[nodiscard]] static juce::String findOutputCollision (const std::vector<CliPlanEntry>& plan);
 
     /** Creates every output folder of the plan; prints the error and fails when one cannot be

@@ -1,5 +1,7 @@
 #include "CliRegionsJson.h"
 
+#include <qv_util/files/FileReplacement.h>
+
 juce::String CliRegionsJson::toJsonText() const
 {
     // DynamicObject keeps the order in which members are set, which is the file's order.
@@ -44,5 +46,10 @@ juce::String CliRegionsJson::toJsonText() const
 
 bool CliRegionsJson::writeTo (const juce::File& file) const
 {
-    return file.replaceWithText (toJsonText(), false, false, "\r\n");
+    // Not juce::File::replaceWithText: it ignores a failed write, so a full disk left a
+    // cut-off document under the file's name and the run reported it done.
+    const auto text = toJsonText();
+    return qv_util::replaceFileWithTemporary (file, [&text] (juce::OutputStream& out)
+                                              { return out.writeText (text, false, false, "\r\n"); })
+           == qv_util::FileReplaceResult::replaced;
 }

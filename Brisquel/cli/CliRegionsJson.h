@@ -35,6 +35,7 @@ public:
 
     [[nodiscard]] juce::String toJsonText() const;
 
-    /** Replaces `file` (through a temporary file); true when written. */
+    /** Replaces `file` through a temporary file renamed over it; true when every byte was
+        written. On failure the earlier file is kept and nothing half written is left. */
     [[nodiscard]] bool writeTo (const juce::File& file) const;
 };

@@ -1,6 +1,7 @@
 #include "CliRun.h"
 
 #include "CliExitCode.h"
+#include "CliInterruption.h"
 
 #include <Brisquel/files/decoding/InputAudioFile.h>
 
@@ -35,6 +36,9 @@ CliRun::~CliRun()
 
 void CliRun::start()
 {
+    if (finished) // interrupted before it began
+        return;
+
     currentIndex = -1;
     processFiles();
 }
@@ -86,6 +90,7 @@ void CliRun::processFiles()
 
         if (! resultDuringStart.has_value())
         {
+            waitingForFile = true;
             startTimer (juce::jlimit (1, 1000, stallLimitMs / 4));
             return; // waits for the processor
         }
@@ -173,8 +178,32 @@ void CliRun::fileFinished (int fileGeneration, CliFileResult result)
     }
 
     stopTimer();
+    waitingForFile = false;
     report (result);
     processFiles();
+}
+
+void CliRun::interrupt (int signalNumber)
+{
+    if (finished)
+        return;
+
+    stopTimer();
+    finished = true;
+    ++generation; // a late result of the dropped file is ignored
+
+    if (waitingForFile)
+    {
+        waitingForFile = false;
+        processor.abandonFile();
+        console.printError (" FAILED (interrupted)");
+        ++failures;
+    }
+
+    console.printError ("Interrupted by " + CliInterruption::nameOf (signalNumber) + ".");
+
+    if (onFinished)
+        onFinished (128 + signalNumber);
 }
 
 void CliRun::report (const CliFileResult& result)
@@ -235,6 +264,7 @@ void CliRun::timerCallback()
         return;
 
     stopTimer();
+    waitingForFile = false;
     ++generation; // a late result of the abandoned file is ignored
     processor.abandonFile();
     console.printError ("FAILED (no progress for " + juce::String (stallLimitMs / 1000) + " s) - "

@@ -28,6 +28,12 @@ public:
     /** Starts with the first file; the posted start of the command line calls it. */
     void start();
 
+    /** The user or the system stopped the program (`signalNumber`, e.g. SIGINT): the file in
+        progress is dropped and fails with " FAILED (interrupted)", "Interrupted by <signal>."
+        follows, and the run ends with 128 + the signal's number, as a shell reports a
+        program that a signal ended. Files not started yet are left alone. */
+    void interrupt (int signalNumber);
+
     [[nodiscard]] int getSuccesses() const noexcept { return successes; }
     [[nodiscard]] int getFailures() const noexcept { return failures; }
     [[nodiscard]] bool isFinished() const noexcept { return finished; }
@@ -53,7 +59,7 @@ private:
     int successes = 0, failures = 0;
     int generation = 0;
     double startTime = 0.0, lastProgressTime = 0.0;
-    bool inStart = false, finished = false;
+    bool inStart = false, finished = false, waitingForFile = false;
     std::optional<CliFileResult> resultDuringStart;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 };

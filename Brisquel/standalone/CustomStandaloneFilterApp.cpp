@@ -3,6 +3,7 @@
 #include <Brisquel/cli/CliArguments.h>
 #include <Brisquel/cli/CliController.h>
 #include <Brisquel/cli/CliExitCode.h>
+#include <Brisquel/cli/CliInterruption.h>
 
 #include <qv_instrumentation/client/MixpanelTracker.h>
 #include <qv_instrumentation/consent/Consent.h>
@@ -66,6 +67,14 @@ void CustomStandaloneFilterApp::initialise (const juce::String& commandLine)
         if (std::getenv ("QV_LOG_LEVEL") != nullptr)
             qv_util::addConsoleSink();
 
+        // The signals are taken before anything is started, so that none ends the program
+        // where it stands or (Ctrl+C, left to JUCE) as a success.
+        cliInterruption = std::make_unique<CliInterruption> (
+            [this] (int signalNumber)
+            {
+                if (cliController != nullptr)
+                    cliController->interrupt (signalNumber);
+            });
         cliController = std::make_unique<CliController> (getCommandLineParameterArray());
         return;
     }
@@ -129,7 +138,14 @@ void CustomStandaloneFilterApp::systemRequestedQuit()
 
 void CustomStandaloneFilterApp::shutdown()
 {
-    cliController.reset();
+    if (cliController != nullptr)
+    {
+        // Only once the scheduler has gone with the controller has every analysis thread ended.
+        const auto dropped = cliController->takeCacheFoldersOfDroppedFiles();
+        cliController.reset();
+        CliController::removeCacheFolders (dropped);
+    }
+    cliInterruption.reset();
     audioDevices.reset();
     pluginHolder.reset();
     mainWindow.reset();

@@ -14,6 +14,7 @@
 #include <memory>
 
 class CliController;
+class CliInterruption;
 
 namespace qv_util
 {
@@ -57,5 +58,7 @@ private:
     // After the holders: it watches their device manager and goes first.
     std::unique_ptr<StandaloneAudioDevices> audioDevices;
     std::unique_ptr<CliController> cliController;
+    // Before the controller, which starts the worker: a signal that came meanwhile still counts.
+    std::unique_ptr<CliInterruption> cliInterruption;
     double startTime = 0.0;
 };

@@ -375,7 +375,9 @@ void InferenceChunkProcessor::runPendingInference()
         return;
     }
 
-    if (result == Result::Cancelled)
+    // An answer that came as the run was cancelled belongs to a chunk that has gone (its
+    // analysable may have deleted its cache folder): storing it would make the folder again.
+    if (result == Result::Cancelled || (result == Result::Success && shouldStopRun()))
     {
         qv_util::logInfo ("InferenceChunkProcessor::run - Inference was CANCELLED");
         lastResult = Result::Cancelled;

@@ -89,6 +89,8 @@ bool AnalysisManager::removeFromQueueOrCancelAnalysis (const std::shared_ptr<Ana
 
     if (chunk == chunkInInference)
     {
+        // At once, not on the next tick: the caller may be about to drop the chunk's folder.
+        inferenceClient->cancel();
         cancelInference = true;
         qv_util::logDebug ("AnalysisPipeline::removeFromQueueOrCancelAnalysis - Cancelled inference for chunk at offset " + offset);
         notifyStateChange (false);

@@ -11,9 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -286,6 +290,12 @@ TEST_F (CliProgramTest, answersAndUsageErrorsEndWithTheirExitCodes)
     ASSERT_TRUE (qv_test::audio::writeWav (input, qv_test::audio::sine (8000.0, 0.5, 200.0), 8000.0));
     const auto blocker = home().getChildFile ("blocker");
     blocker.replaceWithText ("a file where a folder should go");
+    // A folder where an output file would go was removed when empty, and failed the file
+    // only after its whole analysis when not.
+    const auto folderAsOutput = home().getChildFile ("folder.wav");
+    folderAsOutput.createDirectory();
+    const auto folderAsNoise = out ("take_noise.wav");
+    folderAsNoise.getChildFile ("kept.txt").create();
 
     struct Case
     {
@@ -304,6 +314,11 @@ TEST_F (CliProgramTest, answersAndUsageErrorsEndWithTheirExitCodes)
         { "output folder blocked",
           { "--input", input.getFullPathName(), "--output", blocker.getChildFile ("x/take.wav").getFullPathName() }, 5,
           "Error: Output directory does not exist and could not be created: " },
+        { "output file is a folder", { "--input", input.getFullPathName(), "--output", folderAsOutput.getFullPathName() },
+          1, "Error: Output would replace a folder: " },
+        { "noise file is a folder",
+          { "--input", input.getFullPathName(), "--output", out ("take.wav").getFullPathName(), "--export-noise" }, 1,
+          "Error: Output would replace a folder: " },
     };
 
     for (const auto& c : cases)
@@ -313,6 +328,10 @@ TEST_F (CliProgramTest, answersAndUsageErrorsEndWithTheirExitCodes)
         EXPECT_EQ (result.exitCode, c.exitCode) << result.output;
         EXPECT_TRUE (result.output.contains (c.text)) << result.output;
     }
+
+    EXPECT_TRUE (folderAsOutput.isDirectory());
+    EXPECT_TRUE (folderAsNoise.getChildFile ("kept.txt").existsAsFile());
+    EXPECT_FALSE (out ("take.wav").exists());
 }
 
 // A file given as the preset that holds no preset once rendered the take with the default
@@ -571,4 +590,237 @@ TEST_F (CliProgramTest, aCreatedPresetRendersAsTheSameSettingsGivenWithParam)
         ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
         EXPECT_LT (largestDifference (a, b), 1.0e-4f) << "the preset's settings were changed on the way";
     }
+}
+
+namespace
+{
+/** The program started as a shell starts it, so that the test can signal it: standard output
+    and standard error go to `log`. */
+pid_t startProgram (const juce::StringArray& arguments, const juce::File& log)
+{
+    std::vector<std::string> texts { QV_TEST_BRISQUEL_PROGRAM };
+    for (const auto& argument : arguments)
+        texts.push_back (argument.toStdString());
+    const auto logPath = log.getFullPathName().toStdString();
+
+    const auto child = ::fork();
+    if (child == 0)
+    {
+        ::setpgid (0, 0); // a group of its own with its worker, as a shell's job has
+        const int fd = ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0)
+            ::_exit (97);
+        ::dup2 (fd, 1);
+        ::dup2 (fd, 2);
+        std::vector<char*> argv;
+        for (auto& text : texts)
+            argv.push_back (text.data());
+        argv.push_back (nullptr);
+        ::execv (argv[0], argv.data());
+        ::_exit (98);
+    }
+    return child;
+}
+
+/** How the process ended: its exit code, or -1 when a signal ended it or it did not end in time. */
+int waitForExitCode (pid_t child, int timeoutMs = 120000)
+{
+    int status = 0;
+    for (int waited = 0; waited < timeoutMs; waited += 20)
+    {
+        if (::waitpid (child, &status, WNOHANG) == child)
+            return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        juce::Thread::sleep (20);
+    }
+    ::kill (child, SIGKILL);
+    ::waitpid (child, &status, 0);
+    return -1;
+}
+
+/** Waits until `ready` holds; false when the time ran out. */
+bool waitUntil (const std::function<bool()>& ready, int timeoutMs = 120000)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 20)
+    {
+        if (ready())
+            return true;
+        juce::Thread::sleep (20);
+    }
+    return false;
+}
+
+/** Inference workers still running with `home` as their HOME. */
+int countWorkersOf (const juce::File& home)
+{
+    int count = 0;
+    for (const auto& process : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (! process.getFileName().containsOnly ("0123456789")
+            || ! process.getChildFile ("cmdline").loadFileAsString().contains ("qv_inference_util"))
+            continue;
+        juce::MemoryBlock environment;
+        process.getChildFile ("environ").loadFileAsData (environment);
+        if (juce::StringArray::fromTokens (environment.toString().replaceCharacter ('\0', '\n'), "\n", {})
+                .contains ("HOME=" + home.getFullPathName()))
+            ++count;
+    }
+    return count;
+}
+
+juce::AudioBuffer<float> repeated (const juce::AudioBuffer<float>& audio, int length)
+{
+    juce::AudioBuffer<float> result (1, length);
+    for (int at = 0; at < length; at += audio.getNumSamples())
+        result.copyFrom (0, at, audio, 0, 0, juce::jmin (audio.getNumSamples(), length - at));
+    return result;
+}
+} // namespace
+
+// Ctrl+C once ended the run as a success (exit code 0); SIGTERM and SIGHUP ended it where it
+// stood, leaving the recording's cache folder (as large as the recording) and, during a write,
+// a cut-off hidden file in the output folder, with the worker running on for a minute.
+TEST_F (CliProgramTest, anInterruptedRunSaysSoLeavesNothingBehindAndALaterRunGivesTheSameOutput)
+{
+    double rate = 0.0;
+    const auto spoken = qv_test::audio::readFile (speech ("take.wav", "Well, here we are. Seven silly swans sang softly. "
+                                                                       "Then nobody minded at all."), &rate);
+    ASSERT_GT (spoken.getNumSamples(), 0);
+    const auto input = home().getChildFile ("in/long.wav");
+    ASSERT_TRUE (qv_test::audio::writeWav (input, repeated (spoken, (int) (rate * 240.0)), rate, 16)); // eight chunks
+    const auto cache = home().getChildFile (".config/Quorvane/Brisquel/analysable_cache");
+    const juce::StringArray arguments { "--input", input.getFullPathName(), "--output", out ("long.wav").getFullPathName(),
+                                        "--export-noise", "--export-regions" };
+
+    const auto plain = run ({ "--input", input.getFullPathName(), "--output", out ("plain.wav").getFullPathName() });
+    ASSERT_EQ (plain.exitCode, 0) << plain.output;
+
+    struct Case
+    {
+        const char* name;
+        int signalNumber;
+        bool toTheGroup; // Ctrl+C in a terminal reaches the worker too
+    };
+    const Case cases[] = {
+        { "SIGINT", SIGINT, false },
+        { "SIGTERM", SIGTERM, false },
+        { "SIGHUP", SIGHUP, false },
+        { "SIGINT", SIGINT, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto signalNumber = c.signalNumber;
+        const juce::String name (c.name);
+        SCOPED_TRACE (name + (c.toTheGroup ? " to the group" : ""));
+        const auto log = home().getChildFile ("run.log");
+        const auto child = startProgram (arguments, log);
+        ASSERT_GT (child, 0);
+        // Mid-analysis: the first chunks have their cleaned voice, most are still to come.
+        EXPECT_TRUE (waitUntil ([&] { return cache.findChildFiles (juce::File::findFiles, true, "iso_*.wav").size() >= 2; }));
+        ::kill (c.toTheGroup ? -child : child, signalNumber);
+        const int exitCode = waitForExitCode (child);
+        const auto output = log.loadFileAsString();
+
+        EXPECT_EQ (exitCode, 128 + signalNumber) << output;
+        EXPECT_TRUE (output.contains ("Processing long.wav... FAILED (interrupted)")) << output;
+        EXPECT_TRUE (output.contains ("Interrupted by " + name + ".")) << output;
+        EXPECT_FALSE (output.contains ("done")) << output;
+        EXPECT_EQ (out ({}).findChildFiles (juce::File::findFiles, false, "long*").size(), 0) << "no output of the run";
+        EXPECT_EQ (out ({}).findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no hidden temporary file";
+        EXPECT_EQ (cache.findChildFiles (juce::File::findDirectories, false).size(), 0) << "the cache folder is removed";
+        EXPECT_TRUE (waitUntil ([&] { return countWorkersOf (home()) == 0; }, 5000)) << "the worker has ended";
+    }
+
+    // Whatever an interruption left, the next run is a whole run.
+    const auto again = run (arguments);
+    ASSERT_EQ (again.exitCode, 0) << again.output;
+    EXPECT_TRUE (out ("long.wav").hasIdenticalContentTo (out ("plain.wav")));
+}
+
+// A folder run stopped while its second file is analysed keeps the first file's outputs whole
+// and writes nothing of the second.
+TEST_F (CliProgramTest, aFolderRunInterruptedBetweenFilesKeepsTheFilesItFinished)
+{
+    double rate = 0.0;
+    const auto spoken = qv_test::audio::readFile (speech ("take.wav", "Seven silly swans sang softly."), &rate);
+    ASSERT_GT (spoken.getNumSamples(), 0);
+    const auto folder = home().getChildFile ("folder");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_TRUE (qv_test::audio::writeWav (folder.getChildFile ("a.wav"), repeated (spoken, (int) (rate * 5.0)), rate, 16));
+    ASSERT_TRUE (qv_test::audio::writeWav (folder.getChildFile ("b.wav"), repeated (spoken, (int) (rate * 240.0)), rate, 16));
+
+    const auto alone = run ({ "--input", folder.getChildFile ("a.wav").getFullPathName(), "--output",
+                              home().getChildFile ("alone/a.wav").getFullPathName(), "--export-noise" });
+    ASSERT_EQ (alone.exitCode, 0) << alone.output;
+
+    const auto log = home().getChildFile ("run.log");
+    const auto child = startProgram ({ "--input", folder.getFullPathName(), "--output", out ({}).getFullPathName(),
+                                       "--export-noise" }, log);
+    ASSERT_GT (child, 0);
+    EXPECT_TRUE (waitUntil ([&] { return log.loadFileAsString().contains ("Processing b.wav..."); }));
+    ::kill (child, SIGINT);
+    const int exitCode = waitForExitCode (child);
+    const auto output = log.loadFileAsString();
+
+    EXPECT_EQ (exitCode, 128 + SIGINT) << output;
+    EXPECT_TRUE (output.contains ("Processing a.wav... done")) << output;
+    EXPECT_TRUE (output.contains ("Processing b.wav... FAILED (interrupted)")) << output;
+    EXPECT_TRUE (out ("a.wav").hasIdenticalContentTo (home().getChildFile ("alone/a.wav")));
+    EXPECT_TRUE (out ("a_noise.wav").hasIdenticalContentTo (home().getChildFile ("alone/a_noise.wav")));
+    EXPECT_FALSE (out ("b.wav").exists());
+    EXPECT_FALSE (out ("b_noise.wav").exists());
+}
+
+// The regions document was written with a call that ignores a failed write: on a full disk a
+// cut-off document replaced the earlier one under its name, and the run said "done".
+TEST_F (CliProgramTest, aRegionsDocumentThatDoesNotFitOnTheDiskFailsTheFileAndKeepsTheEarlierOne)
+{
+    double rate = 0.0;
+    const auto spoken = qv_test::audio::readFile (speech ("take.wav", "Well, here we are. Seven silly swans sang softly."),
+                                                  &rate);
+    ASSERT_GT (spoken.getNumSamples(), 0);
+    const auto input = home().getChildFile ("in/long.wav");
+    ASSERT_TRUE (qv_test::audio::writeWav (input, repeated (spoken, (int) (rate * 120.0)), rate, 16));
+
+    const auto whole = run ({ "--input", input.getFullPathName(), "--output", out ("long.wav").getFullPathName(),
+                              "--regions-only" });
+    ASSERT_EQ (whole.exitCode, 0) << whole.output;
+    const auto wholeSize = out ("long_regions.json").getSize();
+    ASSERT_GT (wholeSize, 16 * 1024) << "a document larger than the disk";
+
+    const qv_test::SmallDisk disk (home().getChildFile ("small disk"), 16);
+    if (! disk.isMounted())
+        GTEST_SKIP() << "mounting a small disk needs root";
+    const auto earlier = disk.getFolder().getChildFile ("long_regions.json");
+    const juce::String earlierText ("{ \"version\": 1, \"duration_seconds\": 1.0, \"regions\": [], \"plosives\": [] }");
+    ASSERT_TRUE (earlier.replaceWithText (earlierText));
+
+    const auto result = run ({ "--input", input.getFullPathName(), "--output",
+                               disk.getFolder().getChildFile ("long.wav").getFullPathName(), "--regions-only" });
+
+    EXPECT_EQ (result.exitCode, 4) << result.output;
+    EXPECT_TRUE (result.output.contains ("Processing long.wav... FAILED (regions export error)")) << result.output;
+    EXPECT_EQ (earlier.loadFileAsString(), earlierText) << "the earlier document is kept";
+    EXPECT_EQ (disk.getFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1)
+        << "nothing half written is left";
+}
+
+// The debugger wait blocks the message loop that hears of a signal: one SIGTERM (a script's
+// kill) no longer ended a program waiting for a debugger.
+TEST_F (CliProgramTest, aProgramWaitingForADebuggerEndsOnTheFirstSignal)
+{
+    const auto input = speech ("take.wav", "One short sentence.");
+    const auto log = home().getChildFile ("run.log");
+    const auto child = startProgram ({ "--input", input.getFullPathName(), "--output", out ("take.wav").getFullPathName(),
+                                       "--wait-for-debugger" }, log);
+    ASSERT_GT (child, 0);
+    EXPECT_TRUE (waitUntil ([&] { return log.loadFileAsString().contains ("Waiting for debugger to attach..."); }));
+    ::kill (child, SIGTERM);
+    const int exitCode = waitForExitCode (child, 20000);
+    const auto output = log.loadFileAsString();
+
+    EXPECT_EQ (exitCode, 128 + SIGTERM) << output;
+    EXPECT_TRUE (output.contains ("Interrupted by SIGTERM.")) << output;
+    EXPECT_FALSE (output.contains ("Processing")) << output;
+    EXPECT_FALSE (out ("take.wav").exists());
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <deque>
 
 #include <sys/stat.h>
@@ -335,4 +336,38 @@ TEST (CliRegionsJson, theDocumentHasItsMembersInOrderWithCrLfLines)
     const auto emptyParsed = juce::JSON::parse (empty.toJsonText());
     EXPECT_EQ (emptyParsed["regions"].getArray()->size(), 0);
     EXPECT_EQ (emptyParsed["plosives"].getArray()->size(), 0);
+}
+
+TEST_F (CliRunTest, anInterruptionDropsTheFileInProgressAndEndsWithTheSignalsCode)
+{
+    // The second file hangs until the interruption; the third is never started.
+    processor.steps = { { CliFileResult {}, true }, { std::nullopt, true } };
+    int code = -1;
+    CliRun run (planOf ({ wav ("a.wav"), wav ("b.wav"), wav ("c.wav") }), -1.0, captured.console, processor,
+                [&] (int c) { code = c; });
+    run.start();
+    ASSERT_EQ (processor.started.size(), 2u);
+
+    run.interrupt (SIGTERM);
+    EXPECT_EQ (code, 128 + SIGTERM);
+    EXPECT_EQ (processor.abandoned, 1);
+    EXPECT_EQ (captured.errText(), " FAILED (interrupted)\nInterrupted by SIGTERM.\n");
+    EXPECT_FALSE (captured.outText().contains ("Completed")) << captured.outText();
+
+    // A late result of the dropped file, and a second signal, change nothing.
+    processor.current.finished (CliFileResult {});
+    run.interrupt (SIGINT);
+    EXPECT_EQ (code, 128 + SIGTERM);
+    EXPECT_EQ (processor.started.size(), 2u);
+
+    // Interrupted before its start: the run never begins.
+    CapturedConsole early;
+    int earlyCode = -1;
+    CliRun notStarted (planOf ({ temp.child ("a.wav") }), -1.0, early.console, processor, [&] (int c) { earlyCode = c; });
+    notStarted.interrupt (SIGINT);
+    notStarted.start();
+    EXPECT_EQ (earlyCode, 128 + SIGINT);
+    EXPECT_EQ (early.errText(), "Interrupted by SIGINT.\n");
+    EXPECT_EQ (processor.started.size(), 2u);
+    EXPECT_EQ (processor.abandoned, 1);
 }

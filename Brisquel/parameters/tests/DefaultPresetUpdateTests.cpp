@@ -8,11 +8,39 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace
 {
 using qv_test::bytesOf;
+
+/** Files of this process cannot grow past `bytes` for the object's lifetime; a write past
+    that fails (EFBIG) instead of raising SIGXFSZ. */
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit (rlim_t bytes)
+    {
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        ::getrlimit (RLIMIT_FSIZE, &previous);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        ::setrlimit (RLIMIT_FSIZE, &limited);
+    }
+
+    ~ScopedFileSizeLimit()
+    {
+        ::setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+};
 
 const char* const olderPreset = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Analysable GateMinimumLength=\"400.0\"/>\r\n";
 const char* const currentPreset =
@@ -205,10 +233,13 @@ TEST_F (DefaultPresetUpdateTest, nothingIsReplacedWithoutADefaultPresetOrValidDe
 TEST_F (DefaultPresetUpdateTest, aReplacementThatCannotBeWrittenKeepsTheOldPresetAndReportsFailure)
 {
     writeDefault (presetBytes (olderPreset));
-    // The temporary file's name is taken by a link into nowhere: it looks free, but opening fails.
-    ASSERT_EQ (symlink ("/nonexistent-folder/preset", folder().getChildFile ("Default.tmp").getFullPathName().toRawUTF8()), 0);
 
-    EXPECT_EQ (default_preset_update (defaultFile(), factoryDefaults()), juce::File());
+    {
+        // Files may not grow past a few bytes while the update writes: its write fails, as on
+        // a full disk (root, as in CI, writes into any folder, so permissions cannot do it).
+        const ScopedFileSizeLimit limit (8);
+        EXPECT_EQ (default_preset_update (defaultFile(), factoryDefaults()), juce::File());
+    }
     EXPECT_EQ (bytesOf (defaultFile()), presetBytes (olderPreset));
     EXPECT_EQ (qv_test::namesBelow (folder(), false), "Default.QV"); // neither keep file nor temporary remains
     EXPECT_TRUE (shouldOfferDefaultPresetUpdate (defaultFile(), *settings));

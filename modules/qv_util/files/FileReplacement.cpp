@@ -1,6 +1,10 @@
 #include "FileReplacement.h"
 
+#include <cerrno>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qv_util
 {
@@ -11,6 +15,29 @@ constexpr size_t writeBufferSize = 16384;
 std::filesystem::path toPath (const juce::File& file)
 {
     return std::filesystem::path (file.getFullPathName().toStdString());
+}
+
+/** Claims a free name beside `target` by creating the file there exclusively: another writer
+    of the same target (a second program at the same moment) then takes another name, instead
+    of appending to this one's bytes. An empty file when none could be made. */
+juce::File createTemporaryBeside (const juce::File& target)
+{
+    const auto stem = target.getFileNameWithoutExtension();
+
+    for (int attempt = 1; attempt <= 100; ++attempt)
+    {
+        // Anything at a name (a link into nowhere too) belongs to someone else: the next one.
+        const auto candidate = target.getSiblingFile (attempt == 1 ? stem + ".tmp" : stem + " (" + juce::String (attempt) + ").tmp");
+        const int fd = ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0)
+        {
+            ::close (fd);
+            return candidate;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
 }
 
 FileReplaceResult writeTemporary (const juce::File& temporary, const std::function<bool (juce::OutputStream&)>& write)
@@ -30,7 +57,9 @@ FileReplaceResult writeTemporary (const juce::File& temporary, const std::functi
 
 FileReplaceResult replaceFileWithTemporary (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
 {
-    const auto temporary = target.getSiblingFile (target.getFileNameWithoutExtension() + ".tmp").getNonexistentSibling();
+    const auto temporary = createTemporaryBeside (target);
+    if (temporary == juce::File())
+        return FileReplaceResult::openFailed;
 
     // Whatever way this is left before the rename (a throwing writer too), no partial file stays behind.
     struct RemoveUnlessKept

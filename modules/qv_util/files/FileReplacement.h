@@ -16,7 +16,9 @@ enum class FileReplaceResult
 
 /** Replaces `target` with what `write` puts into a stream, so that the target is never left
     half written: the bytes go to a temporary file beside it (its name without extension +
-    ".tmp", made unique), are flushed, and the temporary is then renamed over the target.
+    ".tmp", or " (2).tmp" and so on when that name is taken; created exclusively, so two
+    writers of one target never share one), are flushed, and the temporary is then renamed
+    over the target.
     `write` returns false when it could not put everything into the stream; a failed stream
     counts as a failed write too. The folder must exist. On any failure the target is as it
     was and the temporary file is gone. */

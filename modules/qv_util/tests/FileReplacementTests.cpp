@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 #include <unistd.h>
 
@@ -47,21 +49,18 @@ TEST_F (FileReplacementTest, replacesAnExistingFileOrCreatesAMissingOne)
     EXPECT_EQ (qv_test::namesBelow (folder), "Fresh.QV|Voice.QV");
 }
 
-TEST_F (FileReplacementTest, leavesTheTargetWhenTheTemporaryCannotBeOpened)
+TEST_F (FileReplacementTest, aLinkIntoNowhereAtTheTemporaryNameIsLeftAlone)
 {
     const auto target = write ("Voice.QV", "old");
-    // The temporary's name is taken by a link into nowhere: the name looks free, opening fails.
-    ASSERT_EQ (symlink ("/nonexistent-folder/x", folder.getChildFile ("Voice.tmp").getFullPathName().toRawUTF8()), 0);
-
-    bool wrote = false;
-    const auto result = qv_util::replaceFileWithTemporary (target, [&] (juce::OutputStream& s) { wrote = true; s << "new"; return true; });
-    EXPECT_EQ (result, FileReplaceResult::openFailed);
-    EXPECT_FALSE (wrote);
-    EXPECT_EQ (target.loadFileAsString(), "old");
-    EXPECT_EQ (qv_test::namesBelow (folder), "Voice.QV");
+    // The name looks free to an existence test, but it is taken: writing through the link
+    // would fail (or, were its folder there, write somewhere else).
+    const auto link = folder.getChildFile ("Voice.tmp");
+    ASSERT_EQ (symlink ("/nonexistent-folder/x", link.getFullPathName().toRawUTF8()), 0);
 
     EXPECT_EQ (replaceWith (target, "new"), FileReplaceResult::replaced);
     EXPECT_EQ (target.loadFileAsString(), "new");
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (qv_test::namesBelow (folder), "Voice.QV|Voice.tmp");
 }
 
 TEST_F (FileReplacementTest, failuresKeepTheOldFileAndRemoveThePartialTemporary)
@@ -134,4 +133,36 @@ TEST_F (FileReplacementTest, aMissingFolderIsAnOpenFailure)
     const auto target = folder.getChildFile ("missing/Voice.QV");
     EXPECT_EQ (replaceWith (target, "new"), FileReplaceResult::openFailed);
     EXPECT_FALSE (target.getParentDirectory().exists());
+}
+
+// Two writers of one file at once (two command-line runs that write the same regions file)
+// took the same free temporary name: the second's stream appended to the first's bytes, so
+// one of them, or both, reported a write that had not failed, and the bytes renamed into
+// place could hold both documents.
+TEST_F (FileReplacementTest, twoWritersAtOnceEachLeaveAWholeFile)
+{
+    const auto target = folder.getChildFile ("take_regions.json");
+    const juce::String first = juce::String::repeatedString ("a", 50000), second = juce::String::repeatedString ("b", 50000);
+    std::atomic<int> failures { 0 };
+
+    for (int round = 0; round < 200; ++round)
+    {
+        std::atomic<int> ready { 0 };
+        const auto writer = [&] (const juce::String& text)
+        {
+            ++ready;
+            while (ready.load() < 2) {}
+            if (replaceWith (target, text) != FileReplaceResult::replaced)
+                ++failures;
+        };
+        std::thread a (writer, first), b (writer, second);
+        a.join();
+        b.join();
+
+        const auto written = target.loadFileAsString();
+        ASSERT_TRUE (written == first || written == second) << "round " << round << ": " << written.length() << " characters";
+        ASSERT_EQ (qv_test::namesBelow (folder), "take_regions.json") << "round " << round;
+    }
+
+    EXPECT_EQ (failures.load(), 0);
 }

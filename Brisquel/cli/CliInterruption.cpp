@@ -1,0 +1,104 @@
+#include "CliInterruption.h"
+
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr std::array<int, 3> handledSignals { SIGINT, SIGTERM, SIGHUP };
+
+// The handler may only do what is safe inside a signal: write the number into a pipe that
+// the message loop watches.
+int signalPipe[2] = { -1, -1 };
+volatile std::sig_atomic_t signalArrived = 0;
+struct sigaction previousActions[handledSignals.size()];
+
+extern "C" void onInterruptSignal (int signalNumber)
+{
+    const auto savedErrno = errno;
+    signalArrived = 1;
+    const auto byte = (unsigned char) signalNumber;
+    [[maybe_unused]] const auto written = ::write (signalPipe[1], &byte, 1);
+    errno = savedErrno;
+}
+} // namespace
+
+CliInterruption::CliInterruption (std::function<void (int)> onSignalToCall) : onSignal (std::move (onSignalToCall))
+{
+    jassert (signalPipe[0] < 0); // one object at a time
+
+    if (::pipe2 (signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    {
+        signalPipe[0] = signalPipe[1] = -1;
+        return;
+    }
+
+    juce::LinuxEventLoop::registerFdCallback (signalPipe[0], [this] (int fd) { readSignals (fd); });
+
+    struct sigaction action {};
+    action.sa_handler = onInterruptSignal;
+    sigemptyset (&action.sa_mask);
+    action.sa_flags = (int) (SA_RESETHAND | SA_RESTART); // a second one before the loop reads the first ends the program
+
+    for (size_t i = 0; i < handledSignals.size(); ++i)
+    {
+        // A signal ignored from the start stays ignored: nohup's SIGHUP, for one.
+        ::sigaction (handledSignals[i], nullptr, &previousActions[i]);
+        if (previousActions[i].sa_handler != SIG_IGN)
+            ::sigaction (handledSignals[i], &action, nullptr);
+    }
+}
+
+CliInterruption::~CliInterruption()
+{
+    if (signalPipe[0] < 0)
+        return;
+
+    // After a signal they stay at their default: the program is ending for it.
+    if (! signalled)
+        for (size_t i = 0; i < handledSignals.size(); ++i)
+            ::sigaction (handledSignals[i], &previousActions[i], nullptr);
+
+    juce::LinuxEventLoop::unregisterFdCallback (signalPipe[0]);
+    ::close (signalPipe[0]);
+    ::close (signalPipe[1]);
+    signalPipe[0] = signalPipe[1] = -1;
+}
+
+bool CliInterruption::hasSignalArrived()
+{
+    return signalArrived != 0;
+}
+
+juce::String CliInterruption::nameOf (int signalNumber)
+{
+    switch (signalNumber)
+    {
+        case SIGINT: return "SIGINT";
+        case SIGTERM: return "SIGTERM";
+        case SIGHUP: return "SIGHUP";
+        default: return "signal " + juce::String (signalNumber);
+    }
+}
+
+void CliInterruption::readSignals (int fd)
+{
+    unsigned char received[16];
+    const auto count = ::read (fd, received, sizeof (received));
+
+    if (count <= 0 || signalled)
+        return;
+
+    // The first one decides; any further one ends the program at once.
+    signalled = true;
+    for (const auto signalNumber : handledSignals)
+        ::signal (signalNumber, SIG_DFL);
+
+    if (onSignal)
+        onSignal ((int) received[0]);
+}
