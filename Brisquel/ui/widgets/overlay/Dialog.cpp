@@ -1,5 +1,7 @@
 #include "Dialog.h"
 
+#include "PanelFocusTraverser.h"
+
 #include <Brisquel/ui/theme/Palette.h>
 #include <Brisquel/ui/theme/ThemeFonts.h>
 #include <Brisquel/ui/theme/text/Texts.h>
@@ -255,6 +257,11 @@ void Dialog::componentMovedOrResized (juce::Component& component, bool, bool was
 {
     if (wasResized && &component == host.getComponent())
         setBounds (component.getLocalBounds());
+}
+
+std::unique_ptr<juce::ComponentTraverser> Dialog::createKeyboardFocusTraverser()
+{
+    return std::make_unique<PanelFocusTraverser> (*this);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> Dialog::createAccessibilityHandler()

@@ -1,5 +1,7 @@
 #include "Overlay.h"
 
+#include "PanelFocusTraverser.h"
+
 #include <Brisquel/ui/theme/Palette.h>
 #include <Brisquel/ui/theme/ThemeFonts.h>
 #include <Brisquel/ui/widgets/base/MotionRoot.h>
@@ -284,6 +286,11 @@ void Popover::paint (juce::Graphics& g)
     g.setColour (Palette::popover);
     g.fillRoundedRectangle (panel, 8.0f);
     drawSnappedOutline (g, *this, panel, 8.0f, Palette::lineStrong, 1.0f);
+}
+
+std::unique_ptr<juce::ComponentTraverser> Popover::createKeyboardFocusTraverser()
+{
+    return std::make_unique<PanelFocusTraverser> (*this);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> Popover::createAccessibilityHandler()

@@ -1,0 +1,132 @@
+// The standalone program's editor driven from the keyboard alone, as a user who never
+// touches the mouse: every dialog and menu it opens keeps the focus inside itself, so Tab,
+// Return and Space act on what the user sees. Keys go through the window as the X server
+// delivers them; screenshots show where the focus ring is.
+#include <Brisquel/processor/AudioProcessor.h>
+#include <Brisquel/settings/ApplicationSettings.h>
+#include <Brisquel/settings/SettingsKeys.h>
+#include <Brisquel/standalone/window/MenuBarModel.h>
+#include <Brisquel/ui/editor/shell/AudioProcessorEditor.h>
+#include <Brisquel/ui/editor/shell/ProductDialogs.h>
+#include <Brisquel/ui/top_bar/ControlRow.h>
+#include <Brisquel/ui/top_bar/TopBarFill.h>
+#include <Brisquel/ui/widgets/overlay/Dialog.h>
+#include <Brisquel/ui/widgets/overlay/Overlay.h>
+
+#include <support/GuiTestWindow.h>
+#include <support/TempHome.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::File screenshot (const juce::String& name)
+{
+    return qv_test::getScreenshotFolder ("bq_standalone_window_tests").getChildFile (name + ".png");
+}
+
+void runFor (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+const juce::KeyPress tab (juce::KeyPress::tabKey);
+const juce::KeyPress shiftTab (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
+
+juce::String nameOf (juce::Component* c)
+{
+    return c == nullptr ? juce::String ("nothing") : c->getTitle().isNotEmpty() ? c->getTitle() : c->getName();
+}
+} // namespace
+
+class KeyboardOnly : public qv_test::TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        // A user who answered the consent question on an earlier start.
+        ApplicationSettings::getInstance()->setValue (SettingsKeys::cookieChoiceSelected, true);
+        bq2::editor::EditorDialogs::setFactory (&bq2::editor::makeProductDialogs);
+        processor = std::make_unique<AudioProcessor> (HostWrapper::standalone);
+        editor = std::make_unique<AudioProcessorEditor> (processor->getInstanceController());
+        menuBar = std::make_unique<MenuBarModel> (processor.get());
+        window = std::make_unique<qv_test::GuiTestWindow> (*editor, 1280, 780);
+        window->moveMouseAway();
+        runFor (300);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        menuBar.reset();
+        editor.reset();
+        processor.reset();
+        bq2::editor::EditorDialogs::setFactory (nullptr);
+        TempHomeTest::TearDown();
+    }
+
+    /** Presses the key `times` times; each time the focus must be on a control inside `panel`. */
+    void expectFocusStaysIn (juce::Component& panel, const juce::KeyPress& key, int times, const juce::String& what)
+    {
+        for (int i = 0; i < times; ++i)
+        {
+            window->pressKey (key);
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            EXPECT_TRUE (focused != nullptr && panel.isParentOf (focused))
+                << what << ", " << key.getTextDescription() << " number " << i + 1 << ": the focus went to \""
+                << nameOf (focused) << "\"";
+        }
+    }
+
+    std::unique_ptr<AudioProcessor> processor;
+    std::unique_ptr<AudioProcessorEditor> editor;
+    std::unique_ptr<MenuBarModel> menuBar;
+    std::unique_ptr<qv_test::GuiTestWindow> window;
+};
+
+TEST_F (KeyboardOnly, tabStaysInsideEachDialogAndMenuThatTheKeysOpen)
+{
+    struct Case
+    {
+        const char* name;
+        juce::KeyPress opening;
+    };
+    const Case cases[] = {
+        { "settings", juce::KeyPress (',', juce::ModifierKeys::ctrlModifier, 0) },
+        { "batch", juce::KeyPress ('b', juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier), 0) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (window->focus (*editor));
+        ASSERT_TRUE (window->pressKey (c.opening));
+        runFor (400);
+        auto* dialog = dynamic_cast<bq2::widgets::Dialog*> (juce::Component::getCurrentlyFocusedComponent());
+        ASSERT_NE (dialog, nullptr) << "the dialog takes the focus when it opens";
+        // More presses than the dialog has controls: the focus goes round inside it.
+        expectFocusStaysIn (*dialog, tab, 14, c.name);
+        window->snapshot (screenshot (juce::String ("keyboard_") + c.name + "_tabbed"));
+        expectFocusStaysIn (*dialog, shiftTab, 14, c.name);
+        const auto focusedLast = nameOf (juce::Component::getCurrentlyFocusedComponent());
+        window->pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
+        runFor (100); // a text field tells of its Escape asynchronously
+        EXPECT_FALSE (editor->getDialogs()->isOpen()) << "Escape closes it, from \"" << focusedLast << "\"";
+        runFor (300);
+    }
+
+    // The timeline's view settings, a popover reached with Tab and opened with Return.
+    ASSERT_TRUE (window->focus (*editor));
+    for (int i = 0; i < 20 && nameOf (juce::Component::getCurrentlyFocusedComponent()) != "View settings"; ++i)
+        window->pressKey (tab);
+    ASSERT_EQ (nameOf (juce::Component::getCurrentlyFocusedComponent()), "View settings");
+    window->pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+    runFor (300);
+    auto* popover = dynamic_cast<bq2::widgets::Popover*> (juce::Component::getCurrentlyFocusedComponent());
+    ASSERT_NE (popover, nullptr) << "the popover takes the focus when it opens";
+    expectFocusStaysIn (*popover, tab, 10, "view settings");
+    window->snapshot (screenshot ("keyboard_view_settings_tabbed"));
+    expectFocusStaysIn (*popover, shiftTab, 10, "view settings");
+    window->pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (popover->isOpen());
+}
