@@ -32,8 +32,16 @@ public:
         paint: a hidden popup is never painted, and the wait polls ten times a second. */
     void endPressFlash() { juce::Button::visibilityChanged(); }
 
+    /** Whether the button shows that it has the keyboard focus: it does when the focus came
+        from Tab or from code, not from a click. */
+    bool isFocusShown() const { return focusShown && hasKeyboardFocus (false); }
+
 private:
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+
     const int kind;
+    bool focusShown = false;
     std::shared_ptr<const ButtonPopupStyle> style;
 };
 } // namespace qv_gui

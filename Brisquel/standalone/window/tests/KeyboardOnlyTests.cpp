@@ -6,15 +6,18 @@
 #include <Brisquel/settings/ApplicationSettings.h>
 #include <Brisquel/settings/SettingsKeys.h>
 #include <Brisquel/standalone/window/MenuBarModel.h>
+#include <Brisquel/ui/dialogs/popups/CookiePopup.h>
 #include <Brisquel/ui/editor/shell/AudioProcessorEditor.h>
 #include <Brisquel/ui/editor/shell/ProductDialogs.h>
-#include <Brisquel/ui/top_bar/ControlRow.h>
-#include <Brisquel/ui/top_bar/TopBarFill.h>
 #include <Brisquel/ui/widgets/overlay/Dialog.h>
 #include <Brisquel/ui/widgets/overlay/Overlay.h>
 
+#include <qv_gui/popups/PopupButton.h>
+#include <qv_util/files/ProductFolders.h>
+
 #include <support/GuiTestWindow.h>
 #include <support/TempHome.h>
+#include <support/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 
@@ -129,4 +132,35 @@ TEST_F (KeyboardOnly, tabStaysInsideEachDialogAndMenuThatTheKeysOpen)
     expectFocusStaysIn (*popover, shiftTab, 10, "view settings");
     window->pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_FALSE (popover->isOpen());
+}
+
+TEST_F (KeyboardOnly, theConsentQuestionIsAnsweredWithTabAndReturnAndKeepsTheFocusToItself)
+{
+    // A first start: the question comes five seconds after the window opens.
+    window.reset();
+    editor.reset();
+    ApplicationSettings::getInstance()->setValue (SettingsKeys::cookieChoiceSelected, false);
+    editor = std::make_unique<AudioProcessorEditor> (processor->getInstanceController());
+    window = std::make_unique<qv_test::GuiTestWindow> (*editor, 1280, 780);
+    window->moveMouseAway();
+    ASSERT_TRUE (qv_test::waitFor ([this] { return editor->getDialogs()->isOpen(); }, 8000));
+    auto* popup = dynamic_cast<CookiePopup*> (juce::Component::getCurrentlyFocusedComponent());
+    ASSERT_NE (popup, nullptr) << "the question takes the focus";
+
+    // Allow, Decline, the privacy link, and round again: never the dimmed window behind.
+    expectFocusStaysIn (*popup, tab, 7, "consent");
+    expectFocusStaysIn (*popup, shiftTab, 7, "consent");
+    for (int i = 0; i < 3 && nameOf (juce::Component::getCurrentlyFocusedComponent()) != "Decline"; ++i)
+        window->pressKey (tab);
+    auto* decline = dynamic_cast<qv_gui::PopupButton*> (juce::Component::getCurrentlyFocusedComponent());
+    ASSERT_NE (decline, nullptr);
+    ASSERT_EQ (decline->getButtonText(), "Decline");
+    EXPECT_TRUE (decline->isFocusShown()) << "the user sees which answer Return gives";
+    window->snapshot (screenshot ("keyboard_consent_decline_focused"));
+
+    window->pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+    runFor (100);
+    EXPECT_FALSE (editor->getDialogs()->isOpen()) << "answered and closed";
+    EXPECT_TRUE (ApplicationSettings::getInstance()->getBoolValue (SettingsKeys::cookieChoiceSelected, false));
+    EXPECT_FALSE (qv_util::folders::getConsentFlagFile().exists()) << "declined, not allowed";
 }

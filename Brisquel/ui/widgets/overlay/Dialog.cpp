@@ -1,11 +1,10 @@
 #include "Dialog.h"
 
-#include "PanelFocusTraverser.h"
-
 #include <Brisquel/ui/theme/Palette.h>
 #include <Brisquel/ui/theme/ThemeFonts.h>
 #include <Brisquel/ui/theme/text/Texts.h>
 #include <Brisquel/ui/widgets/base/WidgetPainting.h>
+#include <qv_util/gui/PanelFocusTraverser.h>
 
 namespace bq2::widgets
 {
@@ -261,7 +260,7 @@ void Dialog::componentMovedOrResized (juce::Component& component, bool, bool was
 
 std::unique_ptr<juce::ComponentTraverser> Dialog::createKeyboardFocusTraverser()
 {
-    return std::make_unique<PanelFocusTraverser> (*this);
+    return std::make_unique<qv_util::PanelFocusTraverser> (*this);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> Dialog::createAccessibilityHandler()

@@ -1,11 +1,10 @@
 #include "Overlay.h"
 
-#include "PanelFocusTraverser.h"
-
 #include <Brisquel/ui/theme/Palette.h>
 #include <Brisquel/ui/theme/ThemeFonts.h>
 #include <Brisquel/ui/widgets/base/MotionRoot.h>
 #include <Brisquel/ui/widgets/base/WidgetPainting.h>
+#include <qv_util/gui/PanelFocusTraverser.h>
 
 namespace bq2::widgets
 {
@@ -290,7 +289,7 @@ void Popover::paint (juce::Graphics& g)
 
 std::unique_ptr<juce::ComponentTraverser> Popover::createKeyboardFocusTraverser()
 {
-    return std::make_unique<PanelFocusTraverser> (*this);
+    return std::make_unique<qv_util::PanelFocusTraverser> (*this);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> Popover::createAccessibilityHandler()

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace bq2::widgets
+namespace qv_util
 {
 /** Keyboard traversal for a panel that holds the focus itself when it opens (a dialog, a
     popover): Tab from the panel goes to its first control, Shift+Tab to its last. JUCE's own
@@ -19,4 +19,4 @@ public:
 private:
     juce::Component& panel;
 };
-} // namespace bq2::widgets
+} // namespace qv_util

@@ -1,6 +1,6 @@
 #include "PanelFocusTraverser.h"
 
-namespace bq2::widgets
+namespace qv_util
 {
 juce::Component* PanelFocusTraverser::getNextComponent (juce::Component* current)
 {
@@ -17,4 +17,4 @@ juce::Component* PanelFocusTraverser::getPreviousComponent (juce::Component* cur
     const auto controls = getAllComponents (&panel);
     return controls.empty() ? nullptr : controls.back();
 }
-} // namespace bq2::widgets
+} // namespace qv_util
