@@ -8,6 +8,28 @@ LogoButton::LogoButton()
     setClickingTogglesState (true);
 }
 
+void LogoButton::focusGained (FocusChangeType cause)
+{
+    focusShown = cause != focusChangedByMouseClick;
+    juce::ImageButton::focusGained (cause);
+    repaintOwner();
+}
+
+void LogoButton::focusLost (FocusChangeType cause)
+{
+    focusShown = false;
+    juce::ImageButton::focusLost (cause);
+    repaintOwner();
+}
+
+void LogoButton::repaintOwner()
+{
+    if (auto* owner = getParentComponent())
+        owner->repaint (getBounds().expanded (4));
+    else
+        repaint();
+}
+
 void LogoButton::clicked()
 {
     juce::ImageButton::clicked();

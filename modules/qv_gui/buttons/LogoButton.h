@@ -29,14 +29,24 @@ public:
     /** The count's window ends (what the timer does). */
     void endCountingWindow();
 
+    /** Whether the button should show that it has the keyboard focus: it has it, and it came
+        from Tab or from code, not from a click. The owner draws the ring; a change repaints the
+        owner. */
+    bool isFocusShown() const { return focusShown && hasKeyboardFocus (false); }
+
 protected:
     using juce::ImageButton::clicked;
     void clicked() override;
 
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+
 private:
     void timerCallback() override { endCountingWindow(); }
+    void repaintOwner();
 
     int clickCount = 0;
+    bool focusShown = false;
 };
 
 /** Copies the text to the clipboard and shows it in an asynchronous information box. */

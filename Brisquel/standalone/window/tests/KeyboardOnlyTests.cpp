@@ -9,6 +9,8 @@
 #include <Brisquel/ui/dialogs/popups/CookiePopup.h>
 #include <Brisquel/ui/editor/shell/AudioProcessorEditor.h>
 #include <Brisquel/ui/editor/shell/ProductDialogs.h>
+#include <Brisquel/ui/top_bar/ControlRow.h>
+#include <Brisquel/ui/top_bar/TopBarFill.h>
 #include <Brisquel/ui/widgets/overlay/Dialog.h>
 #include <Brisquel/ui/widgets/overlay/Overlay.h>
 
@@ -163,4 +165,21 @@ TEST_F (KeyboardOnly, theConsentQuestionIsAnsweredWithTabAndReturnAndKeepsTheFoc
     EXPECT_FALSE (editor->getDialogs()->isOpen()) << "answered and closed";
     EXPECT_TRUE (ApplicationSettings::getInstance()->getBoolValue (SettingsKeys::cookieChoiceSelected, false));
     EXPECT_FALSE (qv_util::folders::getConsentFlagFile().exists()) << "declined, not allowed";
+}
+
+TEST_F (KeyboardOnly, theFirstTabInTheWindowShowsWhereTheFocusIs)
+{
+    ASSERT_TRUE (window->focus (*editor));
+    window->pressKey (tab);
+    auto& logo = editor->getTopBarFill().getRow().brand.getLogo();
+    ASSERT_TRUE (logo.hasKeyboardFocus (false)) << "the logo is the first stop";
+    EXPECT_TRUE (logo.isFocusShown());
+    const auto ringed = window->snapshot (screenshot ("keyboard_first_tab"));
+    window->pressKey (tab);
+    const auto plain = window->snapshot();
+    // The ring lies just above the logo's top edge.
+    const auto edge = logo.getScreenPosition() - window->getContent().getScreenPosition() + juce::Point<int> (24, -2);
+    EXPECT_GT (ringed.getPixelAt (edge.x, edge.y).getBrightness(), plain.getPixelAt (edge.x, edge.y).getBrightness() + 0.2f)
+        << "a light ring around the logo";
+    EXPECT_FALSE (logo.isFocusShown()) << "the ring goes with the focus";
 }
