@@ -10,14 +10,14 @@ LogoButton::LogoButton()
 
 void LogoButton::focusGained (FocusChangeType cause)
 {
-    focusShown = cause != focusChangedByMouseClick;
+    focusMark.focusChanged (cause, true);
     juce::ImageButton::focusGained (cause);
     repaintOwner();
 }
 
 void LogoButton::focusLost (FocusChangeType cause)
 {
-    focusShown = false;
+    focusMark.focusChanged (cause, false);
     juce::ImageButton::focusLost (cause);
     repaintOwner();
 }

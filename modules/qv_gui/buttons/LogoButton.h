@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <qv_gui/helpers/KeyboardFocusMark.h>
 
 #include <functional>
 
@@ -29,10 +30,9 @@ public:
     /** The count's window ends (what the timer does). */
     void endCountingWindow();
 
-    /** Whether the button should show that it has the keyboard focus: it has it, and it came
-        from Tab or from code, not from a click. The owner draws the ring; a change repaints the
-        owner. */
-    bool isFocusShown() const { return focusShown && hasKeyboardFocus (false); }
+    /** Whether the button should show that it has the keyboard focus. The owner draws the ring;
+        a change repaints the owner. */
+    bool isFocusShown() const { return focusMark.isShownOn (*this); }
 
 protected:
     using juce::ImageButton::clicked;
@@ -46,7 +46,7 @@ private:
     void repaintOwner();
 
     int clickCount = 0;
-    bool focusShown = false;
+    KeyboardFocusMark focusMark;
 };
 
 /** Copies the text to the clipboard and shows it in an asynchronous information box. */

@@ -61,14 +61,14 @@ void PopupButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 
 void PopupButton::focusGained (FocusChangeType cause)
 {
-    focusShown = cause != focusChangedByMouseClick;
+    focusMark.focusChanged (cause, true);
     juce::Button::focusGained (cause);
     repaint();
 }
 
 void PopupButton::focusLost (FocusChangeType cause)
 {
-    focusShown = false;
+    focusMark.focusChanged (cause, false);
     juce::Button::focusLost (cause);
     repaint();
 }

@@ -5,7 +5,6 @@
 #include <Brisquel/processor/AudioProcessor.h>
 #include <Brisquel/settings/ApplicationSettings.h>
 #include <Brisquel/settings/SettingsKeys.h>
-#include <Brisquel/standalone/window/MenuBarModel.h>
 #include <Brisquel/ui/dialogs/popups/CookiePopup.h>
 #include <Brisquel/ui/editor/shell/AudioProcessorEditor.h>
 #include <Brisquel/ui/editor/shell/ProductDialogs.h>
@@ -55,7 +54,6 @@ protected:
         bq2::editor::EditorDialogs::setFactory (&bq2::editor::makeProductDialogs);
         processor = std::make_unique<AudioProcessor> (HostWrapper::standalone);
         editor = std::make_unique<AudioProcessorEditor> (processor->getInstanceController());
-        menuBar = std::make_unique<MenuBarModel> (processor.get());
         window = std::make_unique<qv_test::GuiTestWindow> (*editor, 1280, 780);
         window->moveMouseAway();
         runFor (300);
@@ -64,7 +62,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        menuBar.reset();
         editor.reset();
         processor.reset();
         bq2::editor::EditorDialogs::setFactory (nullptr);
@@ -86,7 +83,6 @@ protected:
 
     std::unique_ptr<AudioProcessor> processor;
     std::unique_ptr<AudioProcessorEditor> editor;
-    std::unique_ptr<MenuBarModel> menuBar;
     std::unique_ptr<qv_test::GuiTestWindow> window;
 };
 
