@@ -3,11 +3,14 @@
 // Return and Space act on what the user sees. Keys go through the window as the X server
 // delivers them; screenshots show where the focus ring is.
 #include <Brisquel/processor/AudioProcessor.h>
+#include <Brisquel/standalone/window/MenuBarModel.h>
 #include <Brisquel/settings/ApplicationSettings.h>
 #include <Brisquel/settings/SettingsKeys.h>
 #include <Brisquel/ui/dialogs/popups/CookiePopup.h>
 #include <Brisquel/ui/editor/shell/AudioProcessorEditor.h>
 #include <Brisquel/ui/editor/shell/ProductDialogs.h>
+#include <Brisquel/ui/editor/workspace/Workspace.h>
+#include <Brisquel/ui/inspector/panes/InspectorPanel.h>
 #include <Brisquel/ui/top_bar/ControlRow.h>
 #include <Brisquel/ui/top_bar/TopBarFill.h>
 #include <Brisquel/ui/widgets/overlay/Dialog.h>
@@ -16,8 +19,10 @@
 #include <qv_gui/popups/PopupButton.h>
 #include <qv_util/files/ProductFolders.h>
 
+#include <support/FileDialogAnswer.h>
 #include <support/GuiTestWindow.h>
 #include <support/TempHome.h>
+#include <support/TestAudio.h>
 #include <support/TestEnvironment.h>
 
 #include <gtest/gtest.h>
@@ -178,4 +183,52 @@ TEST_F (KeyboardOnly, theFirstTabInTheWindowShowsWhereTheFocusIs)
     EXPECT_GT (ringed.getPixelAt (edge.x, edge.y).getBrightness(), plain.getPixelAt (edge.x, edge.y).getBrightness() + 0.2f)
         << "a light ring around the logo";
     EXPECT_FALSE (logo.isFocusShown()) << "the ring goes with the focus";
+}
+
+TEST_F (KeyboardOnly, everyStopInTheInspectorShowsThatItHasTheFocus)
+{
+    const auto recording = home().getChildFile ("take.wav");
+    ASSERT_TRUE (qv_test::audio::speak ("Well, here we are. Seven silly swans sang softly.", recording)) << "espeak-ng gave no speech";
+    MenuBarModel menuBar (processor.get());
+    {
+        qv_test::FileDialogAnswer answer (recording, "Open");
+        menuBar.menuItemSelected (MenuBarModel::importItem, 0);
+        ASSERT_TRUE (answer.wasAnswered());
+    }
+    window->getPeer().handleFocusGain(); // the file dialog closed; no window manager gives the focus back
+    ASSERT_TRUE (qv_test::waitFor ([this] { return ! editor->getWorkspace().getTimelineModel().clips.empty(); }, 10000));
+
+    // The Level lane opened with its key, then Tab through the window until the focus has gone
+    // round the inspector once.
+    ASSERT_TRUE (window->focus (*editor));
+    window->pressKey (juce::KeyPress ('4', {}, '4'));
+    runFor (500);
+    auto& inspector = editor->getInspectorPanel();
+    ASSERT_NE (inspector.currentPane(), nullptr) << "the Level pane is open";
+    int stops = 0;
+    bool wasInside = false;
+    for (int i = 0; i < 80; ++i)
+    {
+        const auto before = window->snapshot();
+        window->pressKey (tab);
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        const bool inside = focused != nullptr && inspector.isParentOf (focused);
+        if (wasInside && ! inside)
+            break;
+        wasInside = inside;
+        if (! inside)
+            continue;
+        ++stops;
+        // The stop's picture changes where its ring is drawn: at least a ring's length of pixels.
+        const auto after = window->snapshot();
+        const auto r = window->getContent().getLocalArea (focused, focused->getLocalBounds());
+        int changed = 0;
+        for (int x = r.getX(); x < r.getRight(); ++x)
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+                changed += std::abs (after.getPixelAt (x, y).getBrightness() - before.getPixelAt (x, y).getBrightness()) > 0.15f ? 1 : 0;
+        EXPECT_GT (changed, juce::jmin (r.getWidth(), r.getHeight()) * 2) << "no ring on \"" << nameOf (focused) << "\"";
+        if (dynamic_cast<juce::Viewport*> (focused) != nullptr)
+            window->snapshot (screenshot ("keyboard_inspector_list_focused"));
+    }
+    EXPECT_GE (stops, 5) << "the pane's title, switch, close, list and sliders";
 }
