@@ -6,6 +6,7 @@
 #include <Brisquel/ui/theme/Palette.h>
 #include <Brisquel/ui/theme/ThemeFonts.h>
 #include <Brisquel/ui/theme/text/Texts.h>
+#include <Brisquel/ui/widgets/base/WidgetPainting.h>
 
 #include <cmath>
 
@@ -70,6 +71,15 @@ int Brand::getPreferredWidth (bool) const
 void Brand::resized()
 {
     logo.setBounds (0, (getHeight() - 34) / 2, 48, 34);
+}
+
+void Brand::paintOverChildren (juce::Graphics& g)
+{
+    // The logo is the first stop of Tab in the window; without a ring the focus looks lost. The
+    // ring goes just outside the picture, whose own edge is bright; at the Brand's left edge the
+    // picture's edge has to do.
+    if (logo.isFocusShown())
+        widgets::drawSnappedOutline (g, *this, logo.getBounds().toFloat().expanded (3.0f), 7.0f, Palette::focusRing, 2.0f);
 }
 
 void Brand::paint (juce::Graphics& g)

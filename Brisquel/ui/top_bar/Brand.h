@@ -35,6 +35,7 @@ public:
     int getPreferredWidth (bool) const override;
     void resized() override;
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
 
     qv_gui::LogoButton& getLogo() noexcept { return logo; }
 

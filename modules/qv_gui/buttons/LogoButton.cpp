@@ -8,6 +8,28 @@ LogoButton::LogoButton()
     setClickingTogglesState (true);
 }
 
+void LogoButton::focusGained (FocusChangeType cause)
+{
+    focusMark.focusChanged (cause, true);
+    juce::ImageButton::focusGained (cause);
+    repaintOwner();
+}
+
+void LogoButton::focusLost (FocusChangeType cause)
+{
+    focusMark.focusChanged (cause, false);
+    juce::ImageButton::focusLost (cause);
+    repaintOwner();
+}
+
+void LogoButton::repaintOwner()
+{
+    if (auto* owner = getParentComponent())
+        owner->repaint (getBounds().expanded (4));
+    else
+        repaint();
+}
+
 void LogoButton::clicked()
 {
     juce::ImageButton::clicked();

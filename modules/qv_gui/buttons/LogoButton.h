@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <qv_gui/helpers/KeyboardFocusMark.h>
 
 #include <functional>
 
@@ -29,14 +30,23 @@ public:
     /** The count's window ends (what the timer does). */
     void endCountingWindow();
 
+    /** Whether the button should show that it has the keyboard focus. The owner draws the ring;
+        a change repaints the owner. */
+    bool isFocusShown() const { return focusMark.isShownOn (*this); }
+
 protected:
     using juce::ImageButton::clicked;
     void clicked() override;
 
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+
 private:
     void timerCallback() override { endCountingWindow(); }
+    void repaintOwner();
 
     int clickCount = 0;
+    KeyboardFocusMark focusMark;
 };
 
 /** Copies the text to the clipboard and shows it in an asynchronous information box. */

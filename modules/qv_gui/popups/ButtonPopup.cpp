@@ -2,6 +2,8 @@
 
 #include "PopupIcons.h"
 
+#include <qv_util/gui/PanelFocusTraverser.h>
+
 #include <cmath>
 
 namespace qv_gui
@@ -652,6 +654,11 @@ void ButtonPopup::paint (juce::Graphics& g)
         noteLayout.draw (g, noteTextArea.toFloat());
 }
 
+std::unique_ptr<juce::ComponentTraverser> ButtonPopup::createKeyboardFocusTraverser()
+{
+    return std::make_unique<qv_util::PanelFocusTraverser> (*this);
+}
+
 bool ButtonPopup::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
@@ -737,7 +744,7 @@ void ButtonPopup::showOn (juce::Component* newParent)
         updateLayout();
         setTitle (heading);
         setDescription (message);
-        setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
+        setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
         setWantsKeyboardFocus (true);
         if (isShowing())
             grabKeyboardFocus();

@@ -133,6 +133,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
+    /** Tab goes round the popup's own controls, never to the dimmed ones behind it. */
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
 protected:
     /** Sizes and centres the popup in its parent. */

@@ -49,8 +49,27 @@ void PopupButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.drawRoundedRectangle (bounds.reduced (s.borderWidth * 0.5f), radius, s.borderWidth);
     }
 
-    g.setColour ((highlighted || down ? s.textActive : s.text).withMultipliedAlpha (alpha));
+    const auto textColour = (highlighted || down ? s.textActive : s.text).withMultipliedAlpha (alpha);
+    g.setColour (textColour);
     g.setFont (getFont());
     g.drawText (getButtonText(), bounds, juce::Justification::centred, false);
+
+    // In the text's colour, inside the edge: dark on the accent fill, light on the grey one.
+    if (isFocusShown())
+        g.drawRoundedRectangle (bounds.reduced (2.0f), juce::jmax (radius - 2.0f, 0.0f), 1.5f);
+}
+
+void PopupButton::focusGained (FocusChangeType cause)
+{
+    focusMark.focusChanged (cause, true);
+    juce::Button::focusGained (cause);
+    repaint();
+}
+
+void PopupButton::focusLost (FocusChangeType cause)
+{
+    focusMark.focusChanged (cause, false);
+    juce::Button::focusLost (cause);
+    repaint();
 }
 } // namespace qv_gui

@@ -2,6 +2,8 @@
 
 #include "ButtonPopupStyle.h"
 
+#include <qv_gui/helpers/KeyboardFocusMark.h>
+
 #include <memory>
 
 namespace qv_gui
@@ -32,8 +34,15 @@ public:
         paint: a hidden popup is never painted, and the wait polls ten times a second. */
     void endPressFlash() { juce::Button::visibilityChanged(); }
 
+    /** Whether the button shows that it has the keyboard focus (a ring inside its edge). */
+    bool isFocusShown() const { return focusMark.isShownOn (*this); }
+
 private:
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+
     const int kind;
+    KeyboardFocusMark focusMark;
     std::shared_ptr<const ButtonPopupStyle> style;
 };
 } // namespace qv_gui

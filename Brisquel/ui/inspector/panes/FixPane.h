@@ -4,6 +4,7 @@
 
 #include <Brisquel/ui/inspector/rows/ControlRows.h>
 #include <Brisquel/ui/theme/text/TextId.h>
+#include <Brisquel/ui/widgets/scroll/ScrollArea.h>
 
 namespace bq_ui::inspector
 {
@@ -129,7 +130,7 @@ private:
     FlatButton title;
     bq2::widgets::Switch fixSwitch;
     std::unique_ptr<bq2::widgets::IconButton> closeButton;
-    juce::Viewport scrollArea;
+    bq2::widgets::ScrollArea scrollArea { {} }; // titled in the constructor
     ControlList list;
     std::unique_ptr<bq2::widgets::Tabs> kindTabs;
     std::unique_ptr<KindSwitchRow> kindSwitchRow;

@@ -4,6 +4,7 @@
 #include <Brisquel/ui/theme/ThemeFonts.h>
 #include <Brisquel/ui/theme/text/Texts.h>
 #include <Brisquel/ui/widgets/base/WidgetPainting.h>
+#include <qv_util/gui/PanelFocusTraverser.h>
 
 namespace bq2::widgets
 {
@@ -255,6 +256,11 @@ void Dialog::componentMovedOrResized (juce::Component& component, bool, bool was
 {
     if (wasResized && &component == host.getComponent())
         setBounds (component.getLocalBounds());
+}
+
+std::unique_ptr<juce::ComponentTraverser> Dialog::createKeyboardFocusTraverser()
+{
+    return std::make_unique<qv_util::PanelFocusTraverser> (*this);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> Dialog::createAccessibilityHandler()

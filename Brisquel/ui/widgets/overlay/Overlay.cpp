@@ -4,6 +4,7 @@
 #include <Brisquel/ui/theme/ThemeFonts.h>
 #include <Brisquel/ui/widgets/base/MotionRoot.h>
 #include <Brisquel/ui/widgets/base/WidgetPainting.h>
+#include <qv_util/gui/PanelFocusTraverser.h>
 
 namespace bq2::widgets
 {
@@ -284,6 +285,11 @@ void Popover::paint (juce::Graphics& g)
     g.setColour (Palette::popover);
     g.fillRoundedRectangle (panel, 8.0f);
     drawSnappedOutline (g, *this, panel, 8.0f, Palette::lineStrong, 1.0f);
+}
+
+std::unique_ptr<juce::ComponentTraverser> Popover::createKeyboardFocusTraverser()
+{
+    return std::make_unique<qv_util::PanelFocusTraverser> (*this);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> Popover::createAccessibilityHandler()
