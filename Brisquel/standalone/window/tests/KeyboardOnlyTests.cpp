@@ -27,16 +27,13 @@
 
 #include <gtest/gtest.h>
 
+#include "StandaloneProgramTest.h"
+
 namespace
 {
 juce::File screenshot (const juce::String& name)
 {
     return qv_test::getScreenshotFolder ("bq_standalone_window_tests").getChildFile (name + ".png");
-}
-
-void runFor (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
 const juce::KeyPress tab (juce::KeyPress::tabKey);
@@ -48,31 +45,9 @@ juce::String nameOf (juce::Component* c)
 }
 } // namespace
 
-class KeyboardOnly : public qv_test::TempHomeTest
+class KeyboardOnly : public StandaloneProgramTest
 {
 protected:
-    void SetUp() override
-    {
-        TempHomeTest::SetUp();
-        // A user who answered the consent question on an earlier start.
-        ApplicationSettings::getInstance()->setValue (SettingsKeys::cookieChoiceSelected, true);
-        bq2::editor::EditorDialogs::setFactory (&bq2::editor::makeProductDialogs);
-        processor = std::make_unique<AudioProcessor> (HostWrapper::standalone);
-        editor = std::make_unique<AudioProcessorEditor> (processor->getInstanceController());
-        window = std::make_unique<qv_test::GuiTestWindow> (*editor, 1280, 780);
-        window->moveMouseAway();
-        runFor (300);
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        editor.reset();
-        processor.reset();
-        bq2::editor::EditorDialogs::setFactory (nullptr);
-        TempHomeTest::TearDown();
-    }
-
     /** Presses the key `times` times; each time the focus must be on a control inside `panel`. */
     void expectFocusStaysIn (juce::Component& panel, const juce::KeyPress& key, int times, const juce::String& what)
     {
@@ -86,9 +61,6 @@ protected:
         }
     }
 
-    std::unique_ptr<AudioProcessor> processor;
-    std::unique_ptr<AudioProcessorEditor> editor;
-    std::unique_ptr<qv_test::GuiTestWindow> window;
 };
 
 TEST_F (KeyboardOnly, tabStaysInsideEachDialogAndMenuThatTheKeysOpen)
@@ -189,13 +161,12 @@ TEST_F (KeyboardOnly, everyStopInTheInspectorShowsThatItHasTheFocus)
 {
     const auto recording = home().getChildFile ("take.wav");
     ASSERT_TRUE (qv_test::audio::speak ("Well, here we are. Seven silly swans sang softly.", recording)) << "espeak-ng gave no speech";
-    MenuBarModel menuBar (processor.get());
     {
         qv_test::FileDialogAnswer answer (recording, "Open");
-        menuBar.menuItemSelected (MenuBarModel::importItem, 0);
+        menuBar->menuItemSelected (MenuBarModel::importItem, 0);
         ASSERT_TRUE (answer.wasAnswered());
     }
-    window->getPeer().handleFocusGain(); // the file dialog closed; no window manager gives the focus back
+    dialogClosed();
     ASSERT_TRUE (qv_test::waitFor ([this] { return ! editor->getWorkspace().getTimelineModel().clips.empty(); }, 10000));
 
     // The Level lane opened with its key, then Tab through the window until the focus has gone

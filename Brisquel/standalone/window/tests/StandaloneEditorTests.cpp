@@ -18,6 +18,8 @@
 #include <Brisquel/ui/timeline/view/TimelineView.h>
 #include <Brisquel/ui/top_bar/TopBarFill.h>
 
+#include "StandaloneProgramTest.h"
+
 #include <support/AlertWindows.h>
 #include <support/FileDialogAnswer.h>
 #include <support/GuiTestWindow.h>
@@ -38,11 +40,6 @@ using bq_ui::SpotRef;
 juce::File screenshot (const juce::String& name)
 {
     return qv_test::getScreenshotFolder ("bq_standalone_editor_tests").getChildFile (name + ".png");
-}
-
-void runFor (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
 juce::KeyPress character (char c, juce::ModifierKeys modifiers = {})
@@ -80,33 +77,9 @@ private:
 };
 } // namespace
 
-class StandaloneEditor : public qv_test::TempHomeTest
+class StandaloneEditor : public StandaloneProgramTest
 {
 protected:
-    void SetUp() override
-    {
-        TempHomeTest::SetUp();
-        // A user who answered the consent question on an earlier start.
-        ApplicationSettings::getInstance()->setValue (SettingsKeys::cookieChoiceSelected, true);
-        bq2::editor::EditorDialogs::setFactory (&bq2::editor::makeProductDialogs);
-        processor = std::make_unique<AudioProcessor> (HostWrapper::standalone);
-        editor = std::make_unique<AudioProcessorEditor> (processor->getInstanceController());
-        menuBar = std::make_unique<MenuBarModel> (processor.get());
-        window = std::make_unique<qv_test::GuiTestWindow> (*editor, 1280, 780);
-        window->moveMouseAway();
-        runFor (300);
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        menuBar.reset();
-        editor.reset();
-        processor.reset();
-        bq2::editor::EditorDialogs::setFactory (nullptr);
-        TempHomeTest::TearDown();
-    }
-
     /** File ▸ Import… with the recording typed into the open dialog, then the whole analysis. */
     void importAndAnalyse (const juce::File& recording)
     {
@@ -139,10 +112,6 @@ protected:
     }
 
     bool press (const juce::KeyPress& key) { return window->pressKey (key); }
-
-    /** What the window manager does when a dialog of the program closes: the program's window
-        has the focus again (the test's X server has no window manager). */
-    void dialogClosed() { window->getPeer().handleFocusGain(); }
 
     std::vector<SpotRef> pauses() const
     {
@@ -191,10 +160,6 @@ protected:
         return answered;
     }
 
-    std::unique_ptr<AudioProcessor> processor;
-    std::unique_ptr<AudioProcessorEditor> editor;
-    std::unique_ptr<MenuBarModel> menuBar;
-    std::unique_ptr<qv_test::GuiTestWindow> window;
 };
 
 TEST_F (StandaloneEditor, aNewUserRemovesAPauseByKeyUndoesItAndExportsTheProcessedVoice)
