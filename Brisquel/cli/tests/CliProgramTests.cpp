@@ -688,6 +688,7 @@ TEST_F (CliProgramTest, anInterruptedRunSaysSoLeavesNothingBehindAndALaterRunGiv
     const auto input = home().getChildFile ("in/long.wav");
     ASSERT_TRUE (qv_test::audio::writeWav (input, repeated (spoken, (int) (rate * 240.0)), rate, 16)); // eight chunks
     const auto cache = home().getChildFile (".config/Quorvane/Brisquel/analysable_cache");
+    const auto handOff = home().getChildFile (".config/Quorvane/Brisquel/temp/ipc_cache");
     const juce::StringArray arguments { "--input", input.getFullPathName(), "--output", out ("long.wav").getFullPathName(),
                                         "--export-noise", "--export-regions" };
 
@@ -729,6 +730,8 @@ TEST_F (CliProgramTest, anInterruptedRunSaysSoLeavesNothingBehindAndALaterRunGiv
         EXPECT_EQ (out ({}).findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no hidden temporary file";
         EXPECT_EQ (cache.findChildFiles (juce::File::findDirectories, false).size(), 0) << "the cache folder is removed";
         EXPECT_TRUE (waitUntil ([&] { return countWorkersOf (home()) == 0; }, 5000)) << "the worker has ended";
+        // The request in flight and its answer carry their audio in files of the hand-off folder.
+        EXPECT_EQ (handOff.findChildFiles (juce::File::findFiles, false, "*").size(), 0) << "no hand-off file is left";
     }
 
     // Whatever an interruption left, the next run is a whole run.
