@@ -1,5 +1,6 @@
 #include "InferenceIPCConnection.h"
 
+#include <Brisquel/analysis/ipc/DroppedMessage.h>
 #include <Brisquel/analysis/ipc/ExitProcessMessage.h>
 #include <Brisquel/analysis/ipc/HeartbeatMessage.h>
 #include <Brisquel/analysis/ipc/InferenceInputMessage.h>
@@ -94,6 +95,13 @@ void InferenceIPCConnection::connectionLost()
 void InferenceIPCConnection::streamBroken()
 {
     pipeFailed = true; // logged where the stream broke
+}
+
+void InferenceIPCConnection::messageDropped (const juce::MemoryBlock& payload)
+{
+    // A request that came as the worker ended: its audio file is the receiver's to remove.
+    qv_util::logInfo ("IPC message dropped unread at disconnect");
+    removeHandOffFilesOf (payload);
 }
 
 void InferenceIPCConnection::messageReceived (const juce::MemoryBlock& payload)
@@ -196,8 +204,8 @@ void InferenceIPCConnection::handleRequest (InferenceInputMessage& request)
     qv_util::logWarning ("Could not send the response: the plug-in has disconnected - shutting down inference utility");
     exitRequested = true;
 
-    // Reading the unsent payload back takes its audio files off the hand-off folder.
-    juce::ignoreUnused (InferenceOutputMessage::fromMemoryBlock (payload));
+    // Nobody will read the unsent answer: its audio files are ours to remove.
+    removeHandOffFilesOf (payload);
 }
 
 void convertToOriginalLayout (const juce::AudioBuffer<float>& processed, juce::AudioBuffer<float>& out, int channels)

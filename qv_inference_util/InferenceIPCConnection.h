@@ -33,6 +33,7 @@ public:
     void connectionLost() override;
     void messageReceived (const juce::MemoryBlock& payload) override;
     void streamBroken() override;
+    void messageDropped (const juce::MemoryBlock& payload) override;
 
 private:
     void markActivity() noexcept;

@@ -16,6 +16,7 @@
 #include <Brisquel/files/export/RenderPreset.h>
 #include <Brisquel/parameters/AnalysablePresetFileManager.h>
 #include <Brisquel/parameters/ProductParameters.h>
+#include <Brisquel/standalone/FolderUpkeep.h>
 #include <Brisquel/state/ParameterMigration.h>
 
 #include <qv_dsp/playback/PlayHeadState.h>
@@ -73,6 +74,11 @@ CliController::~CliController()
     run.reset();
     releaseAnalysable();
     fileExporter.reset();
+
+    // A machine used only from the command line would otherwise keep, for good, the hand-off
+    // files of runs that were killed. The temporary folder's shorter rule is not applied: it
+    // would take the files of a window that is working at the same time.
+    tidyHandOffFolder();
 }
 
 void CliController::interrupt (int signalNumber)

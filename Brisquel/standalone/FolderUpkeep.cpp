@@ -23,10 +23,15 @@ void createRequiredDirectories()
 void tidyTemporaryFolders()
 {
     deleteFilesOlderThan (qv_util::folders::getTemporaryFolder(), juce::RelativeTime::minutes (5));
-    deleteFilesOlderThan (qv_util::folders::getHandOffFolder(), juce::RelativeTime::days (1));
+    tidyHandOffFolder();
 
     // The analysable caches follow their own retention settings.
     Analysable::tidyCacheUsingSettings (false);
+}
+
+void tidyHandOffFolder()
+{
+    deleteFilesOlderThan (qv_util::folders::getHandOffFolder(), juce::RelativeTime::days (1));
 }
 
 void deleteFilesOlderThan (const juce::File& folder, juce::RelativeTime age)

@@ -13,6 +13,11 @@ void createRequiredDirectories();
     retention rules. Deletion failures are silent. */
 void tidyTemporaryFolders();
 
+/** Removes files older than a day from the inference hand-off folder. A file there lives from
+    its message's send to its receipt, so one that old belongs to no running program or worker:
+    safe to run from anywhere, unlike the temporary folder's rule. */
+void tidyHandOffFolder();
+
 /** Deletes the files directly inside `folder` (not its subfolders, hidden files included)
     last modified longer than `age` ago. */
 void deleteFilesOlderThan (const juce::File& folder, juce::RelativeTime age);

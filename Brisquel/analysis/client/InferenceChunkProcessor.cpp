@@ -1,5 +1,6 @@
 #include "InferenceChunkProcessor.h"
 
+#include <Brisquel/analysis/ipc/DroppedMessage.h>
 #include <Brisquel/analysis/ipc/ExitProcessMessage.h>
 #include <Brisquel/analysis/ipc/HeartbeatMessage.h>
 #include <Brisquel/analysis/ipc/PipeLocation.h>
@@ -506,11 +507,17 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::startInferenceAndWait()
         responseReceived = false;
         qv_util::logDebug ("Sending inference input message with ID: " + input.id);
         // Each attempt writes its own hand-off file: the receiver deletes the one it read.
-        const bool sent = sendMessage (input.toMemoryBlock());
+        const auto payload = input.toMemoryBlock();
+        const juce::File requestFile (IPCMessage::readMainBufferPath (payload));
+        const bool sent = sendMessage (payload);
         const bool canRetry = attempt < options.retriesAfterWorkerLoss;
 
         if (! sent)
         {
+            // No whole frame went out, so no worker will read the file.
+            if (requestFile != juce::File())
+                requestFile.deleteFile();
+
             if (canRetry && ! isWorkerListening())
             {
                 qv_util::logWarning ("InferenceChunkProcessor - the inference worker ended before the request reached it, sending it again");
@@ -520,7 +527,22 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::startInferenceAndWait()
             return Result::Failed;
         }
 
+        if (requestFile != juce::File())
+            unansweredRequestFiles.add (requestFile);
+
         const auto outcome = waitForAnswer();
+
+        if (outcome == WaitOutcome::answered)
+        {
+            // Read by the worker, which deleted the file; so were those of the requests before.
+            unansweredRequestFiles.removeIf ([] (const juce::File& file) { return ! file.exists(); });
+            unansweredRequestFiles.removeFirstMatchingValue (requestFile);
+        }
+        else
+        {
+            removeRequestFilesNobodyReads();
+        }
+
         if (outcome == WaitOutcome::cancelled)
             return Result::Cancelled;
 
@@ -702,6 +724,24 @@ void InferenceChunkProcessor::streamBroken()
     notify(); // logged where the stream broke; the waiting thread sees it at once
 }
 
+void InferenceChunkProcessor::messageDropped (const juce::MemoryBlock& payload)
+{
+    // An answer that came as the client closed (a cancelled run's, or one that came too late):
+    // nobody else takes its audio files off the hand-off folder.
+    qv_util::logInfo ("InferenceChunkProcessor - a message from the inference worker dropped unread at disconnect");
+    removeHandOffFilesOf (payload);
+}
+
+void InferenceChunkProcessor::removeRequestFilesNobodyReads()
+{
+    if (unansweredRequestFiles.isEmpty() || isWorkerListening())
+        return;
+
+    for (const auto& file : unansweredRequestFiles)
+        file.deleteFile();
+    unansweredRequestFiles.clear();
+}
+
 void InferenceChunkProcessor::endBrokenWorker()
 {
     disconnect();
@@ -745,6 +785,7 @@ void InferenceChunkProcessor::quitChildProcess()
     }
 
     disconnect();
+    removeRequestFilesNobodyReads();
 
     // The worker removes its FIFOs as it ends; one that was ended leaves them here.
     if (startedChild)

@@ -77,6 +77,7 @@ public:
     void connectionLost() override;
     void messageReceived (const juce::MemoryBlock& message) override;
     void streamBroken() override;
+    void messageDropped (const juce::MemoryBlock& payload) override;
 
     /** Beside the worker's log: what the worker prints on its standard error. */
     static juce::File getWorkerErrorFile();
@@ -95,6 +96,9 @@ private:
     void endBrokenWorker();
     /** Claims the pipe for this client; false when another client holds it. */
     bool claimPipe();
+    /** Deletes the hand-off files of requests sent to a worker that no longer listens: the
+        worker deletes each one as it reads the request, so what is left nobody will read. */
+    void removeRequestFilesNobodyReads();
 
     enum class WaitOutcome
     {
@@ -125,6 +129,9 @@ private:
     juce::CriticalSection messageLock; // currentInput, lastOutput
     std::unique_ptr<InferenceInputMessage> currentInput;
     std::unique_ptr<InferenceOutputMessage> lastOutput;
+
+    // The hand-off files of requests sent and not yet answered. [inference thread]
+    juce::Array<juce::File> unansweredRequestFiles;
 
     juce::Array<InferenceStep> steps;
     std::shared_ptr<AnalysableChunk::AnalysisData> data;

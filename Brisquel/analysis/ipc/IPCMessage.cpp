@@ -276,6 +276,17 @@ std::optional<juce::String> IPCMessage::readType (const juce::MemoryBlock& paylo
     return ipc_payload::readString (in);
 }
 
+juce::String IPCMessage::readMainBufferPath (const juce::MemoryBlock& payload)
+{
+    juce::MemoryInputStream in (payload, false);
+
+    if (! readHeader (in).complete)
+        return {};
+
+    auto problem = ReadProblem::none;
+    return readBufferPath (in, problem).value_or (juce::String());
+}
+
 juce::String IPCMessage::describe (ReadProblem problem)
 {
     switch (problem)

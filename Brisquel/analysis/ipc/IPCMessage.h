@@ -60,6 +60,10 @@ public:
         text. */
     static std::optional<juce::String> readType (const juce::MemoryBlock& payload);
 
+    /** The file a payload names for its main buffer: empty when it names none or cannot be
+        read. Nothing is loaded or deleted. */
+    static juce::String readMainBufferPath (const juce::MemoryBlock& payload);
+
     /** A new id: 32 lowercase hexadecimal digits. */
     static juce::String makeId();
 

@@ -5,6 +5,8 @@
 #include <qv_util/qv_util.h>
 
 #include <cerrno>
+#include <deque>
+#include <utility>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -82,14 +84,35 @@ struct PipeConnection::Callbacks
             fn (*owner);
     }
 
-    void forget()
+    /** Frames read but not yet delivered on the message thread, oldest first. */
+    void post (juce::MemoryBlock&& payload)
+    {
+        const std::lock_guard<std::recursive_mutex> guard (mutex);
+        inbox.push_back (std::move (payload));
+    }
+
+    void deliverOldest()
+    {
+        const std::lock_guard<std::recursive_mutex> guard (mutex);
+        if (owner == nullptr || inbox.empty())
+            return;
+
+        const auto payload = std::move (inbox.front());
+        inbox.pop_front();
+        owner->messageReceived (payload);
+    }
+
+    /** Forgets the owner and returns what it was never given. */
+    std::deque<juce::MemoryBlock> forget()
     {
         const std::lock_guard<std::recursive_mutex> guard (mutex);
         owner = nullptr;
+        return std::exchange (inbox, {});
     }
 
     std::recursive_mutex mutex;
     PipeConnection* owner;
+    std::deque<juce::MemoryBlock> inbox;
 };
 
 class PipeConnection::Reader : public juce::Thread
@@ -202,8 +225,13 @@ void PipeConnection::disconnect (bool notify)
     {
         if (wasConnected && notify)
             callbacks->call ([] (PipeConnection& o) { o.connectionLost(); });
-        callbacks->forget();
+        // A program that ends does not run its message loop again: posted frames would be
+        // lost with the files they name.
+        const auto undelivered = callbacks->forget();
         callbacks.reset();
+
+        for (const auto& payload : undelivered)
+            messageDropped (payload);
     }
 }
 
@@ -393,8 +421,10 @@ void PipeConnection::readFrames()
                                     : juce::String ("the pipe failed"));
 
         if (onMessageThread)
-            juce::MessageManager::callAsync ([c = callbacks, p = std::move (payload)]
-                                             { c->call ([&p] (PipeConnection& o) { o.messageReceived (p); }); });
+        {
+            callbacks->post (std::move (payload));
+            juce::MessageManager::callAsync ([c = callbacks] { c->deliverOldest(); });
+        }
         else
             callbacks->call ([&payload] (PipeConnection& o) { o.messageReceived (payload); });
     }

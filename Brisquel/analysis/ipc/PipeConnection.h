@@ -20,7 +20,8 @@
     streamBroken.
 
     Callbacks arrive on the message thread, or on the reading thread when asked for.
-    Derived classes call disconnect() in their destructor. */
+    Derived classes call disconnect() in their destructor. Messages still on their way to the
+    message thread when the connection closes are handed to messageDropped instead. */
 class PipeConnection
 {
 public:
@@ -55,6 +56,10 @@ public:
     virtual void messageReceived (const juce::MemoryBlock& payload) = 0;
     /** A framing error dropped the connection (after connectionLost). */
     virtual void streamBroken() {}
+    /** A message that had arrived but was still waiting for the message thread when the
+        connection was closed; called from disconnect(), on its thread. The audio files it
+        names are the receiver's to remove. */
+    virtual void messageDropped (const juce::MemoryBlock& payload) { juce::ignoreUnused (payload); }
 
 private:
     class Reader;

@@ -688,6 +688,7 @@ TEST_F (CliProgramTest, anInterruptedRunSaysSoLeavesNothingBehindAndALaterRunGiv
     const auto input = home().getChildFile ("in/long.wav");
     ASSERT_TRUE (qv_test::audio::writeWav (input, repeated (spoken, (int) (rate * 240.0)), rate, 16)); // eight chunks
     const auto cache = home().getChildFile (".config/Quorvane/Brisquel/analysable_cache");
+    const auto handOff = home().getChildFile (".config/Quorvane/Brisquel/temp/ipc_cache");
     const juce::StringArray arguments { "--input", input.getFullPathName(), "--output", out ("long.wav").getFullPathName(),
                                         "--export-noise", "--export-regions" };
 
@@ -729,12 +730,53 @@ TEST_F (CliProgramTest, anInterruptedRunSaysSoLeavesNothingBehindAndALaterRunGiv
         EXPECT_EQ (out ({}).findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no hidden temporary file";
         EXPECT_EQ (cache.findChildFiles (juce::File::findDirectories, false).size(), 0) << "the cache folder is removed";
         EXPECT_TRUE (waitUntil ([&] { return countWorkersOf (home()) == 0; }, 5000)) << "the worker has ended";
+        // The request in flight and its answer carry their audio in files of the hand-off folder.
+        EXPECT_EQ (handOff.findChildFiles (juce::File::findFiles, false, "*").size(), 0) << "no hand-off file is left";
     }
 
     // Whatever an interruption left, the next run is a whole run.
     const auto again = run (arguments);
     ASSERT_EQ (again.exitCode, 0) << again.output;
     EXPECT_TRUE (out ("long.wav").hasIdenticalContentTo (out ("plain.wav")));
+}
+
+// Only the window and the plug-in tidied the hand-off folder: on a machine used from the
+// command line alone, the files of killed runs stayed for good. A run removes those older than
+// a day, and nothing that a window working at the same time may still need.
+TEST_F (CliProgramTest, aRunRemovesHandOffFilesOlderThanADayAndLeavesTheRecentOnes)
+{
+    const auto input = speech ("take.wav", "Seven silly swans sang softly.");
+    const auto temp = home().getChildFile (".config/Quorvane/Brisquel/temp");
+
+    struct Case
+    {
+        const char* name;
+        juce::RelativeTime age;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "ipc_cache/killed.wav", juce::RelativeTime::hours (25), false },
+        { "ipc_cache/.hidden.wav", juce::RelativeTime::hours (25), false },
+        { "ipc_cache/yesterday.wav", juce::RelativeTime::hours (23), true },
+        { "ipc_cache/in flight.wav", juce::RelativeTime::seconds (1), true },
+        { "ipc_cache/old folder/kept.wav", juce::RelativeTime::hours (25), true },
+        { "window.tmp", juce::RelativeTime::minutes (6), true }, // the window's temporary files are its own
+    };
+
+    const auto now = juce::Time::getCurrentTime();
+    for (const auto& c : cases)
+    {
+        const auto file = temp.getChildFile (c.name);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (file.replaceWithText ("RIFF"));
+        ASSERT_TRUE (file.setLastModificationTime (now - c.age));
+    }
+
+    const auto result = run ({ "--input", input.getFullPathName(), "--output", out ("take.wav").getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    for (const auto& c : cases)
+        EXPECT_EQ (temp.getChildFile (c.name).existsAsFile(), c.kept) << c.name;
 }
 
 // A folder run stopped while its second file is analysed keeps the first file's outputs whole

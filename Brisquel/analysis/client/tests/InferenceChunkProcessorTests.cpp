@@ -268,6 +268,23 @@ TEST_F (InferenceClientTest, CancelReachesOnlyTheRunInFlight)
     EXPECT_FALSE (*completed);
 }
 
+// A program that ends does not run its message loop again: an answer that arrived as the client
+// quit was dropped with its audio files, which stayed in the hand-off folder for good.
+TEST_F (InferenceClientTest, AnAnswerThatArrivesAsTheClientEndsLeavesNoHandOffFiles)
+{
+    setMode ("slow");
+    environment.set ("FAKE_WORKER_DELAY_MS", "500");
+    {
+        InferenceChunkProcessor client (fakeOptions());
+        client.inferAsync (makeSnapshot(), { InferenceStep::Isolation, InferenceStep::Bandwidth }, [] {});
+        ASSERT_TRUE (waitFor ([&] { return countEvents ("request") == 1; }));
+        client.cancel();
+    }
+
+    EXPECT_EQ (countEvents ("exit"), 1) << "the worker answered before it read the request to quit";
+    EXPECT_EQ (countHandOffFiles(), 0);
+}
+
 TEST_F (InferenceClientTest, HeartbeatsReachTheWorkerAndTheClientEndsIt)
 {
     juce::Array<int> pids;
