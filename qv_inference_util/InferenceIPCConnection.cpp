@@ -100,7 +100,7 @@ void InferenceIPCConnection::streamBroken()
 void InferenceIPCConnection::messageDropped (const juce::MemoryBlock& payload)
 {
     // A request that came as the worker ended: its audio file is the receiver's to remove.
-    qv_util::logInfo ("IPC message dropped unread at disconnect");
+    qv_util::logInfo ("InferenceIPCConnection::messageDropped - a message dropped unread at disconnect");
     removeHandOffFilesOf (payload);
 }
 

@@ -728,7 +728,7 @@ void InferenceChunkProcessor::messageDropped (const juce::MemoryBlock& payload)
 {
     // An answer that came as the client closed (a cancelled run's, or one that came too late):
     // nobody else takes its audio files off the hand-off folder.
-    qv_util::logInfo ("InferenceChunkProcessor - a message from the inference worker dropped unread at disconnect");
+    qv_util::logInfo ("InferenceChunkProcessor::messageDropped - a message from the inference worker dropped unread at disconnect");
     removeHandOffFilesOf (payload);
 }
 

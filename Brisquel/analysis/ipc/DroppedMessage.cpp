@@ -1,12 +1,11 @@
 #include "DroppedMessage.h"
 
-#include "ExitProcessMessage.h"
-#include "HeartbeatMessage.h"
 #include "InferenceInputMessage.h"
 #include "InferenceOutputMessage.h"
 
 void removeHandOffFilesOf (const juce::MemoryBlock& payload)
 {
+    // Only the inference request and its answer name hand-off files.
     const auto type = IPCMessage::readType (payload);
 
     if (! type.has_value())
@@ -16,8 +15,4 @@ void removeHandOffFilesOf (const juce::MemoryBlock& payload)
         juce::ignoreUnused (InferenceOutputMessage::fromMemoryBlock (payload));
     else if (*type == InferenceInputMessage::typeName)
         juce::ignoreUnused (InferenceInputMessage::fromMemoryBlock (payload));
-    else if (*type == HeartbeatMessage::typeName)
-        juce::ignoreUnused (HeartbeatMessage::fromMemoryBlock (payload));
-    else if (*type == ExitProcessMessage::typeName)
-        juce::ignoreUnused (ExitProcessMessage::fromMemoryBlock (payload));
 }
