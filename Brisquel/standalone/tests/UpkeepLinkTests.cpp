@@ -1,5 +1,7 @@
 // A symbolic link put in place of one of the product's folders, or inside one, must never
 // lead the upkeep to delete the files of the folder it names.
+#include <Brisquel/analysis/ipc/PipeLocation.h>
+#include <Brisquel/analysis/ipc/PipeOwnership.h>
 #include <Brisquel/analysis/model/Analysable.h>
 #include <Brisquel/standalone/FolderUpkeep.h>
 #include <qv_util/qv_util.h>
@@ -28,7 +30,8 @@ juce::File makeVictim (const juce::File& folder)
     cache.getChildFile ("analysis").createDirectory();
     folder.getChildFile ("ipc_cache").createDirectory();
     for (const auto& file : { folder.getChildFile ("old-document.odt"), folder.getChildFile ("new-document.odt"),
-                              folder.getChildFile ("ipc_cache/old-message.wav"), cache.getChildFile ("last_used"),
+                              folder.getChildFile ("ipc_cache/old-message.wav"), folder.getChildFile ("backup_lock"),
+                              cache.getChildFile ("last_used"),
                               cache.getChildFile ("processed_audio.wav"), cache.getChildFile ("analysis/iso_a.wav") })
         file.replaceWithText ("the user's");
     for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, true))
@@ -78,6 +81,7 @@ TEST (UpkeepLinks, noWalkerFollowsALinkOutOfTheProductsFolders)
           [] { Analysable::tidyCacheUsingSettings (true); } },
         { "a cache's analysis folder", [] { return folders::getAnalysableCacheFolder().getChildFile ("x/analysis"); },
           [] { tidyTemporaryFolders(); }, analysisOnlyAge },
+        { "pipe folder", [] { return pipe_location::getPipeFolder(); }, [] { (void) pipe_ownership::removeAbandonedPipes(); } },
         { "a transfer cache's analysis folder", [] { return folders::getTransferCacheFolder().getChildFile ("x/analysis"); },
           [] { tidyTemporaryFolders(); }, analysisOnlyAge },
     };
