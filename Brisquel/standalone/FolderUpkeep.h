@@ -19,5 +19,7 @@ void tidyTemporaryFolders();
 void tidyHandOffFolder();
 
 /** Deletes the files directly inside `folder` (not its subfolders, hidden files included)
-    last modified longer than `age` ago. */
+    last modified longer than `age` ago. Only a folder inside the application-data folder
+    reached without a symbolic link is tidied (any other is logged and left alone), and only
+    its regular files: a link there is neither followed nor deleted. */
 void deleteFilesOlderThan (const juce::File& folder, juce::RelativeTime age);

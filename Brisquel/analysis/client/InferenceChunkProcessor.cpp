@@ -195,6 +195,7 @@ bool InferenceChunkProcessor::startChildProcess()
 {
     const juce::ScopedLock sl (childLock);
 
+    lastStartFailed = false;
     if (startedChild && childProcess.isRunning())
     {
         qv_util::logDebug ("Child process already running");
@@ -207,6 +208,7 @@ bool InferenceChunkProcessor::startChildProcess()
     if (! options.workerProgram.existsAsFile())
     {
         qv_util::logError ("Inference executable not found at path: " + program);
+        lastStartFailed = true;
         return false;
     }
 
@@ -232,6 +234,7 @@ bool InferenceChunkProcessor::startChildProcess()
     }
 
     qv_util::logError ("Failed to start child process");
+    lastStartFailed = true;
     return false;
 }
 
@@ -271,16 +274,41 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::connectToChildProcess (
     if (timeoutMs <= 0)
         return Result::Cancelled;
 
+    // Only a pipe that a worker reads is joined; FIFOs left by a dead worker are not.
+    const auto joinPipe = [this]
+    {
+        const auto path = pipe_location::getPipePath (pipeName);
+        return path.isNotEmpty() && hasReader (path) && claimPipe() && connectToPipe (path);
+    };
+
+    if (! lastStartFailed)
+        failureWithoutWorker = {};
+
+    // A wait after a failed start has shown that no worker comes: a folder run would otherwise
+    // spend the whole budget on every file. A worker that listens by now is still joined.
+    if (failureWithoutWorker.isNotEmpty())
+    {
+        if (joinPipe())
+        {
+            failureWithoutWorker = {};
+            qv_util::logInfo ("Successfully connected to pipe after 0 ms");
+            return Result::Success;
+        }
+        qv_util::logError (failureWithoutWorker);
+        const juce::ScopedLock sl (textLock);
+        lastError = failureWithoutWorker;
+        return Result::Failed;
+    }
+
     qv_util::logDebug ("Connecting to pipe: " + pipeName);
     int elapsed = 0;
     juce::uint32 exitCode = 0;
 
     for (;;)
     {
-        // Only a pipe that a worker reads is joined; FIFOs left by a dead worker are not.
-        if (const auto path = pipe_location::getPipePath (pipeName);
-            path.isNotEmpty() && hasReader (path) && claimPipe() && connectToPipe (path))
+        if (joinPipe())
         {
+            failureWithoutWorker = {};
             qv_util::logInfo ("Successfully connected to pipe after " + juce::String (elapsed) + " ms");
             return Result::Success;
         }
@@ -305,6 +333,8 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::connectToChildProcess (
             const auto error = "Failed to connect to pipe after " + juce::String (elapsed)
                                + " milliseconds. Exit Code: " + juce::String (exitCode);
             qv_util::logError (error);
+            if (lastStartFailed)
+                failureWithoutWorker = error;
             const juce::ScopedLock sl (textLock);
             lastError = error;
             return Result::Failed;

@@ -142,5 +142,12 @@ private:
     juce::String lastError, lastWarning;
     bool loudnessTried = false;
 
+    // Whether the last start of the worker failed (no program, or it could not be run), and
+    // the failure of the connection budget spent waiting after such a start: while the start
+    // keeps failing, a later connection fails at once with the same text. [inference thread,
+    // and the constructor before the thread starts]
+    bool lastStartFailed = false;
+    juce::String failureWithoutWorker;
+
     JUCE_DECLARE_NON_COPYABLE (InferenceChunkProcessor)
 };

@@ -1,6 +1,7 @@
 #include "PipeOwnership.h"
 #include "PipeLocation.h"
 
+#include <qv_util/files/LinkFreeWalk.h>
 #include <qv_util/qv_util.h>
 
 #include <fcntl.h>
@@ -122,8 +123,9 @@ void removePipeFiles (const juce::String& pipePath)
 
 int removeAbandonedPipes()
 {
+    // A link in place of the folder would have another folder's "_lock" files deleted.
     const auto folder = pipe_location::getPipeFolder();
-    if (! folder.isDirectory())
+    if (! folder.isDirectory() || ! qv_util::folders::isReachedWithoutLinks (folder, qv_util::folders::getApplicationDataFolder()))
         return 0;
 
     std::set<juce::String> pipes;

@@ -10,8 +10,9 @@
 #include <Brisquel/settings/ApplicationSettings.h>
 
 #include <qv_dsp/files/FiniteSampleReader.h>
-#include <qv_util/qv_util.h>
 #include <qv_util/audio/ProductAudioFormats.h>
+#include <qv_util/files/LinkFreeWalk.h>
+#include <qv_util/qv_util.h>
 
 #include <mutex>
 #include <set>
@@ -156,9 +157,10 @@ void Analysable::setCacheFolder (const juce::File& folder)
     if (! processedFileMatchesFormat (folder.getChildFile (processedName)))
         initProcessedFileAsync();
 
+    // Only real files through real folders: a link there could lead to the user's own audio.
     const auto analysisFolder = folder.getChildFile (qv_util::names::analysisSubfolder);
-    if (analysisFolder.isDirectory())
-        for (const auto& file : analysisFolder.findChildFiles (juce::File::findFiles, true, "*.wav"))
+    if (analysisFolder.isDirectory() && ! analysisFolder.isSymbolicLink())
+        for (const auto& file : qv_util::folders::findFilesBelowWithoutLinks (analysisFolder, "*.wav"))
             if (! processedFileMatchesFormat (file))
                 file.deleteFile();
 
@@ -167,8 +169,13 @@ void Analysable::setCacheFolder (const juce::File& folder)
 
 void Analysable::clearAnalysisFolder (const juce::File& folder)
 {
-    for (const auto& entry : folder.getChildFile (qv_util::names::analysisSubfolder)
-                                 .findChildFiles (juce::File::findFilesAndDirectories, false))
+    // A link in place of the analysis folder would have another folder emptied.
+    const auto analysis = folder.getChildFile (qv_util::names::analysisSubfolder);
+    if (analysis.isSymbolicLink())
+        return;
+
+    // deleteRecursively removes a link inside without following it.
+    for (const auto& entry : analysis.findChildFiles (juce::File::findFilesAndDirectories, false))
         if (! entry.getFileName().startsWith (qv_util::names::overlapFilePrefix))
             entry.deleteRecursively();
 }
@@ -176,12 +183,26 @@ void Analysable::clearAnalysisFolder (const juce::File& folder)
 void Analysable::tidyCache (const juce::File& analysableCacheRoot, const juce::File& transferCacheRoot,
                             int analysisRetentionDays, int cacheRetentionDays, bool deleteAll)
 {
+    namespace folders = qv_util::folders;
     const auto now = juce::Time::getCurrentTime();
 
-    // A linked child could lead out of the root; a folder in use belongs to a living analysis.
+    // A root reached through a link (one in place of the cache folder, say) is another
+    // folder altogether: nothing there is the product's to delete.
+    const auto mayWalk = [] (const juce::File& root)
+    {
+        if (! root.isDirectory())
+            return false;
+        if (folders::isReachedWithoutLinks (root, folders::getApplicationDataFolder()))
+            return true;
+        qv_util::logWarning ("Analysable::tidyCache - Not tidying a cache folder reached through a symbolic link or outside "
+                             "the application-data folder: " + root.getFullPathName());
+        return false;
+    };
+
+    // The walks list real folders only, never links; a folder in use belongs to a living analysis.
     const auto mayTouch = [] (const juce::File& folder, const juce::File& root)
     {
-        if (! qv_util::folders::isInside (folder, root) || folder.isSymbolicLink())
+        if (! folders::isInside (folder, root))
             return false;
         if (isCacheFolderInUse (folder))
         {
@@ -191,7 +212,10 @@ void Analysable::tidyCache (const juce::File& analysableCacheRoot, const juce::F
         return true;
     };
 
-    for (const auto& folder : analysableCacheRoot.findChildFiles (juce::File::findDirectories, false))
+    const auto analysableFolders = mayWalk (analysableCacheRoot)
+                                       ? folders::findEntriesWithoutLinks (analysableCacheRoot, folders::EntryKind::folders)
+                                       : juce::Array<juce::File>();
+    for (const auto& folder : analysableFolders)
     {
         if (! mayTouch (folder, analysableCacheRoot))
             continue;
@@ -208,12 +232,12 @@ void Analysable::tidyCache (const juce::File& analysableCacheRoot, const juce::F
         }
     }
 
-    for (const auto& transfer : transferCacheRoot.findChildFiles (juce::File::findDirectories, false))
+    const auto transferFolders = mayWalk (transferCacheRoot)
+                                     ? folders::findEntriesWithoutLinks (transferCacheRoot, folders::EntryKind::folders)
+                                     : juce::Array<juce::File>();
+    for (const auto& transfer : transferFolders)
     {
-        if (transfer.isSymbolicLink() || ! qv_util::folders::isInside (transfer, transferCacheRoot))
-            continue;
-
-        auto candidates = transfer.findChildFiles (juce::File::findDirectories, false, "analysable_*");
+        auto candidates = folders::findEntriesWithoutLinks (transfer, folders::EntryKind::folders, "analysable_*");
         candidates.add (transfer);
 
         for (const auto& folder : candidates)

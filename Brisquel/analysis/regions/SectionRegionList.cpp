@@ -24,7 +24,7 @@ SectionRegionList::SectionRegionList (const std::shared_ptr<qv_sedtools::LabelLa
         const auto* section = ParameterSection::getByName (label.name);
         if (section == nullptr)
         {
-            qv_util::logError ("SectionRegionList::SectionRegionList - Unknown section name: " + label.name + ", skipping.");
+            qv_util::logWarning ("SectionRegionList::SectionRegionList - Unknown section name: " + label.name + ", skipping.");
             continue;
         }
 

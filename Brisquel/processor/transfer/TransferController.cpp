@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <limits>
+#include <qv_util/files/FolderCopy.h>
 #include <qv_util/files/ProductFolders.h>
 
 namespace
@@ -679,7 +680,9 @@ bool TransferController::copyCacheTo (const juce::File& destinationFolder)
     const auto target = destinationFolder.getChildFile (cacheFolder.getFileName());
     // A copy inside the folder itself would be copied again and again, deeper each time.
     const auto intoItself = qv_util::folders::isInside (destinationFolder, cacheFolder);
-    if (intoItself || ! cacheFolder.copyDirectoryTo (target))
+    // Whole or not at all: a file that vanishes while it copies must not leave half a folder,
+    // nor spoil a copy made earlier.
+    if (intoItself || ! qv_util::copyFolderWhole (cacheFolder, target))
     {
         qv_util::logError ("TransferController::browseCacheCopy - Failed to copy cache folder to: " + destinationFolder.getFullPathName());
         return false;

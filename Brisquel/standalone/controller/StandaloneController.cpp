@@ -90,18 +90,8 @@ StandaloneController::~StandaloneController()
 //==============================================================================
 juce::File StandaloneController::transcodeToWavIfNeeded (const juce::File& file)
 {
-    if (! needsTranscoding (file))
-        return {};
-
-    auto result = WavTranscoder::transcodeToWavIfNeeded (file);
-    if (result == juce::File())
-    {
-        qv_util::logError ("StandaloneController::transcodeToWavIfNeeded - Failed to load: " + file.getFullPathName());
-        return {};
-    }
-
-    qv_util::logInfo ("StandaloneController::transcodeToWavIfNeeded - Transcoded to: " + result.getFullPathName());
-    return result;
+    // The transcoder writes this step's log lines, one for each outcome.
+    return WavTranscoder::transcodeToWavIfNeeded (file);
 }
 
 juce::Result StandaloneController::openAudioFile (const juce::File& file, const brisquel::AnalysableState* state,

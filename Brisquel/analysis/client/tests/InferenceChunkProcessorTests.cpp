@@ -243,6 +243,19 @@ TEST_F (InferenceClientTest, AMissingWorkerProgramFailsWithTheConnectionTimeOut)
     EXPECT_FALSE (runToEnd (client, makeSnapshot(), { InferenceStep::Detection }));
     EXPECT_EQ (client.getLastResult(), Result::Failed);
     EXPECT_EQ (client.getLastError(), "Failed to connect to pipe after 300 milliseconds. Exit Code: 0");
+
+    // While the start keeps failing, a later run fails with the same text (without waiting).
+    client.resetLastResult();
+    EXPECT_FALSE (runToEnd (client, makeSnapshot(), { InferenceStep::Detection }));
+    EXPECT_EQ (client.getLastResult(), Result::Failed);
+    EXPECT_EQ (client.getLastError(), "Failed to connect to pipe after 300 milliseconds. Exit Code: 0");
+
+    // A worker installed meanwhile is started and used.
+    ASSERT_TRUE (juce::File (BQ_FAKE_WORKER_PATH).copyFileTo (options.workerProgram));
+    ASSERT_TRUE (options.workerProgram.setExecutePermission (true));
+    client.resetLastResult();
+    EXPECT_TRUE (runToEnd (client, makeSnapshot(), { InferenceStep::Detection }));
+    EXPECT_EQ (client.getLastResult(), Result::Success);
 }
 
 TEST_F (InferenceClientTest, CancelReachesOnlyTheRunInFlight)

@@ -140,6 +140,14 @@ TEST_F (CacheFolderTest, aCacheFolderOutsideTheCacheRootsIsRefusedAndNothingTher
     EXPECT_EQ (analysable->getCacheFolder(), own);
     EXPECT_TRUE (userAudio.existsAsFile());
 
+    // Nor through a link in place of the analysis folder of a cache inside the roots.
+    const auto linked = analysableRoot().getChildFile ("linked");
+    ASSERT_TRUE (linked.createDirectory().wasOk());
+    ASSERT_TRUE (outside.child ("analysis").createSymbolicLink (linked.getChildFile ("analysis"), false));
+    analysable->setCacheFolder (linked);
+    EXPECT_EQ (analysable->getCacheFolder(), linked);
+    EXPECT_TRUE (userAudio.existsAsFile());
+
     // A controller-given folder outside the roots is used, but never deleted at the end.
     auto elsewhere = Analysable::create ("e", &controller, home().getChildFile ("none.wav"), nullptr, outside.child ("cache"));
     elsewhere = nullptr;

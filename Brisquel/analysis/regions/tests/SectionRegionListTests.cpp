@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
+// The tests read warning lines from the log; the level is read once, at the first log call.
+const bool warningsLogged = (setenv ("QV_LOG_LEVEL", "WARN", 1), true);
+
 struct Spec
 {
     const ParameterSection* section;
@@ -191,7 +196,9 @@ TEST_F (LoggedTest, buildingFromALabelLaneSkipsUnknownSections)
 
     const auto text = logText();
     EXPECT_EQ (count (text, "SectionRegionList::SectionRegionList - Unknown section name: Whistle, skipping."), 1) << text;
-    EXPECT_EQ (count (text, "[:error:]"), 1) << text;
+    // A lane from an older worker or a newer model is no fault of this program.
+    EXPECT_EQ (count (text, "[:warning:]"), 1) << text;
+    EXPECT_EQ (count (text, "[:error:]"), 0) << text;
 }
 
 TEST (SectionRegionList, buildingFromALabelLaneEdgeCases)

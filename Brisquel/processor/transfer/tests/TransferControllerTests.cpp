@@ -6,6 +6,7 @@
 #include <proto/brisquel_state.pb.h>
 #include <qv_dsp/playback/PlayHeadState.h>
 #include <qv_util/qv_util.h>
+#include <tests/support/SmallDisk.h>
 #include <tests/support/TempHome.h>
 #include <tests/support/TestAudio.h>
 #include <tests/support/TestEnvironment.h>
@@ -618,6 +619,59 @@ TEST_F (TransferControllerTest, theCacheCopyTakesTheWholeFolderUnderItsNameAndRe
         EXPECT_TRUE (logText().substring (logBefore).contains ("TransferController::browseCacheCopy - Failed to copy cache folder to: "
                                                                + c.destination.getFullPathName()));
         EXPECT_EQ (entriesOf (folder), entries); // nothing was added to the folder itself
+    }
+}
+
+namespace
+{
+/** Every entry below the folder with its size, so that a copy spoiled in part shows. */
+juce::StringArray entriesWithSizes (const juce::File& folder)
+{
+    juce::StringArray entries;
+    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, true))
+        entries.add (entry.getRelativePathFrom (folder) + " " + juce::String (entry.isDirectory() ? -1 : entry.getSize()));
+    entries.sort (false);
+    return entries;
+}
+} // namespace
+
+// A copy that cannot be finished (a file that vanishes while it copies, or here a disk that
+// fills up) left the files it had copied, and over an earlier copy spoiled that one too.
+TEST_F (TransferControllerTest, aCacheCopyThatCannotBeFinishedLeavesNothingOfItselfAndKeepsAnEarlierCopy)
+{
+    SimulatedHost host;
+    recordOneSecond (host);
+    const auto processed = host.controller->getAnalysable()->getProcessedFile();
+    ASSERT_TRUE (qv_test::waitFor ([&processed]
+                                   { return processed.existsAsFile() && ! processed.getSiblingFile (processed.getFileName() + ".partial").exists(); }));
+    const auto folder = host.controller->getCacheFolder();
+
+    // What one copy takes on a memory disk: its bytes and a page or so for each entry.
+    juce::int64 bytes = 0;
+    const auto entries = folder.findChildFiles (juce::File::findFilesAndDirectories, true);
+    for (const auto& entry : entries)
+        bytes += entry.isDirectory() ? 0 : entry.getSize();
+    const auto oneCopyKb = (int) (bytes / 1024) + 8 * (entries.size() + 2);
+    ASSERT_GT (bytes, 64 * 1024) << "too little to fill a disk part of the way";
+
+    {
+        const qv_test::SmallDisk disk (home().getChildFile ("half a copy"), oneCopyKb / 2);
+        if (! disk.isMounted())
+            GTEST_SKIP() << "mounting a small disk needs root";
+        EXPECT_FALSE (host.controller->copyCacheTo (disk.getFolder()));
+        EXPECT_TRUE (disk.getFolder().findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty());
+    }
+    {
+        const qv_test::SmallDisk disk (home().getChildFile ("room for one copy"), oneCopyKb * 3 / 2);
+        ASSERT_TRUE (disk.isMounted());
+        ASSERT_TRUE (host.controller->copyCacheTo (disk.getFolder()));
+        const auto copy = disk.getFolder().getChildFile (folder.getFileName());
+        const auto whole = entriesWithSizes (copy);
+        ASSERT_EQ (whole, entriesWithSizes (folder));
+
+        EXPECT_FALSE (host.controller->copyCacheTo (disk.getFolder())) << "a second copy beside the first cannot fit";
+        EXPECT_EQ (entriesWithSizes (copy), whole);
+        EXPECT_EQ (disk.getFolder().findChildFiles (juce::File::findFilesAndDirectories, false).size(), 1);
     }
 }
 

@@ -187,6 +187,51 @@ TEST_F (StandaloneControllerTest, aFileWithoutReadableAudioIsRefusedAndTheOpenFi
     EXPECT_TRUE (rig.controller->getLastOpenError().isEmpty());
 }
 
+// Each outcome of a transcoding is one log line: before, every line came twice, and a WAV that
+// could not be written was also reported as a file that could not be loaded.
+TEST_F (StandaloneControllerTest, eachTranscodingOutcomeIsLoggedOnce)
+{
+    const auto logger = qv_util::Logger::create ("Brisquel");
+    juce::OggVorbisAudioFormat ogg;
+    const auto take = home().getChildFile ("take.ogg");
+    ASSERT_TRUE (writeFormat (ogg, take, constant (44100.0, 1.0, 0.25f), 44100.0, 16));
+    const auto text = home().getChildFile ("text.mp3");
+    ASSERT_TRUE (text.replaceWithText ("just some text, not audio"));
+    const juce::String prefix ("StandaloneController::transcodeToWavIfNeeded - ");
+    // A file where the temporary folder should be: no WAV can be made there.
+    const auto noTemporaryFolder = home().getChildFile ("a file, not a folder");
+    ASSERT_TRUE (noTemporaryFolder.replaceWithText ("x"));
+
+    struct Case
+    {
+        const char* name;
+        juce::File file;
+        juce::File temporaryFolder;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { "decoded and written", take, home(), prefix + "Transcoded to: " },
+        { "not decodable", text, home(), prefix + "Failed to load: " + text.getFullPathName() },
+        { "not writable", take, noTemporaryFolder, prefix + "Failed to save WAV: " + noTemporaryFolder.getFullPathName() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const qv_test::ScopedEnvironment temporary ("TMPDIR", c.temporaryFolder.getFullPathName());
+        const auto before = readLogs().length();
+        const auto wav = StandaloneController::transcodeToWavIfNeeded (c.file);
+        wav.deleteFile();
+
+        juce::StringArray lines;
+        for (const auto& line : juce::StringArray::fromLines (readLogs().substring (before)))
+            if (line.contains (prefix))
+                lines.add (line.fromFirstOccurrenceOf (prefix, true, false));
+        ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
+        EXPECT_TRUE (lines[0].startsWith (c.expected)) << lines[0];
+    }
+}
+
 TEST_F (StandaloneControllerTest, withNoFileTheTransportStaysStoppedAndOutputsSilence)
 {
     ControllerRig rig;
