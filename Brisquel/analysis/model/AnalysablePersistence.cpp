@@ -200,11 +200,21 @@ void Analysable::toProto (brisquel::AnalysableState& state)
     else
         state.clear_lufs_info();
 
+    // A chunk in its processing has left the queue, but its results are not in: it is stored
+    // as queued, or the restored analysis would never finish it.
+    auto* manager = getAnalysisManager();
+    const auto inProcessing = manager != nullptr ? manager->getState().chunkInAlgorithmicProcessing : nullptr;
+
     state.clear_chunks();
     const auto all = getChunks();
     state.mutable_chunks()->Reserve (all.size());
     for (const auto& chunk : all)
-        chunk->toProto (*state.add_chunks());
+    {
+        auto& entry = *state.add_chunks();
+        chunk->toProto (entry);
+        if (chunk == inProcessing)
+            entry.set_queued_for_analysis (true);
+    }
 }
 
 void Analysable::fromProto (const brisquel::AnalysableState& state, bool fromOtherAnalysable)
