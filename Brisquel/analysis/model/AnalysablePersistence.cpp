@@ -178,6 +178,9 @@ void Analysable::toProto (brisquel::AnalysableState& state)
     state.set_num_channels (static_cast<juce::int32> (numChannels));
     state.set_cache_folder (cacheFolder.getFullPathName().toStdString());
 
+    // Despite the field names, field 6 (section_regions) holds the Main lane as the user left
+    // it and field 11 (edited_section_regions) the detected one, as every stored state has
+    // them; fromProto reads them the same way.
     editedList (SectionRegionLane::Main).toProto (*state.mutable_section_regions());
     if (const auto& plosives = editedList (SectionRegionLane::Plosive); ! plosives.isEmpty())
         plosives.toProto (*state.mutable_spot_regions());
