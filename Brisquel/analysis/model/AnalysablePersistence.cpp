@@ -22,6 +22,9 @@ namespace
 constexpr int streamVersion = 1;
 constexpr const char* processedName = "processed_audio.wav";
 const juce::Identifier plosiveUserAdded ("PlosiveUserAdded");
+const juce::Identifier sibilanceDetectionMethod ("SibilanceDetectionMethod");
+const juce::Identifier sibilanceStrength ("SibilanceStrength");
+constexpr int currentSibilanceDetectionMethod = 3;
 
 // A stored format is outside input: beyond these it cannot describe a real recording, and
 // cutting chunks from it would only exhaust memory.
@@ -79,6 +82,27 @@ void copyFolderContent (const juce::File& source, const juce::File& target)
 bool isPlosiveNotAddedByUser (const SectionRegion& region)
 {
     return region.isPlosive() && ! static_cast<bool> (region.getDataProperty (plosiveUserAdded, false));
+}
+
+/** Whether a stored tree says that its sibilants were found by the current method. */
+bool foundByCurrentSibilanceMethod (const juce::ValueTree& stored)
+{
+    return stored.isValid() && stored.hasProperty (sibilanceDetectionMethod)
+        && Analysable::getSibilanceDetectionMethod (stored) == currentSibilanceDetectionMethod;
+}
+
+/** Sibilants of the current method were once stored without a strength, like those of
+    earlier methods: they get the strength 1 that detection gives them now, so that a restore
+    does not take them for sibilants of an earlier method and rebuild what was saved. Nothing
+    that plays changes: 1 is the strength of a region without one. */
+void markSibilantsOfCurrentMethod (std::initializer_list<SectionRegionList*> lists)
+{
+    for (auto* list : lists)
+        list->forEachNode ([] (SectionRegionList::Node& node)
+        {
+            if (node.value.isUneditedDetectedSibilance())
+                node.value.setDataProperty (sibilanceStrength, 1.0);
+        });
 }
 } // namespace
 
@@ -154,6 +178,9 @@ void Analysable::toProto (brisquel::AnalysableState& state)
     state.set_num_channels (static_cast<juce::int32> (numChannels));
     state.set_cache_folder (cacheFolder.getFullPathName().toStdString());
 
+    // Despite the field names, field 6 (section_regions) holds the Main lane as the user left
+    // it and field 11 (edited_section_regions) the detected one, as every stored state has
+    // them; fromProto reads them the same way.
     editedList (SectionRegionLane::Main).toProto (*state.mutable_section_regions());
     if (const auto& plosives = editedList (SectionRegionLane::Plosive); ! plosives.isEmpty())
         plosives.toProto (*state.mutable_spot_regions());
@@ -176,11 +203,21 @@ void Analysable::toProto (brisquel::AnalysableState& state)
     else
         state.clear_lufs_info();
 
+    // A chunk in its processing has left the queue, but its results are not in: it is stored
+    // as queued, or the restored analysis would never finish it.
+    auto* manager = getAnalysisManager();
+    const auto inProcessing = manager != nullptr ? manager->getState().chunkInAlgorithmicProcessing : nullptr;
+
     state.clear_chunks();
     const auto all = getChunks();
     state.mutable_chunks()->Reserve (all.size());
     for (const auto& chunk : all)
-        chunk->toProto (*state.add_chunks());
+    {
+        auto& entry = *state.add_chunks();
+        chunk->toProto (entry);
+        if (chunk == inProcessing)
+            entry.set_queued_for_analysis (true);
+    }
 }
 
 void Analysable::fromProto (const brisquel::AnalysableState& state, bool fromOtherAnalysable)
@@ -191,7 +228,9 @@ void Analysable::fromProto (const brisquel::AnalysableState& state, bool fromOth
 
     bool plosiveParametersMissing = false;
     bool mouthNoiseNeedsProcessing = false;
-    if (auto tree = legacy_stream::parseParameterTree (state.parameter_tree_xml()); tree.isValid())
+    const auto tree = legacy_stream::parseParameterTree (state.parameter_tree_xml());
+    const bool sibilantsOfCurrentMethod = foundByCurrentSibilanceMethod (tree);
+    if (tree.isValid())
     {
         parameterState = tree;
         plosiveParametersMissing = ! tree.hasProperty (bq_params::plosiveAmount.getId());
@@ -308,6 +347,8 @@ void Analysable::fromProto (const brisquel::AnalysableState& state, bool fromOth
                            + juce::String (state.chunks_size()));
     }
 
+    if (sibilantsOfCurrentMethod)
+        markSibilantsOfCurrentMethod ({ &editedList (SectionRegionLane::Main), &detectedList (SectionRegionLane::Main) });
     const bool sibilanceRebuild = flagSibilanceRegionRebuild();
 
     if (processedExists)
@@ -474,7 +515,9 @@ void Analysable::deserialise (juce::InputStream& stream)
     }
 
     const auto oldState = parameterState.createCopy();
-    if (auto tree = legacy_stream::parseParameterTree (qv_util::readZeroTerminatedBytes (stream)); tree.isValid())
+    const auto tree = legacy_stream::parseParameterTree (qv_util::readZeroTerminatedBytes (stream));
+    const bool sibilantsOfCurrentMethod = foundByCurrentSibilanceMethod (tree);
+    if (tree.isValid())
     {
         parameterState.copyPropertiesAndChildrenFrom (tree, nullptr);
         migrateParameters();
@@ -545,6 +588,9 @@ void Analysable::deserialise (juce::InputStream& stream)
             stream.readBool();
         }
     }
+
+    if (sibilantsOfCurrentMethod)
+        markSibilantsOfCurrentMethod ({ &editedList (SectionRegionLane::Main), &detectedList (SectionRegionLane::Main) });
 
     if (processedExists)
     {

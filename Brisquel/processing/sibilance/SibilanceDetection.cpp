@@ -250,8 +250,11 @@ SectionRegionList sibilanceRegionsFromFrameMasks (const SibilanceDetection& dete
         if (start == end)
             continue;
 
+        // The strength marks the sibilant as one of the current method: a restored analysis
+        // rebuilds only those of earlier methods, which have none.
         SectionRegion region (&bq_sections::sibilance);
         applySibilanceDetection (region, detection, { start, end }, method);
+        region.setSibilanceStrength (1.0f);
         region.userGainDb = 0.0f;
         list.insert (SectionRegionList::makeNode (std::move (region), { start, end }));
     }

@@ -282,3 +282,72 @@ TEST_F (PersistenceTest, damagedStatesRestoreWhatTheyCanAndSaySo)
             dequeue (*Analysable::createFromState ("g", &controller, dry, garbage, {}, false));
     }
 }
+
+//==============================================================================
+// Sibilants of the current method were once stored without a strength, like those of earlier
+// methods: the tree's detection method tells them apart. Only the earlier ones are rebuilt.
+TEST_F (PersistenceTest, storedSibilantsAreRebuiltOnlyWhenAnEarlierMethodFoundThem)
+{
+    const auto dry = dryFile (65.0);
+    auto original = makeAnalysed (dry);
+    auto withSibilant = saved (*original);
+    for (auto* list : { withSibilant.mutable_section_regions(), withSibilant.mutable_edited_section_regions() })
+    {
+        SectionRegionList regions;
+        regions.fromProto (*list);
+        SectionRegion sibilant (&bq_sections::sibilance);
+        sibilant.analysisGainDb = -6.0f;
+        regions.insert (SectionRegionList::makeNode (sibilant, { 40.0, 40.2 }));
+        regions.toProto (*list);
+    }
+    original = nullptr;
+
+    struct Case
+    {
+        const char* stored;
+        juce::var method; // void: the tree has none
+        bool rebuilt;
+    };
+    const Case cases[] = {
+        { "the current method, by this version before sibilants got a strength", 3, false },
+        { "an earlier method", 2, true },
+        { "no method: older than the method's record", {}, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        auto state = withSibilant;
+        auto tree = juce::ValueTree::fromXml (juce::String (state.parameter_tree_xml()));
+        if (c.method.isVoid())
+            tree.removeProperty ("SibilanceDetectionMethod", nullptr);
+        else
+            tree.setProperty ("SibilanceDetectionMethod", c.method, nullptr);
+        state.set_parameter_tree_xml (tree.toXmlString().toStdString());
+
+        auto restored = Analysable::createFromState ("a", &controller, dry, state, {}, false);
+        // A rebuild queues the whole analysis; only the chunk under the sibilant rebuilds it.
+        EXPECT_EQ (countQueued (manager(), *restored), c.rebuilt ? restored->getChunks().size() : 0);
+        for (const auto& chunk : restored->getChunks())
+            EXPECT_EQ (chunk->getAnalysisCache().sibilanceRebuildRequested, c.rebuilt && chunk->getTimeRange (true).contains (40.1));
+
+        const auto* edited = restored->getEditedRegions (SectionRegionLane::Main).find (40.1);
+        const auto* detected = restored->getDetectedRegions (SectionRegionLane::Main).find (40.1);
+        ASSERT_NE (edited, nullptr);
+        ASSERT_NE (detected, nullptr);
+        EXPECT_EQ (edited->value.isUneditedDetectedSibilance(), c.rebuilt);
+        EXPECT_EQ (detected->value.isUneditedDetectedSibilance(), c.rebuilt);
+        EXPECT_FLOAT_EQ (edited->value.getEffectiveGainDb(), -6.0f) << "what plays stays";
+
+        // Saved again, a state of the current method restores with nothing to rebuild.
+        if (! c.rebuilt)
+        {
+            const auto again = saved (*restored);
+            restored = nullptr;
+            EXPECT_EQ (countQueued (manager(), *Analysable::createFromState ("a", &controller, dry, again, {}, false)), 0);
+        }
+        else
+        {
+            dequeue (*restored);
+        }
+    }
+}

@@ -83,10 +83,13 @@ TEST (SibilanceRegions, FromFrameMasks)
     EXPECT_NEAR (ranges[0].getStart(), 0.095, 1.0e-9);
     EXPECT_NEAR (ranges[0].getEnd(), 0.295, 1.0e-9);
 
-    // A freshly detected sibilant counts as unedited, so a later rebuild may replace it.
+    // A freshly detected sibilant carries the strength 1 with no user gain: it is one of the
+    // current method, which no restore rebuilds.
     const auto* node = spectral.find (0.2);
     ASSERT_NE (node, nullptr);
-    EXPECT_TRUE (node->value.isUneditedDetectedSibilance());
+    EXPECT_FALSE (node->value.isUneditedDetectedSibilance());
+    EXPECT_TRUE (node->value.hasDataProperty ("SibilanceStrength"));
+    EXPECT_FLOAT_EQ (node->value.getSibilanceStrength(), 1.0f);
     EXPECT_FLOAT_EQ (node->value.analysisGainDb, -3.0f);
     EXPECT_FLOAT_EQ (node->value.userGainDb, 0.0f);
 }

@@ -23,6 +23,19 @@ protected:
         TempHomeTest::SetUp();
         ApplicationSettings::getInstance()->setValue (SettingsKeys::cookieChoiceSelected, true);
         bq2::editor::EditorDialogs::setFactory (&bq2::editor::makeProductDialogs);
+        startProgram();
+    }
+
+    void TearDown() override
+    {
+        closeProgram();
+        bq2::editor::EditorDialogs::setFactory (nullptr);
+        TempHomeTest::TearDown();
+    }
+
+    /** The program's processor, editor, File menu and window, as a start makes them. */
+    void startProgram()
+    {
         processor = std::make_unique<AudioProcessor> (HostWrapper::standalone);
         editor = std::make_unique<AudioProcessorEditor> (processor->getInstanceController());
         menuBar = std::make_unique<MenuBarModel> (processor.get());
@@ -31,14 +44,12 @@ protected:
         runFor (300);
     }
 
-    void TearDown() override
+    void closeProgram()
     {
         window.reset();
         menuBar.reset();
         editor.reset();
         processor.reset();
-        bq2::editor::EditorDialogs::setFactory (nullptr);
-        TempHomeTest::TearDown();
     }
 
     static void runFor (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
