@@ -22,6 +22,7 @@ protected:
     {
         TempHomeTest::SetUp();
         ApplicationSettings::getInstance()->setValue (SettingsKeys::cookieChoiceSelected, true);
+        beforeProgramStarts();
         bq2::editor::EditorDialogs::setFactory (&bq2::editor::makeProductDialogs);
         processor = std::make_unique<AudioProcessor> (HostWrapper::standalone);
         editor = std::make_unique<AudioProcessorEditor> (processor->getInstanceController());
@@ -40,6 +41,9 @@ protected:
         bq2::editor::EditorDialogs::setFactory (nullptr);
         TempHomeTest::TearDown();
     }
+
+    /** The world as the program finds it when it starts (files, web services). */
+    virtual void beforeProgramStarts() {}
 
     static void runFor (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 

@@ -77,6 +77,7 @@ ProductDialogs::ProductDialogs (AudioProcessorEditor& e, PopupCoordinator::Clock
 
 ProductDialogs::~ProductDialogs()
 {
+    stopTimer();
     if (batchRunner != nullptr)
         batchRunner->onChanged = nullptr;
     batchDialog.reset();
@@ -89,7 +90,32 @@ ProductDialogs::~ProductDialogs()
 void ProductDialogs::startPopups()
 {
     addStartupPopups();
+    // Counted before the first walk: a check that ends in between still brings a walk.
+    checksRunning = runningChecks();
     popups.start();
+    if (checksRunning > 0)
+        startTimer (100);
+}
+
+int ProductDialogs::runningChecks()
+{
+    int running = 0;
+    if (auto controller = instance())
+        for (auto* manager : std::initializer_list<qv_util::ProductApiManager*> { controller->productUpdateManager.get(),
+                                                                                 controller->marketingManager.get() })
+            if (manager != nullptr && ! manager->waitForCheck (0))
+                ++running;
+    return running;
+}
+
+void ProductDialogs::timerCallback()
+{
+    const int running = runningChecks();
+    if (running < checksRunning)
+        popups.poke();
+    checksRunning = running;
+    if (running == 0)
+        stopTimer();
 }
 
 void ProductDialogs::addStartupPopups()
@@ -163,12 +189,17 @@ void ProductDialogs::addStartupPopups()
         "marketing", 50,
         [this]
         {
+            // Only asked here: taking the message is left to the showing, which may come
+            // walks later, once the delay has passed.
             auto manager = instance() != nullptr ? instance()->marketingManager : nullptr;
-            return manager != nullptr && manager->shouldShowPopup() && manager->getLatestMessage().id != "BQ_RELEASE_01";
+            return manager != nullptr && manager->isMessageWaiting() && manager->getLatestMessage().id != "BQ_RELEASE_01";
         },
         [this] (std::function<void()> done)
         {
             auto manager = instance()->marketingManager;
+            // The message is offered to one editor of the process; another one took it.
+            if (! manager->shouldShowPopup())
+                return done();
             auto popup = std::make_unique<qv_gui::MarketingMessagePopup> (manager);
             popup->onClose = std::move (done);
             dialogs::styleMarketingPopup (*popup);
