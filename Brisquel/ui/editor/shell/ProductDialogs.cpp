@@ -236,8 +236,8 @@ void ProductDialogs::refreshShownSettingsPage()
 
 void ProductDialogs::showAudioDeviceChangedPopup()
 {
-    // The settings dialog opens over the whole window, and the notice usually comes while the
-    // Audio page is open: it goes where the dialog is, or it would stay hidden behind it.
+    // The notice usually comes while the Audio page is open: it goes where the dialog is, or
+    // it would stay hidden behind it.
     juce::Component* over = &editor;
     if (settingsDialog != nullptr && settingsDialog->isShowing())
         if (auto* root = settingsDialog->getDialog().getParentComponent())
@@ -257,7 +257,7 @@ bool ProductDialogs::showSettings()
                 binding->setSettingsOpen (false);
         };
     }
-    settingsDialog->setAnchor (&editor);
+    settingsDialog->setAnchor (&overlayHost());
     return true;
 }
 
@@ -276,7 +276,7 @@ bool ProductDialogs::showBatchDialog (const juce::StringArray& files)
         batchDialog = std::make_unique<dialogs::BatchDialog> (dialogs::makeBatchModel (*batchRunner, std::move (hooks)));
     }
     if (! batchDialog->isOpen())
-        batchDialog->show (editor);
+        batchDialog->show (overlayHost());
     if (! files.isEmpty())
         batchDialog->addFiles (files);
     return true;
@@ -314,6 +314,13 @@ bool ProductDialogs::closeTopmost()
         return true;
     }
     return false;
+}
+
+juce::Component& ProductDialogs::overlayHost()
+{
+    // The shell is the window's motion root: the dialogs fade on its clock and dim the
+    // editor only, never the standalone window's menu bar.
+    return editor.getShell();
 }
 
 std::shared_ptr<InstanceController> ProductDialogs::instance()

@@ -67,6 +67,8 @@ private:
     void showAudioDeviceChangedPopup();
     bool isBatchDialogOpen() const;
     std::shared_ptr<InstanceController> instance();
+    /** Where the settings and batch dialogs open: the workspace's overlay host. */
+    juce::Component& overlayHost();
     /** Shows a popup over the editor in its kind's slot, replacing the one made before. */
     void show (std::unique_ptr<qv_gui::ButtonPopup>& slot, std::unique_ptr<qv_gui::ButtonPopup> popup, std::function<void()> done);
 
