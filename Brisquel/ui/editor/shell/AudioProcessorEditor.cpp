@@ -697,7 +697,7 @@ bool AudioProcessorEditor::escape()
     // A popup that stays on top of the editor handles its own Escape.
     if (auto* child = bq2::editor::findOnTopChild (*this))
         return child->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    return dialogs != nullptr && dialogs->closeTopmost();
+    return bq2::widgets::Overlay::closeTopmost (getShell()) || (dialogs != nullptr && dialogs->closeTopmost());
 }
 
 bool AudioProcessorEditor::performCommand (const bq2::shortcuts::Command& command)
