@@ -26,17 +26,6 @@ StandaloneController* standaloneControllerOf (::AudioProcessor& processor)
 }
 } // namespace
 
-UnsavedChangesPopup::UnsavedChangesPopup()
-{
-    using bq2::text::get;
-    using bq2::text::TextId;
-    setHeading (get (TextId::unsavedTitle));
-    setMessage (get (TextId::unsavedText));
-    setShowAgainToggleVisible (false);
-    addButtons ({ makeButton (get (TextId::popupCancel), 1), makeButton (get (TextId::unsavedDontSave), 2),
-                  makeButton (get (TextId::unsavedSave), 0) });
-}
-
 //==============================================================================
 /** Holds the editor and follows its size, as JUCE's own standalone window does. */
 class StandaloneFilterWindow::MainContentComponent : public juce::Component,

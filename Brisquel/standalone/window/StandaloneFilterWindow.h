@@ -7,24 +7,11 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
-#include <qv_gui/popups/ButtonPopup.h>
+#include "UnsavedChangesPopup.h"
 
 #include <memory>
 
 class MenuBarModel;
-
-/** The question asked when the program is closed with unsaved work. */
-class UnsavedChangesPopup : public qv_gui::ButtonPopup
-{
-public:
-    enum Answer
-    {
-        cancel = 0,
-        dontSave = 1,
-        save = 2
-    };
-    UnsavedChangesPopup();
-};
 
 /** The standalone program's main window: it owns the plug-in holder (processor, audio
     devices, player), shows the processor's editor as its content, carries the product's

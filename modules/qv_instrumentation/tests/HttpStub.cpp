@@ -1,5 +1,6 @@
 #include "HttpStub.h"
 
+#include <algorithm>
 #include <csignal>
 
 namespace qv_test
@@ -38,6 +39,12 @@ void HttpStub::setDefaultResponse (StubResponse response)
 {
     const std::lock_guard<std::mutex> guard (lock);
     defaultResponse = std::move (response);
+}
+
+void HttpStub::respondTo (const juce::String& pathStart, StubResponse response)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    byPath.emplace_back (pathStart, std::move (response));
 }
 
 std::vector<StubRequest> HttpStub::getRequests() const
@@ -146,7 +153,13 @@ void HttpStub::serve (juce::StreamingSocket& connection)
     {
         const std::lock_guard<std::mutex> guard (lock);
         requests.push_back (request);
-        if (! queued.empty())
+        const auto answer = std::find_if (byPath.begin(), byPath.end(),
+                                          [&request] (const auto& entry) { return request.path.startsWith (entry.first); });
+        if (answer != byPath.end())
+        {
+            response = answer->second;
+        }
+        else if (! queued.empty())
         {
             response = queued.front();
             queued.pop_front();

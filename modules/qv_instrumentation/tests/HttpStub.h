@@ -35,6 +35,9 @@ public:
 
     void queueResponse (StubResponse response);
     void setDefaultResponse (StubResponse response);
+    /** Every request whose path starts with the text gets this answer, before the queued ones
+        (for clients that send their requests in no fixed order). */
+    void respondTo (const juce::String& pathStart, StubResponse response);
 
     std::vector<StubRequest> getRequests() const;
     int getRequestCount() const;
@@ -52,6 +55,7 @@ private:
     mutable std::mutex lock;
     std::deque<StubResponse> queued;
     StubResponse defaultResponse;
+    std::vector<std::pair<juce::String, StubResponse>> byPath;
     std::vector<StubRequest> requests;
 };
 } // namespace qv_test

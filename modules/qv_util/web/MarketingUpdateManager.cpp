@@ -208,6 +208,11 @@ bool MarketingUpdateManager::isMarketingMessageResponseConsistent (const juce::D
     return true;
 }
 
+bool MarketingUpdateManager::isMessageWaiting() const
+{
+    return shared().state.load() == messageReady && getLatestMessage().isDisplayable();
+}
+
 bool MarketingUpdateManager::shouldShowPopup()
 {
     int expected = messageReady;

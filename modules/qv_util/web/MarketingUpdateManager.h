@@ -45,6 +45,10 @@ public:
     /** Checks the answer's members; gives buttons without "link" an empty one. */
     static bool isMarketingMessageResponseConsistent (const juce::DynamicObject& json);
 
+    /** A displayable message waits for a caller; unlike shouldShowPopup this takes nothing,
+        so a queue may ask it while the popup's time has not come yet. */
+    bool isMessageWaiting() const;
+
     bool shouldShowPopup() override;
     void setDontShowAgain() override;
     void storeLatestUpdateTimestamp() override;

@@ -22,6 +22,7 @@ protected:
     {
         TempHomeTest::SetUp();
         ApplicationSettings::getInstance()->setValue (SettingsKeys::cookieChoiceSelected, true);
+        beforeProgramStarts();
         bq2::editor::EditorDialogs::setFactory (&bq2::editor::makeProductDialogs);
         startProgram();
     }
@@ -51,6 +52,9 @@ protected:
         editor.reset();
         processor.reset();
     }
+
+    /** The world as the program finds it when it starts (files, web services). */
+    virtual void beforeProgramStarts() {}
 
     static void runFor (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 

@@ -1,3 +1,6 @@
+#include <Brisquel/settings/ApplicationSettings.h>
+#include <Brisquel/settings/SettingsKeys.h>
+
 #include <gtest/gtest.h>
 #include <support/TempHome.h>
 #include <support/GuiTestWindow.h>
@@ -8,6 +11,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <optional>
 
@@ -117,15 +122,16 @@ public:
         XSync (display, False);
     }
 
-    void saveScreenshot (Window window, const juce::File& file) const
+    /** What the window shows; an invalid image when it cannot be read. */
+    juce::Image grab (Window window) const
     {
         XSync (display, False);
         XWindowAttributes attributes {};
         if (XGetWindowAttributes (display, window, &attributes) == 0)
-            return;
+            return {};
         auto* grabbed = XGetImage (display, window, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes, ZPixmap);
         if (grabbed == nullptr)
-            return;
+            return {};
         juce::Image image (juce::Image::RGB, attributes.width, attributes.height, true);
         for (int y = 0; y < attributes.height; ++y)
             for (int x = 0; x < attributes.width; ++x)
@@ -135,6 +141,28 @@ public:
                                                       (juce::uint8) (pixel & 0xff)));
             }
         XDestroyImage (grabbed);
+        return image;
+    }
+
+    /** A key typed with Ctrl held, as the X server delivers it to the window with the focus. */
+    void typeWithControl (Window window, KeySym key) const
+    {
+        XSetInputFocus (display, window, RevertToParent, CurrentTime);
+        XSync (display, False);
+        pause (300);
+        const auto control = XKeysymToKeycode (display, XK_Control_L), code = XKeysymToKeycode (display, key);
+        XTestFakeKeyEvent (display, control, True, 0);
+        XTestFakeKeyEvent (display, code, True, 0);
+        XTestFakeKeyEvent (display, code, False, 0);
+        XTestFakeKeyEvent (display, control, False, 0);
+        XSync (display, False);
+    }
+
+    void saveScreenshot (Window window, const juce::File& file) const
+    {
+        const auto image = grab (window);
+        if (! image.isValid())
+            return;
         file.deleteFile();
         juce::FileOutputStream out (file);
         if (out.openedOk())
@@ -248,5 +276,37 @@ TEST_F (StandaloneWindow, tellsTheWindowManagerItsSmallestSize)
     EXPECT_EQ (seen.hints.min_height, 600 + menuBar);
     ASSERT_NE (seen.hints.flags & PMaxSize, 0);
     EXPECT_GE (seen.hints.max_width, 4160);
+}
+/** The mean brightness (0..255) of the image's rows from top to bottom, all columns. */
+double brightness (const juce::Image& image, int top, int bottom)
+{
+    double sum = 0.0;
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < image.getWidth(); x += 2, ++count)
+            sum += image.getPixelAt (x, y).getPerceivedBrightness() * 255.0;
+    return count > 0 ? sum / count : 0.0;
+}
+
+TEST_F (StandaloneWindow, theSettingsDialogDimsTheEditorAndLeavesTheMenuBarAsItWas)
+{
+    // A user who answered the consent question on an earlier start.
+    ApplicationSettings().setValue (SettingsKeys::cookieChoiceSelected, true);
+    runOnce ("settings_dialog",
+             [] (XConnection& x, Window window)
+             {
+                 const auto before = x.grab (window);
+                 ASSERT_TRUE (before.isValid());
+                 const int menuBar = before.getHeight() - 780;
+                 ASSERT_GT (menuBar, 0);
+                 x.typeWithControl (window, XK_comma);
+                 pause (1500); // the dialog's fade-in is a quarter of a second
+                 const auto after = x.grab (window);
+                 ASSERT_TRUE (after.isValid());
+                 x.saveScreenshot (window, qv_test::getScreenshotFolder ("bq_standalone_window_tests").getChildFile ("settings_dialog_open.png"));
+                 EXPECT_LT (brightness (after, menuBar, after.getHeight()), 0.8 * brightness (before, menuBar, before.getHeight()))
+                     << "the dialog's scrim dims the editor";
+                 EXPECT_NEAR (brightness (after, 0, menuBar), brightness (before, 0, menuBar), 1.0) << "the menu bar is not dimmed";
+             });
 }
 } // namespace

@@ -41,13 +41,18 @@ CookiePopup::CookiePopup() : settings (ApplicationSettings::getInstance())
     addButtons ({ allow, decline });
 
     privacyLink = std::make_shared<SafeHyperlink> (bq2::text::get (TextId::consentPrivacyLink),
-                                                   juce::URL (privacyStatementUrl));
+                                                   getPrivacyStatementAddress());
     setContent (privacyLink);
 
     onButtonClicked = [this] (int index, bool) { answer (index); };
 }
 
 CookiePopup::~CookiePopup() = default;
+
+juce::URL CookiePopup::getPrivacyStatementAddress()
+{
+    return juce::URL (BQ_PRIVACY_STATEMENT_ADDRESS);
+}
 
 void CookiePopup::answer (int buttonIndex)
 {

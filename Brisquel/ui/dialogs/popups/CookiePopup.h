@@ -12,8 +12,8 @@ class ApplicationSettings;
 class CookiePopup : public qv_gui::ButtonPopup
 {
 public:
-    /** Where the privacy statement is published. */
-    static constexpr const char* privacyStatementUrl = "https://quorvane.com/legal/brisquel-data-privacy.pdf";
+    /** Where the privacy statement is published (a build setting). */
+    static juce::URL getPrivacyStatementAddress();
 
     CookiePopup();
     ~CookiePopup() override;

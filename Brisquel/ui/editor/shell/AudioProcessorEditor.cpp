@@ -504,14 +504,18 @@ void AudioProcessorEditor::transferStateChanged() { wake(); }
 
 void AudioProcessorEditor::updateWorkspaceModel()
 {
-    if (workspace == nullptr || timelineFeed == nullptr)
+    if (workspace == nullptr)
+        return;
+    // A host changes its tempo without any change of the model: read it on every tick (the
+    // workspace ignores an equal one).
+    workspace->setTempo (tempo());
+    if (timelineFeed == nullptr)
         return;
     if (timelineFeed->isDirty())
     {
         auto model = timelineFeed->updateModel();
         const bool nowHasClips = ! model.clips.empty();
         workspace->setTimelineModel (std::move (model));
-        workspace->setTempo (tempo());
         if (nowHasClips != hasClips)
         {
             hasClips = nowHasClips;
@@ -693,7 +697,7 @@ bool AudioProcessorEditor::escape()
     // A popup that stays on top of the editor handles its own Escape.
     if (auto* child = bq2::editor::findOnTopChild (*this))
         return child->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    return dialogs != nullptr && dialogs->closeTopmost();
+    return bq2::widgets::Overlay::closeTopmost (getShell()) || (dialogs != nullptr && dialogs->closeTopmost());
 }
 
 bool AudioProcessorEditor::performCommand (const bq2::shortcuts::Command& command)

@@ -77,6 +77,7 @@ ProductDialogs::ProductDialogs (AudioProcessorEditor& e, PopupCoordinator::Clock
 
 ProductDialogs::~ProductDialogs()
 {
+    stopTimer();
     if (batchRunner != nullptr)
         batchRunner->onChanged = nullptr;
     batchDialog.reset();
@@ -89,7 +90,32 @@ ProductDialogs::~ProductDialogs()
 void ProductDialogs::startPopups()
 {
     addStartupPopups();
+    // Counted before the first walk: a check that ends in between still brings a walk.
+    checksRunning = runningChecks();
     popups.start();
+    if (checksRunning > 0)
+        startTimer (100);
+}
+
+int ProductDialogs::runningChecks()
+{
+    int running = 0;
+    if (auto controller = instance())
+        for (auto* manager : std::initializer_list<qv_util::ProductApiManager*> { controller->productUpdateManager.get(),
+                                                                                 controller->marketingManager.get() })
+            if (manager != nullptr && ! manager->waitForCheck (0))
+                ++running;
+    return running;
+}
+
+void ProductDialogs::timerCallback()
+{
+    const int running = runningChecks();
+    if (running < checksRunning)
+        popups.poke();
+    checksRunning = running;
+    if (running == 0)
+        stopTimer();
 }
 
 void ProductDialogs::addStartupPopups()
@@ -163,12 +189,17 @@ void ProductDialogs::addStartupPopups()
         "marketing", 50,
         [this]
         {
+            // Only asked here: taking the message is left to the showing, which may come
+            // walks later, once the delay has passed.
             auto manager = instance() != nullptr ? instance()->marketingManager : nullptr;
-            return manager != nullptr && manager->shouldShowPopup() && manager->getLatestMessage().id != "BQ_RELEASE_01";
+            return manager != nullptr && manager->isMessageWaiting() && manager->getLatestMessage().id != "BQ_RELEASE_01";
         },
         [this] (std::function<void()> done)
         {
             auto manager = instance()->marketingManager;
+            // The message is offered to one editor of the process; another one took it.
+            if (! manager->shouldShowPopup())
+                return done();
             auto popup = std::make_unique<qv_gui::MarketingMessagePopup> (manager);
             popup->onClose = std::move (done);
             dialogs::styleMarketingPopup (*popup);
@@ -205,8 +236,8 @@ void ProductDialogs::refreshShownSettingsPage()
 
 void ProductDialogs::showAudioDeviceChangedPopup()
 {
-    // The settings dialog opens over the whole window, and the notice usually comes while the
-    // Audio page is open: it goes where the dialog is, or it would stay hidden behind it.
+    // The notice usually comes while the Audio page is open: it goes where the dialog is, or
+    // it would stay hidden behind it.
     juce::Component* over = &editor;
     if (settingsDialog != nullptr && settingsDialog->isShowing())
         if (auto* root = settingsDialog->getDialog().getParentComponent())
@@ -226,7 +257,7 @@ bool ProductDialogs::showSettings()
                 binding->setSettingsOpen (false);
         };
     }
-    settingsDialog->setAnchor (&editor);
+    settingsDialog->setAnchor (&overlayHost());
     return true;
 }
 
@@ -245,7 +276,7 @@ bool ProductDialogs::showBatchDialog (const juce::StringArray& files)
         batchDialog = std::make_unique<dialogs::BatchDialog> (dialogs::makeBatchModel (*batchRunner, std::move (hooks)));
     }
     if (! batchDialog->isOpen())
-        batchDialog->show (editor);
+        batchDialog->show (overlayHost());
     if (! files.isEmpty())
         batchDialog->addFiles (files);
     return true;
@@ -283,6 +314,13 @@ bool ProductDialogs::closeTopmost()
         return true;
     }
     return false;
+}
+
+juce::Component& ProductDialogs::overlayHost()
+{
+    // The shell is the window's motion root: the dialogs fade on its clock and dim the
+    // editor only, never the standalone window's menu bar.
+    return editor.getShell();
 }
 
 std::shared_ptr<InstanceController> ProductDialogs::instance()

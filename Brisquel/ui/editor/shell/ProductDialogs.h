@@ -36,7 +36,8 @@ namespace bq2::editor
 /** The editor's dialogs made of the product's own: the start-up popups in their queue, the
     settings dialog (with its Audio page in the standalone program) and the batch dialog.
     [message thread] */
-class ProductDialogs : public EditorDialogs
+class ProductDialogs : public EditorDialogs,
+                       private juce::Timer
 {
 public:
     explicit ProductDialogs (AudioProcessorEditor& editor, PopupCoordinator::Clock clock = [] { return juce::Time::currentTimeMillis(); });
@@ -56,16 +57,24 @@ public:
 
 private:
     void addStartupPopups();
+    /** The update and marketing checks that have not answered yet. */
+    int runningChecks();
+    /** A check that answers after the queue's first walk makes its popup's condition true:
+        the queue walks again. */
+    void timerCallback() override;
     dialogs::SettingsModel makeSettingsModel();
     void refreshShownSettingsPage();
     void showAudioDeviceChangedPopup();
     bool isBatchDialogOpen() const;
     std::shared_ptr<InstanceController> instance();
+    /** Where the settings and batch dialogs open: the workspace's overlay host. */
+    juce::Component& overlayHost();
     /** Shows a popup over the editor in its kind's slot, replacing the one made before. */
     void show (std::unique_ptr<qv_gui::ButtonPopup>& slot, std::unique_ptr<qv_gui::ButtonPopup> popup, std::function<void()> done);
 
     AudioProcessorEditor& editor;
     PopupCoordinator popups;
+    int checksRunning = 0;
     std::unique_ptr<CookiePopup> consentPopup;
     std::unique_ptr<qv_gui::ButtonPopup> defaultPresetPopup, productUpdatePopup, marketingPopup;
     std::unique_ptr<dialogs::AudioDeviceChangedPopup> audioDeviceChangedPopup;

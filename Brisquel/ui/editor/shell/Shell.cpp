@@ -237,6 +237,8 @@ void Shell::updateLayout()
         laneSplitter.setEnabled (layout.minLaneHeight < layout.maxLaneHeight);
         laneSplitter.setLimits (n * layout.minLaneHeight, n * layout.maxLaneHeight);
         laneSplitter.setDefaultPosition (n * layout.minLaneHeight);
+        // The position is the height of all lanes: a key step grows each lane by 4 px.
+        laneSplitter.setKeyStep (juce::jmax (4 * n, 1));
         if (! laneDragging)
             laneSplitter.setPositionSilently (n * layout.laneHeight);
     }

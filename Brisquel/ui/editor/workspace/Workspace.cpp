@@ -50,30 +50,6 @@ namespace
         return navigators;
     }
 
-    /** Panels and dialogs open over the frame; tooltips come and go with the pointer and do
-        not count. Overlays live as children of the frame, its motion root. */
-    bool anyOverlayOpenIn (juce::Component& root)
-    {
-        for (auto* child : root.getChildren())
-            if (auto* overlay = dynamic_cast<widgets::Overlay*> (child);
-                overlay != nullptr && overlay->isOpen() && dynamic_cast<widgets::Tooltip*> (child) == nullptr)
-                return true;
-        return false;
-    }
-
-    /** Closes the front-most open panel or dialog over the frame; false when none is open. */
-    bool closeTopmostOverlay (juce::Component& root)
-    {
-        for (int i = root.getNumChildComponents(); --i >= 0;)
-            if (auto* overlay = dynamic_cast<widgets::Overlay*> (root.getChildComponent (i));
-                overlay != nullptr && overlay->isOpen() && dynamic_cast<widgets::Tooltip*> (overlay) == nullptr)
-            {
-                overlay->close();
-                return true;
-            }
-        return false;
-    }
-
     bool isSpotEditingAction (Action a)
     {
         return a == Action::nudgeSpotValue || a == Action::nudgeSpotLength || a == Action::removeSpots || a == Action::leaveSpotUntouched
@@ -412,7 +388,7 @@ bool Workspace::isInspectorWanted() const
 //==============================================================================
 bool Workspace::overlayOrDialogShowing() const
 {
-    return anyOverlayOpenIn (*shell) || (hooks.isDialogShowing != nullptr && hooks.isDialogShowing());
+    return widgets::Overlay::anyOpenIn (*shell) || (hooks.isDialogShowing != nullptr && hooks.isDialogShowing());
 }
 
 const std::shared_ptr<const bq_ui::ViewModel>& Workspace::placeholder()
@@ -852,7 +828,7 @@ void Workspace::viewStateChanged (const bq_ui::ViewState&)
 void Workspace::fillKeyContext (bq2::shortcuts::KeyContext& context) const
 {
     context.spots = openLaneRefs();
-    context.popupOpen = context.popupOpen || anyOverlayOpenIn (*shell);
+    context.popupOpen = context.popupOpen || widgets::Overlay::anyOpenIn (*shell);
 }
 
 bool Workspace::handleKey (const bq2::shortcuts::Key& key, bq2::shortcuts::KeyContext context, bq_ui::EditorKeyTarget& target)
@@ -866,8 +842,8 @@ bool Workspace::dispatchKeyAction (const bq2::shortcuts::Key& key, const bq2::sh
     const auto command = bq2::shortcuts::findCommand (key, viewState, context);
     if (command.action == Action::none)
         return false;
-    if (command.action == Action::escape && anyOverlayOpenIn (*shell))
-        return closeTopmostOverlay (*shell);
+    if (command.action == Action::escape && widgets::Overlay::anyOpenIn (*shell))
+        return widgets::Overlay::closeTopmost (*shell);
     if (blocked() && isNavigationAction (command.action) && ! context.popupOpen)
         return false;
 

@@ -32,6 +32,8 @@ public:
     /** Closes the topmost open modal overlay among the component's children; false when none. */
     static bool closeTopmost (juce::Component& component);
 
+    /** Modal overlays take Escape and keep the editing keys from the views below them; only
+        tooltips are not. */
     virtual bool isModal() const { return true; }
     virtual double closeDuration() const { return 0.12; }
 
@@ -64,8 +66,6 @@ public:
     /** The panel rectangle beside the anchor area, flipped above when it does not fit below. */
     static juce::Rectangle<int> anchorBounds (juce::Rectangle<int> anchorArea, int panelWidth, int panelHeight,
                                               juce::Rectangle<int> rootArea, bool alignRight, int gap);
-
-    bool isModal() const override { return false; }
 
     void resized() override;
     bool hitTest (int x, int y) override;

@@ -31,6 +31,8 @@ public:
     /** Moving the pointer right or down decreases the position. */
     void setInverted (bool shouldInvert) { inverted = shouldInvert; }
     void setHighlightEnabled (bool shouldHighlight);
+    /** How far an arrow key moves the position (at least 1). */
+    void setKeyStep (int step) { keyStep = juce::jmax (step, 1); }
     int getKeyStep() const noexcept { return keyStep; }
     void activate();
     /** 0..1, the shown highlight. */

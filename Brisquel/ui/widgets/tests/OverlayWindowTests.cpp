@@ -91,7 +91,10 @@ TEST (Popover, closesOnPressesElsewhereButNotOnItsAnchorAndOnlyOneIsOpen)
     second.showAt (root.other, true, 6);
     EXPECT_FALSE (first.isOpen());
     EXPECT_TRUE (second.isOpen());
-    EXPECT_FALSE (Overlay::closeTopmost (root)) << "popovers are not modal";
+    EXPECT_TRUE (Overlay::anyOpenIn (root)) << "an open popover is modal: Escape is its own";
+    EXPECT_TRUE (Overlay::closeTopmost (root));
+    EXPECT_FALSE (second.isOpen());
+    EXPECT_FALSE (Overlay::closeTopmost (root));
 }
 
 TEST (Popover, fadesOutIgnoringClicksAndReducedMotionHidesAtOnce)

@@ -10,6 +10,7 @@
 #include <qv_gui/popups/ProductPopups.h>
 #include <qv_instrumentation/tests/HttpStub.h>
 #include <qv_util/files/ProductFolders.h>
+#include <qv_util/web/MarketingUpdateManager.h>
 #include <qv_util/web/WebApiSettings.h>
 
 #include <gtest/gtest.h>
@@ -28,13 +29,6 @@ struct UpdateFound : qv_util::ProductUpdateManager
     void setDontShowAgain() override { ++dontShowAgain; }
     void storeLatestUpdateTimestamp() override { ++timestamps; }
     int dontShowAgain = 0, timestamps = 0;
-};
-
-/** A marketing manager holding the message the stub served, offered to every caller. */
-struct MessageFound : qv_util::MarketingUpdateManager
-{
-    explicit MessageFound (juce::PropertiesFile* global) : MarketingUpdateManager (global) {}
-    bool shouldShowPopup() override { return true; }
 };
 
 std::string kindOf (const qv_gui::ButtonPopup* popup)
@@ -118,7 +112,7 @@ TEST (StartupPopups, comeOneAtATimeByPriorityAndNotBeforeTheirDelay)
             qv_util::setWebApiBaseUrl (stub->getBaseUrl());
             stub->queueResponse ({ 200, juce::String (R"({"id":")") + c.marketingId
                                             + R"(","heading":"News","text":"Something new.","buttons":[{"label":"Read","link":"https://quorvane.invalid/n","highlighted":true}]})" });
-            auto manager = std::make_shared<MessageFound> (&global);
+            auto manager = std::make_shared<qv_util::MarketingUpdateManager> (&global);
             manager->fetchLatest();
             qv_util::setWebApiBaseUrl ({});
             ASSERT_EQ (manager->getLatestMessage().id, c.marketingId);
