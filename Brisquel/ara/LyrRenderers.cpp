@@ -45,6 +45,7 @@ void LyrPlaybackRenderer::prepareToPlay (double sampleRate, int maximumSamplesPe
 {
     juce::ARAPlaybackRenderer::prepareToPlay (sampleRate, maximumSamplesPerBlock, numChannels, precision, alwaysNonRealtime);
     controller.setSampleRate (sampleRate);
+    transport.prepare (sampleRate);
     playbackManager->prepare (sampleRate, maximumSamplesPerBlock, numChannels, precision, alwaysNonRealtime);
     // Regions the host assigned before the preparation get their readers now.
     playbackManager->setPlaybackRegions (getAssignedRegions());
@@ -66,11 +67,21 @@ bool LyrPlaybackRenderer::processBlock (juce::AudioBuffer<float>& buffer, juce::
                                         const juce::AudioPlayHead::PositionInfo& positionInfo) noexcept
 {
     static const qv_ara::PlaybackManager::BlockObserver noObserver;
+    transport.update (positionInfo);
     return playbackManager->processBlock (buffer, realtime, positionInfo, noObserver);
 }
 
 void LyrPlaybackRenderer::timerCallback()
 {
+    // While the host plays, only this renderer's blocks say where; a host that is stopped may
+    // send none, and then the controller's play head says where it stands.
+    const auto host = transport.get();
+    playbackManager->setLoopReadAhead (host.loop);
+    if (host.playing)
+    {
+        playbackManager->setReadAheadPosition (host.position, true);
+        return;
+    }
     if (playHeadState == nullptr || playHeadState->isPlaying.load())
         return;
     if (const auto time = playHeadState->getTimeInSamples())
