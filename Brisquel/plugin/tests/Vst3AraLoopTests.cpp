@@ -146,7 +146,9 @@ std::string compareSegments (const juce::AudioBuffer<float>& played, const juce:
                              const std::vector<Segment>& route)
 {
     const auto part = [] (const juce::AudioBuffer<float>& buffer, int start, int length)
-    { return juce::AudioBuffer<float> (const_cast<float* const*> (buffer.getArrayOfReadPointers()), buffer.getNumChannels(), start, length); };
+    {
+        return juce::AudioBuffer<float> (const_cast<float* const*> (buffer.getArrayOfReadPointers()), buffer.getNumChannels(), start, length);
+    };
     std::string differences;
     int offset = 0;
     for (size_t i = 0; i < route.size(); ++i)

@@ -25,7 +25,9 @@ void RendererTransport::update (const juce::AudioPlayHead::PositionInfo& info) n
     {
         const auto samplesPerQuarter = 60.0 / bpm * rate;
         const auto toSamples = [&] (double quarters)
-        { return *time + (juce::int64) std::floor ((quarters - *ppq) * samplesPerQuarter + 0.5); };
+        {
+            return *time + (juce::int64) std::floor ((quarters - *ppq) * samplesPerQuarter + 0.5);
+        };
         start = juce::jmax ((juce::int64) 0, toSamples (loop->ppqStart));
         end = toSamples (loop->ppqEnd);
         if (end <= start)
