@@ -73,13 +73,13 @@ bool LyrPlaybackRenderer::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
 void LyrPlaybackRenderer::timerCallback()
 {
-    // While the host plays, only this renderer's blocks say where; a host that is stopped may
-    // send none, and then the controller's play head says where it stands.
+    // This renderer's own blocks say where its host plays or stands; a host that sends none
+    // while stopped stands where the controller's play head says.
     const auto host = transport.get();
     playbackManager->setLoopReadAhead (host.loop);
-    if (host.playing)
+    if (host.current)
     {
-        playbackManager->setReadAheadPosition (host.position, true);
+        playbackManager->setReadAheadPosition (host.position, host.playing);
         return;
     }
     if (playHeadState == nullptr || playHeadState->isPlaying.load())

@@ -40,7 +40,8 @@ void RendererTransport::update (const juce::AudioPlayHead::PositionInfo& info) n
 RendererTransport::Snapshot RendererTransport::get() const noexcept
 {
     Snapshot snapshot;
-    snapshot.playing = playing.load() && juce::Time::getMillisecondCounterHiRes() - lastBlockMs.load() < staleAfterMs;
+    snapshot.current = juce::Time::getMillisecondCounterHiRes() - lastBlockMs.load() < staleAfterMs;
+    snapshot.playing = snapshot.current && playing.load();
     snapshot.position = position.load();
     const auto start = loopStart.load(), end = loopEnd.load();
     if (start >= 0 && end > start)

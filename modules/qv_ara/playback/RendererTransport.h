@@ -19,13 +19,13 @@ class RendererTransport
 public:
     struct Snapshot
     {
-        bool playing = false;
+        bool current = false; // a block came within staleAfterMs
+        bool playing = false; // and it said the host plays
         juce::int64 position = 0;
         std::optional<juce::Range<juce::int64>> loop;
     };
 
-    /** A host that stops sending blocks while it plays (it stopped processing) counts as
-        stopped after this long. */
+    /** Blocks older than this say nothing of where the host is now (it stopped processing). */
     static constexpr double staleAfterMs = 500.0;
 
     void prepare (double sampleRate) noexcept;
