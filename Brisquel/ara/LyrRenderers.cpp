@@ -45,6 +45,7 @@ void LyrPlaybackRenderer::prepareToPlay (double sampleRate, int maximumSamplesPe
 {
     juce::ARAPlaybackRenderer::prepareToPlay (sampleRate, maximumSamplesPerBlock, numChannels, precision, alwaysNonRealtime);
     controller.setSampleRate (sampleRate);
+    transport.prepare (sampleRate);
     playbackManager->prepare (sampleRate, maximumSamplesPerBlock, numChannels, precision, alwaysNonRealtime);
     // Regions the host assigned before the preparation get their readers now.
     playbackManager->setPlaybackRegions (getAssignedRegions());
@@ -66,11 +67,21 @@ bool LyrPlaybackRenderer::processBlock (juce::AudioBuffer<float>& buffer, juce::
                                         const juce::AudioPlayHead::PositionInfo& positionInfo) noexcept
 {
     static const qv_ara::PlaybackManager::BlockObserver noObserver;
+    transport.update (positionInfo);
     return playbackManager->processBlock (buffer, realtime, positionInfo, noObserver);
 }
 
 void LyrPlaybackRenderer::timerCallback()
 {
+    // This renderer's own blocks say where its host plays or stands; a host that sends none
+    // while stopped stands where the controller's play head says.
+    const auto host = transport.get();
+    playbackManager->setLoopReadAhead (host.loop);
+    if (host.current)
+    {
+        playbackManager->setReadAheadPosition (host.position, host.playing);
+        return;
+    }
     if (playHeadState == nullptr || playHeadState->isPlaying.load())
         return;
     if (const auto time = playHeadState->getTimeInSamples())

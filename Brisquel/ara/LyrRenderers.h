@@ -5,6 +5,7 @@
 
 #include <qv_ara/controller/HostThreadQueue.h>
 #include <qv_ara/playback/PlaybackManager.h>
+#include <qv_ara/playback/RendererTransport.h>
 #include <qv_dsp/playback/PlayHeadState.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,9 +17,10 @@ class LyrAraController;
 
 /** The renderer a host makes for playing the product's audio in a plug-in instance: the
     regions the host assigns to it play their processed audio through the playback manager.
-    While the host is stopped it keeps the regions' readers at the play head, five times a
-    second, so that playback starts without waiting for the disk. Hangs under the controller
-    until the instance binds, then under the processor's node. */
+    Five times a second it keeps the regions' readers ahead of playback, so that nothing the
+    host plays waits for the disk: at the play head while the host is stopped, at the new
+    place after a jump while it plays, and at the loop's start while it loops. Hangs under the
+    controller until the instance binds, then under the processor's node. */
 class LyrPlaybackRenderer : public juce::ARAPlaybackRenderer,
                             public PluginModelObject,
                             private juce::ARADocumentListener
@@ -40,8 +42,8 @@ public:
 
     [[nodiscard]] qv_ara::PlaybackManager& getPlaybackManager() noexcept { return *playbackManager; }
 
-    /** One tick of the read-ahead while stopped; the controller's host-thread queue calls it
-        five times a second. */
+    /** One tick of the read-ahead; the controller's host-thread queue calls it five times a
+        second. */
     void timerCallback();
 
     LyrAraController& controller;
@@ -56,6 +58,7 @@ private:
 
     std::unique_ptr<qv_ara::PlaybackManager> playbackManager;
     std::shared_ptr<qv_dsp::PlayHeadState> playHeadState;
+    qv_ara::RendererTransport transport; // what this renderer's own blocks say
     std::shared_ptr<qv_ara::HostThreadQueue> ticks;
 };
 

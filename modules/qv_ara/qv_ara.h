@@ -18,6 +18,7 @@
 #include "model/PlaybackRegion.h"
 #include "playback/PlaybackManager.h"
 #include "playback/PlaybackRegionReader.h"
+#include "playback/RendererTransport.h"
 #include "reading/AraAudioSourceReader.h"
 #include "reading/LowResAraAudioSource.h"
 #include "source/AraAudioSource.h"

@@ -87,6 +87,17 @@ struct PlaybackDocument
         return output;
     }
 
+    /** The host stops with its play head at `position` and the renderer's read-ahead ticks,
+        as between two plays. */
+    void parkAt (juce::int64 position)
+    {
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::AudioPlayHead::PositionInfo stopped;
+        stopped.setTimeInSamples (position);
+        (void) renderer().processBlock (block, juce::AudioProcessor::Realtime::yes, stopped);
+        renderer().timerCallback();
+    }
+
     InProcessDocument doc;
     AraTestHost::MusicalContext* context = nullptr;
     AraTestHost::RegionSequence* track = nullptr;
@@ -392,6 +403,7 @@ TEST (LyrPlaybackRenderer, playsSilencePastTheEndOfTheRecording)
         const auto rendersTheTone = [&]
         {
             const auto output = d.render (0, (int) at (2.0), realtime);
+            d.parkAt (0); // (between tries the host stops at the start, where the read-ahead then reads)
             return maxError (output, 0, at (1.0), [] (juce::int64 p) { return tone (toneA, hostRate, p + at (1.0)); }) < 1.0e-4f;
         };
         ASSERT_TRUE (qv_test::waitFor (rendersTheTone)); // (in real time once the read-ahead has it)

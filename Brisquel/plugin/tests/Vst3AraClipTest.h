@@ -22,13 +22,16 @@ protected:
         ASSERT_NE (document->host, nullptr);
         extension = document->host->bind (*instance, AraTestHost::allRoles);
         ASSERT_NE (extension, nullptr);
-        source = &document->addClip ("voice", distinctRecording (clipSeconds));
+        source = &document->addClip ("voice", distinctRecording (recordingSeconds()));
         region = document->lastRegion;
         AraTestHost::addToPlaybackRenderer (*extension, *region);
         AraTestHost::addToEditorRenderer (*extension, *region);
         ASSERT_TRUE (document->hearsAnalysedAudio());
         settle();
     }
+
+    /** How long the clip's recording is; a fixture that needs a longer clip says so. */
+    virtual double recordingSeconds() const { return clipSeconds; }
 
     void TearDown() override
     {

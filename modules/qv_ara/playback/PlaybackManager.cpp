@@ -11,6 +11,7 @@ PlaybackManager::PlaybackManager() = default;
 PlaybackManager::~PlaybackManager()
 {
     const juce::ScopedLock sl (lock);
+    const juce::ScopedLock guard (readAheadLock);
     for (auto* region : regions)
         region->removeListener (this);
     mixingBuffer.reset();
@@ -21,6 +22,7 @@ void PlaybackManager::prepare (double rate, int maximumBlock, int numChannels, j
                                juce::ARARenderer::AlwaysNonRealtime nonRealtime)
 {
     const juce::ScopedLock sl (lock);
+    const juce::ScopedLock guard (readAheadLock);
     sampleRate = rate;
     maximumBlockSize = juce::jmax (1, maximumBlock);
     channelCount = juce::jmax (1, numChannels);
@@ -33,6 +35,7 @@ void PlaybackManager::prepare (double rate, int maximumBlock, int numChannels, j
 void PlaybackManager::setPlaybackRegions (const juce::Array<juce::ARAPlaybackRegion*>& newRegions)
 {
     const juce::ScopedLock sl (lock);
+    const juce::ScopedLock guard (readAheadLock);
     if (newRegions == regions)
         return;
 
@@ -53,7 +56,7 @@ void PlaybackManager::updateReaders()
     {
         auto& reader = readers[region];
         if (reader == nullptr)
-            reader = std::make_shared<PlaybackRegionReader> (lock);
+            reader = std::make_shared<PlaybackRegionReader> (lock, readAheadLock);
         reader->prepare (dynamic_cast<PlaybackRegion*> (region), sampleRate, maximumBlockSize, channelCount, alwaysNonRealtime);
     }
 }
@@ -161,15 +164,24 @@ bool PlaybackManager::renderRegions (juce::AudioBuffer<float>& buffer, bool real
 
 void PlaybackManager::setReadAheadPosition (juce::int64 playbackPosition, bool playing)
 {
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock guard (readAheadLock);
     for (auto& [region, reader] : readers)
         if (reader != nullptr && reader->getPlaybackRegion() != nullptr)
             reader->updateReadAhead (playbackPosition, playing);
 }
 
+void PlaybackManager::setLoopReadAhead (std::optional<juce::Range<juce::int64>> loop)
+{
+    const juce::ScopedLock guard (readAheadLock);
+    for (auto& [region, reader] : readers)
+        if (reader != nullptr && reader->getPlaybackRegion() != nullptr)
+            reader->updateLoopReadAhead (loop);
+}
+
 void PlaybackManager::releaseResources()
 {
     const juce::ScopedLock sl (lock);
+    const juce::ScopedLock guard (readAheadLock);
     mixingBuffer.reset();
     readers.clear();
 }
@@ -177,6 +189,7 @@ void PlaybackManager::releaseResources()
 void PlaybackManager::reset()
 {
     const juce::ScopedLock sl (lock);
+    const juce::ScopedLock guard (readAheadLock);
     if (mixingBuffer != nullptr)
         mixingBuffer->clear();
     for (auto& entry : readers)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace qv_ara
 {
@@ -14,10 +15,12 @@ namespace qv_ara
     place on the host's timeline, overlapping regions summed at unit gain, no fades, silence
     where no region plays. One reader per region does the reading.
 
-    Everything takes the manager's lock, so a block is never built while the list or the
+    Everything else takes the manager's lock, so a block is never built while the list or the
     readers change. In real time the audio thread only tries the lock and renders a silent
     block when it is held (it is held only while the host edits or prepares); offline it
-    waits for it, so a bounce loses nothing. [processBlock: audio thread; everything else: message thread] */
+    waits for it, so a bounce loses nothing. The read-ahead, which runs while the host plays,
+    takes only a lock of its own, under which the readers change as well, so it never takes
+    a block's samples away. [processBlock: audio thread; everything else: message thread] */
 class PlaybackManager : public juce::ARAPlaybackRegionListener
 {
 public:
@@ -52,8 +55,12 @@ public:
     bool processBlock (juce::AudioBuffer<float>& buffer, juce::AudioProcessor::Realtime realtime,
                        const juce::AudioPlayHead::PositionInfo& positionInfo, const BlockObserver& observer) noexcept;
 
-    /** While the transport is stopped, readers are positioned at the play head. */
+    /** Readers are positioned at what their regions play from the play head on: all of
+        them while the transport is stopped, those not reading while it plays. */
     void setReadAheadPosition (juce::int64 playbackPosition, bool playing);
+    /** While the host loops [start, end) in playback samples, every reader also keeps in
+        memory what its region plays first in the loop; none drops it. */
+    void setLoopReadAhead (std::optional<juce::Range<juce::int64>> loop);
     void releaseResources();
     /** Releases every reader but remembers the regions: each gets a new reader at the next
         preparation or list change. */
@@ -71,6 +78,7 @@ private:
     [[nodiscard]] int getReadTimeoutMs (bool realtime) const noexcept;
 
     juce::CriticalSection lock;
+    juce::CriticalSection readAheadLock; // taken after `lock`, never on the audio thread
     juce::Array<juce::ARAPlaybackRegion*> regions;
     std::map<juce::ARAPlaybackRegion*, std::shared_ptr<PlaybackRegionReader>> readers;
     bool alwaysNonRealtime = true;

@@ -24,10 +24,14 @@ namespace
     }
 
     constexpr double readAheadPauseMs = 100.0;
+    // The host tells its loop in quarter notes, so its start in samples may be a little off:
+    // the kept window starts this much earlier.
+    constexpr double loopStartMarginSeconds = 0.05;
 } // namespace
 
-PlaybackRegionReader::PlaybackRegionReader (juce::CriticalSection& lock)
+PlaybackRegionReader::PlaybackRegionReader (juce::CriticalSection& lock, juce::CriticalSection& readAheadGuard)
     : renderLock (lock),
+      readAheadLock (readAheadGuard),
       sampleReadingThread (qv_dsp::SharedTimeSliceThread::getShared()),
       lastFillTime (juce::Time::getMillisecondCounterHiRes())
 {
@@ -117,18 +121,23 @@ void PlaybackRegionReader::recreateSourceReader()
     }
     else
     {
-        const auto readAhead = (int) juce::jmax ((juce::int64) 4 * maximumBlockSize, 2 * roundToSample (sampleRate));
         fresh = std::make_unique<qv_dsp::PossiblyBufferedReader> (
-            std::make_unique<qv_dsp::BufferingAudioReader> (std::move (reader), *sampleReadingThread, readAhead));
+            std::make_unique<qv_dsp::BufferingAudioReader> (std::move (reader), *sampleReadingThread, getReadAheadSamples()));
     }
 
     {
         const juce::ScopedLock sl (renderLock);
+        const juce::ScopedLock guard (readAheadLock);
         if (region != target)
             return; // the region changed meanwhile; `fresh` goes with the lock released
         std::swap (sourceReader, fresh);
     }
     // `fresh` now holds the old reader, which goes here, outside the render lock.
+}
+
+int PlaybackRegionReader::getReadAheadSamples() const noexcept
+{
+    return (int) juce::jmax ((juce::int64) 4 * maximumBlockSize, 2 * roundToSample (sampleRate));
 }
 
 void PlaybackRegionReader::resetReadState() noexcept
@@ -289,21 +298,41 @@ bool PlaybackRegionReader::fillBuffer (PlaybackRegion* playbackRegion, juce::int
     return true;
 }
 
+std::optional<juce::int64> PlaybackRegionReader::getSourcePositionPlayedIn (juce::Range<juce::int64> range) const noexcept
+{
+    const auto mapped = playbackToModificationSample (region, range, sampleRate);
+    if (! mapped.has_value())
+        return {};
+    const auto sourcePosition = roundToSample ((double) *mapped * getSourceSampleRate (region) / sampleRate);
+    return sourcePosition >= 0 ? std::optional<juce::int64> (sourcePosition) : std::nullopt;
+}
+
 void PlaybackRegionReader::updateReadAhead (juce::int64 playbackPosition, bool isPlaying)
 {
-    if (! realtime || region == nullptr || sourceReader == nullptr)
+    if (! realtime.load() || region == nullptr || sourceReader == nullptr)
         return;
 
     playing.store (isPlaying ? 1 : 0);
     if (isPlaying && juce::Time::getMillisecondCounterHiRes() - lastFillTime.load() < readAheadPauseMs)
         return;
-
-    const auto mapped = playbackToModificationSample (region, { playbackPosition, playbackPosition + 1 }, sampleRate);
-    if (! mapped.has_value() || playbackPosition < 0)
+    if (playbackPosition < 0)
         return;
-    const auto sourcePosition = roundToSample ((double) *mapped * getSourceSampleRate (region) / sampleRate);
-    if (sourcePosition >= 0)
-        sourceReader->setNextReadPosition (sourcePosition);
+
+    if (const auto sourcePosition = getSourcePositionPlayedIn ({ playbackPosition, playbackPosition + getReadAheadSamples() }))
+        sourceReader->setNextReadPosition (*sourcePosition);
+}
+
+void PlaybackRegionReader::updateLoopReadAhead (std::optional<juce::Range<juce::int64>> loop)
+{
+    if (! realtime.load() || region == nullptr || sourceReader == nullptr)
+        return;
+    if (! loop.has_value())
+    {
+        sourceReader->setLoopReadPosition (std::nullopt);
+        return;
+    }
+    const auto margin = roundToSample (loopStartMarginSeconds * sampleRate);
+    sourceReader->setLoopReadPosition (getSourcePositionPlayedIn (loop->withStart (loop->getStart() - margin)));
 }
 
 void PlaybackRegionReader::invalidateAll()
@@ -330,6 +359,7 @@ void PlaybackRegionReader::didUpdatePlaybackRegionContent (juce::ARAPlaybackRegi
 void PlaybackRegionReader::willDestroyPlaybackRegion (juce::ARAPlaybackRegion*)
 {
     const juce::ScopedLock sl (renderLock);
+    const juce::ScopedLock guard (readAheadLock);
     setPlaybackRegion (nullptr);
 }
 

@@ -25,14 +25,17 @@ namespace qv_ara
     thread so that the audio thread only copies what is already in memory.
 
     Its listener callbacks (message thread) change what fillBuffer uses, so they take the
-    render lock, the lock under which its owner calls fillBuffer. [fillBuffer: audio thread,
-    under the render lock; everything else: message thread] */
+    render lock, the lock under which its owner calls fillBuffer. Its region and source reader
+    change under the read-ahead lock as well, so that the read-ahead can point the reader
+    without the render lock and never makes a real-time block miss it. [fillBuffer: audio
+    thread, under the render lock; the read-ahead: message thread, under the read-ahead lock;
+    everything else: message thread] */
 class PlaybackRegionReader : public juce::ARAPlaybackRegionListener,
                              public PlaybackRegionListener,
                              public juce::ARAAudioSourceListener
 {
 public:
-    explicit PlaybackRegionReader (juce::CriticalSection& renderLock);
+    PlaybackRegionReader (juce::CriticalSection& renderLock, juce::CriticalSection& readAheadLock);
     ~PlaybackRegionReader() override;
 
     void prepare (PlaybackRegion* region, double sampleRate, int maximumBlockSize, int numChannels, bool alwaysNonRealtime);
@@ -55,12 +58,19 @@ public:
 
     /** The read time-out of a buffered source reader: 0 never waits. [audio thread] */
     void setRealtime (bool realtime, int readTimeoutMs) noexcept;
-    [[nodiscard]] bool isRealtime() const noexcept { return realtime; }
+    [[nodiscard]] bool isRealtime() const noexcept { return realtime.load(); }
     [[nodiscard]] bool hasSourceReader() const noexcept { return sourceReader != nullptr; }
 
-    /** While stopped, the buffered reader is pointed at the material that plays at the play
-        head, unless the reader is playing and produced audio within the last 100 ms. */
+    /** The buffered reader is pointed at the first material the region plays from the play
+        head on, within the reach of its read-ahead (so a region just ahead is read before it
+        starts), unless the host plays and the reader produced audio within the last 100 ms:
+        then its own reads lead it. [under the read-ahead lock] */
     void updateReadAhead (juce::int64 playbackPosition, bool playing);
+
+    /** While the host loops, the buffered reader also keeps the first material the region
+        plays in the loop, so the jump back finds it in memory; none (or a loop the region
+        does not play in) drops it. [under the read-ahead lock] */
+    void updateLoopReadAhead (std::optional<juce::Range<juce::int64>> loop);
 
     /** The material's position at the output rate that plays at the start of `range`, or
         nothing when the region does not play there (or its source is unavailable). */
@@ -81,9 +91,12 @@ public:
 private:
     void readSource (juce::AudioFormatReader& reader, juce::int64 position, int count) noexcept;
     void invalidateAll();
+    [[nodiscard]] std::optional<juce::int64> getSourcePositionPlayedIn (juce::Range<juce::int64> range) const noexcept;
+    [[nodiscard]] int getReadAheadSamples() const noexcept;
     [[nodiscard]] bool isSilent (int numSamples) const noexcept;
 
     juce::CriticalSection& renderLock;
+    juce::CriticalSection& readAheadLock;
     double sampleRate = 0.0;
     int channelCount = 0;
     std::shared_ptr<qv_dsp::SharedTimeSliceThread> sampleReadingThread;
@@ -99,7 +112,7 @@ private:
     juce::AudioBuffer<float> monoBuffer;
     juce::AudioBuffer<float> sourceBuffer;
     juce::AudioBuffer<float> resampledBuffer;
-    bool realtime = true;
+    std::atomic<bool> realtime { true };
     bool alwaysNonRealtime = false;
     int maximumBlockSize = 0;
     qv_dsp::TimeStretcher timeStretcher;

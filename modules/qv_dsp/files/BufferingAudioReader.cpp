@@ -81,6 +81,13 @@ void BufferingAudioReader::setNextReadPosition (const juce::int64& position)
     }
 }
 
+void BufferingAudioReader::setLoopReadPosition (std::optional<juce::int64> position)
+{
+    const auto value = position.has_value() ? juce::jmax ((juce::int64) 0, *position) : (juce::int64) -1;
+    if (loopReadPosition.exchange (value) != value)
+        wakeThread();
+}
+
 void BufferingAudioReader::wakeThread()
 {
     thread.moveToFrontOfQueue (this);
@@ -151,14 +158,27 @@ int BufferingAudioReader::nextIdleWait() noexcept
     return idleWaitMs;
 }
 
+juce::Array<juce::int64> BufferingAudioReader::getWantedBlockStarts() const
+{
+    // The window at the read position comes first: a read may be waiting for its block.
+    // A window cut short by the end of the source holds fewer blocks than numBlocks.
+    juce::Array<juce::int64> starts;
+    const auto addWindow = [this, &starts] (juce::int64 position)
+    {
+        const auto start = (position / blockSize) * blockSize;
+        const auto end = juce::jmin (lengthInSamples, start + (juce::int64) numBlocks * blockSize);
+        for (auto p = start; p < end; p += blockSize)
+            starts.addIfNotAlreadyThere (p);
+    };
+    addWindow (juce::jmax ((juce::int64) 0, nextReadPosition.load()));
+    if (const auto loop = loopReadPosition.load(); loop >= 0)
+        addWindow (loop);
+    return starts;
+}
+
 bool BufferingAudioReader::readNextBufferChunk()
 {
-    const auto position = juce::jmax ((juce::int64) 0, nextReadPosition.load());
-    const auto start = (position / blockSize) * blockSize;
-    const auto end = juce::jmin (lengthInSamples, start + (juce::int64) numBlocks * blockSize);
-    const auto window = juce::Range<juce::int64> (start, juce::jmax (start, end));
-    // A window cut short by the end of the source holds fewer blocks than numBlocks.
-    const auto expectedBlocks = window.isEmpty() ? 0 : (int) ((window.getLength() + blockSize - 1) / blockSize);
+    const auto wanted = getWantedBlockStarts();
     const auto now = juce::Time::getMillisecondCounter();
 
     juce::Array<BufferedBlock*> kept;
@@ -172,14 +192,14 @@ bool BufferingAudioReader::readNextBufferChunk()
 
         for (auto* b : blocks)
         {
-            if (! b->range.intersects (window) || b->invalidated || b->generation != sourceGeneration)
+            if (! wanted.contains (b->range.getStart()) || b->invalidated || b->generation != sourceGeneration)
                 continue;
             // A failed block stays until its back-off has passed, so it is not re-read in a loop.
             if (b->allSamplesRead || ! isDue (b->retryAtMs, now))
                 kept.add (b);
         }
 
-        if (kept.size() >= expectedBlocks)
+        if (kept.size() >= wanted.size())
         {
             nextRetryDueMs = 0;
             for (auto* b : kept)
@@ -188,7 +208,7 @@ bool BufferingAudioReader::readNextBufferChunk()
             return false;
         }
 
-        for (auto p = start; p < end; p += blockSize)
+        for (const auto p : wanted)
         {
             auto keptHere = false;
             for (auto* b : kept)

@@ -11,7 +11,9 @@ namespace qv_dsp
 /** An audio format reader that reads ahead of the play position.
 
     A time-slice thread (supplied and started by the owner) copies the blocks of 32768 samples
-    around the current read position from the source into memory; readSamples serves the
+    around the current read position from the source into memory, and as many around a second
+    position where one is set (where a loop returns to, so the jump back finds its samples
+    there); readSamples serves the
     caller from those blocks without taking a lock, and waits for a missing block only as long
     as the read time-out allows (0, the default: never). The source can be replaced while it
     runs, and blocks can be marked stale so they are read again. A block whose read fails is retried with a growing
@@ -49,6 +51,8 @@ public:
     void invalidateBuffer (std::optional<juce::Range<juce::int64>> range);
     void setSourceReader (std::shared_ptr<juce::AudioFormatReader> newSource);
     void setNextReadPosition (const juce::int64& position);
+    /** A second window kept in memory beside the one at the read position; none drops it. */
+    void setLoopReadPosition (std::optional<juce::int64> position);
     void setReadTimeout (int milliseconds) noexcept { timeoutMs.store (milliseconds); }
 
     [[nodiscard]] int getNumBlocks() const noexcept { return numBlocks; }
@@ -62,6 +66,7 @@ private:
     std::shared_ptr<juce::AudioFormatReader> source;
     juce::TimeSliceThread& thread;
     std::atomic<juce::int64> nextReadPosition { 0 };
+    std::atomic<juce::int64> loopReadPosition { -1 }; // -1: none
     const int numBlocks;
     std::atomic<int> timeoutMs { 0 };
     juce::OwnedArray<BufferedBlock> blocks; // the thread's, changed under lock
@@ -81,6 +86,7 @@ private:
     juce::int64 positionAtLastSlice = -1;
 
     int nextIdleWait() noexcept;
+    [[nodiscard]] juce::Array<juce::int64> getWantedBlockStarts() const;
     void wakeThread();
 
     JUCE_DECLARE_NON_COPYABLE (BufferingAudioReader)

@@ -23,6 +23,12 @@ void PossiblyBufferedReader::setNextReadPosition (const juce::int64& position)
         b->setNextReadPosition (position);
 }
 
+void PossiblyBufferedReader::setLoopReadPosition (std::optional<juce::int64> position)
+{
+    if (auto* b = getBuffering())
+        b->setLoopReadPosition (position);
+}
+
 void PossiblyBufferedReader::setReadTimeout (int milliseconds)
 {
     if (auto* b = getBuffering())

@@ -12,6 +12,7 @@ struct PossiblyBufferedReader
     explicit PossiblyBufferedReader (std::unique_ptr<BufferingAudioReader> bufferingReader);
 
     void setNextReadPosition (const juce::int64& position);
+    void setLoopReadPosition (std::optional<juce::int64> position);
     void setReadTimeout (int milliseconds);
     void invalidateBuffer (std::optional<juce::Range<juce::int64>> range);
     void replaceSourceReader (std::shared_ptr<juce::AudioFormatReader> newSource);

@@ -148,6 +148,35 @@ TEST (BufferingAudioReader, staleBlocksServeUntilTheirFreshCopyArrives)
     EXPECT_TRUE (reader.readNextBufferChunk());
 }
 
+// While the host loops, the blocks the loop returns to stay in memory however far the reads
+// move on, so the jump back is served at once; without a loop they go like any other.
+TEST (BufferingAudioReader, keepsTheLoopsReturnInMemoryBesideTheReadWindow)
+{
+    juce::TimeSliceThread thread ("test");
+    auto source = std::make_shared<CountingReader> (10 * 48000, 1);
+    qv_dsp::BufferingAudioReader reader (source, thread, 40000); // windows of two blocks
+    reader.setLoopReadPosition (1000);
+    reader.setNextReadPosition (200000);
+    EXPECT_TRUE (reader.readNextBufferChunk());
+    EXPECT_FALSE (reader.readNextBufferChunk()); // both windows complete
+    EXPECT_TRUE (readFrom (reader, 200000, 256, 1).ok);
+
+    for (const juce::int64 farther : { 300000, 400000 })
+    {
+        SCOPED_TRACE (farther);
+        EXPECT_FALSE (readFrom (reader, farther, 256, 1).ok);
+        EXPECT_TRUE (reader.readNextBufferChunk());
+        const auto back = readFrom (reader, 1000, 64000, 1);
+        EXPECT_TRUE (back.ok) << "the jump back finds its samples";
+        EXPECT_EQ (back.buffer.getSample (0, 63999), CountingReader::valueAt (64999, 0));
+    }
+
+    reader.setLoopReadPosition (std::nullopt);
+    EXPECT_FALSE (readFrom (reader, 300000, 256, 1).ok);
+    EXPECT_TRUE (reader.readNextBufferChunk());
+    EXPECT_FALSE (readFrom (reader, 1000, 256, 1).ok);
+}
+
 TEST (BufferingAudioReader, failingBlocksAreRetriedWithABackOff)
 {
     juce::TimeSliceThread thread ("test");
