@@ -130,9 +130,8 @@ Analysable::~Analysable()
         {
             qv_util::logInfo ("Analysable::~Analysable - deleting cached files for unsaved analysable. Processed file: "
                               + cacheFolder.getFullPathName());
-            // The processed file of a long recording takes the file system a while to free.
-            qv_util::freeContentsInBackground (getProcessedFile());
-            cacheFolder.deleteRecursively();
+            // The files of a long recording take the file system a while to free.
+            qv_util::removeInBackground (cacheFolder);
         }
         else
         {

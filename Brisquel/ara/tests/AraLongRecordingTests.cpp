@@ -5,6 +5,8 @@
 
 #include <Brisquel/analysis/model/Analysable.h>
 
+#include <qv_util/files/BackgroundFileRemoval.h>
+
 #include <support/TestEnvironment.h>
 #include <support/TimingFactor.h>
 
@@ -184,6 +186,6 @@ TEST (AraLongRecording, aCopyCutShortByTheHostLeavesNothingBehind)
     }
     EXPECT_EQ (filesInCacheFolder(), filesBefore);
     // what was removed is freed beside the host, soon
-    const auto removing = qv_ara::AraAudioSource::getCacheFolder().getChildFile (".removing");
-    EXPECT_TRUE (qv_test::waitFor ([&] { return removing.getNumberOfChildFiles (juce::File::findFiles, "*") == 0; }));
+    const auto removing = qv_util::getRemovalFolder();
+    EXPECT_TRUE (qv_test::waitFor ([&] { return removing.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*") == 0; }));
 }

@@ -1,6 +1,8 @@
 #include "BackgroundFileRemoval.h"
 
-#include <condition_variable>
+#include "ProductFolders.h"
+
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -58,7 +60,7 @@ namespace
                     next = files.front();
                     files.pop_front();
                 }
-                (void) next.deleteFile();
+                (void) next.deleteRecursively();
             }
         }
 
@@ -75,24 +77,43 @@ namespace
     }
 } // namespace
 
-juce::File getRemovalFolderFor (const juce::File& file)
+juce::File getRemovalFolder()
 {
-    return file.getParentDirectory().getChildFile (".removing");
+    return folders::getTemporaryFolder().getChildFile (".removing");
 }
+
+namespace
+{
+    /** A new name in the removal folder for the given one; none when the folder can't be made. */
+    juce::File removalNameFor (const juce::File& file)
+    {
+        const auto folder = getRemovalFolder();
+        if (! folder.isDirectory() && ! folder.createDirectory())
+            return {};
+        (void) ::chmod (folder.getFullPathName().toRawUTF8(), S_IRWXU);
+        return folder.getNonexistentChildFile (file.getFileNameWithoutExtension(), file.getFileExtension(), false);
+    }
+} // namespace
 
 void freeContentsInBackground (const juce::File& file)
 {
     if (! file.existsAsFile())
         return;
+    const auto name = removalNameFor (file);
+    if (name != juce::File() && ::link (file.getFullPathName().toRawUTF8(), name.getFullPathName().toRawUTF8()) == 0)
+        remover().add (name);
+}
 
-    const auto folder = getRemovalFolderFor (file);
-    if (! folder.isDirectory() && ! folder.createDirectory())
+void removeInBackground (const juce::File& fileOrFolder)
+{
+    if (! fileOrFolder.exists())
         return;
-    (void) ::chmod (folder.getFullPathName().toRawUTF8(), S_IRWXU);
-
-    const auto name = folder.getNonexistentChildFile (file.getFileNameWithoutExtension(), file.getFileExtension(), false);
-    if (::link (file.getFullPathName().toRawUTF8(), name.getFullPathName().toRawUTF8()) != 0)
+    const auto name = removalNameFor (fileOrFolder);
+    if (name != juce::File() && std::rename (fileOrFolder.getFullPathName().toRawUTF8(), name.getFullPathName().toRawUTF8()) == 0)
+    {
+        remover().add (name);
         return;
-    remover().add (name);
+    }
+    (void) fileOrFolder.deleteRecursively();
 }
 } // namespace qv_util
