@@ -229,10 +229,10 @@ int analysisFolders()
     return count;
 }
 
-/** The host idles until the plug-in has made the given number of analyses, then a while longer. */
-bool idleUntilAnalysed (AraTestHost& host, int analyses, int thenMs)
+/** The host idles until the plug-in has made the given number of analyses since the document
+    opened, then a while longer. */
+bool idleUntilAnalysed (AraTestHost& host, int before, int analyses, int thenMs)
 {
-    const auto before = analysisFolders();
     for (const auto end = nowMs() + 120000.0; analysisFolders() < before + analyses && nowMs() < end;)
         idle (host, 100);
     const bool made = analysisFolders() >= before + analyses;
@@ -265,6 +265,7 @@ void hostCallsWithAThreeHourRecording (benchmark::State& state)
         }
         auto& host = document.host;
         const auto* extension = document.extension;
+        const auto analysesBefore = analysisFolders();
         AraTestHost::Source* source = nullptr;
         AraTestHost::Modification* modification = nullptr;
         {
@@ -280,7 +281,7 @@ void hostCallsWithAThreeHourRecording (benchmark::State& state)
             region = &host->addPlaybackRegion (*modification, track, { 0.0, 600.0, 0.0, 600.0 });
         }
         AraTestHost::addToPlaybackRenderer (*extension, *region);
-        if (! idleUntilAnalysed (*host, 1, 2000))
+        if (! idleUntilAnalysed (*host, analysesBefore, 1, 2000))
             state.SkipWithError ("the analysis was never made");
         {
             const auto guard = host->edit();
@@ -310,6 +311,7 @@ void hostCallsWithFiftyClipsOfOneRecording (benchmark::State& state)
         }
         auto& host = document.host;
         const auto* extension = document.extension;
+        const auto analysesBefore = analysisFolders();
         AraTestHost::Source* source = nullptr;
         AraTestHost::RegionSequence* track = nullptr;
         {
@@ -327,7 +329,7 @@ void hostCallsWithFiftyClipsOfOneRecording (benchmark::State& state)
         }
         for (auto* region : regions)
             AraTestHost::addToPlaybackRenderer (*extension, *region);
-        if (! idleUntilAnalysed (*host, clips, 2000))
+        if (! idleUntilAnalysed (*host, analysesBefore, clips, 2000))
             state.SkipWithError ("the analyses were never made");
         for (int i = 0; i < 10; ++i)
         {
