@@ -5,6 +5,7 @@
 #include <qv_util/qv_util.h>
 
 #include <fcntl.h>
+#include <mutex>
 #include <unistd.h>
 
 AnalysisStateLogger::AnalysisStateLogger (PluginModelObject* owner)
@@ -43,6 +44,9 @@ void AnalysisStateLogger::analysisManagerStateChanged (AnalysisManager* manager,
     // (one per chunk a host's edit takes out of the queue), or the file system's flush of a
     // file renamed or cut to nothing before it is written, held the host's thread.
     const auto text = toJson (*manager).toStdString();
+    // Every controller writes the file, each on its own tree's thread: one at a time.
+    static std::mutex writing;
+    const std::lock_guard lock (writing);
     const auto fd = ::open (getStateFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
