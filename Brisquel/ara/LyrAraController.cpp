@@ -77,7 +77,7 @@ LyrAraController::LyrAraController (const ARA::PlugIn::PlugInEntry* entry, const
     : qv_ara::AraControllerBase (entry, instance, true),
       LyrControllerBase (hostTreeThread (getHostThreadQueue()))
 {
-    logger = qv_util::Logger::create ("Brisquel");
+    logger = qv_util::Logger::acquire ("Brisquel");
     analyticsTracker = qv_instrumentation::MixpanelTracker::acquire();
     playHeadState = std::make_shared<qv_dsp::PlayHeadState>();
     playbackRequestHandler = std::make_shared<PlaybackRequestHandler> (*this);

@@ -24,8 +24,10 @@ LyrAudioSource::~LyrAudioSource()
 void LyrAudioSource::cacheFileWillBeReplaced()
 {
     replacingCacheFile = hasCacheFile();
+    // A measurement of the old file is abandoned, not waited for: the new file is measured
+    // once it is in place (cacheFileUpdated).
     if (lowResSource != nullptr)
-        lowResSource->waitForUpdate();
+        lowResSource->cancel();
 }
 
 void LyrAudioSource::cacheFileUpdated()

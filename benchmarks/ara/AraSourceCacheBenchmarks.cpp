@@ -1,6 +1,7 @@
 // The cache copy of a long host recording through the host's audio access, and the
 // low-resolution outline of it: time, throughput and the peak memory each adds.
 #include "../support/TemporaryHomeMain.h"
+#include "RepeatedTone.h"
 
 #include <Brisquel/ara/LyrAraController.h>
 #include <Brisquel/ara/LyrAudioSource.h>
@@ -42,27 +43,7 @@ void resetPeakResident()
 
 std::unique_ptr<HostAudio> oneHourOfTone()
 {
-    auto audio = std::make_unique<HostAudio>();
-    audio->sampleRate = rate;
-    audio->numChannels = channels;
-    audio->numSamples = oneHour;
-    // The host serves from memory, as a host with the recording loaded does: one period of a
-    // 480 Hz tone repeated, so the host's own cost stays small beside the plug-in's.
-    auto period = std::make_shared<std::vector<float>> (100);
-    for (size_t i = 0; i < period->size(); ++i)
-        (*period)[i] = 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * (double) i / 100.0);
-    audio->generate = [period] (float* const* out, int numChannels, juce::int64 position, int count)
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-            for (int i = 0; i < count;)
-            {
-                const auto offset = (int) ((position + i) % 100);
-                const auto run = std::min (count - i, 100 - offset);
-                std::copy_n (period->data() + offset, run, out[ch] + i);
-                i += run;
-            }
-    };
-    return audio;
+    return qv_bench::repeatedTone (rate, channels, oneHour);
 }
 
 struct Document

@@ -14,6 +14,7 @@
 #include <Brisquel/processing/plosive/DetectionCache.h>
 
 #include <qv_dsp/playback/PlayHeadState.h>
+#include <qv_util/files/BackgroundFileRemoval.h>
 #include <qv_util/misc/GuardedCall.h>
 #include <qv_util/qv_util.h>
 
@@ -129,7 +130,8 @@ Analysable::~Analysable()
         {
             qv_util::logInfo ("Analysable::~Analysable - deleting cached files for unsaved analysable. Processed file: "
                               + cacheFolder.getFullPathName());
-            cacheFolder.deleteRecursively();
+            // The files of a long recording take the file system a while to free.
+            qv_util::removeInBackground (cacheFolder);
         }
         else
         {

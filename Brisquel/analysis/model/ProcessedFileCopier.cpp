@@ -7,6 +7,7 @@
 #include <qv_dsp/files/AudioFileFunctions.h>
 #include <qv_dsp/files/FiniteSampleReader.h>
 #include <qv_dsp/files/FloatWavHeader.h>
+#include <qv_util/files/BackgroundFileRemoval.h>
 #include <qv_util/gui/DisplayPresence.h>
 #include <qv_util/misc/GuardedCall.h>
 #include <qv_util/qv_util.h>
@@ -126,6 +127,8 @@ bool copyDryToProcessedFile (const juce::File& dryFile, const juce::File& proces
         if (shouldStop && shouldStop())
         {
             writer = nullptr;
+            // Whoever stopped the copy waits for it: a long recording's blocks are freed elsewhere.
+            qv_util::freeContentsInBackground (partial);
             partial.deleteFile();
             return false;
         }

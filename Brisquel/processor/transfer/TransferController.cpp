@@ -60,11 +60,7 @@ juce::int64 fromStoredStartSample (juce::int64 value, const char* method)
 //==============================================================================
 TransferController::TransferController (HostJumpRule rule)
 {
-    // Share the living process logger: a new one would take over the process's logging, and
-    // when this controller went, logging would stop for every other instance too.
-    logger = qv_util::getLogger();
-    if (logger == nullptr)
-        logger = qv_util::Logger::create ("Brisquel");
+    logger = qv_util::Logger::acquire ("Brisquel");
     tracker = qv_instrumentation::MixpanelTracker::acquire();
     juce::StringPairArray properties;
     properties.set ("mode", "Transfer");

@@ -13,8 +13,11 @@ namespace qv_ara
 {
 /** What deliveries on JUCE's message thread may hold: the calls and their bookkeeping, never
     the queue's owners themselves. */
-struct HostThreadQueue::Shared
+struct HostThreadQueue::Shared : std::enable_shared_from_this<HostThreadQueue::Shared>
 {
+    // What one turn spends on pending calls before it leaves the rest for the next turn.
+    static constexpr double pendingBudgetMs = 40.0;
+
     struct Pending
     {
         const void* owner;
@@ -30,6 +33,23 @@ struct HostThreadQueue::Shared
     };
 
     bool isHostThread() const noexcept { return std::this_thread::get_id() == hostThread; }
+
+    /** Asks JUCE's message loop for a turn; it runs one only where that loop is the host's
+        thread, and otherwise the host's next call does. */
+    void deliverLater()
+    {
+        {
+            const std::lock_guard lock (mutex);
+            if (closed || deliveryPosted)
+                return;
+            deliveryPosted = true;
+        }
+        juce::MessageManager::callAsync ([weak = weak_from_this()]
+                                         {
+                                             if (auto s = weak.lock())
+                                                 s->runDue();
+                                         });
+    }
 
     void runDue()
     {
@@ -47,9 +67,18 @@ struct HostThreadQueue::Shared
         }
 
         // One call at a time and without the lock: a call may post or cancel. Calls posted
-        // while these run wait for the next turn.
+        // while these run wait for the next turn, and so do those left when the turn has used
+        // its time: many deferred calls at once (an analysis made for each of many clips)
+        // spread over the host's next calls instead of holding one of them.
+        const auto turnEndsMs = juce::Time::getMillisecondCounterHiRes() + pendingBudgetMs;
+        bool timeUsedUp = false;
         for (size_t i = 0; i < pendingNow; ++i)
         {
+            if (i > 0 && juce::Time::getMillisecondCounterHiRes() >= turnEndsMs)
+            {
+                timeUsedUp = true;
+                break;
+            }
             Call call;
             {
                 const std::lock_guard lock (mutex);
@@ -60,6 +89,8 @@ struct HostThreadQueue::Shared
             }
             qv_util::runGuarded ("HostThreadQueue::runDue", call);
         }
+        if (timeUsedUp)
+            deliverLater();
 
         const auto now = juce::Time::getMillisecondCounterHiRes();
         std::vector<const void*> dueOwners;
@@ -192,18 +223,11 @@ void HostThreadQueue::post (const void* owner, Call call)
             && std::any_of (pending.begin(), pending.end(), [owner] (const Shared::Pending& p) { return p.owner == owner; }))
             return;
         shared->pending.push_back ({ owner, std::move (call) });
-        if (shared->deliveryPosted)
-            return;
-        shared->deliveryPosted = true;
     }
 
     // The message only holds the shared part weakly; on a thread other than the host's it
     // runs nothing, and the host's next call runs the work instead.
-    juce::MessageManager::callAsync ([weak = std::weak_ptr<Shared> (shared)]
-                                     {
-                                         if (auto s = weak.lock())
-                                             s->runDue();
-                                     });
+    shared->deliverLater();
 }
 
 void HostThreadQueue::postEach (Call call)

@@ -66,7 +66,9 @@ void LowResAraAudioSource::didEnableAudioSourceSamplesAccess (juce::ARAAudioSour
 
 void LowResAraAudioSource::willDestroyAudioSource (juce::ARAAudioSource* destroyed)
 {
-    waitForUpdate();
+    // The outline goes with its source: a measurement still running (minutes of a long
+    // recording) is abandoned rather than waited for on the host's thread.
+    cancel();
     destroyed->removeListener (this);
     audioSource = nullptr;
 }

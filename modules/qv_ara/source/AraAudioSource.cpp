@@ -1,34 +1,20 @@
 #include "AraAudioSource.h"
 
+#include "../controller/AraControllerBase.h"
 #include "../reading/AraAudioSourceReader.h"
+#include "HostAudioCopy.h"
 #include "HostAudioLimits.h"
 
+#include <qv_util/files/BackgroundFileRemoval.h>
 #include <qv_util/files/ProductFolders.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace qv_ara
 {
 namespace
 {
-    constexpr int streamBufferSize = 16384;
-
-    /** Creates the file empty with owner-only permissions, so its contents are never
-        readable by others, not even while it is being written. */
-    bool createOwnerOnlyFile (const juce::File& file)
-    {
-        const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        if (fd < 0)
-            return false;
-        const bool ok = ::fchmod (fd, S_IRUSR | S_IWUSR) == 0;
-        ::close (fd);
-        return ok;
-    }
-
     /** Moves the new file onto the target in one step: the target holds the old or the new
         contents, never nothing. */
     bool replaceFile (const juce::File& newFile, const juce::File& target)
@@ -37,20 +23,81 @@ namespace
     }
 } // namespace
 
+/** One copy of the host's samples on a thread of its own, then the comparison with the cache
+    file it would replace. Made and ended on the host's thread, which also owns its reader of
+    the host's samples (the reader follows the source's notifications there). */
+class AraAudioSource::BackgroundCopy : private juce::Thread
+{
+public:
+    BackgroundCopy (AraAudioSource& source, juce::File newFile, std::function<void()> whenDone)
+        : juce::Thread ("Brisquel ARA Cache Copy"),
+          reader (&source),
+          format { source.getSampleRate(), source.getChannelCount(), source.getSampleCount() },
+          file (std::move (newFile)),
+          cache (source.cacheFile),
+          onDone (std::move (whenDone))
+    {
+    }
+
+    /** Stops the copy (within a block) and waits for its thread. */
+    ~BackgroundCopy() override { stop(); }
+
+    [[nodiscard]] bool isReaderValid() const { return reader.isValid(); }
+    void start() { startThread(); }
+
+    void stop()
+    {
+        signalThreadShouldExit();
+        (void) waitForThreadToExit (-1);
+    }
+
+    /** After the thread's end: the file the copy made, or none. */
+    [[nodiscard]] const juce::File& getFile() const noexcept { return file; }
+    [[nodiscard]] bool succeeded() const noexcept { return complete; }
+    [[nodiscard]] bool matchesCache() const noexcept { return same; }
+
+private:
+    void run() override
+    {
+        const auto shouldStop = [this] { return threadShouldExit(); };
+        if (! copyHostAudio (reader, format, file, copyBlockSize, shouldStop))
+            return;
+        same = haveSameContent (file, cache, shouldStop);
+        if (threadShouldExit())
+        {
+            (void) file.deleteFile();
+            return;
+        }
+        complete = true;
+        onDone();
+    }
+
+    juce::ARAAudioSourceReader reader;
+    const HostAudioFormat format;
+    const juce::File file, cache;
+    const std::function<void()> onDone;
+    bool complete = false, same = false; // written by the thread before onDone, read after its end
+};
+
 AraAudioSource::AraAudioSource (juce::ARADocument* document, ARA::ARAAudioSourceHostRef hostRef)
     : juce::ARAAudioSource (document, hostRef), cacheFile (chooseCacheFilePath())
 {
+    if (document != nullptr)
+        if (auto* controller = dynamic_cast<AraControllerBase*> (
+                juce::ARADocumentControllerSpecialisation::getSpecialisedDocumentController (document->getDocumentController())))
+            hostThread = controller->getHostThreadQueue();
     addListener (this);
     updateCacheFile();
 }
 
 AraAudioSource::~AraAudioSource()
 {
+    stopBackgroundCopy();
     removeListener (this);
     {
         const juce::ScopedLock guard (lock);
         setDependentReadersAttached (false);
-        hostReader.reset();
+        qv_util::freeContentsInBackground (cacheFile);
         (void) cacheFile.deleteFile();
     }
 }
@@ -103,76 +150,80 @@ bool AraAudioSource::writeHostAudioTo (const juce::File& target)
     if (! isSampleAccessEnabled() || ! hasUsableProperties())
         return false;
 
-    hostReader = std::make_unique<juce::ARAAudioSourceReader> (this);
-    if (! hostReader->isValid())
+    juce::ARAAudioSourceReader reader (this);
+    if (! reader.isValid())
         return false;
-
-    const auto numChannels = getChannelCount();
-    const auto length = getSampleCount();
-
-    if (! createOwnerOnlyFile (target))
-        return false;
-
-    bool complete = false;
-    {
-        auto stream = std::make_unique<juce::FileOutputStream> (target, streamBufferSize);
-        if (stream->openedOk() && stream->setPosition (0) && stream->truncate().wasOk())
-        {
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (
-                wav.createWriterFor (stream.get(), getSampleRate(), (unsigned int) numChannels, 32, {}, 0));
-
-            if (writer != nullptr)
-            {
-                (void) stream.release(); // the writer owns it now
-
-                juce::AudioBuffer<float> block (numChannels, (int) std::min<juce::int64> (copyBlockSize, std::max<juce::int64> (length, 1)));
-                complete = true;
-
-                for (juce::int64 position = 0; position < length; position += copyBlockSize)
-                {
-                    const auto count = (int) std::min<juce::int64> (copyBlockSize, length - position);
-                    if (! hostReader->read (block.getArrayOfWritePointers(), numChannels, position, count)
-                        || ! writer->writeFromFloatArrays (block.getArrayOfReadPointers(), numChannels, count))
-                    {
-                        complete = false;
-                        break;
-                    }
-                }
-
-                // Deleting the writer finishes the header; a stream that failed on the way
-                // cannot be trusted either.
-                writer.reset();
-            }
-        }
-    }
-
-    if (! complete)
-        (void) target.deleteFile();
-    return complete;
+    return copyHostAudio (reader, { getSampleRate(), getChannelCount(), getSampleCount() }, target, copyBlockSize, {});
 }
 
 void AraAudioSource::updateCacheFile()
 {
-    if (! isSampleAccessEnabled())
+    if (! isSampleAccessEnabled() || ! hasUsableProperties())
         return;
 
-    const auto newFile = getCacheFolder().getNonexistentChildFile (
-        ".temp_" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()), ".wav", false);
+    // The samples changed again: what a copy under way read is no longer the host's.
+    stopBackgroundCopy();
+    const auto newFile = chooseCacheFilePath();
 
-    if (! writeHostAudioTo (newFile))
-        return; // the old cache file (or none) stays, and so do the readers
-
-    const juce::ScopedLock guard (lock);
-    // Hosts say the samples changed after edits that left them as they were: then the
-    // cache, its readers and what was made from it stay.
-    if (cacheFile.existsAsFile() && newFile.hasIdenticalContentTo (cacheFile))
+    if (hostThread == nullptr || (juce::int64) getChannelCount() * getSampleCount() <= largestCopyInCall)
     {
-        (void) newFile.deleteFile();
+        if (! writeHostAudioTo (newFile))
+            return; // the old cache file (or none) stays, and so do the readers
+        // Hosts say the samples changed after edits that left them as they were: then the
+        // cache, its readers and what was made from it stay.
+        if (haveSameContent (newFile, getCacheFile(), {}))
+        {
+            (void) newFile.deleteFile();
+            return;
+        }
+        replaceCacheWith (newFile);
         return;
     }
+
+    auto copy = std::make_unique<BackgroundCopy> (*this, newFile, [this, queue = hostThread]
+    {
+        queue->post (&backgroundCopy, [this] { finishBackgroundCopy(); });
+    });
+    if (! copy->isReaderValid())
+        return;
+    backgroundCopy = std::move (copy);
+    backgroundCopy->start();
+}
+
+void AraAudioSource::finishBackgroundCopy()
+{
+    if (backgroundCopy == nullptr)
+        return;
+    const auto copy = std::move (backgroundCopy);
+    copy->stop(); // it has posted this as its last step
+    if (! copy->succeeded())
+        return;
+    if (copy->matchesCache())
+    {
+        (void) copy->getFile().deleteFile();
+        return;
+    }
+    replaceCacheWith (copy->getFile());
+}
+
+void AraAudioSource::stopBackgroundCopy()
+{
+    if (backgroundCopy == nullptr)
+        return;
+    backgroundCopy->stop();
+    if (hostThread != nullptr)
+        hostThread->cancel (&backgroundCopy);
+    if (backgroundCopy->succeeded())
+        (void) backgroundCopy->getFile().deleteFile();
+    backgroundCopy.reset();
+}
+
+void AraAudioSource::replaceCacheWith (const juce::File& newFile)
+{
+    const juce::ScopedLock guard (lock);
     cacheFileWillBeReplaced();
     setDependentReadersAttached (false);
+    qv_util::freeContentsInBackground (cacheFile); // the old recording's blocks are freed elsewhere
     const bool replaced = replaceFile (newFile, cacheFile);
     setDependentReadersAttached (true);
 
@@ -215,7 +266,7 @@ void AraAudioSource::doUpdateAudioSourceContent (juce::ARAAudioSource*, juce::AR
 void AraAudioSource::willEnableAudioSourceSamplesAccess (juce::ARAAudioSource*, bool enable)
 {
     if (! enable)
-        hostReader.reset();
+        stopBackgroundCopy();
 }
 
 void AraAudioSource::didEnableAudioSourceSamplesAccess (juce::ARAAudioSource*, bool enable)

@@ -75,6 +75,15 @@ std::shared_ptr<Logger> Logger::create (const juce::String& name)
     return logger;
 }
 
+std::shared_ptr<Logger> Logger::acquire (const juce::String& name)
+{
+    // Held across both steps: two owners starting at once share one new logger.
+    const std::lock_guard<std::recursive_mutex> guard (loggerLock());
+    if (auto living = processLogger().lock())
+        return living;
+    return create (name);
+}
+
 Logger::Logger (const juce::String& name)
 {
     setup (name);

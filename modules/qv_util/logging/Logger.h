@@ -37,6 +37,11 @@ public:
         An empty name means "Brisquel". */
     static std::shared_ptr<Logger> create (const juce::String& name);
 
+    /** The living process logger, or a new one from create() when none lives. For owners of
+        which a process may hold several (plug-in instances, host documents): a new logger of
+        theirs would take the process's logging over, and its end would stop it for all. */
+    static std::shared_ptr<Logger> acquire (const juce::String& name);
+
     /** Set-up without installing. An empty name means "Brisquel". */
     explicit Logger (const juce::String& name);
     ~Logger();
