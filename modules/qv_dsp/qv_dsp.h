@@ -16,6 +16,8 @@
 #include "fft/HalfBinRealFft.h"
 #include "fft/MixedRadixFft.h"
 #include "fft/PowerOfTwoFft.h"
+#include "fft/Radix2Fft.h"
+#include "fft/Radix2RealFft.h"
 #include "fft/RealFft.h"
 #include "files/AudioFileFunctions.h"
 #include "files/BufferingAudioReader.h"

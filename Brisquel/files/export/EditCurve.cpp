@@ -1,5 +1,7 @@
 #include "EditCurve.h"
 
+#include <qv_dsp/playback/GainRamps.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,22 +9,6 @@ namespace edit_curve
 {
 namespace
 {
-    double rampInProgress (double t, double start, double end)
-    {
-        if (end <= start)
-            return t >= end ? 1.0 : 0.0;
-
-        return std::clamp ((t - start) / (end - start), 0.0, 1.0);
-    }
-
-    double rampOutProgress (double t, double start, double end)
-    {
-        if (end <= start)
-            return t >= end ? 0.0 : 1.0;
-
-        return std::clamp (1.0 - (t - start) / (end - start), 0.0, 1.0);
-    }
-
     void addRegionRamp (std::vector<double>& curve, const RegionRamp& region, double t0, double cs, double step)
     {
         if (! region.contributes)
@@ -53,7 +39,7 @@ namespace
             const double ti = (double) i * step + cs;
 
             if (riseStart <= ti && ti <= fallEnd)
-                curve[i] += rampedGainDb (ti, region.gainDb, riseStart, riseEnd, fallStart, fallEnd);
+                curve[i] += qv_dsp::getRampedGainDb (ti, region.gainDb, riseStart, riseEnd, fallStart, fallEnd);
         }
     }
 } // namespace
@@ -72,26 +58,6 @@ int gainToValue (double gainDb, double lowDb, double highDb)
 
     // Clamped before the conversion, so a far-off gain can never overflow the integer.
     return (int) std::trunc (std::clamp (scaled, 0.0, 127.0));
-}
-
-double rampedGainDb (double t, double gainDb, double riseStart, double riseEnd, double fallStart, double fallEnd)
-{
-    const double target = gainDb <= -100.0 ? 0.0 : std::pow (10.0, gainDb / 20.0);
-    double amplitude = 1.0;
-
-    if (t < riseStart || t >= fallEnd)
-        amplitude = 1.0;
-    else if (t < riseEnd)
-        amplitude = 1.0 + (target - 1.0) * rampInProgress (t, riseStart, riseEnd);
-    else if (t < fallStart)
-        amplitude = target;
-    else
-        amplitude = 1.0 + (target - 1.0) * rampOutProgress (t, fallStart, fallEnd);
-
-    if (amplitude <= 0.0)
-        return -100.0;
-
-    return std::max (-100.0, 20.0 * std::log10 (amplitude));
 }
 
 std::vector<Event> computeEvents (const std::vector<Placement>& placements, double ticksPerSecondToUse)

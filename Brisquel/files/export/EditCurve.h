@@ -62,12 +62,6 @@ struct Event
     number) gives 127 at or above high and 0 otherwise instead of dividing by zero. */
 [[nodiscard]] int gainToValue (double gainDb, double lowDb, double highDb);
 
-/** The gain in dB at time t of a ramp to gainDb that rises over [riseStart, riseEnd] and
-    falls back over [fallStart, fallEnd], computed in amplitude; never below -100 dB. A ramp
-    of zero length is a step. */
-[[nodiscard]] double rampedGainDb (double t, double gainDb, double riseStart, double riseEnd,
-                                   double fallStart, double fallEnd);
-
 /** Every event of every placement, in the order produced (placement, chunk, value). */
 [[nodiscard]] std::vector<Event> computeEvents (const std::vector<Placement>& placements, double ticksPerSecond);
 } // namespace edit_curve

@@ -1,4 +1,5 @@
 #include <Brisquel/files/export/EditCurve.h>
+#include <qv_dsp/playback/GainRamps.h>
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST (EditCurve, gainsMapToControllerValuesWithinTheRange)
     }
 }
 
-TEST (EditCurve, rampsRiseAndFallInAmplitude)
+TEST (EditCurve, regionRampsRiseAndFallInAmplitude)
 {
     struct Case
     {
@@ -60,7 +61,7 @@ TEST (EditCurve, rampsRiseAndFallInAmplitude)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_NEAR (rampedGainDb (c.t, c.gain, c.riseStart, c.riseEnd, c.fallStart, c.fallEnd), c.expected, 1.0e-9);
+        EXPECT_NEAR (qv_dsp::getRampedGainDb (c.t, (float) c.gain, c.riseStart, c.riseEnd, c.fallStart, c.fallEnd), c.expected, 1.0e-5);
     }
 }
 

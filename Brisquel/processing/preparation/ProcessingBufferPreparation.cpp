@@ -4,6 +4,7 @@
 
 #include <qv_dsp/files/AudioFileFunctions.h>
 #include <qv_dsp/filters/LinearPhaseFilters.h>
+#include <qv_dsp/sibilance/SibilanceCutFilter.h>
 #include <qv_util/qv_util.h>
 
 #include <cmath>
@@ -26,15 +27,6 @@ void flushTiny (juce::AudioBuffer<float>& buffer)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             if (std::abs (x[i]) <= 1.0e-8f)
                 x[i] = 0.0f;
-    }
-}
-
-void reverse (juce::AudioBuffer<float>& buffer)
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        auto* x = buffer.getWritePointer (ch);
-        std::reverse (x, x + buffer.getNumSamples());
     }
 }
 } // namespace
@@ -268,7 +260,7 @@ void applyZeroPhaseLowPass (juce::AudioBuffer<float>& buffer, double sampleRate,
     };
 
     run();
-    reverse (buffer);
+    qv_dsp::reverseChannels (buffer);
     run();
-    reverse (buffer);
+    qv_dsp::reverseChannels (buffer);
 }

@@ -1,6 +1,7 @@
 #include "LowendResonanceReduction.h"
 
 #include <juce_dsp/juce_dsp.h>
+#include <qv_dsp/filters/SmoothedIirFilter.h>
 #include <qv_util/audio/PagedAudioBuffer.h>
 #include <qv_util/misc/ParallelFor.h>
 
@@ -59,11 +60,11 @@ bool LowendResonanceReduction::apply (juce::AudioBuffer<float>& buffer, double s
     qv_util::PagedAudioBuffer before (channels, n);
     qv_util::PagedAudioBuffer band (channels, n);
 
-    // Low band as the side signal: a second-order low-pass, Q 1, one forward pass, each
-    // channel with a filter of its own, side by side.
+    // Low band as the side signal: the library's gliding filter as a second-order low-pass,
+    // Q 1, one forward pass over the whole chunk in one block, each channel with a filter of
+    // its own, side by side. Made at its values, it has nothing to glide from.
     // Tasks write through raw channel pointers taken here: every write access to a shared
     // juce::AudioBuffer also writes its clear flag, which side by side is a data race.
-    const auto lowPassCoefficients = juce::dsp::IIR::Coefficients<float>::makeLowPass (sampleRate, settings.cutoffHz, 1.0f);
     float* const* const bufferChannels = buffer.getArrayOfWritePointers();
     float* const* const beforeChannels = before->getArrayOfWritePointers();
     float* const* const bandChannels = band->getArrayOfWritePointers();
@@ -71,10 +72,11 @@ bool LowendResonanceReduction::apply (juce::AudioBuffer<float>& buffer, double s
     {
         juce::FloatVectorOperations::copy (beforeChannels[c], bufferChannels[c], n);
         juce::FloatVectorOperations::copy (bandChannels[c], bufferChannels[c], n);
-        juce::dsp::IIR::Filter<float> lowPass (lowPassCoefficients);
+        qv_dsp::SmoothedIirFilter lowPass (qv_dsp::SmoothedIirFilter::lowPass, settings.cutoffHz, 1.0f, 1.0f);
         lowPass.prepare ({ sampleRate, static_cast<juce::uint32> (n), 1 });
+        lowPass.setParameters (qv_dsp::SmoothedIirFilter::lowPass, settings.cutoffHz, 1.0f, 1.0f);
         juce::dsp::AudioBlock<float> single (bandChannels + c, 1, static_cast<size_t> (n));
-        lowPass.process (juce::dsp::ProcessContextReplacing<float> (single));
+        lowPass.process (single);
     });
 
     // Here the slice is the rate times 0.01 in double precision (480 at 48 kHz).

@@ -288,22 +288,77 @@ bool applyLinearPhaseHighPassInto (const juce::AudioBuffer<float>& source, juce:
         t = -t;
     kernel[(size_t) ((m - 1) / 2)] += 1.0f;
 
-    // The input extended by m samples at both ends by point reflection about the end samples,
-    // read where it is needed instead of copied out first.
-    const ReadInput read = [&source, m, n] (int ch, int start, int count, float* into)
+    // The input extended by m samples at both ends, read where it is needed instead of copied
+    // out first. What sub-audio content does at an end (a DC offset, a drift: the straight
+    // line fitted to the half kernel there) goes on as that line, as a point reflection about
+    // the end would continue it; the audio around the line is point-reflected about its end
+    // value too, but that value's offset fades out within a millisecond. A point reflection of
+    // the samples themselves keeps twice the end sample as an offset when a recording stops in
+    // the middle of a sound, a step that the filter spreads over the half kernel before the
+    // end: a take of 100 ms lost most of its voice to it.
+    struct Line
+    {
+        double at0 = 0.0, slope = 0.0;
+        [[nodiscard]] double operator() (double t) const noexcept { return at0 + slope * t; }
+    };
+    // Least squares under a Hann weight: the tones of the audio leak far less into the line
+    // than under equal weights. The times are counted from the window's start.
+    const auto fit = [] (const float* x, int first, int count)
+    {
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, sx = 0.0, stx = 0.0;
+        for (int t = 0; t < count; ++t)
+        {
+            const auto w = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (t + 0.5) / count);
+            const auto v = (double) x[first + t];
+            s0 += w;
+            s1 += w * t;
+            s2 += w * t * t;
+            sx += w * v;
+            stx += w * t * v;
+        }
+        const auto denominator = s0 * s2 - s1 * s1;
+        Line line;
+        line.slope = denominator > 0.0 ? (s0 * stx - s1 * sx) / denominator : 0.0;
+        line.at0 = (sx - line.slope * s1) / s0 - line.slope * first;
+        return line;
+    };
+    const auto window = juce::jmin (n, (m + 1) / 2);
+    std::vector<std::pair<Line, Line>> lines ((size_t) numChannels);
+    for (int ch = 0; ch < numChannels; ++ch)
     {
         const auto* x = source.getReadPointer (ch);
+        lines[(size_t) ch] = { fit (x, 0, window), fit (x, n - window, window) };
+    }
+    const auto fade = juce::jmax (1, juce::roundToInt (0.001 * sampleRate));
+    const ReadInput read = [&source, &lines, m, n, fade] (int ch, int start, int count, float* into)
+    {
+        const auto* x = source.getReadPointer (ch);
+        const auto& [left, right] = lines[(size_t) ch];
+        // Mirrored about the end samples, again and again for a buffer shorter than the kernel.
+        const auto period = 2 * (n - 1);
+        const auto mirrored = [period, n] (int t)
+        {
+            auto r = t % period;
+            r = r < 0 ? r + period : r;
+            return r <= n - 1 ? r : period - r;
+        };
+        const auto extended = [&] (const Line& line, int t, int edge, int distance)
+        {
+            const auto i = mirrored (t);
+            const auto offset = 2.0 * (x[edge] - line (edge)) * juce::jmax (0.0, 1.0 - (double) distance / fade);
+            return (float) (line (t) + offset - (x[i] - line (i)));
+        };
         const auto end = start + count;
         auto u = start;
         for (; u < juce::jmin (end, m); ++u)
-            *into++ = 2.0f * x[0] - x[juce::jmin (m - u, n - 1)];
+            *into++ = extended (left, u - m, 0, m - u);
         if (const auto middleEnd = juce::jmin (end, m + n); u < middleEnd)
         {
             into = std::copy (x + (u - m), x + (middleEnd - m), into);
             u = middleEnd;
         }
         for (; u < end; ++u)
-            *into++ = 2.0f * x[n - 1] - x[n - 1 - juce::jmin (u - m - n + 1, n - 1)];
+            *into++ = extended (right, u - m, n - 1, u - m - (n - 1));
     };
     return convolveCentred (numChannels, n + 2 * m, kernel, 4, read, destination.getArrayOfWritePointers(), m, n, shouldStop);
 }

@@ -13,7 +13,8 @@ namespace qv_dsp
 */
 
 /** Removes DC and sub-audio content, in place. The length follows from the transition width
-    and the attenuation; both edges are extended by point reflection so they do not ring.
+    and the attenuation; each edge is extended by the straight line fitted there with the audio
+    around it point-reflected, so an edge neither rings nor steps.
     Does nothing for fewer than 2 samples or a cutoff <= 0. shouldStop (may be empty) is asked
     between blocks of the convolution; once it says yes the buffer is left as it was and the
     result is false. */

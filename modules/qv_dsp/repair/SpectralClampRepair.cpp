@@ -2,7 +2,7 @@
 
 #include "NeighbourPercentile.h"
 
-#include "../fft/PowerOfTwoFft.h"
+#include "../fft/Radix2RealFft.h"
 
 #include <qv_util/misc/PageBlocks.h>
 #include <qv_util/misc/ParallelFor.h>
@@ -14,7 +14,6 @@
 #include <cmath>
 #include <utility>
 #include <complex>
-#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -60,25 +59,12 @@ namespace
         double* values;
     };
 
-    typedef float FourFloats __attribute__ ((vector_size (16)));
-    typedef double FourDoubles __attribute__ ((vector_size (32)));
-
-    /** out = in * window, the product taken in double and rounded to float, four at a time. */
+    /** out = in * window, in double, four at a time. */
     __attribute__ ((target_clones ("avx2", "default")))
-    void windowed (const float* in, const double* window, float* out, int count) noexcept
+    void windowed (const float* in, const double* window, double* out, int count) noexcept
     {
-        int j = 0;
-        for (; j + 4 <= count; j += 4)
-        {
-            FourFloats x;
-            FourDoubles w;
-            std::memcpy (&x, in + j, sizeof (x));
-            std::memcpy (&w, window + j, sizeof (w));
-            const auto product = __builtin_convertvector (__builtin_convertvector (x, FourDoubles) * w, FourFloats);
-            std::memcpy (out + j, &product, sizeof (product));
-        }
-        for (; j < count; ++j)
-            out[j] = (float) (in[j] * window[j]);
+        for (int j = 0; j < count; ++j)
+            out[j] = (double) in[j] * window[j];
     }
 
     /** The ramp that fades the repair in over log frequency. Equal or non-positive ramp
@@ -184,24 +170,21 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
         if (ramp[(size_t) k] > 0.0)
             kRamp = k;
 
-    // Spectra through the library's complex FFT; the imaginary input stays zero. One analyser
-    // per thread: the FFT and its buffers are working storage.
+    // Spectra in double precision through the clamp's own real FFT. One analyser per thread:
+    // the FFT and its buffers are working storage.
     struct Analyser
     {
-        explicit Analyser (int size)
-            : timeReal ((size_t) size), timeImag ((size_t) size, 0.0f), specReal ((size_t) size), specImag ((size_t) size)
-        {
-            fft.setSize (size);
-        }
+        explicit Analyser (int size) : fft (size), time ((size_t) size), spectrum ((size_t) size / 2 + 1) {}
 
-        PowerOfTwoFft fft;
-        std::vector<float> timeReal, timeImag, specReal, specImag;
+        Radix2RealFft fft;
+        std::vector<double> time;
+        std::vector<std::complex<double>> spectrum;
     };
     auto analyse = [&] (Analyser& a, int channel, int frame)
     {
         const auto* in = input.getReadPointer (channel);
         const auto start = frame * H - (N - H);
-        auto* time = a.timeReal.data();
+        auto* time = a.time.data();
         if (start >= 0 && start + N <= S)
             windowed (in + start, window.data(), time, N);
         else
@@ -209,10 +192,10 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
             for (int j = 0; j < N; ++j)
             {
                 const auto s = start + j;
-                time[j] = s >= 0 && s < S ? (float) (in[s] * window[(size_t) j]) : 0.0f;
+                time[j] = s >= 0 && s < S ? (double) in[s] * window[(size_t) j] : 0.0;
             }
         }
-        a.fft.forward (a.timeReal.data(), a.timeImag.data(), a.specReal.data(), a.specImag.data());
+        a.fft.forward (a.time.data(), a.spectrum.data());
     };
 
     // The frames, bins and channels below are independent of one another: they are shared out
@@ -260,9 +243,9 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
                     analyse (a, c, i);
                     for (int k = firstUsedBin; k < K; ++k)
                     {
-                        const auto re = (double) a.specReal[(size_t) k], im = (double) a.specImag[(size_t) k];
+                        const auto& x = a.spectrum[(size_t) k];
                         auto& value = p[k - firstUsedBin];
-                        value = std::max (value, re * re + im * im);
+                        value = std::max (value, x.real() * x.real() + x.imag() * x.imag());
                     }
                 }
             }
@@ -436,7 +419,8 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
     {
         Analyser a (N);
         std::vector<double> accumulator;
-        std::vector<float> removedReal ((size_t) N), removedImag ((size_t) N), outReal ((size_t) N), outImag ((size_t) N);
+        std::vector<std::complex<double>> removed ((size_t) K);
+        std::vector<double> removedTime ((size_t) N);
         for (int item = begin; item < end; ++item)
         {
             const auto c = item / G;
@@ -453,19 +437,16 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
                     return;
                 const auto i = repairList[r];
                 analyse (a, c, i);
-                std::fill (removedReal.begin(), removedReal.end(), 0.0f);
-                std::fill (removedImag.begin(), removedImag.end(), 0.0f);
+                std::fill (removed.begin(), removed.end(), std::complex<double>());
                 auto removesSomething = false;
                 for (int k = kRamp; k < K; ++k)
                 {
-                    const std::complex<double> x (a.specReal[(size_t) k], a.specImag[(size_t) k]);
+                    const auto& x = a.spectrum[(size_t) k];
                     const auto e = std::min (std::log (m2 * target[r * (size_t) K + (size_t) k] / std::max (1.0e-30, std::norm (x))), 0.0)
                                    * 0.5 * ramp[(size_t) k];
                     if (e < 0.0)
                     {
-                        const auto removed = x * (1.0 - std::exp (e));
-                        removedReal[(size_t) k] = (float) removed.real();
-                        removedImag[(size_t) k] = (float) removed.imag();
+                        removed[(size_t) k] = x * (1.0 - std::exp (e));
                         removesSomething = true;
                     }
                 }
@@ -473,19 +454,11 @@ SpectralClampResult spectralClampRepair (const juce::AudioBuffer<float>& input, 
                     continue;
                 anyRemoved = true;
 
-                // A real signal's spectrum: the upper half mirrors the lower one, conjugated;
-                // DC and Nyquist count as real.
-                removedImag[0] = 0.0f;
-                removedImag[(size_t) N / 2] = 0.0f;
-                for (int k = 1; k < N / 2; ++k)
-                {
-                    removedReal[(size_t) (N - k)] = removedReal[(size_t) k];
-                    removedImag[(size_t) (N - k)] = -removedImag[(size_t) k];
-                }
-                a.fft.inverse (removedReal.data(), removedImag.data(), outReal.data(), outImag.data());
+                // Normalised: the inverse of the forward transform is the identity.
+                a.fft.inverse (removed.data(), removedTime.data());
                 auto* acc = accumulator.data() + (size_t) (i - firstFrame) * (size_t) H;
                 for (int j = 0; j < N; ++j)
-                    acc[j] += (double) outReal[(size_t) j] / N * window[(size_t) j];
+                    acc[j] += removedTime[(size_t) j] * window[(size_t) j];
             }
             if (! anyRemoved)
                 continue;

@@ -156,7 +156,33 @@ TEST (LinearPhaseFilters, highPassRemovesConstantsAndRampsUpToTheEdges)
     }
 }
 
-TEST (LinearPhaseFilters, highPassEqualsDirectConvolutionOfThePointReflectedSignal)
+TEST (LinearPhaseFilters, highPassKeepsTheSoundOfATakeThatStopsMidSound)
+{
+    // Tones on a DC offset, cut where the tone is far from zero: the filter removes the offset
+    // and leaves the tone, also at the ends and also when the take is shorter than its kernel
+    // (8695 taps, 181 ms at 48 kHz).
+    struct Case
+    {
+        const char* name;
+        double seconds, hz;
+    };
+    const Case cases[] = { { "40 ms", 0.04, 310.0 }, { "100 ms", 0.1, 222.5 }, { "2 s", 2.0, 150.1 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto tone = qv_test::audio::sine (48000.0, c.seconds, c.hz, 0.3f);
+        auto buffer = tone;
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.addSample (0, i, 0.2f);
+        qv_dsp::applyLinearPhaseHighPass (buffer, 48000.0, 20.0, 20.0, 60.0);
+        ASSERT_GT (std::abs (tone.getSample (0, tone.getNumSamples() - 1)), 0.1f);
+        // A step at an end once took most of the tone there.
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            ASSERT_NEAR (buffer.getSample (0, i), tone.getSample (0, i), 0.03f) << "sample " << i;
+    }
+}
+
+TEST (LinearPhaseFilters, highPassEqualsDirectConvolutionOfTheExtendedSignal)
 {
     // Short enough for the direct sum over the 8695 taps of the product's high-pass at 48 kHz
     // (one block: the sums across blocks are the convolution's own, tested above).
@@ -180,11 +206,40 @@ TEST (LinearPhaseFilters, highPassEqualsDirectConvolutionOfThePointReflectedSign
         {
             const auto* x = noise.getReadPointer (ch);
             const auto n = length;
-            std::vector<float> extended ((size_t) (n + 2 * m));
-            for (int k = 0; k < m; ++k)
+            // Each end's straight line (weighted least squares over half a kernel) continued, the audio
+            // around it point-reflected about the end sample, its offset fading over 1 ms.
+            const auto lineOver = [x] (int first, int count)
             {
-                extended[(size_t) (m - 1 - k)] = 2.0f * x[0] - x[std::min (k + 1, n - 1)];
-                extended[(size_t) (m + n + k)] = 2.0f * x[n - 1] - x[n - 1 - std::min (k + 1, n - 1)];
+                // Weighted least squares, Hann weights, in centred form.
+                std::vector<double> w ((size_t) count);
+                double total = 0, mt = 0, mx = 0;
+                for (int t = 0; t < count; ++t)
+                {
+                    w[(size_t) t] = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (t + 0.5) / count);
+                    total += w[(size_t) t];
+                    mt += w[(size_t) t] * (first + t);
+                    mx += w[(size_t) t] * x[first + t];
+                }
+                mt /= total;
+                mx /= total;
+                double covariance = 0, variance = 0;
+                for (int t = 0; t < count; ++t)
+                {
+                    covariance += w[(size_t) t] * (first + t - mt) * (x[first + t] - mx);
+                    variance += w[(size_t) t] * (first + t - mt) * (first + t - mt);
+                }
+                const auto slope = covariance / variance;
+                return std::function<double (double)> ([=] (double t) { return mx + slope * (t - mt); });
+            };
+            const auto half = (m + 1) / 2;
+            const auto left = lineOver (0, half), right = lineOver (n - half, half);
+            std::vector<float> extended ((size_t) (n + 2 * m));
+            const auto fade = [] (int k) { return std::max (0.0, 1.0 - k / 48.0); };
+            for (int k = 1; k <= m; ++k)
+            {
+                extended[(size_t) (m - k)] = (float) (left (-k) + 2.0 * (x[0] - left (0)) * fade (k) - (x[k] - left (k)));
+                extended[(size_t) (m + n - 1 + k)] = (float) (right (n - 1 + k) + 2.0 * (x[n - 1] - right (n - 1)) * fade (k)
+                                                              - (x[n - 1 - k] - right (n - 1 - k)));
             }
             std::copy (x, x + n, extended.begin() + m);
             const auto expected = naiveConvolveSame (extended, kernel);

@@ -14,6 +14,7 @@ void registerProductAudioFormats (juce::AudioFormatManager& formats)
     formats.registerFormat (new CheckedWavAudioFormat(), true);
     formats.registerFormat (new CheckedAiffAudioFormat(), false);
     formats.registerFormat (new juce::FlacAudioFormat(), false);
+    formats.registerFormat (new juce::OggVorbisAudioFormat(), false);
 }
 
 bool refuseUnboundedChunks (juce::InputStream& stream, bool (*chunksAreBounded) (juce::InputStream&), const juce::String& formatName)

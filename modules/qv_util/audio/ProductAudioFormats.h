@@ -5,9 +5,9 @@
 namespace qv_util
 {
 /** The formats the product reads through JUCE: WAV and AIFF (their chunks checked first, see
-    wavChunksAreBounded and aiffChunksAreBounded) and FLAC. Compressed formats (MP3, Ogg,
-    M4A/MP4) are decoded through FFmpeg, which drops the encoder's delay and padding.
-    [any thread] */
+    wavChunksAreBounded and aiffChunksAreBounded), FLAC and Ogg Vorbis. Imported files other
+    than WAV, AIFF and FLAC are still transcoded through FFmpeg, which drops the encoder's
+    delay and padding (and reads MP3 and M4A/MP4 too). [any thread] */
 void registerProductAudioFormats (juce::AudioFormatManager& formats);
 
 /** Refuses, with its one log line, a stream whose chunks claim more than it holds. */

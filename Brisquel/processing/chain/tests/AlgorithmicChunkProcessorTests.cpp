@@ -103,9 +103,8 @@ TEST_F (ChainTest, EndsWithEverySamplePastTheCeilingBroughtUnderIt)
         }
         else
         {
-            // The sub-audio filter's overshoot at the start stays, as it was.
-            EXPECT_GT (peak, 0.5f);
-            EXPECT_LT (peak, OutputPeakLimiter::ceiling);
+            // Nor does the sub-audio filter: the tone's edges leave no overshoot.
+            EXPECT_NEAR (peak, 0.5f, 0.01f);
         }
     }
 }
