@@ -3,6 +3,7 @@
 #include "CliConsole.h"
 
 #include <qv_util/qv_util.h>
+#include <qv_util/files/NativePath.h>
 #include <qv_util/audio/ProductAudioFormats.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -52,16 +53,17 @@ CliPlanEntry makeEntry (const juce::File& input, const juce::File& output, bool 
 
 namespace fs = std::filesystem;
 
-/** What a walk below the input folder found, in the order of the walk. */
+/** What a walk below the input folder found, in the order of the walk. Paths that are not
+    valid UTF-8 are kept apart, in their shown form: no output name may be built from them. */
 struct Found
 {
-    std::vector<juce::File> files, notRegular;
+    std::vector<juce::File> files, notRegular, brokenNames;
     std::vector<std::pair<juce::File, juce::String>> unreadableFolders;
 };
 
 juce::File toFile (const fs::path& path)
 {
-    return juce::File (juce::String::fromUTF8 (path.c_str()));
+    return qv_util::shownFileForNativePath (path.native());
 }
 
 // Every file below `folder`, following links to folders but never into one of its own
@@ -103,7 +105,10 @@ void walk (const fs::path& folder, bool isInput, std::set<fs::path>& ancestors, 
         }
         else if (type == fs::file_type::regular)
         {
-            found.files.push_back (toFile (path));
+            if (const auto file = qv_util::fileFromNativePath (path.native()))
+                found.files.push_back (*file);
+            else
+                found.brokenNames.push_back (toFile (path));
         }
         else
         {
@@ -173,6 +178,11 @@ CliOutputPlan::Listing CliOutputPlan::listInputs (const juce::File& input, const
         const auto mirrored = output.getChildFile (file.getRelativePathFrom (input)).withFileExtension ("wav");
         entries.push_back (makeEntry (file, mirrored, exportNoise, exportRegions));
     }
+
+    // Refused one by one, so that the run says which and goes on with the others.
+    for (const auto& shown : found.brokenNames)
+        if (isSupportedInputFile (shown))
+            entries.push_back ({ shown, {}, {}, {}, {}, true });
 
     for (const auto& [folder, reason] : found.unreadableFolders)
         entries.push_back ({ folder, {}, {}, {}, reason });
