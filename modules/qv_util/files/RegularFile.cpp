@@ -21,6 +21,9 @@ namespace
             const int error = errno;
             check.kind = error == ENOENT || error == ENOTDIR ? FileCheck::missing : FileCheck::unreadable;
             check.reason = std::strerror (error);
+            // A socket cannot be opened at all; it is no regular file either.
+            if (check.kind == FileCheck::unreadable && ::stat (path, &info) == 0 && ! S_ISREG (info.st_mode))
+                check.kind = S_ISDIR (info.st_mode) ? FileCheck::folder : FileCheck::notRegular;
             return -1;
         }
 
