@@ -6,6 +6,7 @@
 #include <Brisquel/files/import/StandaloneFileImporter.h>
 
 #include <qv_util/files/NativePath.h>
+#include <qv_util/text/CheckedParsing.h>
 #include <qv_util/text/Utf8Text.h>
 
 #include <cstdio>

@@ -85,7 +85,7 @@ namespace
             {
                 fs::path path;
                 juce::File file;
-                bool isFolder;
+                bool isFolder, isRegular;
             };
             std::vector<Entry> entries;
             std::error_code error;
@@ -94,22 +94,23 @@ namespace
             {
                 if (limits.cancelled != nullptr && limits.cancelled->load (std::memory_order_relaxed))
                     return;
+                // Links are followed for both; a named pipe or a device is neither.
                 std::error_code typeError;
                 const bool isFolder = listing->is_directory (typeError);
-                entries.push_back ({ listing->path(), toFile (listing->path()), isFolder });
+                const bool isRegular = ! isFolder && listing->is_regular_file (typeError);
+                entries.push_back ({ listing->path(), toFile (listing->path()), isFolder, isRegular });
             }
             std::sort (entries.begin(), entries.end(),
                        [] (const auto& a, const auto& b) { return a.file.getFileName().compareNatural (b.file.getFileName(), false) < 0; });
 
-            for (const auto& [path, item, isFolder] : entries)
+            for (const auto& [path, item, isFolder, isRegular] : entries)
             {
                 if (shouldStop())
                     return;
 
                 if (! isFolder)
                 {
-                    std::error_code typeError;
-                    if (fs::is_regular_file (path, typeError))
+                    if (isRegular)
                         consider (item);
                     continue;
                 }
