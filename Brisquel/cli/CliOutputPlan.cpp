@@ -43,10 +43,10 @@ CliPlanEntry makeEntry (const juce::File& input, const juce::File& output, bool 
     const auto stem = output.getFileNameWithoutExtension();
 
     if (exportNoise)
-        entry.noise = output.getSiblingFile (stem + "_noise.wav");
+        entry.noise = qv_util::literalSiblingFile (output, stem + "_noise.wav");
 
     if (exportRegions)
-        entry.regions = output.getSiblingFile (stem + "_regions.json");
+        entry.regions = qv_util::literalSiblingFile (output, stem + "_regions.json");
 
     return entry;
 }
@@ -175,7 +175,11 @@ CliOutputPlan::Listing CliOutputPlan::listInputs (const juce::File& input, const
         if (! isSupportedInputFile (file))
             continue;
 
-        const auto mirrored = output.getChildFile (file.getRelativePathFrom (input)).withFileExtension ("wav");
+        // Joined literally: a listed name that starts with '~' stays below the output folder.
+        auto relative = file.getRelativePathFrom (input);
+        if (const auto dot = relative.lastIndexOfChar ('.'); dot > relative.lastIndexOfChar ('/'))
+            relative = relative.substring (0, dot);
+        const auto mirrored = qv_util::literalChildFile (output, relative + ".wav");
         entries.push_back (makeEntry (file, mirrored, exportNoise, exportRegions));
     }
 

@@ -84,25 +84,28 @@ protected:
 
 // Archives often unpack to names in another encoding. Such a name once became an output name
 // holding heap bytes; now each is refused on its own line, and the others are processed.
-TEST_F (CliOutsideFilesTest, aFolderRunRefusesEachNameThatIsNotUtf8AndGoesOnWithTheOthers)
+TEST_F (CliOutsideFilesTest, aFolderRunRefusesEachNameThatIsNotUtf8AndKeepsEveryOutputBelowTheOutputFolder)
 {
     const auto ok = tone ("in/ok.wav");
     const auto in = home().getChildFile ("in").getFullPathName().toStdString();
     copyAs (ok, in, "x\xf0.wav");
     copyAs (ok, in, "\xc3.wav");
     copyAs (ok, in + "/sub\xff", "take.wav");
+    // JUCE takes a child name that starts with '~' for a path from a home folder.
+    copyAs (ok, in + "/~day", "~take.wav");
 
     const auto out = home().getChildFile ("out");
     const auto result = run ({ "--input", juce::String (in), "--output", out.getFullPathName(), "--export-noise" });
 
     EXPECT_EQ (result.exitCode, 6) << result.output;
-    EXPECT_TRUE (result.output.contains ("Completed: 1/4 succeeded, 3 failed.")) << result.output;
+    EXPECT_TRUE (result.output.contains ("Completed: 2/5 succeeded, 3 failed.")) << result.output;
     const juce::String shown = juce::String::fromUTF8 ("\xef\xbf\xbd");
     for (const auto& name : { "x" + shown + ".wav", shown + ".wav", "sub" + shown + "/take.wav" })
         EXPECT_TRUE (result.output.contains ("FAILED - File name is not valid UTF-8: " + juce::String (in) + "/" + name))
             << name << "\n" << result.output;
-    EXPECT_EQ (namesBelow (out.getFullPathName().toStdString()), (std::vector<std::string> { "ok.wav", "ok_noise.wav" }))
-        << "nothing is written under a name that was not given";
+    EXPECT_EQ (namesBelow (out.getFullPathName().toStdString()),
+               (std::vector<std::string> { "ok.wav", "ok_noise.wav", "~day", "~day/~take.wav", "~day/~take_noise.wav" }))
+        << "nothing is written under a name that was not given, nor outside the output folder";
 }
 
 // Files the program opens on its own, at every start: a named pipe in their place once held

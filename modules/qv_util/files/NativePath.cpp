@@ -22,6 +22,19 @@ juce::File shownFileForNativePath (std::string_view bytes)
     return juce::File (stringFromUtf8Replacing (bytes));
 }
 
+juce::File literalChildFile (const juce::File& folder, const juce::String& relative)
+{
+    if (relative.isEmpty())
+        return folder;
+    const auto base = folder.getFullPathName();
+    return juce::File (base.endsWithChar ('/') ? base + relative : base + "/" + relative);
+}
+
+juce::File literalSiblingFile (const juce::File& file, const juce::String& name)
+{
+    return literalChildFile (file.getParentDirectory(), name);
+}
+
 bool isShownForBrokenName (const juce::File& file)
 {
     static const juce::juce_wchar replacement = 0xfffd;
