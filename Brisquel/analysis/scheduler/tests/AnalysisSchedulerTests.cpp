@@ -370,6 +370,9 @@ TEST_F (SchedulerTest, AnAnalysisWhoseProcessedAudioCannotBeWrittenEndsAsFailed)
     manager.suspendQueueing();
     Analysable::create ("original", &controller, writeDry ("take.wav", 3.0), nullptr, {})->toProto (stored);
     ASSERT_EQ (stored.length_in_samples(), (juce::int64) (3.0 * rate));
+    // Its cache gone (another machine, a cleaned cache): the processed audio is made again
+    // from the recording as it is now.
+    stored.clear_cache_folder();
 
     auto restored = Analysable::createFromState ("restored", &controller, writeDry ("shorter.wav", 2.0), stored, {}, false);
     manager.resumeQueueing();
