@@ -1,27 +1,8 @@
 #include "AccessiblePathValidator.h"
 
-#include <cerrno>
-#include <cstring>
+#include <qv_util/files/RegularFile.h>
+
 #include <filesystem>
-
-#include <fcntl.h>
-#include <unistd.h>
-
-namespace
-{
-// Opening is the only true test of reading: permission bits say nothing about root, access
-// lists or a file system that refuses. Only called for regular files, so it cannot block.
-std::string openingError (const std::string& path)
-{
-    const int descriptor = ::open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-
-    if (descriptor < 0)
-        return std::strerror (errno);
-
-    ::close (descriptor);
-    return {};
-}
-} // namespace
 
 CLI::Validator accessiblePathValidator (bool mustBeFile)
 {
@@ -44,12 +25,15 @@ CLI::Validator accessiblePathValidator (bool mustBeFile)
 
             if (mustBeFile)
             {
-                // A named pipe or a device would block the read or never end.
-                if (status.type() != std::filesystem::file_type::regular)
+                // Opening is the only true test of reading: permission bits say nothing about
+                // root, access lists or a file system that refuses. A named pipe or a device
+                // would block the read or never end.
+                const auto check = qv_util::checkRegularFile (path.c_str());
+                if (check.kind == qv_util::FileCheck::unreadable)
+                    return "Permission denied: " + path + " (" + check.reason.toStdString() + ")."
+                           + " Check the permissions of the file or folder.";
+                if (! check.isRegular())
                     return "Path is not a regular file: " + path;
-
-                if (const auto reason = openingError (path); ! reason.empty())
-                    return "Permission denied: " + path + " (" + reason + ")." + " Check the permissions of the file or folder.";
             }
 
             return {};

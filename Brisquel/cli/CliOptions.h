@@ -16,6 +16,10 @@ struct CliPlanEntry
     juce::File input, output, noise, regions;
     /** The system's reason why the folder `input` could not be listed; empty for a file. */
     juce::String folderError = {};
+    /** Set for a file whose path below the input folder is not valid UTF-8: `input` then shows
+        that path with U+FFFD for each broken byte (for the message only), nothing is read or
+        written for it, and the run counts it as a failed input. */
+    bool brokenName = false;
 };
 
 /** The command line after a successful validation: everything the run needs. */

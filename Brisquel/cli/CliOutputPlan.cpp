@@ -3,6 +3,7 @@
 #include "CliConsole.h"
 
 #include <qv_util/qv_util.h>
+#include <qv_util/files/NativePath.h>
 #include <qv_util/audio/ProductAudioFormats.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -42,26 +43,27 @@ CliPlanEntry makeEntry (const juce::File& input, const juce::File& output, bool 
     const auto stem = output.getFileNameWithoutExtension();
 
     if (exportNoise)
-        entry.noise = output.getSiblingFile (stem + "_noise.wav");
+        entry.noise = qv_util::literalSiblingFile (output, stem + "_noise.wav");
 
     if (exportRegions)
-        entry.regions = output.getSiblingFile (stem + "_regions.json");
+        entry.regions = qv_util::literalSiblingFile (output, stem + "_regions.json");
 
     return entry;
 }
 
 namespace fs = std::filesystem;
 
-/** What a walk below the input folder found, in the order of the walk. */
+/** What a walk below the input folder found, in the order of the walk. Paths that are not
+    valid UTF-8 are kept apart, in their shown form: no output name may be built from them. */
 struct Found
 {
-    std::vector<juce::File> files, notRegular;
+    std::vector<juce::File> files, notRegular, brokenNames;
     std::vector<std::pair<juce::File, juce::String>> unreadableFolders;
 };
 
 juce::File toFile (const fs::path& path)
 {
-    return juce::File (juce::String::fromUTF8 (path.c_str()));
+    return qv_util::shownFileForNativePath (path.native());
 }
 
 // Every file below `folder`, following links to folders but never into one of its own
@@ -103,7 +105,10 @@ void walk (const fs::path& folder, bool isInput, std::set<fs::path>& ancestors, 
         }
         else if (type == fs::file_type::regular)
         {
-            found.files.push_back (toFile (path));
+            if (const auto file = qv_util::fileFromNativePath (path.native()))
+                found.files.push_back (*file);
+            else
+                found.brokenNames.push_back (toFile (path));
         }
         else
         {
@@ -170,9 +175,18 @@ CliOutputPlan::Listing CliOutputPlan::listInputs (const juce::File& input, const
         if (! isSupportedInputFile (file))
             continue;
 
-        const auto mirrored = output.getChildFile (file.getRelativePathFrom (input)).withFileExtension ("wav");
+        // Joined literally: a listed name that starts with '~' stays below the output folder.
+        auto relative = file.getRelativePathFrom (input);
+        if (const auto dot = relative.lastIndexOfChar ('.'); dot > relative.lastIndexOfChar ('/'))
+            relative = relative.substring (0, dot);
+        const auto mirrored = qv_util::literalChildFile (output, relative + ".wav");
         entries.push_back (makeEntry (file, mirrored, exportNoise, exportRegions));
     }
+
+    // Refused one by one, so that the run says which and goes on with the others.
+    for (const auto& shown : found.brokenNames)
+        if (isSupportedInputFile (shown))
+            entries.push_back ({ shown, {}, {}, {}, {}, true });
 
     for (const auto& [folder, reason] : found.unreadableFolders)
         entries.push_back ({ folder, {}, {}, {}, reason });

@@ -14,8 +14,9 @@ public:
 
     /** A folder: every supported regular file below it (following links, never into a
         cycle, hidden files included), ordered by path, each mirrored below `output` as a
-        .wav, and an entry with a folder error for each folder below it that could not be
-        listed. A file: the one entry (input, output). Noise ("_noise.wav") and regions
+        .wav, an entry with a folder error for each folder below it that could not be
+        listed, and a refused entry (`brokenName`) for each supported file whose path is not
+        valid UTF-8. A file: the one entry (input, output). Noise ("_noise.wav") and regions
         ("_regions.json") files go beside each output when asked for. */
     [[nodiscard]] static std::vector<CliPlanEntry> makeOutputPlan (const juce::File& input, const juce::File& output,
                                                                    bool exportNoise, bool exportRegions);

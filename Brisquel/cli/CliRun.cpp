@@ -116,6 +116,14 @@ bool CliRun::checkInput (const CliPlanEntry& entry, double& outputSampleRate)
         return false;
     }
 
+    // Its output name would be made from bytes that are not the file's name.
+    if (entry.brokenName)
+    {
+        console.printError (prefix + "FAILED - File name is not valid UTF-8: " + entry.input.getFullPathName());
+        ++failures;
+        return false;
+    }
+
     // A named pipe or a device would block the reader or never end; links to files are fine.
     if (! isRegularFile (entry.input))
     {

@@ -1,6 +1,7 @@
 #include "AnalysablePresetFileManager.h"
 
 #include "DefaultPresetUpdate.h"
+#include "PresetFileText.h"
 #include "ProductParameters.h"
 
 #include <Brisquel/processing/BreathBelowVoice.h>
@@ -39,6 +40,15 @@ void AnalysablePresetFileManager::applyStartPreset()
     const auto file = getStartPresetFile();
     if (file.existsAsFile())
     {
+        // A named pipe or a device in its place would hold every analysis in open() for ever;
+        // it is left alone, and not written over either.
+        if (const auto check = qv_util::checkRegularFile (file); ! check.isRegular())
+        {
+            qv_util::logError ("AnalysablePresetFileManager::applyStartPreset - Cannot load preset " + file.getFullPathName()
+                               + ": it is not a regular file; the analysis starts from the factory defaults.");
+            return;
+        }
+
         const auto target = analysable.lock();
         if (target != nullptr)
             target->setRecordParameterChangesInUndo (false);
@@ -57,18 +67,28 @@ void AnalysablePresetFileManager::readFromStream (juce::InputStream& stream)
     if (target == nullptr)
         return;
 
-    const auto bytes = qv_util::readZeroTerminatedBytes (stream);
-    if (bytes.empty())
+    const auto& file = getFileBeingRead();
+    const auto path = file != juce::File() ? file.getFullPathName() : juce::String ("(stream)");
+    juce::String fault;
+    const auto bytes = preset_file_text::readPresetBytes (stream, fault);
+    if (bytes.has_value())
+        fault = preset_file_text::findLimitFault (*bytes);
+    if (fault.isNotEmpty())
+    {
+        // Too large to be a preset: parsing it would cost memory on every analysis it starts.
+        qv_util::logError ("AnalysablePresetFileManager::readFromStream - Cannot load preset " + path + ": " + fault
+                           + "; the parameters stay as they are.");
+        refuseRead();
+        return;
+    }
+    if (bytes->empty())
         return;
 
-    juce::String fault;
-    auto tree = parsePresetTree (bytes, fault);
+    auto tree = preset_file_text::parsePresetTree (*bytes, fault);
     if (! tree.hasType (parameterTreeType))
     {
         // Applying goes on all the same (what the tree lacks takes its default), but never
         // without a line saying so.
-        const auto& file = getFileBeingRead();
-        const auto path = file != juce::File() ? file.getFullPathName() : juce::String ("(stream)");
         qv_util::logError (tree.isValid()
                                ? "AnalysablePresetFileManager::readFromStream - the preset holds a " + tree.getType().toString()
                                      + " tree, not a parameter tree; parameters it lacks are reset to their defaults: " + path
@@ -85,27 +105,10 @@ void AnalysablePresetFileManager::readFromStream (juce::InputStream& stream)
     target->setParameterValue (bq_params::presetWasEdited, false, ParameterChangeSource::loaded);
 }
 
-juce::ValueTree AnalysablePresetFileManager::parsePresetTree (const std::string& bytes, juce::String& fault)
-{
-    if (bytes.empty())
-    {
-        fault = "the file is empty";
-        return {};
-    }
-
-    // A preset is outside input: its text is checked before the XML parser sees it.
-    const auto element = qv_util::parseOutsideXml (bytes, fault);
-    return element != nullptr ? juce::ValueTree::fromXml (*element) : juce::ValueTree();
-}
-
 juce::String AnalysablePresetFileManager::findPresetFault (const juce::File& file)
 {
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return "the file cannot be read (" + stream.getStatus().getErrorMessage() + ")";
-
     juce::String fault;
-    const auto tree = parsePresetTree (qv_util::readZeroTerminatedBytes (stream), fault);
+    const auto tree = preset_file_text::readPresetTree (file, fault);
     if (tree.hasType (parameterTreeType))
         return {};
     if (tree.isValid())

@@ -32,7 +32,8 @@ public:
     [[nodiscard]] juce::File getStartPresetFile() const;
 
     /** Loads the start preset without undo steps, or, when it does not exist, saves the
-        current parameters there with notification (the first analysis writes "Default.QV"). */
+        current parameters there with notification (the first analysis writes "Default.QV").
+        One that is no regular file (a named pipe) is neither read nor written, with a log line. */
     void applyStartPreset();
 
     /** The tree of the preset read last, as read (after the breath-depth migration only),
@@ -40,11 +41,8 @@ public:
         line couples the pops switch against it after its overrides. */
     [[nodiscard]] juce::ValueTree getLastReadPresetTree() const { return lastReadPresetTree; }
 
-    /** The tree the bytes of a preset hold, whatever its type, or an invalid tree when they
-        hold none (no bytes, text that is no XML); `fault` then says why. */
-    static juce::ValueTree parsePresetTree (const std::string& bytes, juce::String& fault);
-
-    /** Why `file` is no preset (it cannot be read, is empty or holds no parameter tree);
+    /** Why `file` is no preset (it cannot be read, is no regular file, is larger than any
+        preset, is empty or holds no parameter tree);
         empty when it is one. Loading such a file would silently reset every parameter. */
     static juce::String findPresetFault (const juce::File& file);
 

@@ -1,5 +1,7 @@
 #include "DefaultPresetUpdate.h"
 
+#include "PresetFileText.h"
+
 #include <Brisquel/settings/SettingsKeys.h>
 
 #include <qv_util/qv_util.h>
@@ -8,16 +10,12 @@ namespace
 {
 const juce::Identifier factoryDefaultsRevisionId ("FactoryDefaultsRevision");
 
-/** The preset's text up to its zero byte, parsed; invalid when the file cannot be opened or
-    its text is not a tree. */
+/** The preset's tree; invalid when the file cannot be read, is no regular file or too
+    large, or its text is not a tree. */
 juce::ValueTree readPresetTree (const juce::File& presetFile)
 {
-    juce::FileInputStream stream (presetFile);
-    if (! stream.openedOk())
-        return {};
     juce::String fault;
-    const auto element = qv_util::parseOutsideXml (qv_util::readZeroTerminatedBytes (stream), fault);
-    return element != nullptr ? juce::ValueTree::fromXml (*element) : juce::ValueTree();
+    return preset_file_text::readPresetTree (presetFile, fault);
 }
 } // namespace
 
@@ -37,7 +35,8 @@ int readFactoryDefaultsRevision (const juce::File& presetFile)
 
 bool shouldOfferDefaultPresetUpdate (const juce::File& defaultPresetFile, juce::PropertiesFile& settings)
 {
-    if (! defaultPresetFile.existsAsFile())
+    // A named pipe in its place is no preset to update (and copying it would never end).
+    if (! qv_util::checkRegularFile (defaultPresetFile).isRegular())
         return false;
 
     if (settings.getIntValue (SettingsKeys::defaultPresetUpdateAnsweredRevision,
@@ -60,7 +59,7 @@ bool markDefaultPresetUpdateAnswered (juce::PropertiesFile& settings)
 
 juce::File default_preset_update (const juce::File& defaultPresetFile, juce::ValueTree factoryDefaults)
 {
-    if (! defaultPresetFile.existsAsFile() || ! factoryDefaults.isValid())
+    if (! qv_util::checkRegularFile (defaultPresetFile).isRegular() || ! factoryDefaults.isValid())
         return {};
 
     const auto keepFile = defaultPresetFile

@@ -30,6 +30,7 @@ const std::vector<Reader>& getReaders()
         { "window_import", readWindowImport },
         { "web_json", readWebJson },
         { "file_list", readFileList },
+        { "folder_walk", readFolderWalk },
     };
     return readers;
 }

@@ -59,4 +59,5 @@ void readSession (const std::uint8_t* data, std::size_t size);
 void readWindowImport (const std::uint8_t* data, std::size_t size);
 void readWebJson (const std::uint8_t* data, std::size_t size);
 void readFileList (const std::uint8_t* data, std::size_t size);
+void readFolderWalk (const std::uint8_t* data, std::size_t size);
 } // namespace qv_fuzz

@@ -14,6 +14,8 @@
 #include "files/ProductFolders.h"
 #include "files/FileLocator.h"
 #include "files/FileReplacement.h"
+#include "files/NativePath.h"
+#include "files/RegularFile.h"
 #include "logging/Logger.h"
 #include "misc/Throttle.h"
 #include "misc/AnalyticsHook.h"

@@ -11,6 +11,7 @@
 #include <qv_util/misc/GuardedCall.h>
 #include <qv_util/qv_util.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
@@ -60,10 +61,16 @@ InferenceChunkProcessor::InferenceChunkProcessor (Options o)
 
     removeAbandonedPipesOnce();
 
-    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("QV_PIPE_NAME", {});
-    if (fromEnvironment.isNotEmpty())
+    const auto* const environmentName = std::getenv ("QV_PIPE_NAME");
+    if (environmentName != nullptr && *environmentName != 0)
     {
-        pipeName = fromEnvironment;
+        // The name is refused as any invalid one is (no worker is started for it), and shown
+        // with its broken bytes replaced: JUCE's reader would take bytes beyond them.
+        const std::string_view bytes (environmentName);
+        pipeName = qv_util::stringFromUtf8Replacing (bytes);
+        if (! qv_util::isValidUtf8 (bytes))
+            qv_util::logError ("InferenceChunkProcessor::InferenceChunkProcessor - QV_PIPE_NAME is not valid UTF-8, refused: "
+                               + pipeName);
         const auto path = pipe_location::getPipePath (pipeName);
         if (path.isNotEmpty() && hasReader (path) && claimPipe())
             connectToPipe (path);

@@ -95,10 +95,20 @@ public:
 
     /** The inference steps the chunk still needs, in ascending order. */
     [[nodiscard]] juce::Array<InferenceStep> getRequiredInferenceSteps (const std::shared_ptr<AnalysableChunk>& chunk) const;
-    /** Writes the snapshot's buffer over the chunk's range with overlap in the processed file.
-        True when that file had gone (its folder deleted, say) and was made again from the dry
-        audio: the chunks written before then hold dry audio again. */
-    static bool updateProcessedAudio (const std::shared_ptr<AnalysableChunk>& chunk, AnalysableChunk::AnalysisData* data);
+    /** What writing a chunk's processed audio came to. */
+    struct ProcessedAudioUpdate
+    {
+        /** The processed file had gone (its folder deleted, say) and was made again from the
+            dry audio: the chunks written before then hold dry audio again. */
+        bool remade = false;
+        /** Nothing or only part was written (no file, a range the file does not hold): the
+            analysis cannot be complete. */
+        bool failed = false;
+    };
+
+    /** Writes the snapshot's buffer over the chunk's range with overlap in the processed file. */
+    static ProcessedAudioUpdate updateProcessedAudio (const std::shared_ptr<AnalysableChunk>& chunk,
+                                                      AnalysableChunk::AnalysisData* data);
 
     [[nodiscard]] InferenceChunkProcessor& getInferenceClient() noexcept { return *inferenceClient; }
 
@@ -126,7 +136,9 @@ private:
                                     double elapsedMs, juce::int64 run);
     void algorithmicProcessingFinished (const std::weak_ptr<AnalysableChunk>& chunk,
                                         const std::weak_ptr<AnalysableChunk::AnalysisData>& data,
-                                        bool accepted, bool processedFileRemade, double elapsedMs, juce::int64 run);
+                                        bool accepted, ProcessedAudioUpdate update, double elapsedMs, juce::int64 run);
+    /** Marks the analysis failed, shows `shownError` and drops its queued chunks. [under lock] */
+    void markAnalysisFailed (const std::shared_ptr<Analysable>& analysable, const juce::String& shownError);
     void handleCancellationsAndFailures();
     void refreshPendingWork();
     void clearAlgorithmicProcessing();

@@ -158,27 +158,31 @@ void AnalysisManager::handleCancellationsAndFailures()
 
     if (auto analysable = chunkInInference->getAnalysable())
     {
-        analysable->inferenceFailed = true;
-        setErrorText (inferenceClient->getLastError());
-        userErrorText = getErrorText();
-
-        failedAnalysables.erase (std::remove_if (failedAnalysables.begin(), failedAnalysables.end(),
-                                                 [] (const std::weak_ptr<Analysable>& a) { return a.expired(); }),
-                                 failedAnalysables.end());
-        failedAnalysables.push_back (analysable);
-
         qv_util::logError ("AnalysisManager - Inference failed for analysable " + analysable->getId()
                            + ". Skipping all remaining chunks for this analysable. ");
-
-        for (int i = queue.size(); --i >= 0;)
-            if (auto& chunk = queue.getReference (i); chunk != nullptr && chunk->getAnalysable() == analysable)
-                queue.remove (i);
+        markAnalysisFailed (analysable, inferenceClient->getLastError());
     }
 
     chunkInInference.reset();
     estimator.finishStage (0, false, nowSeconds());
     inferenceClient->resetLastResult();
     notifyStateChange (false);
+}
+
+void AnalysisManager::markAnalysisFailed (const std::shared_ptr<Analysable>& analysable, const juce::String& shownError)
+{
+    analysable->inferenceFailed = true;
+    setErrorText (shownError);
+    userErrorText = getErrorText();
+
+    failedAnalysables.erase (std::remove_if (failedAnalysables.begin(), failedAnalysables.end(),
+                                             [] (const std::weak_ptr<Analysable>& a) { return a.expired(); }),
+                             failedAnalysables.end());
+    failedAnalysables.push_back (analysable);
+
+    for (int i = queue.size(); --i >= 0;)
+        if (auto& chunk = queue.getReference (i); chunk != nullptr && chunk->getAnalysable() == analysable)
+            queue.remove (i);
 }
 
 namespace
@@ -385,26 +389,27 @@ void AnalysisManager::parameterAnalysisFinished (std::shared_ptr<AnalysableChunk
 {
     const bool accepted = ! data->regionsOnly && chunk->analysisGeneration.load() == data->analysisGeneration;
 
-    bool processedFileRemade = false;
+    ProcessedAudioUpdate update;
     if (accepted)
-        processedFileRemade = updateProcessedAudio (chunk, data.get());
+        update = updateProcessedAudio (chunk, data.get());
     else if (! data->regionsOnly)
         qv_util::logInfo ("AnalysisManager::parameterAnalysisFinished - Dropping outdated analysis result for chunk at "
                           + firstSample (*chunk) + ", it was queued again during analysis.");
 
     juce::MessageManager::callAsync ([weak = selfReference, weakChunk = std::weak_ptr (chunk), weakData = std::weak_ptr (data),
-                                      accepted, processedFileRemade, elapsedMs, run]
+                                      accepted, update, elapsedMs, run]
     {
         if (auto* manager = weak.get())
             qv_util::runGuarded ("AnalysisManager::parameterAnalysisFinished",
-                                 [&] { manager->algorithmicProcessingFinished (weakChunk, weakData, accepted, processedFileRemade, elapsedMs, run); });
+                                 [&] { manager->algorithmicProcessingFinished (weakChunk, weakData, accepted, update, elapsedMs, run); });
     });
 }
 
 void AnalysisManager::algorithmicProcessingFinished (const std::weak_ptr<AnalysableChunk>& weakChunk,
                                                      const std::weak_ptr<AnalysableChunk::AnalysisData>& weakData,
-                                                     bool accepted, bool processedFileRemade, double elapsedMs, juce::int64 run)
+                                                     bool accepted, ProcessedAudioUpdate update, double elapsedMs, juce::int64 run)
 {
+    const bool processedFileRemade = update.remade;
     const auto chunk = weakChunk.lock();
     const auto data = weakData.lock();
     if (chunk == nullptr || data == nullptr)
@@ -440,6 +445,15 @@ void AnalysisManager::algorithmicProcessingFinished (const std::weak_ptr<Analysa
     if (accepted || current)
         analysable->notifyChunkAudioContentChanged (chunk);
 
+    // Results that could not be written are no complete analysis, whatever the chunks say.
+    if (update.failed && current && ! analysable->inferenceFailed)
+    {
+        qv_util::logError ("AnalysisManager::algorithmicProcessingFinished - The processed audio could not be written; the "
+                           "analysis of " + analysable->getId() + " has failed: " + analysable->getProcessedFile().getFullPathName());
+        markAnalysisFailed (analysable, "The processed audio could not be written to "
+                                            + analysable->getProcessedFile().getFullPathName() + ".");
+    }
+
     // The processed file was made again from the dry audio: every other chunk is analysed
     // again, or it would be played and exported unprocessed.
     if (processedFileRemade)
@@ -456,17 +470,19 @@ void AnalysisManager::algorithmicProcessingFinished (const std::weak_ptr<Analysa
     startWaitingWork();
 }
 
-bool AnalysisManager::updateProcessedAudio (const std::shared_ptr<AnalysableChunk>& chunk, AnalysableChunk::AnalysisData* data)
+AnalysisManager::ProcessedAudioUpdate AnalysisManager::updateProcessedAudio (const std::shared_ptr<AnalysableChunk>& chunk,
+                                                                         AnalysableChunk::AnalysisData* data)
 {
     const auto analysable = chunk != nullptr ? chunk->getAnalysable() : nullptr;
+    ProcessedAudioUpdate update;
     if (analysable == nullptr || data == nullptr)
-        return false;
+        return update;
 
     const juce::ScopedLock fileLock (analysable->processedFileLock);
 
     const auto file = analysable->getProcessedFile();
     // Without a copy under way the file was made before: when it is missing now, it went.
-    const bool remade = ! analysable->processedFileCopyPending && ! file.existsAsFile();
+    update.remade = ! analysable->processedFileCopyPending && ! file.existsAsFile();
     if (analysable->processedFileCopyPending || ! file.existsAsFile())
         analysable->initProcessedFile();
 
@@ -474,14 +490,17 @@ bool AnalysisManager::updateProcessedAudio (const std::shared_ptr<AnalysableChun
     {
         qv_util::logError ("AnalysisManager::updateProcessedAudio - Processed audio file does not exist and could not be initialised: "
                            + file.getFullPathName());
-        return false;
+        update.remade = false;
+        update.failed = true;
+        return update;
     }
 
     const auto range = chunk->getSampleRange (true);
     if (range.isEmpty())
     {
         qv_util::logError ("AnalysisManager::updateProcessedAudio - Chunk has empty range in analysable, cannot update processed audio.");
-        return remade;
+        update.failed = true;
+        return update;
     }
 
     auto writer = qv_dsp::WavAudioFormatWriter::openExisting (file, range.getStart(), range.getLength());
@@ -489,7 +508,8 @@ bool AnalysisManager::updateProcessedAudio (const std::shared_ptr<AnalysableChun
     {
         qv_util::logError ("AnalysisManager::updateProcessedAudio - Could not create file writer. File Info:\n"
                            + qv_util::PathReport::build (file).toString());
-        return remade;
+        update.failed = true;
+        return update;
     }
 
     // In blocks: the writer converts each call's samples in a temporary of that call's size,
@@ -504,7 +524,10 @@ bool AnalysisManager::updateProcessedAudio (const std::shared_ptr<AnalysableChun
         for (size_t ch = 0; ch + 1 < channels.size(); ++ch)
             channels[ch] = audio.getReadPointer (static_cast<int> (ch), start);
         if (! writer->writeFloats (channels.data(), juce::jmin (framesPerWrite, audio.getNumSamples() - start)))
+        {
+            update.failed = true;
             break;
+        }
     }
 
     // Complete the file first: the display data is then rebuilt from it on the loading pool,
@@ -518,7 +541,7 @@ bool AnalysisManager::updateProcessedAudio (const std::shared_ptr<AnalysableChun
         chunks.getReference (index - 1)->updateGuiDataFromCache (true);
     if (index >= 0 && index < chunks.size() - 1)
         chunks.getReference (index + 1)->updateGuiDataFromCache (true);
-    return remade;
+    return update;
 }
 
 //==============================================================================

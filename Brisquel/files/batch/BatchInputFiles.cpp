@@ -1,5 +1,6 @@
 #include "BatchInputFiles.h"
 
+#include <qv_util/files/NativePath.h>
 #include <qv_util/logging/Logger.h>
 
 #include <algorithm>
@@ -17,12 +18,23 @@ namespace
         return path.startsWithChar ('/');
     }
 
+    namespace fs = std::filesystem;
+
     /** The folder's path with every link resolved, or empty when it cannot be resolved. */
-    std::string resolvedPath (const juce::File& folder)
+    std::string resolvedPath (const fs::path& folder)
     {
         std::error_code error;
-        const auto resolved = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
+        const auto resolved = fs::canonical (folder, error);
         return error ? std::string() : resolved.string();
+    }
+
+    /** The listed path as a file: itself when its bytes are UTF-8, else its shown form (which
+        the runner refuses by name, so that nothing is written under a name not given). */
+    juce::File toFile (const fs::path& path)
+    {
+        if (auto file = qv_util::fileFromNativePath (path.native()))
+            return *file;
+        return qv_util::shownFileForNativePath (path.native());
     }
 
     bool isSameOrInside (const std::string& path, const std::string& folder)
@@ -59,7 +71,7 @@ namespace
             result.push_back (file);
         }
 
-        void walk (const juce::File& folder, int depth)
+        void walk (const fs::path& folder, int depth)
         {
             const auto here = resolvedPath (folder);
             if (here.empty() || ! walked.insert (here).second)
@@ -67,25 +79,39 @@ namespace
 
             // One level at a time: the iterator's own recursion would follow a link to a
             // folder above the one it was given again and again. Sorted, so that a folder
-            // reached by two paths is always searched by the same one.
-            std::vector<std::pair<juce::File, bool>> entries;
-            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+            // reached by two paths is always searched by the same one. Names come as the
+            // file system's bytes, which need not be UTF-8.
+            struct Entry
+            {
+                fs::path path;
+                juce::File file;
+                bool isFolder, isRegular;
+            };
+            std::vector<Entry> entries;
+            std::error_code error;
+            for (fs::directory_iterator listing (folder, error); ! error && listing != fs::directory_iterator();
+                 listing.increment (error))
             {
                 if (limits.cancelled != nullptr && limits.cancelled->load (std::memory_order_relaxed))
                     return;
-                entries.emplace_back (entry.getFile(), entry.isDirectory());
+                // Links are followed for both; a named pipe or a device is neither.
+                std::error_code typeError;
+                const bool isFolder = listing->is_directory (typeError);
+                const bool isRegular = ! isFolder && listing->is_regular_file (typeError);
+                entries.push_back ({ listing->path(), toFile (listing->path()), isFolder, isRegular });
             }
             std::sort (entries.begin(), entries.end(),
-                       [] (const auto& a, const auto& b) { return a.first.getFileName().compareNatural (b.first.getFileName(), false) < 0; });
+                       [] (const auto& a, const auto& b) { return a.file.getFileName().compareNatural (b.file.getFileName(), false) < 0; });
 
-            for (const auto& [item, isFolder] : entries)
+            for (const auto& [path, item, isFolder, isRegular] : entries)
             {
                 if (shouldStop())
                     return;
 
                 if (! isFolder)
                 {
-                    consider (item);
+                    if (isRegular)
+                        consider (item);
                     continue;
                 }
 
@@ -100,14 +126,15 @@ namespace
                     continue;
                 }
 
-                if (item.isSymbolicLink())
+                std::error_code linkError;
+                if (fs::is_symlink (path, linkError))
                 {
-                    const auto target = resolvedPath (item);
+                    const auto target = resolvedPath (path);
                     if (target.empty() || isSameOrInside (here, target))
                         continue; // a link back up would bring the walk round again
                 }
 
-                walk (item, depth + 1);
+                walk (path, depth + 1);
             }
         }
 
@@ -140,7 +167,7 @@ juce::Array<juce::File> collectInputFiles (const juce::StringArray& paths, const
         const juce::File item (path);
 
         if (item.isDirectory())
-            collector.walk (item, 0);
+            collector.walk (fs::path (item.getFullPathName().toStdString()), 0);
         else if (item.existsAsFile())
             collector.consider (item);
     }

@@ -30,7 +30,10 @@ struct CollectLimits
     given itself is). A file is added unless it is hidden, `accept` (when set)
     rejects it, it is among `alreadyListed`, or it was found before. File identity follows
     the file system: on Linux "Take.wav" and "take.wav" are two files. The walk ends at
-    `limits.maxFiles` files or when `limits.cancelled` is set.
+    `limits.maxFiles` files or when `limits.cancelled` is set. Only regular files are added
+    (a named pipe would hold its reader for ever). A file whose path is not valid UTF-8 is
+    added in its shown form (qv_util::shownFileForNativePath), which the runner refuses by
+    name; no name is ever built from its bytes.
     The result is sorted by full path in natural order (numbers by value, letters without
     regard to case), equal paths keeping their order.
     [any thread; touches only the file system, so a large folder belongs off the message thread] */

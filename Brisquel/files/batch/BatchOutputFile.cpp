@@ -1,5 +1,7 @@
 #include "BatchOutputFile.h"
 
+#include <qv_util/files/NativePath.h>
+
 namespace batch
 {
 juce::File makeOutputFile (const juce::File& input, int outputFolderMode, const juce::String& outputFolder,
@@ -15,7 +17,8 @@ juce::File makeOutputFile (const juce::File& input, int outputFolderMode, const 
     for (int number = 1;; ++number)
     {
         const auto name = number == 1 ? baseName : baseName + " " + juce::String (number);
-        const auto candidate = folder.getChildFile (name + ".wav");
+        // Joined literally: a name that starts with '~' stays in the folder.
+        const auto candidate = qv_util::literalChildFile (folder, name + ".wav");
 
         if (candidate != input && ! (isTaken && isTaken (candidate)))
             return candidate;

@@ -195,7 +195,11 @@ void BatchRunner::startNextFile()
     const int index = currentIndex;
 
     // Refused before any work, and before an output is named; the run goes on with the next.
-    next->problem = input_audio_file::channelRefusal (next->input);
+    // A name that was not UTF-8 is only shown: the file it stands for cannot be named again,
+    // and an output named after it would be a name the user never gave.
+    next->problem = qv_util::isShownForBrokenName (next->input)
+                        ? "File name is not valid UTF-8: " + next->input.getFileName()
+                        : input_audio_file::channelRefusal (next->input);
 
     if (next->problem.isNotEmpty())
     {

@@ -59,4 +59,24 @@ juce::String channelRefusal (const juce::File& file)
 {
     return channelRefusal (readFacts (file), file);
 }
+
+juce::String storedFormatMismatch (const juce::File& file, juce::int64 storedLength, double storedRate)
+{
+    if (storedLength <= 0 || ! (storedRate > 0.0))
+        return {};
+
+    const auto facts = readFacts (file);
+    if (! facts.readable)
+        return {}; // opening it says why
+
+    const bool exactLength = ! WavTranscoder::needsTranscoding (file);
+    if (facts.sampleRate == storedRate && (! exactLength || facts.lengthInSamples == storedLength))
+        return {};
+
+    auto describe = [] (juce::int64 length, double rate)
+    { return juce::String ((double) length / rate, 1) + " s at " + juce::String (rate, 0) + " Hz"; };
+    return "its audio file has changed since it was saved: " + file.getFileName() + " holds "
+           + describe (facts.lengthInSamples, facts.sampleRate) + ", the session was made for "
+           + describe (storedLength, storedRate);
+}
 } // namespace input_audio_file

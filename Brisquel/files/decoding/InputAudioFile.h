@@ -28,4 +28,10 @@ struct Facts
     processing takes; empty otherwise, also when the file cannot be read at all. */
 [[nodiscard]] juce::String channelRefusal (const Facts& facts, const juce::File& file);
 [[nodiscard]] juce::String channelRefusal (const juce::File& file);
+
+/** Why an analysis stored for `storedLength` samples at `storedRate` (a saved session's) does
+    not fit the file as it is now, in words for the user; empty when it fits, or when nothing
+    was stored. The rate must match; so must the length for the formats read as they stand
+    (a compressed file's header gives its length only roughly). */
+[[nodiscard]] juce::String storedFormatMismatch (const juce::File& file, juce::int64 storedLength, double storedRate);
 } // namespace input_audio_file

@@ -32,6 +32,9 @@ TEST (BatchOutputFile, namesFollowModeSuffixAndTakenCandidates)
         { "blank suffix: trimmed, and the input is passed over", "/in/take.wav", 0, "", "   ", {}, "/in/take 2.wav" },
         { "nothing left", "/in/?.wav", 1, "/out", "", {}, "/out/Brisquel.wav" },
         { "slashes cannot leave the folder", "/in/take.wav", 1, "/out", "/../../etc", {}, "/out/take....etc.wav" },
+        // JUCE takes a child name that starts with '~' for a path from a home folder.
+        { "a name that starts with a tilde stays in the folder", "/in/~take.wav", 0, "", " Brisquel", {}, "/in/~take Brisquel.wav" },
+        { "and so does its numbered name", "/in/~take.wav", 1, "/out", "", { "/out/~take.wav" }, "/out/~take 2.wav" },
     };
 
     for (const auto& c : cases)

@@ -1,3 +1,4 @@
+#include <Brisquel/files/batch/BatchInputFiles.h>
 #include <Brisquel/files/batch/BatchRunner.h>
 
 #include <support/TempHome.h>
@@ -6,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <map>
+
+#include <sys/stat.h>
 
 using batch::BatchFile;
 using batch::BatchRunner;
@@ -368,4 +372,48 @@ TEST_F (BatchRunnerTest, rowsReadElsewhereKeepTheirOrderAndLengthsAndAreAddedOnc
         return 1.0;
     };
     EXPECT_EQ (BatchRunner::readRows ({ a, b, c }, cancelAfterTwo, &cancelled).size(), 2u) << "a cancelled read stops";
+}
+
+// Archives often unpack to names in another encoding. Such a name once gave an output named
+// from heap bytes ("\x03._clean.wav" for "\xc3.wav"); now its row is refused by name before
+// any output is named, and the run goes on.
+TEST_F (BatchRunnerTest, aNameThatIsNotUtf8IsRefusedOnItsRowAndTheRunGoesOn)
+{
+    input ("ok.wav");
+    const auto raw = folder.getFullPathName().toStdString();
+    ASSERT_EQ (::mkdir ((raw + "/sub\xff").c_str(), 0700), 0);
+    for (const auto& path : { raw + "/x\xf0.wav", raw + "/sub\xff/take.wav", raw + "/pipe.wav" })
+    {
+        if (path.find ("pipe") != std::string::npos)
+            ASSERT_EQ (::mkfifo (path.c_str(), 0600), 0);
+        else if (auto* file = std::fopen (path.c_str(), "wb"))
+            std::fclose (file);
+    }
+
+    const auto found = batch::collectInputFiles ({ folder.getFullPathName() }, [] (const juce::File& f) { return f.hasFileExtension ("wav"); }, {});
+    const juce::String shown = juce::String::fromUTF8 ("\xef\xbf\xbd");
+    juce::StringArray names;
+    for (const auto& file : found)
+        names.add (file.getRelativePathFrom (folder));
+    EXPECT_EQ (names, (juce::StringArray { juce::String ("ok.wav"), "sub" + shown + "/take.wav", "x" + shown + ".wav" }))
+        << "a named pipe is never added: reading it would wait for ever";
+
+    auto runner = makeRunner();
+    ASSERT_EQ (runner->addFiles (found), 3);
+    ASSERT_TRUE (runner->start (batch::BatchSettings {}));
+    settle (*runner);
+
+    const auto rows = runner->getRows();
+    ASSERT_EQ (rows.size(), 3u);
+    EXPECT_EQ (rows[0].state, BatchFile::done);
+    for (const auto index : { 1, 2 })
+    {
+        const auto& row = rows[(size_t) index];
+        SCOPED_TRACE (row.input.getFullPathName());
+        EXPECT_EQ (row.state, BatchFile::inputFailed);
+        EXPECT_EQ (row.problem, "File name is not valid UTF-8: " + row.input.getFileName());
+        EXPECT_EQ (row.output, juce::File()) << "no output is named after it";
+    }
+    EXPECT_EQ (log.startedInputs, std::vector<juce::String> { "ok.wav" });
+    EXPECT_EQ (finishes, 1);
 }

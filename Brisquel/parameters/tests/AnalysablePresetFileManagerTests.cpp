@@ -248,27 +248,44 @@ TEST_F (AnalysablePresetFileManagerTest, olderPresetIsMigratedAndWhatItLacksTake
 
 TEST_F (AnalysablePresetFileManagerTest, presetsWithoutUsableTextAreHandledWithoutLosingTrack)
 {
+    enum Outcome
+    {
+        keeps,   // the parameters stay, the file still becomes the current preset
+        resets,  // every parameter takes its default, with a log line
+        refused, // too much to be a preset: nothing changes, not even the current preset
+    };
     struct Case
     {
         const char* name;
         juce::MemoryBlock content;
-        bool resetsToDefaults; // otherwise the parameters stay as they were
-        bool logged;
+        Outcome outcome;
+    };
+    const auto flat = [] (const char* root, int elements, int attributeBytes)
+    {
+        juce::MemoryOutputStream text;
+        text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" << root << " Gain=\"" << juce::String::repeatedString ("1", attributeBytes) << "\">";
+        for (int i = 0; i < elements; ++i)
+            text << "<x a=\"1\"/>";
+        text << "</" << root << ">";
+        return text.getMemoryBlock();
     };
     const Case cases[] = {
-        { "empty file", {}, false, false },
-        { "only the zero byte", bytes ("", 1), false, false },
-        { "text that is not XML", bytes ("this is no preset", 17), true, true },
-        { "XML cut short", bytes ("<?xml version=\"1.0\"?>\r\n<Analysable GateMode=\"1\" Ride", 52), true, true },
-        { "XML of something else", bytes ("<PROPERTIES><VALUE name=\"a\" val=\"1\"/></PROPERTIES>", 50), true, true },
-        { "broken UTF-8", bytes ("<Analysable RideSpeed=\"\xf3\"/>", 27), true, true },
+        { "empty file", {}, keeps },
+        { "only the zero byte", bytes ("", 1), keeps },
+        { "text that is not XML", bytes ("this is no preset", 17), resets },
+        { "XML cut short", bytes ("<?xml version=\"1.0\"?>\r\n<Analysable GateMode=\"1\" Ride", 52), resets },
+        { "XML of something else", bytes ("<PROPERTIES><VALUE name=\"a\" val=\"1\"/></PROPERTIES>", 50), resets },
+        { "broken UTF-8", bytes ("<Analysable RideSpeed=\"\xf3\"/>", 27), resets },
+        { "63 elements below another root", flat ("Other", 63, 1), resets }, // within the limit: read as any other tree
         { "nested 100000 deep", [] {
               juce::MemoryOutputStream deep;
               deep << "<Analysable>";
               for (int i = 0; i < 100000; ++i)
                   deep << "<a>";
               return deep.getMemoryBlock();
-          }(), true, true },
+          }(), refused },
+        { "64 elements below the root", flat ("Analysable", 64, 1), refused },
+        { "one attribute of 2 MB", flat ("Analysable", 0, 2 * 1024 * 1024), refused },
     };
 
     for (const auto& c : cases)
@@ -283,15 +300,25 @@ TEST_F (AnalysablePresetFileManagerTest, presetsWithoutUsableTextAreHandledWitho
         manager.loadPreset (file);
 
         EXPECT_EQ (static_cast<double> (target->get (bq_params::rideSpeed)),
-                   c.resetsToDefaults ? static_cast<double> (bq_params::rideSpeed.getDefaultValue()) : 0.9);
-        // It still becomes the current preset and is named after the file.
-        EXPECT_EQ (manager.getCurrentPresetFile(), file);
-        EXPECT_EQ (target->get (bq_params::lastLoadedPresetName).toString(), file.getFileNameWithoutExtension());
-        EXPECT_FALSE (static_cast<bool> (target->get (bq_params::presetWasEdited)));
-        // A reset never happens without a line in the log naming the file.
+                   c.outcome == resets ? static_cast<double> (bq_params::rideSpeed.getDefaultValue()) : 0.9);
+        if (c.outcome == refused)
+        {
+            EXPECT_EQ (manager.getCurrentPresetFile(), juce::File());
+            EXPECT_TRUE (static_cast<bool> (target->get (bq_params::presetWasEdited)));
+            EXPECT_TRUE (AnalysablePresetFileManager::findPresetFault (file).contains ("more than any preset"))
+                << AnalysablePresetFileManager::findPresetFault (file);
+        }
+        else
+        {
+            // It still becomes the current preset and is named after the file.
+            EXPECT_EQ (manager.getCurrentPresetFile(), file);
+            EXPECT_EQ (target->get (bq_params::lastLoadedPresetName).toString(), file.getFileNameWithoutExtension());
+            EXPECT_FALSE (static_cast<bool> (target->get (bq_params::presetWasEdited)));
+        }
+        // A reset or a refusal never happens without a line in the log naming the file.
         const auto log = logText();
         EXPECT_EQ (log.contains ("AnalysablePresetFileManager::readFromStream - ") && log.contains (file.getFullPathName()),
-                   c.logged) << log;
+                   c.outcome != keeps) << log;
     }
 }
 

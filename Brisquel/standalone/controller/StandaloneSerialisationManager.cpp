@@ -1,6 +1,7 @@
 #include "StandaloneSerialisationManager.h"
 
 #include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/files/decoding/InputAudioFile.h>
 #include <Brisquel/settings/ApplicationSettings.h>
 
 #include <proto/brisquel_state.pb.h>
@@ -180,6 +181,22 @@ void StandaloneController::StandaloneSerialisationManager::loadState (std::optio
     if (state.ParseFromArray (content.getData(), (int) content.getSize()))
     {
         audioPath = qv_util::stringFromUtf8Replacing (state.audio_file_path());
+
+        // A recording replaced after the session was saved: its stored analysis covers other
+        // audio, and its results could not be written. The session is left as it is, so that
+        // nothing of it is lost; the open file stays open.
+        if (state.has_analysable_state() && qv_util::folders::isFullPathFromOutside (audioPath))
+        {
+            const auto& stored = state.analysable_state();
+            const auto mismatch = input_audio_file::storedFormatMismatch (juce::File (audioPath), stored.length_in_samples(),
+                                                                          stored.sample_rate());
+            if (mismatch.isNotEmpty())
+            {
+                reportNotOpened ("Error: The session " + source->getFileName() + " was not opened: " + mismatch + ".");
+                return;
+            }
+        }
+
         restored = controller->initFromProto (state);
     }
     else

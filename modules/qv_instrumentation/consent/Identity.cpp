@@ -86,7 +86,8 @@ juce::File getCommonIdentityFile (const juce::String& baseName)
 
 juce::String readIdFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    // A named pipe in its place would hold the start in open() for ever.
+    if (! qv_util::checkRegularFile (file).isRegular())
         return {};
 
     // Only the first line matters; a huge file is not read whole.

@@ -35,7 +35,7 @@ juce::File PresetFileManager::getCurrentPresetFile() const
 
 void PresetFileManager::loadPreset (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (! qv_util::checkRegularFile (file).isRegular())
         return;
 
     juce::FileInputStream fileStream (file);
@@ -45,9 +45,11 @@ void PresetFileManager::loadPreset (const juce::File& file)
     // Text is read a character at a time; unbuffered, that is one system call per byte.
     juce::BufferedInputStream stream (fileStream, 8192);
     fileBeingRead = file;
+    readRefused = false;
     readFromStream (stream);
     fileBeingRead = juce::File();
-    makeCurrent (file);
+    if (! readRefused)
+        makeCurrent (file);
 }
 
 bool PresetFileManager::savePreset (const juce::File& file, bool notify)

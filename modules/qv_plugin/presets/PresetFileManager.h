@@ -37,7 +37,8 @@ public:
     [[nodiscard]] juce::File getCurrentPresetFile() const;
 
     /** Reads an existing file through readFromStream, then makes it the current preset.
-        A missing or unreadable file, or a folder, changes nothing. */
+        A missing or unreadable file, a folder, or anything but a regular file (a named pipe
+        would hold the open for ever) changes nothing; nor does content the reader refused. */
     void loadPreset (const juce::File& file);
 
     /** Writes the preset through writeToStream, replacing an existing file; with `notify`
@@ -65,6 +66,10 @@ protected:
     /** Reads preset content and applies it. */
     virtual void readFromStream (juce::InputStream& stream) = 0;
 
+    /** Called by readFromStream for content it did not apply: the file is then not made the
+        current preset. */
+    void refuseRead() noexcept { readRefused = true; }
+
     /** The file that readFromStream is reading, or none when the stream is not a preset file. */
     [[nodiscard]] const juce::File& getFileBeingRead() const noexcept { return fileBeingRead; }
 
@@ -78,6 +83,7 @@ private:
     const juce::File presetFolder;
     juce::File currentPreset;
     juce::File fileBeingRead;
+    bool readRefused = false;
     const juce::String extension;
     const juce::String defaultPresetName;
     std::unique_ptr<juce::FileChooser> fileChooser;

@@ -1,5 +1,7 @@
 #include "FileReplacement.h"
 
+#include "NativePath.h"
+
 #include <cerrno>
 #include <filesystem>
 
@@ -27,7 +29,8 @@ juce::File createTemporaryBeside (const juce::File& target)
     for (int attempt = 1; attempt <= 100; ++attempt)
     {
         // Anything at a name (a link into nowhere too) belongs to someone else: the next one.
-        const auto candidate = target.getSiblingFile (attempt == 1 ? stem + ".tmp" : stem + " (" + juce::String (attempt) + ").tmp");
+        // Joined literally: beside a target named "~take.wav", not in a home folder.
+        const auto candidate = literalSiblingFile (target, attempt == 1 ? stem + ".tmp" : stem + " (" + juce::String (attempt) + ").tmp");
         const int fd = ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0)
         {

@@ -1,5 +1,6 @@
 #include "SettingsFileCheck.h"
 
+#include "../files/RegularFile.h"
 #include "../logging/Logger.h"
 #include "../text/CheckedParsing.h"
 
@@ -28,19 +29,26 @@ namespace
 
 juce::String findSettingsFileFault (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    // A named pipe or a device in its place would hold the program in open() for ever.
+    const auto check = checkRegularFile (file);
+    if (check.kind == FileCheck::missing || check.kind == FileCheck::folder)
         return {};
+    if (check.kind == FileCheck::notRegular)
+        return "it is not a regular file";
+    if (check.kind == FileCheck::unreadable)
+        return {}; // the settings loader reports it and starts from defaults itself
 
     const auto size = file.getSize();
     if (size > maxSettingsFileBytes)
         return "it holds " + juce::String (size) + " bytes, more than any settings file";
 
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-        return {}; // unreadable: the settings loader reports it and starts from defaults itself
+    juce::String fault;
+    const auto bytes = readRegularFile (file, maxSettingsFileBytes, fault);
+    if (! bytes.has_value())
+        return fault.isNotEmpty() ? "it " + fault : juce::String();
 
     juce::String error;
-    const auto root = parseOutsideXml (std::string_view (static_cast<const char*> (bytes.getData()), bytes.getSize()), error, "PROPERTIES");
+    const auto root = parseOutsideXml (*bytes, error, "PROPERTIES");
     if (root == nullptr)
         return "it is " + error;
     if (mixesTextAndElements (*root))

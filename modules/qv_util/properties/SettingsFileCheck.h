@@ -9,7 +9,7 @@ inline constexpr juce::int64 maxSettingsFileBytes = 16 * 1024 * 1024;
 
 /** Why the settings file at `file` cannot be handed to juce::PropertiesFile (which trusts its
     XML and can crash on a malformed one), or empty when it can: a missing file passes; any
-    other must be at most maxSettingsFileBytes of valid UTF-8 XML, nested no deeper than
+    other must be a regular file (not a named pipe) of at most maxSettingsFileBytes of valid UTF-8 XML, nested no deeper than
     maxOutsideNestingDepth, with a <PROPERTIES> root. */
 juce::String findSettingsFileFault (const juce::File& file);
 

@@ -7,6 +7,11 @@ namespace qv_util
 {
 std::string readZeroTerminatedBytes (juce::InputStream& stream)
 {
+    return *readZeroTerminatedBytes (stream, std::string().max_size());
+}
+
+std::optional<std::string> readZeroTerminatedBytes (juce::InputStream& stream, std::size_t maxBytes)
+{
     std::string bytes;
     char chunk[256];
 
@@ -17,6 +22,9 @@ std::string readZeroTerminatedBytes (juce::InputStream& stream)
 
     for (;;)
     {
+        if (bytes.size() > maxBytes)
+            return std::nullopt;
+
         if (! canStepBack)
         {
             const auto c = stream.readByte();
@@ -39,6 +47,8 @@ std::string readZeroTerminatedBytes (juce::InputStream& stream)
 
         const auto used = (size_t) (end - chunk);
         bytes.append (chunk, used);
+        if (bytes.size() > maxBytes)
+            return std::nullopt;
         stream.setPosition (start + (juce::int64) bytes.size() + 1);
         return bytes;
     }

@@ -11,6 +11,10 @@ namespace qv_util
     InputStream::readString takes, before any of it becomes text. */
 std::string readZeroTerminatedBytes (juce::InputStream& stream);
 
+/** As readZeroTerminatedBytes, but nothing once more than maxBytes come before the zero byte:
+    no more than maxBytes + 1 bytes are ever held, however large the stream. */
+std::optional<std::string> readZeroTerminatedBytes (juce::InputStream& stream, std::size_t maxBytes);
+
 /** InputStream::readString for streams from outside: the same bytes consumed, but nothing
     when they are not valid UTF-8 (see isValidUtf8). */
 std::optional<juce::String> readUtf8String (juce::InputStream& stream);

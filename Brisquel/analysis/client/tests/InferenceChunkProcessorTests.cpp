@@ -328,6 +328,26 @@ TEST_F (InferenceClientTest, ANamedPipeIsJoinedAndItsWorkerStartedOnlyWhenNeeded
     EXPECT_EQ (workerPids().size(), 1);
 }
 
+// The environment is text from outside: a name that is not UTF-8 once reached the log as
+// whatever JUCE's reader made of it, bytes of the heap included.
+TEST_F (InferenceClientTest, APipeNameThatIsNotUtf8IsRefusedAsAnyInvalidNameIs)
+{
+    ::setenv ("QV_PIPE_NAME", "\xe0\xe0\xe0\xff", 1);
+    auto options = fakeOptions();
+    options.requestConnectTimeoutMs = 300;
+    {
+        InferenceChunkProcessor client (options);
+        const auto name = client.getPipeName();
+        EXPECT_TRUE (qv_util::isValidUtf8 (name.toRawUTF8(), name.getNumBytesAsUTF8()));
+        EXPECT_EQ (name, juce::String::repeatedString (juce::String::fromUTF8 ("\xef\xbf\xbd"), 4));
+        EXPECT_FALSE (runToEnd (client, makeSnapshot(), { InferenceStep::Pitch }));
+        EXPECT_EQ (client.getLastResult(), Result::Failed);
+        EXPECT_EQ (workerPids().size(), 0) << "no worker is started for a refused name";
+    }
+    ::unsetenv ("QV_PIPE_NAME");
+    EXPECT_EQ (pipe_location::getPipeFolder().getNumberOfChildFiles (juce::File::findFiles), 0);
+}
+
 TEST_F (InferenceClientTest, AWorkerWhoseAnswersAreOutOfStepIsEndedAndTheRequestRetried)
 {
     setMode ("garble-once");

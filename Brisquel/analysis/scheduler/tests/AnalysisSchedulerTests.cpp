@@ -4,6 +4,8 @@
 #include <Brisquel/analysis/scheduler/AnalysisManager.h>
 #include <Brisquel/parameters/ProductParameters.h>
 
+#include <proto/brisquel_state.pb.h>
+
 #include <qv_dsp/files/WavAudioFormatWriter.h>
 #include <qv_sedtools/lanes/LabelLane.h>
 #include <qv_util/qv_util.h>
@@ -356,4 +358,29 @@ TEST_F (SchedulerTest, RequiredInferenceStepsFollowTheParametersAndTheCache)
         ASSERT_EQ (clip->getChunks().size(), 1);
         EXPECT_EQ (manager.getRequiredInferenceSteps (clip->getChunks()[0]).contains (S::Pitch), pitch);
     }
+}
+
+// A stored analysis of 3 s over a recording that now holds 2 s: its results cannot all be
+// written. It once ended as if complete; now it ends as failed, with a reason to show.
+TEST_F (SchedulerTest, AnAnalysisWhoseProcessedAudioCannotBeWrittenEndsAsFailed)
+{
+    AnalysisManager manager (fakeOptions());
+    TestController controller (manager);
+    brisquel::AnalysableState stored;
+    manager.suspendQueueing();
+    Analysable::create ("original", &controller, writeDry ("take.wav", 3.0), nullptr, {})->toProto (stored);
+    ASSERT_EQ (stored.length_in_samples(), (juce::int64) (3.0 * rate));
+    // Its cache gone (another machine, a cleaned cache): the processed audio is made again
+    // from the recording as it is now.
+    stored.clear_cache_folder();
+
+    auto restored = Analysable::createFromState ("restored", &controller, writeDry ("shorter.wav", 2.0), stored, {}, false);
+    manager.resumeQueueing();
+    restored->queueChunksInRange (std::nullopt);
+
+    ASSERT_TRUE (waitFor ([&] { return restored->inferenceFailed.load() && isIdle (manager); }, 30000))
+        << "the analysis ended as if complete";
+    EXPECT_TRUE (manager.getStatus().errorText.startsWith ("The processed audio could not be written to "))
+        << manager.getStatus().errorText;
+    EXPECT_EQ (manager.getStatus().failedAnalysableCount, 1);
 }

@@ -154,7 +154,9 @@ TEST_F (StandaloneSessionTest, aSessionWhoseAudioFileIsMissingOrNoLongerAudioIsN
     {
         deleted,
         nowText,
-        nowSixChannels
+        nowSixChannels,
+        nowShorterAtAnotherRate, // its analysis would write past the end of the audio
+        nowLonger                // its end would never be analysed
     };
     struct Case
     {
@@ -162,9 +164,13 @@ TEST_F (StandaloneSessionTest, aSessionWhoseAudioFileIsMissingOrNoLongerAudioIsN
         const char* told;
     };
     for (const auto& c : { Case { deleted, "was not found" }, Case { nowText, "could not open" },
-                           Case { nowSixChannels, "Error: More than 2 channels (6): moved.wav" } })
+                           Case { nowSixChannels, "Error: More than 2 channels (6): moved.wav" },
+                           Case { nowShorterAtAnotherRate, "Error: The session moved.bqp was not opened: its audio file has changed "
+                                                           "since it was saved: moved.wav holds 2.0 s at 44100 Hz, the session "
+                                                           "was made for 3.0 s at 48000 Hz." },
+                           Case { nowLonger, "moved.wav holds 4.0 s at 48000 Hz, the session was made for 3.0 s at 48000 Hz" } })
     {
-        const auto moved = writeVoice ("moved.wav");
+        const auto moved = writeVoice ("moved.wav", 3.0);
         const auto session = projects.getChildFile ("moved.bqp");
         {
             ControllerRig rig;
@@ -176,8 +182,12 @@ TEST_F (StandaloneSessionTest, aSessionWhoseAudioFileIsMissingOrNoLongerAudioIsN
             ASSERT_TRUE (moved.deleteFile());
         else if (c.change == nowText)
             ASSERT_TRUE (moved.replaceWithText ("not audio any more"));
+        else if (c.change == nowSixChannels)
+            ASSERT_TRUE (qv_test::audio::writeWav (moved, qv_test::audio::sine (48000.0, 3.0, 220.0, 0.25f, 6), 48000.0));
+        else if (c.change == nowShorterAtAnotherRate)
+            ASSERT_TRUE (qv_test::audio::writeWav (moved, constant (44100.0, 2.0, 0.25f), 44100.0));
         else
-            ASSERT_TRUE (qv_test::audio::writeWav (moved, qv_test::audio::sine (48000.0, 1.0, 220.0, 0.25f, 6), 48000.0));
+            ASSERT_TRUE (qv_test::audio::writeWav (moved, constant (48000.0, 4.0, 0.25f), 48000.0));
         juce::MemoryBlock before;
         ASSERT_TRUE (session.loadFileAsData (before));
 

@@ -1,6 +1,9 @@
 #include "DesktopMotionSetting.h"
 #include "ProgramOutput.h"
 
+#include <qv_util/files/RegularFile.h>
+#include <qv_util/text/Utf8Text.h>
+
 #include <atomic>
 #include <future>
 #include <mutex>
@@ -75,9 +78,11 @@ bool readDesktopReducesMotion()
     for (const auto* folder : { "gtk-4.0", "gtk-3.0" })
     {
         const auto file = configFolder().getChildFile (folder).getChildFile ("settings.ini");
-        // A settings file is a few lines; anything large is not one.
-        if (file.existsAsFile() && file.getSize() < 1024 * 1024)
-            if (const auto animations = animationsInGtkSettings (file.loadFileAsString()))
+        // A settings file is a few lines; anything large is not one. A named pipe in its place
+        // would hold this reading in open() for ever, and the program's exit waits for it.
+        juce::String fault;
+        if (const auto bytes = qv_util::readRegularFile (file, 1024 * 1024, fault))
+            if (const auto animations = animationsInGtkSettings (qv_util::stringFromUtf8Replacing (*bytes)))
                 if (! *animations)
                     return true;
     }

@@ -7,6 +7,10 @@
 #include <gmock/gmock.h>
 #include <chrono>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <future>
+#include <support/TempHome.h>
+#include <support/TestEnvironment.h>
+#include <sys/stat.h>
 
 using namespace bq2::motion;
 
@@ -273,4 +277,20 @@ TEST (DesktopMotionSetting, asksAProgramForItsAnswerWithinItsTime)
         EXPECT_EQ (runForOutput (c.arguments, 500), c.answer);
         EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (20)) << "it did not wait for the program";
     }
+}
+
+// A named pipe in place of a settings file once held the reading in open() for ever, and the
+// window's exit waits for the reading.
+TEST (DesktopMotionSetting, aSettingsFileThatIsANamedPipeIsPassedOverWithoutWaiting)
+{
+    const qv_test::ScopedTempFolder config;
+    const qv_test::ScopedEnvironment xdg ("XDG_CONFIG_HOME", config.get().getFullPathName());
+    for (const auto* folder : { "gtk-4.0", "gtk-3.0" })
+        ASSERT_TRUE (config.get().getChildFile (folder).createDirectory());
+    ASSERT_EQ (::mkfifo (config.get().getChildFile ("gtk-4.0/settings.ini").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (config.get().getChildFile ("gtk-3.0/settings.ini").replaceWithText ("[Settings]\ngtk-enable-animations=0\n"));
+
+    auto reading = std::async (std::launch::async, bq2::motion::readDesktopReducesMotion);
+    ASSERT_EQ (reading.wait_for (std::chrono::seconds (20)), std::future_status::ready) << "it waited for a writer";
+    EXPECT_TRUE (reading.get()) << "the regular file after the pipe is still read";
 }
