@@ -597,17 +597,12 @@ ExpanderGains expanderGains (const std::vector<float>& dry, int length, float cu
     if (n < 220 || depthDb >= 0.0f)
         return {};
 
-    // The three candidate bands share one forward transform of the dry signal.
+    // The three candidate bands share one forward transform of the dry signal. They are
+    // filtered one after the other: a transform of this size holds some 45 MB while it is
+    // used, and the expander runs beside the lows and the codec anyway.
     SharedSpectrum spectrum ({ dry.begin(), dry.begin() + n }, nextFftSize (n + 22050));
-    std::vector<double> hi, ref;
-    qv_util::parallelFor (2, 2,
-                 [&] (int band)
-                 {
-                     if (band == 0)
-                         hi = bandLevels (spectrum, std::min ((double) cutoffHz, 8000.0), 16000.0, n);
-                     else
-                         ref = bandLevels (spectrum, 1000.0, 4000.0, n);
-                 });
+    auto hi = bandLevels (spectrum, std::min ((double) cutoffHz, 8000.0), 16000.0, n);
+    const auto ref = bandLevels (spectrum, 1000.0, 4000.0, n);
 
     if (powerMean (ref) - 45.0 > powerMean (hi))
         hi = bandLevels (spectrum, cutoffHz / 2.0, cutoffHz, n);
