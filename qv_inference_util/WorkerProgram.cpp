@@ -12,10 +12,6 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
-#if defined(__GLIBC__)
- #include <malloc.h>
-#endif
-
 namespace
 {
 /** Modification time in milliseconds. JUCE reads whole seconds here, which would make a
@@ -103,13 +99,6 @@ int runInferenceUtility (int argc, char** argv, const juce::File& workerFolder)
     // Inference threads free and allocate tensors of a chunk's size for as long as the program
     // runs: two heaps keep the freed memory from piling up in one heap per thread.
     qv_util::limitAllocatorArenas (2);
-#if defined(__GLIBC__)
-    // The bandwidth step's transforms and signals are blocks of 5 to 45 MB, made and freed
-    // for every block. glibc would raise its mapping threshold past them once the first is
-    // freed and then keep them in its heaps, where they add up; mapped, each is given back
-    // when it is freed.
-    mallopt (M_MMAP_THRESHOLD, 4 * 1024 * 1024);
-#endif
     const auto startTime = juce::Time::getCurrentTime();
 
     // ONNX Runtime's own usage reporting keeps a device id and an event queue under

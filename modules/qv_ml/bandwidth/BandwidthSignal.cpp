@@ -76,7 +76,7 @@ namespace
         qv_dsp::RealFft* operator->() const noexcept { return plan.get(); }
 
     private:
-        static constexpr size_t maxIdle = 4;
+        static constexpr size_t maxIdle = 8;
 
         static std::mutex& poolLock()
         {
