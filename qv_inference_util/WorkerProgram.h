@@ -12,8 +12,9 @@
     100 ms slices until an exit request, a failed reply, the client going away, an idle
     time-out or the shutdown signal file ends it.
 
-    Exit codes: 0 after the loop, 3 no worker folder, 4 a library missing, 5 no pipe name
-    (or one that cannot name a pipe), 6 the pipe could not be created, CLI11's own for
+    Exit codes: 0 when the loop ends, 3 no worker folder, 4 a library missing, 5 no pipe name
+    (or one that cannot name a pipe), 6 the pipe could not be used: not created at the start,
+    or its stream broken while serving (that ends the loop with 6, not 0); CLI11's own for
     command-line errors and help. */
 int runInferenceUtility (int argc, char** argv, const juce::File& workerFolder);
 

@@ -205,13 +205,12 @@ void BM_Bandwidth (benchmark::State& state)
     realTime (state);
 }
 
-/** One request with every step; the video-memory query reports room, so Bandwidth runs.
+/** One request with every step, Bandwidth on the CPU as this machine has no graphics adapter.
     The first request loads the models; `warm` runs one before the timing, as a worker that
     has served a request before. */
 void fullRequest (benchmark::State& state, bool warm)
 {
     auto environment = InferencePipeline::defaultEnvironment();
-    environment.freeVideoMemoryMB = [] { return std::optional<uint64_t> (8000); };
     environment.reportException = nullptr;
     InferencePipeline pipeline (environment);
     const juce::Array<InferenceStep> steps { InferenceStep::Isolation, InferenceStep::Bandwidth, InferenceStep::Detection, InferenceStep::Pitch };

@@ -45,6 +45,7 @@ void copyInto (juce::AudioBuffer<float>& destination, const juce::AudioBuffer<fl
 InferencePipeline::Environment InferencePipeline::defaultEnvironment()
 {
     return { qv_util::folders::getModelsFolder(),
+             [] { return qv_ml::findBestDirectMLAdapter().index >= 0; },
              [] { return qv_ml::getFreeVideoMemoryMB(); },
              [] (const juce::String& type, const juce::String& message) { crash_reporting::reportExceptionToCrashService (type, message); },
              GpuLock::defaultTimeoutMs };
@@ -154,8 +155,8 @@ void InferencePipeline::ensureModelsForStep (InferenceStep step)
             if (s.modelFolder.getChildFile ("5.onnx").exists())
                 config.mapperModelPath = s.modelFolder.getChildFile ("5.onnx").getFullPathName();
 
-            config.useDirectML = s.useGpu;
-            config.verifyGpuOutput = s.useGpu;
+            config.useDirectML = bandwidthOnGpu;
+            config.verifyGpuOutput = bandwidthOnGpu;
             config.cutoffOverrideHz = s.cutoffOverrideHz;
 
             if (s.expanderDepthDbOverride)
@@ -207,7 +208,12 @@ void InferencePipeline::ensureModelsForStep (InferenceStep step)
 
 bool InferencePipeline::runBandwidthIfPossible (juce::AudioBuffer<float>& buffer, double sampleRate, bool gpuAllowed, juce::String& stepWarning)
 {
-    if (bandwidthSettings.useGpu)
+    // Without a graphics adapter the step runs on the CPU, as the settings' useGpu false
+    // runs it: the lock's outcome, the card's failures and its memory do not concern it.
+    if (bandwidthProcessor == nullptr)
+        bandwidthOnGpu = bandwidthSettings.useGpu && environment.graphicsAdapterReported && environment.graphicsAdapterReported();
+
+    if (bandwidthOnGpu)
     {
         if (! gpuAllowed)
         {
@@ -355,7 +361,7 @@ void InferencePipeline::runInferencePipeline (const juce::AudioBuffer<float>& in
             {
                 case InferenceStep::Isolation:
                 {
-                    if (separationProcessor == nullptr && bandwidthProcessor != nullptr)
+                    if (separationProcessor == nullptr && bandwidthProcessor != nullptr && bandwidthOnGpu)
                     {
                         const auto free = environment.freeVideoMemoryMB ? environment.freeVideoMemoryMB() : std::optional<uint64_t>();
 
@@ -391,7 +397,8 @@ void InferencePipeline::runInferencePipeline (const juce::AudioBuffer<float>& in
                         warning << stepWarning;
                     }
 
-                    if (bandwidthProcessor != nullptr && GpuLock::hasWaiters())
+                    // Models on the CPU hold no video memory that the waiting worker needs.
+                    if (bandwidthProcessor != nullptr && bandwidthOnGpu && GpuLock::hasWaiters())
                     {
                         qv_util::logInfo ("Releasing the bandwidth extension's models: another Brisquel process waits for the GPU");
                         bandwidthProcessor.reset();

@@ -35,7 +35,8 @@ class CrepeProcessor;
 
     Each step's processor is made on first use and kept; one whose set-up failed is not kept,
     so the next request of that step loads it again. Isolation and Bandwidth run under the
-    cross-process GpuLock. */
+    cross-process GpuLock. Without a graphics adapter the Bandwidth step runs on the CPU, and
+    none of its graphics-card checks and releases apply. */
 class InferencePipeline
 {
 public:
@@ -43,13 +44,15 @@ public:
     struct Environment
     {
         juce::File modelsFolder;
+        /** Whether a graphics adapter is reported; empty counts as none. */
+        std::function<bool()> graphicsAdapterReported;
         std::function<std::optional<uint64_t>()> freeVideoMemoryMB;
         std::function<void (const juce::String& type, const juce::String& message)> reportException;
         int gpuLockTimeoutMs;
     };
 
-    /** The worker's surroundings: the program-data models, the runtime's video-memory
-        query, the crash-report service and a 60 s GPU lock time-out. */
+    /** The worker's surroundings: the program-data models, the runtime's adapter and
+        video-memory queries, the crash-report service and a 60 s GPU lock time-out. */
     static Environment defaultEnvironment();
 
     InferencePipeline();
@@ -86,7 +89,8 @@ private:
     std::unique_ptr<qv_ml::CrepeProcessor> pitchProcessor;
     int bandwidthGpuFailures = 0;
     bool detectionLoadErrorReported = false;
-    bool isolationRanBefore = false;
+    /** The device of the bandwidth processor that exists, or of the next one made. */
+    bool bandwidthOnGpu = false;
 
     JUCE_DECLARE_NON_COPYABLE (InferencePipeline)
 };

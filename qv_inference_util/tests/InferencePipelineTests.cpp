@@ -29,12 +29,12 @@ TEST (InferencePipeline, eachStepFillsOnlyItsOwnOutput)
         { "no steps", {}, false, "Inference failed with exception: No inference steps specified in the input message", false, false, false },
         { "empty input, no steps", {}, true, "Inference failed with exception: Input buffer is empty", false, false, false },
         { "empty input", { InferenceStep::Isolation }, true, "Inference failed with exception: Input buffer is empty", false, false, false },
-        // This machine has no graphics card: every Bandwidth step is skipped with a warning.
-        { "bandwidth only", { InferenceStep::Bandwidth }, false, "", false, false, false },
+        // This machine reports no graphics adapter: the Bandwidth step runs on the CPU.
+        { "bandwidth only", { InferenceStep::Bandwidth }, false, "", false, true, false },
         { "unknown step", { (InferenceStep) 7 }, false, "", false, false, false },
         { "detection then isolation", { InferenceStep::Detection, InferenceStep::Isolation }, false, "", true, false, true },
         { "all, twice", { InferenceStep::Isolation, InferenceStep::Bandwidth, InferenceStep::Detection, InferenceStep::Pitch, InferenceStep::Isolation },
-          false, "", true, false, true },
+          false, "", true, true, true },
     };
 
     InferencePipeline pipeline;
@@ -49,8 +49,7 @@ TEST (InferencePipeline, eachStepFillsOnlyItsOwnOutput)
         pipeline.runInferencePipeline (input, out.isolation, out.bandwidth, out.labels, out.pitch, 44100.0, c.steps, out.error, out.warning);
 
         EXPECT_EQ (out.error, c.error);
-        const bool bandwidthSkipped = c.steps.contains (InferenceStep::Bandwidth) && juce::String (c.error).isEmpty();
-        EXPECT_EQ (out.warning, bandwidthSkipped ? "Recover Highs and Recover Lowend were skipped: they need a graphics card that supports DirectML." : "");
+        EXPECT_EQ (out.warning, "");
         EXPECT_EQ (out.isolation.getNumSamples(), c.isolation ? audio.getNumSamples() : 3);
         EXPECT_EQ (out.bandwidth.getNumSamples(), c.bandwidth ? audio.getNumSamples() : 5);
         EXPECT_EQ (out.labels != callerLabels, c.labels);
@@ -61,10 +60,20 @@ TEST (InferencePipeline, eachStepFillsOnlyItsOwnOutput)
         const bool pitchRan = c.steps.contains (InferenceStep::Pitch) && juce::String (c.error).isEmpty();
         EXPECT_EQ (out.pitch.size() > 1, pitchRan);
 
-        // The stand-in separation model returns the voice band-limited to 20 Hz .. 19 kHz.
+        // The stand-in separation model returns the voice band-limited to 20 Hz .. 19 kHz. An
+        // isolation after the bandwidth step sees its result, where the stand-in lows model has
+        // added the 220 Hz tone once more.
+        bool bandwidthSeen = false, extendedBefore = false;
+        for (const auto step : c.steps)
+        {
+            bandwidthSeen = bandwidthSeen || step == InferenceStep::Bandwidth;
+            if (step == InferenceStep::Isolation)
+                extendedBefore = bandwidthSeen;
+        }
+
         if (c.isolation)
             for (int ch = 0; ch < 2; ++ch)
-                EXPECT_NEAR (out.isolation.getSample (ch, 4000), audio.getSample (ch, 4000), 0.01f);
+                EXPECT_NEAR (out.isolation.getSample (ch, 4000), (extendedBefore ? 2.0f : 1.0f) * audio.getSample (ch, 4000), 0.01f);
     }
 }
 } // namespace

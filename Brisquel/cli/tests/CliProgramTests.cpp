@@ -149,7 +149,10 @@ TEST_F (CliProgramTest, anMp3ComesOutWithTheOriginalsLengthAndTiming)
     input.getParentDirectory().createDirectory();
     ASSERT_TRUE (encoded_test_file::write (input, original, (int) rate, "libmp3lame")) << "this FFmpeg has no MP3 encoder";
 
-    const auto result = run ({ "--input", input.getFullPathName(), "--output", out ("bursts.wav").getFullPathName() });
+    // Recover Lowend's zero-phase band would ring ahead of such hard onsets: this is about the
+    // decoder's timing.
+    const auto result = run ({ "--input", input.getFullPathName(), "--output", out ("bursts.wav").getFullPathName(), "--param",
+                               "RecoverLowend=0", "--param", "RecoverHighsAmount=0" });
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
     const auto processed = qv_test::audio::readFile (out ("bursts.wav"));

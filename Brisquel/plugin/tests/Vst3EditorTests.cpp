@@ -504,14 +504,19 @@ void hostIdles (vst3_test::TrackDocument& document, int milliseconds)
 
 /** Bounces the document until two bounces agree (the analysis has settled); empty when
     it never does. */
+/** Settled: the renders agree for two seconds. One step of the analysis (the worker's start
+    and its models' loading included) can take longer than the half second between two. */
+constexpr int agreeingRendersWhenSettled = 4;
+
 juce::AudioBuffer<float> settledBounce (juce::AudioPluginInstance& instance, vst3_test::TrackDocument& document, int length)
 {
     auto last = vst3_test::renderTimeline (instance, document, {}, 0, length);
-    for (int attempt = 0; attempt < 120; ++attempt)
+    for (int attempt = 0, agreeing = 0; attempt < 120; ++attempt)
     {
         hostIdles (document, 500);
         auto next = vst3_test::renderTimeline (instance, document, {}, 0, length);
-        if (vst3_test::firstDifference (last, next) < 0)
+        agreeing = vst3_test::firstDifference (last, next) < 0 ? agreeing + 1 : 0;
+        if (agreeing == agreeingRendersWhenSettled)
             return next;
         last = std::move (next);
     }
@@ -984,18 +989,19 @@ TEST_F (Vst3Editor, anExportRightAfterAnEditInAPlainInstanceHoldsTheEdit)
     instance->setPlayHead (&transport);
     instance->setPlayConfigDetails (2, 2, 48000.0, 512);
     instance->prepareToPlay (48000.0, 512);
-    // The host records the take offline, then bounces silence over its span until two bounces
-    // agree: the analysis has settled.
+    // The host records the take offline, then bounces silence over its span until the bounces
+    // agree for two seconds: the analysis has settled.
     instance->setNonRealtime (true);
     playPlain (*instance, transport, start, played);
     const auto settled = [&]
     {
         auto last = playPlain (*instance, transport, start, silence);
-        for (int attempt = 0; attempt < 120; ++attempt)
+        for (int attempt = 0, agreeing = 0; attempt < 120; ++attempt)
         {
             juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
             auto next = playPlain (*instance, transport, start, silence);
-            if (vst3_test::firstDifference (last, next) < 0)
+            agreeing = vst3_test::firstDifference (last, next) < 0 ? agreeing + 1 : 0;
+            if (agreeing == agreeingRendersWhenSettled)
                 return next;
             last = std::move (next);
         }

@@ -267,10 +267,10 @@ std::vector<float> BandwidthExtensionProcessor::runChain (const std::vector<floa
     if (x.empty())
         return {};
 
-    // The lows, and the cut-off followed by the codec and the expander's gains, need only the
-    // input: they run side by side. A failure of the lows is the one passed on, as when the
-    // codec came after them.
-    std::vector<float> lows, codec;
+    // The lows, and the cut-off followed by the codec's highs and the expander's gains, need
+    // only the input: they run side by side. A failure of the lows is the one passed on, as
+    // when the codec came after them.
+    std::vector<float> lows, codecHigh;
     std::optional<float> found;
     bwe::ExpanderGains expander;
 
@@ -310,8 +310,12 @@ std::vector<float> BandwidthExtensionProcessor::runChain (const std::vector<floa
 
                                       if (part == 0)
                                       {
-                                          codec = runCodec (x);
+                                          codecHigh = runCodec (x);
                                           logStage ("codec", partStart);
+                                          const auto codecLow = bwe::crossoverLowpass (codecHigh, *found);
+
+                                          for (size_t i = 0; i < codecHigh.size(); ++i)
+                                              codecHigh[i] -= codecLow[i];
                                       }
                                       else
                                       {
@@ -334,11 +338,7 @@ std::vector<float> BandwidthExtensionProcessor::runChain (const std::vector<floa
     const auto highs = runHighs (lows, fc);
     logStage ("v4 highs", start);
 
-    const auto codecLow = bwe::crossoverLowpass (codec, fc);
-    std::vector<float> codecHigh (codec.size()), mix (lows.size());
-
-    for (size_t i = 0; i < codec.size(); ++i)
-        codecHigh[i] = codec[i] - codecLow[i];
+    std::vector<float> mix (lows.size());
 
     for (size_t i = 0; i < lows.size(); ++i)
         mix[i] = lows[i] + (i < codecHigh.size() ? codecHigh[i] : 0.0f);
@@ -370,11 +370,11 @@ std::vector<float> BandwidthExtensionProcessor::runLows (const std::vector<float
     for (size_t i = 0; i < x.size(); ++i)
         xs[i] = (float) (g * x[i]);
 
-    std::vector<float> y;
     const auto joined = bwe::processInOverlappingWindows (
         xs, lowsWindow, crossFade,
         [&] (const std::vector<float>& window)
         {
+            std::vector<float> y;
             const ModelInput input { "x", { 1, lowsWindow }, window.data() };
             lowsModel->run (y, { input }, "y");
             requireAtLeast ("lows", y.size(), (size_t) lowsWindow);
@@ -520,12 +520,12 @@ std::vector<float> BandwidthExtensionProcessor::runCodecWindow (const std::vecto
 
 std::vector<float> BandwidthExtensionProcessor::runHighs (const std::vector<float>& signal, float fc)
 {
-    std::vector<float> y;
     const float cutoffValue[] = { fc };
 
     return bwe::processInOverlappingWindows (signal, highsWindow, crossFade,
                                              [&] (const std::vector<float>& window)
                                              {
+                                                 std::vector<float> y;
                                                  const ModelInput audio { "x", { 1, highsWindow }, window.data() };
                                                  const ModelInput frequency { "cutoff", { 1 }, cutoffValue };
                                                  highsModel->run (y, { audio, frequency }, "y");

@@ -76,7 +76,7 @@ namespace
         qv_dsp::RealFft* operator->() const noexcept { return plan.get(); }
 
     private:
-        static constexpr size_t maxIdle = 4;
+        static constexpr size_t maxIdle = 8;
 
         static std::mutex& poolLock()
         {
@@ -93,10 +93,10 @@ namespace
         std::unique_ptr<qv_dsp::RealFft> plan;
     };
 
-    /** spectrum[i] *= gain (i * rate / N) for every bin, the bins shared out between threads. */
-    void applyGains (std::vector<std::complex<float>>& spectrum, int N, const std::function<float (double hz)>& gain)
+    /** body (i) for every bin 0 .. count - 1, the bins shared out between threads. */
+    template <typename Body>
+    void forEachBin (int count, Body&& body)
     {
-        const int count = (int) spectrum.size();
         const int parts = std::clamp (count / 65536, 1, maxSignalThreads);
 
         qv_util::parallelFor (parts, parts,
@@ -105,8 +105,69 @@ namespace
                          const int end = (int) ((int64_t) count * (part + 1) / parts);
 
                          for (int i = (int) ((int64_t) count * part / parts); i < end; ++i)
-                             spectrum[(size_t) i] *= gain ((double) i * sampleRate / N);
+                             body (i);
                      });
+    }
+
+    /** spectrum[i] *= gain (i * rate / N) for every bin. */
+    void applyGains (std::vector<std::complex<float>>& spectrum, int N, const std::function<float (double hz)>& gain)
+    {
+        forEachBin ((int) spectrum.size(), [&] (int i) { spectrum[(size_t) i] *= gain ((double) i * sampleRate / N); });
+    }
+
+    /** spectrum[i] *= gains[i] for every bin. */
+    void applyTable (std::vector<std::complex<float>>& spectrum, const std::vector<float>& gains)
+    {
+        forEachBin ((int) std::min (spectrum.size(), gains.size()), [&] (int i) { spectrum[(size_t) i] *= gains[(size_t) i]; });
+    }
+
+    /** The filters that every block asks for again (the crossover, the expander's bands).
+        Their per-bin gains, from a tangent, a power or a logarithm per bin, cost as much as a
+        transform: they are worked out once per transform size and kept, a few at most. */
+    enum class Filter
+    {
+        crossover,
+        bandPass,
+    };
+
+    std::shared_ptr<const std::vector<float>> gainTable (Filter filter, double a, double b, int N,
+                                                         const std::function<float (double hz)>& gain)
+    {
+        struct Entry
+        {
+            Filter filter;
+            double a, b;
+            int N;
+            std::shared_ptr<const std::vector<float>> gains;
+        };
+
+        static std::mutex lock;
+        static std::vector<Entry> kept;
+        constexpr size_t maxKept = 8;
+
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+
+            for (auto it = kept.begin(); it != kept.end(); ++it)
+                if (it->filter == filter && it->a == a && it->b == b && it->N == N)
+                {
+                    auto found = *it;
+                    kept.erase (it);
+                    kept.push_back (found); // the most recent last
+                    return found.gains;
+                }
+        }
+
+        auto table = std::make_shared<std::vector<float>> ((size_t) (N / 2 + 1));
+        forEachBin ((int) table->size(), [&] (int i) { (*table)[(size_t) i] = gain ((double) i * sampleRate / N); });
+
+        const std::lock_guard<std::mutex> guard (lock);
+        kept.push_back ({ filter, a, b, N, table });
+
+        if (kept.size() > maxKept)
+            kept.erase (kept.begin());
+
+        return table;
     }
 
     /** Mirrors an index into 0 .. count - 1 (-1 -> 0, count -> count - 1), clamped for tiny counts. */
@@ -144,65 +205,89 @@ std::vector<float> processInOverlappingWindows (const std::vector<float>& signal
         fadeStarts[(size_t) w] = w == 0 ? 0 : (w == count - 1 ? starts[(size_t) w - 1] + a - b : starts[(size_t) w]);
 
     const float rampLength = (float) std::max (b - 1, 1);
-    std::vector<float> buffer ((size_t) a);
 
-    for (int w = 0; w < count; ++w)
+    // The windows are independent: a few at a time run side by side, and are then added in
+    // window order, as one thread would.
+    std::vector<std::vector<float>> answers ((size_t) std::min (count, maxSignalThreads));
+
+    for (int batch = 0; batch < count; batch += (int) answers.size())
     {
-        const int start = starts[(size_t) w];
-        const int valid = std::min (n - start, a);
-        std::fill (buffer.begin(), buffer.end(), 0.0f);
-        std::copy (signal.begin() + start, signal.begin() + start + valid, buffer.begin());
+        const int inBatch = std::min ((int) answers.size(), count - batch);
 
-        const auto y = fn (buffer);
+        qv_util::parallelFor (inBatch, inBatch,
+                     [&] (int k)
+                     {
+                         const int start = starts[(size_t) (batch + k)];
+                         const int valid = std::min (n - start, a);
+                         std::vector<float> buffer ((size_t) a, 0.0f);
+                         std::copy (signal.begin() + start, signal.begin() + start + valid, buffer.begin());
+                         answers[(size_t) k] = fn (buffer);
 
-        if ((int) y.size() < a)
-            throw std::runtime_error ("processInOverlappingWindows: a window gave " + std::to_string (y.size()) + " values instead of "
-                                      + std::to_string (a));
+                         if ((int) answers[(size_t) k].size() < a)
+                             throw std::runtime_error ("processInOverlappingWindows: a window gave " + std::to_string (answers[(size_t) k].size())
+                                                       + " values instead of " + std::to_string (a));
+                     });
 
-        const bool first = w == 0, last = w == count - 1;
-        const int m = fadeStarts[(size_t) w] - start;
-        const int o = last ? valid : fadeStarts[(size_t) w + 1] - start;
-        const int end = std::min (o + b, valid);
-
-        for (int i = std::max (m, 0); i < end; ++i)
+        for (int w = batch; w < batch + inBatch; ++w)
         {
-            float weight = 1.0f;
+            const int start = starts[(size_t) w];
+            const int valid = std::min (n - start, a);
+            const auto& y = answers[(size_t) (w - batch)];
+            const bool first = w == 0, last = w == count - 1;
+            const int m = fadeStarts[(size_t) w] - start;
+            const int o = last ? valid : fadeStarts[(size_t) w + 1] - start;
+            const int end = std::min (o + b, valid);
 
-            if (! first && i < m + b)
-                weight *= (float) (i - m) / rampLength;
-            if (! last && i >= o)
-                weight *= 1.0f - (float) (i - o) / rampLength;
+            for (int i = std::max (m, 0); i < end; ++i)
+            {
+                float weight = 1.0f;
 
-            output[(size_t) (start + i)] += weight * y[(size_t) i];
+                if (! first && i < m + b)
+                    weight *= (float) (i - m) / rampLength;
+                if (! last && i >= o)
+                    weight *= 1.0f - (float) (i - o) / rampLength;
+
+                output[(size_t) (start + i)] += weight * y[(size_t) i];
+            }
         }
     }
 
     return output;
 }
 
+namespace
+{
+    /** applySpectralGain, with `scale` multiplying the spectrum of the transform size used. */
+    std::vector<float> filterSpectrally (const std::vector<float>& signal, int fftSize,
+                                         const std::function<void (std::vector<std::complex<float>>&, int N)>& scale)
+    {
+        const int length = (int) signal.size();
+
+        if (length == 0)
+            return {};
+
+        // A longer signal than the transform would wrap around: widen the transform instead.
+        const int N = std::max (fftSize, length + (length & 1));
+        std::vector<float> time ((size_t) N, 0.0f);
+        std::copy (signal.begin(), signal.end(), time.begin());
+
+        const FftLease fft (N);
+        std::vector<std::complex<float>> spectrum ((size_t) fft->getNumBins());
+        fft->forward (time.data(), spectrum.data());
+
+        scale (spectrum, N);
+        fft->inverse (spectrum.data(), time.data());
+        const auto factor = 1.0f / (float) N;
+        time.resize ((size_t) length);
+        for (auto& v : time)
+            v *= factor;
+        return time;
+    }
+} // namespace
+
 std::vector<float> applySpectralGain (const std::vector<float>& signal, int fftSize, const std::function<float (double hz)>& gain)
 {
-    const int length = (int) signal.size();
-
-    if (length == 0)
-        return {};
-
-    // A longer signal than the transform would wrap around: widen the transform instead.
-    const int N = std::max (fftSize, length + (length & 1));
-    std::vector<float> time ((size_t) N, 0.0f);
-    std::copy (signal.begin(), signal.end(), time.begin());
-
-    const FftLease fft (N);
-    std::vector<std::complex<float>> spectrum ((size_t) fft->getNumBins());
-    fft->forward (time.data(), spectrum.data());
-
-    applyGains (spectrum, N, gain);
-    fft->inverse (spectrum.data(), time.data());
-    const auto scale = 1.0f / (float) N;
-    time.resize ((size_t) length);
-    for (auto& v : time)
-        v *= scale;
-    return time;
+    return filterSpectrally (signal, fftSize, [&gain] (std::vector<std::complex<float>>& spectrum, int N) { applyGains (spectrum, N, gain); });
 }
 
 namespace
@@ -222,13 +307,13 @@ namespace
         }
 
         /** May be called from several threads at once. */
-        std::vector<float> filtered (const std::function<float (double)>& gain) const
+        std::vector<float> filtered (Filter filter, double a, double b, const std::function<float (double)>& gain) const
         {
             if (length == 0)
                 return {};
 
             auto scaled = spectrum;
-            applyGains (scaled, N, gain);
+            applyTable (scaled, *gainTable (filter, a, b, N, gain));
             const FftLease fft (N);
             std::vector<float> time ((size_t) N);
             fft->inverse (scaled.data(), time.data());
@@ -266,12 +351,14 @@ int nextFftSize (int n)
 std::vector<float> crossoverLowpass (const std::vector<float>& signal, float cutoffHz)
 {
     const double logCutoff = std::log2 ((double) cutoffHz);
-    return applySpectralGain (signal, nextFftSize ((int) signal.size() + 22050),
-                              [logCutoff] (double f)
-                              {
-                                  const double t = std::clamp (4.0 * (logCutoff - std::log2 (std::max (f, 1.0))), 0.0, 1.0);
-                                  return (float) (0.5 - 0.5 * std::cos (pi * t));
-                              });
+    const auto gain = [logCutoff] (double f)
+    {
+        const double t = std::clamp (4.0 * (logCutoff - std::log2 (std::max (f, 1.0))), 0.0, 1.0);
+        return (float) (0.5 - 0.5 * std::cos (pi * t));
+    };
+    return filterSpectrally (signal, nextFftSize ((int) signal.size() + 22050),
+                             [&] (std::vector<std::complex<float>>& spectrum, int N)
+                             { applyTable (spectrum, *gainTable (Filter::crossover, cutoffHz, 0.0, N, gain)); });
 }
 
 std::vector<float> crossoverHighpass (const std::vector<float>& signal, float cutoffHz)
@@ -481,6 +568,12 @@ namespace
         return levels;
     }
 
+    /** Block levels of the signal behind `spectrum` band-passed to lo .. hi. */
+    std::vector<double> bandLevels (const SharedSpectrum& spectrum, double lo, double hi, int n)
+    {
+        return blockLevels (spectrum.filtered (Filter::bandPass, lo, hi, bandPass (lo, hi)), n);
+    }
+
     double powerMean (const std::vector<double>& levels)
     {
         double sum = 0.0;
@@ -504,20 +597,15 @@ ExpanderGains expanderGains (const std::vector<float>& dry, int length, float cu
     if (n < 220 || depthDb >= 0.0f)
         return {};
 
-    // The three candidate bands share one forward transform of the dry signal.
+    // The three candidate bands share one forward transform of the dry signal. They are
+    // filtered one after the other: a transform of this size holds some 45 MB while it is
+    // used, and the expander runs beside the lows and the codec anyway.
     SharedSpectrum spectrum ({ dry.begin(), dry.begin() + n }, nextFftSize (n + 22050));
-    std::vector<double> hi, ref;
-    qv_util::parallelFor (2, 2,
-                 [&] (int band)
-                 {
-                     if (band == 0)
-                         hi = blockLevels (spectrum.filtered (bandPass (std::min ((double) cutoffHz, 8000.0), 16000.0)), n);
-                     else
-                         ref = blockLevels (spectrum.filtered (bandPass (1000.0, 4000.0)), n);
-                 });
+    auto hi = bandLevels (spectrum, std::min ((double) cutoffHz, 8000.0), 16000.0, n);
+    const auto ref = bandLevels (spectrum, 1000.0, 4000.0, n);
 
     if (powerMean (ref) - 45.0 > powerMean (hi))
-        hi = blockLevels (spectrum.filtered (bandPass (cutoffHz / 2.0, cutoffHz)), n);
+        hi = bandLevels (spectrum, cutoffHz / 2.0, cutoffHz, n);
 
     const int blocks = (int) hi.size();
     std::vector<double> gains ((size_t) blocks);

@@ -13,7 +13,8 @@ inline constexpr double sampleRate = 44100.0;
 
 /** Runs fn over windows of windowSamples (zero-padded) that overlap by overlapSamples and
     joins the answers with linear cross-fades whose weights add up to 1. fn must return at
-    least windowSamples values (std::runtime_error otherwise). */
+    least windowSamples values (std::runtime_error otherwise); it is called for a few windows
+    at once, from several threads. */
 std::vector<float> processInOverlappingWindows (const std::vector<float>& signal, int windowSamples, int overlapSamples,
                                                 const std::function<std::vector<float> (const std::vector<float>&)>& fn);
 

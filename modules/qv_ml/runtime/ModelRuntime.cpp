@@ -81,7 +81,8 @@ Ort::SessionOptions createSessionOptions (DeviceSelection selection)
     }
     else
     {
-        qv_util::logInfo ("DemucsBackendOnnx: No suitable DirectML device found, falling back to CPU");
+        // No adapter is ever reported on this platform, so the line names no GPU runtime.
+        qv_util::logInfo ("DemucsBackendOnnx: No suitable graphics adapter found, falling back to CPU");
     }
 
     options.DisableMemPattern();

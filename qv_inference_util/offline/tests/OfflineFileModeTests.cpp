@@ -47,12 +47,12 @@ TEST_F (OfflineTest, blocksAreJoinedIntoAFileAsLongAsTheInput)
         bool saved;
     };
 
-    // On this machine every Bandwidth step is skipped for want of a graphics card.
+    // On this machine the Bandwidth step runs on the CPU.
     const Case cases[] = {
         { "isolation in blocks of 1 s", 1.0, { InferenceStep::Isolation }, true },
         { "isolation as one block", 0.0, { InferenceStep::Isolation }, true },
-        { "skipped bandwidth in blocks: the unprocessed blocks are saved", 1.0, { InferenceStep::Bandwidth }, true },
-        { "skipped bandwidth in one block: nothing to save", 0.0, { InferenceStep::Bandwidth }, false },
+        { "bandwidth in blocks of 1 s", 1.0, { InferenceStep::Bandwidth }, true },
+        { "bandwidth as one block", 0.0, { InferenceStep::Bandwidth }, true },
         { "detection only", 1.0, { InferenceStep::Detection }, false },
     };
 

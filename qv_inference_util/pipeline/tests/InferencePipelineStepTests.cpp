@@ -75,9 +75,10 @@ protected:
         qv_test::TempHomeTest::TearDown();
     }
 
-    InferencePipeline& makePipeline (std::optional<uint64_t> freeMb)
+    /** A pipeline on a machine with a graphics adapter (free video memory as given), or without one. */
+    InferencePipeline& makePipeline (std::optional<uint64_t> freeMb, bool adapter = true)
     {
-        InferencePipeline::Environment environment { models, [this] { return freeVideoMemory; },
+        InferencePipeline::Environment environment { models, [adapter] { return adapter; }, [this] { return freeVideoMemory; },
                                                      [this] (const juce::String& type, const juce::String& message)
                                                      { events.push_back ({ type, message }); },
                                                      lockTimeoutMs };
@@ -144,9 +145,67 @@ TEST_F (PipelineTest, aFullRequestRunsEveryStepInOrderWithTheStandInModels)
     EXPECT_TRUE (pipeline->hasBandwidthProcessor());
 }
 
-TEST_F (PipelineTest, withoutAGraphicsCardTheBandwidthStepIsSkippedWithItsWarning)
+TEST_F (PipelineTest, withoutAGraphicsAdapterTheBandwidthStepRunsOnTheCpuWhateverOtherWorkersDo)
 {
-    makePipeline (std::nullopt);
+    // Another worker holds the GPU lock and a third waits for it: neither concerns the CPU.
+    lockTimeoutMs = 100;
+    makePipeline (std::nullopt, false);
+    const GpuLock otherWorker;
+    ASSERT_TRUE (otherWorker.ownsLock());
+    const int fd = ::open (GpuLock::getWaitersFile().getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE (fd, 0);
+    ASSERT_EQ (::flock (fd, LOCK_SH), 0);
+    auto* counter = GpuLock::getWaitersCounter();
+    ASSERT_NE (counter, nullptr);
+    *counter += 1;
+
+    const auto input = toneThenSilence (2.0, 0.0);
+
+    for (int request = 0; request < 2; ++request)
+    {
+        SCOPED_TRACE (request);
+        const auto reply = run (input, { InferenceStep::Bandwidth });
+        EXPECT_TRUE (reply.error.isEmpty()) << reply.error;
+        EXPECT_TRUE (reply.warning.isEmpty()) << reply.warning;
+        ASSERT_EQ (reply.bandwidth.getNumChannels(), 2);
+        ASSERT_EQ (reply.bandwidth.getNumSamples(), input.getNumSamples());
+        EXPECT_TRUE (pipeline->hasBandwidthProcessor()) << "models on the CPU are kept for the next block";
+
+        // The stand-in lows model passes its input, so the step adds the 20-300 Hz band once
+        // more: the tone's 220 Hz partial (amplitude 0.2) comes again, its 880 Hz one does not.
+        const auto addedAmplitude = [&] (double hz)
+        {
+            double re = 0.0, im = 0.0;
+            const int from = (int) (0.5 * rate), to = (int) (1.5 * rate);
+
+            for (int i = from; i < to; ++i)
+            {
+                const double d = reply.bandwidth.getSample (1, i) - input.getSample (1, i);
+                re += d * std::cos (2 * pi * hz * i / rate);
+                im += d * std::sin (2 * pi * hz * i / rate);
+            }
+
+            return 2.0 * std::hypot (re, im) / (to - from);
+        };
+        EXPECT_NEAR (addedAmplitude (220.0), 0.2, 0.02);
+        EXPECT_LT (addedAmplitude (880.0), 0.005);
+    }
+
+    *counter -= 1;
+    ::flock (fd, LOCK_UN);
+    ::close (fd);
+
+    const auto log = logText();
+    EXPECT_TRUE (log.contains ("BandwidthExtensionProcessor: models on ONNX Runtime (CPU)")) << log;
+    EXPECT_TRUE (log.contains ("Bandwidth step completed in ")) << log;
+    EXPECT_FALSE (log.contains ("Bandwidth step skipped")) << log;
+    EXPECT_FALSE (log.contains ("Releasing the bandwidth extension's models")) << log;
+    EXPECT_FALSE (log.contains ("DirectML")) << log;
+}
+
+TEST_F (PipelineTest, anAdapterWhoseVideoMemoryCannotBeReadSkipsTheBandwidthStepWithItsWarning)
+{
+    makePipeline (std::nullopt, true);
     const auto input = toneThenSilence (0.5, 0.0);
     auto reply = run (input, { InferenceStep::Bandwidth });
 
