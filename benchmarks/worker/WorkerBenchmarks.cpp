@@ -210,7 +210,7 @@ void InferenceRequest (benchmark::State& state)
         for (int i = 0; i < request.getNumSamples(); ++i)
             request.setSample (c, i, uniform (random) * (float) (0.5 + 0.5 * std::sin (i * 0.0007 + c)));
 
-    InferencePipeline pipeline ({ folder, [] { return std::optional<uint64_t> (6000); }, {}, 60000 });
+    InferencePipeline pipeline ({ folder, {}, [] { return std::optional<uint64_t> (6000); }, {}, 60000 });
     juce::AudioBuffer<float> isolation, bandwidth;
     std::shared_ptr<qv_sedtools::LabelLane> labels;
     juce::Array<float> pitch;

@@ -47,14 +47,11 @@ namespace
     typedef double TwoComplex __attribute__ ((vector_size (32))); // re, im, re, im
     typedef long long Lanes __attribute__ ((vector_size (32)));
 
-    inline TwoComplex load (const double* p) noexcept
-    {
-        TwoComplex v;
-        std::memcpy (&v, p, sizeof (v));
-        return v;
-    }
+    // Through references: a 32-byte vector passed or returned by value would change the
+    // calling convention of builds without AVX.
+    inline void load (TwoComplex& v, const double* p) noexcept { std::memcpy (&v, p, sizeof (v)); }
 
-    inline void store (double* p, TwoComplex v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+    inline void store (double* p, const TwoComplex& v) noexcept { std::memcpy (p, &v, sizeof (v)); }
 
     typedef double OneComplex __attribute__ ((vector_size (16)));
 
@@ -111,10 +108,11 @@ void Radix2Fft::butterflies (std::complex<double>* data) const noexcept
             {
                 auto* a = x + 2 * (start + j);
                 auto* b = a + 2 * half;
-                const auto bv = load (b);
+                TwoComplex bv, av;
+                load (bv, b);
                 const auto swapped = __builtin_shuffle (bv, Lanes { 1, 0, 3, 2 });
                 const auto t = wr * bv + wi * swapped * signs;
-                const auto av = load (a);
+                load (av, a);
                 store (b, av - t);
                 store (a, av + t);
             }

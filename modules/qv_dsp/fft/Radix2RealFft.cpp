@@ -1,7 +1,6 @@
 #include "Radix2RealFft.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace qv_dsp
 {
@@ -15,9 +14,9 @@ Radix2RealFft::Radix2RealFft (int newSize)
 
 void Radix2RealFft::forward (const double* time, std::complex<double>* spectrum) noexcept
 {
-    // A sample pair is one complex value, copied whole: the transform reads it whole.
+    // Each sample pair is one complex value of the half-size transform.
     for (int n = 0; n < half; ++n)
-        std::memcpy (&work[(size_t) complex.reversed (n)], time + 2 * n, sizeof (std::complex<double>));
+        work[(size_t) complex.reversed (n)] = { time[2 * n], time[2 * n + 1] };
     complex.performOnReversed (work.data(), false);
 
     // With Z the transform of the packed samples, the even samples' spectrum is
