@@ -28,8 +28,8 @@ const juce::StringArray& basicFormatExtensions()
         for (int i = 0; i < formats.getNumKnownFormats(); ++i)
             result.addArray (formats.getKnownFormat (i)->getFileExtensions());
 
-        // The compressed ones the command line has always taken, decoded through FFmpeg.
-        result.addArray ({ ".ogg", ".mp3" });
+        // MP3, which the command line has always taken, is decoded through FFmpeg.
+        result.addIfNotAlreadyThere (".mp3", true);
 
         return result;
     }();
