@@ -538,20 +538,22 @@ TEST_F (StandaloneWindow, closingWithUnsavedWorkAsksInTheProductsPopupStyle)
              [&] (XConnection& x, Window window)
              {
                  importThroughTheFileMenu (x, window, take);
-                 // The session holds unsaved work once its analysis has moved on; here it
-                 // fails (the program's tests run without the worker), which the status box
-                 // at the window's foot says in red.
+                 // The import queues the recording's analysis; the session holds unsaved work
+                 // once the analysis has moved on from there. Its end shows in red in the
+                 // status box at the window's foot: "Analysis failed" when the program finds
+                 // no worker (after the client's connection budget), or the dot beside
+                 // "Analysis complete".
                  const auto analysisEnded = [&]
                  {
                      const auto image = x.grab (window);
                      int red = 0;
                      for (int y = juce::jmax (0, image.getHeight() - 40); y < image.getHeight(); ++y)
-                         for (int column = image.getWidth() / 2; column < image.getWidth(); ++column)
+                         for (int column = image.getWidth() * 3 / 4; column < image.getWidth(); ++column)
                          {
                              const auto c = image.getPixelAt (column, y);
-                             red += c.getRed() > c.getGreen() + 60 ? 1 : 0;
+                             red += c.getRed() > c.getGreen() + 60 && c.getRed() > c.getBlue() + 40 ? 1 : 0;
                          }
-                     return red > 20;
+                     return red > 8;
                  };
                  const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) qv_test::scaledTimeoutMs (120000);
                  while (! analysisEnded() && juce::Time::getMillisecondCounter() < until)
