@@ -17,6 +17,7 @@
 #include <X11/keysym.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 namespace
@@ -484,27 +485,36 @@ struct HostTempo : juce::AudioPlayHead
 
 /** The columns of the ruler's tick lines in a screenshot: one-pixel lines of one colour, 12
     rows high, lighter than the ruler on both sides (the playhead is longer, the labels'
-    strokes shorter). */
+    strokes shorter), all starting on the same row (what lies below the ruler may hold a line
+    or two of that length too, at other heights). */
 std::vector<int> rulerTickColumns (const juce::Image& image)
 {
-    std::vector<int> columns;
+    std::vector<std::pair<int, int>> lines; // column, first row
     const auto light = [&] (int x, int y) { return (int) (image.getPixelAt (x, y).getPerceivedBrightness() * 255.0f); };
     for (int x = 1; x + 1 < image.getWidth(); ++x)
     {
         int run = 0, runLight = -1;
-        bool tick = false;
         for (int y = 55; y < juce::jmin (130, image.getHeight()); ++y)
         {
             const auto here = light (x, y);
             const bool line = here > light (x - 1, y) + 6 && here > light (x + 1, y) + 6 && (run == 0 || std::abs (here - runLight) <= 2);
-            if (! line)
-                tick = tick || (run >= 11 && run <= 13);
+            if (! line && run >= 11 && run <= 13)
+            {
+                lines.push_back ({ x, y - run });
+                break;
+            }
             run = line ? run + 1 : 0;
             runLight = line ? here : -1;
         }
-        if (tick)
-            columns.push_back (x);
     }
+    std::map<int, int> starts;
+    for (const auto& line : lines)
+        ++starts[line.second];
+    const auto rulerRow = std::max_element (starts.begin(), starts.end(), [] (const auto& a, const auto& b) { return a.second < b.second; });
+    std::vector<int> columns;
+    for (const auto& line : lines)
+        if (rulerRow != starts.end() && line.second == rulerRow->first)
+            columns.push_back (line.first);
     return columns;
 }
 
