@@ -17,6 +17,7 @@
 #include <X11/keysym.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 namespace
@@ -454,6 +455,178 @@ TEST_F (Vst3Editor, theLoopShownFollowsTheHostsCycleAndARulerDragAsksTheHostForI
         // The host switches its cycle off: the range stays, no longer in the loop's colour.
         cycle (false, 11.0, 13.0);
         EXPECT_TRUE (shownLoopOnceIt ([] (juce::Range<int> shown) { return shown.isEmpty(); }).isEmpty());
+    }
+    editor.reset();
+    instance->releaseResources();
+    instance->setPlayHead (nullptr);
+    host->removePlaybackRegion (*region);
+    instance.reset(); // a plug-in instance goes before its document controller
+}
+
+namespace
+{
+/** A host's transport that the user sets to another tempo or metre while it stands still. */
+struct HostTempo : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm.load());
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { numerator.load(), 4 });
+        info.setTimeInSamples (0);
+        info.setTimeInSeconds (0.0);
+        info.setPpqPosition (0.0);
+        return info;
+    }
+
+    std::atomic<double> bpm { 120.0 };
+    std::atomic<int> numerator { 4 };
+};
+
+/** The columns of the ruler's tick lines in a screenshot: one-pixel lines of one colour, 12
+    rows high, lighter than the ruler on both sides (the playhead is longer, the labels'
+    strokes shorter), all starting on the same row (what lies below the ruler may hold a line
+    or two of that length too, at other heights). */
+std::vector<int> rulerTickColumns (const juce::Image& image)
+{
+    std::vector<std::pair<int, int>> lines; // column, first row
+    const auto light = [&] (int x, int y) { return (int) (image.getPixelAt (x, y).getPerceivedBrightness() * 255.0f); };
+    for (int x = 1; x + 1 < image.getWidth(); ++x)
+    {
+        int run = 0, runLight = -1;
+        for (int y = 55; y < juce::jmin (130, image.getHeight()); ++y)
+        {
+            const auto here = light (x, y);
+            const bool line = here > light (x - 1, y) + 6 && here > light (x + 1, y) + 6 && (run == 0 || std::abs (here - runLight) <= 2);
+            if (! line && run >= 11 && run <= 13)
+            {
+                lines.push_back ({ x, y - run });
+                break;
+            }
+            run = line ? run + 1 : 0;
+            runLight = line ? here : -1;
+        }
+    }
+    std::map<int, int> starts;
+    for (const auto& line : lines)
+        ++starts[line.second];
+    const auto rulerRow = std::max_element (starts.begin(), starts.end(), [] (const auto& a, const auto& b) { return a.second < b.second; });
+    std::vector<int> columns;
+    for (const auto& line : lines)
+        if (rulerRow != starts.end() && line.second == rulerRow->first)
+            columns.push_back (line.first);
+    return columns;
+}
+
+/** The distance in pixels from one tick line to the next, the middle one of all (0 with
+    fewer than three lines). */
+double tickSpacing (const std::vector<int>& columns)
+{
+    std::vector<int> gaps;
+    for (size_t i = 1; i < columns.size(); ++i)
+        gaps.push_back (columns[i] - columns[i - 1]);
+    if (gaps.size() < 2)
+        return 0.0;
+    std::sort (gaps.begin(), gaps.end());
+    return gaps[gaps.size() / 2];
+}
+
+class Vst3EditorInBars : public Vst3Editor
+{
+protected:
+    void SetUp() override
+    {
+        // The ruler's unit as the user left it in an earlier session.
+        ApplicationSettings().setValue ("lastTimelineFormatSelected", 2);
+        Vst3Editor::SetUp();
+    }
+    void TearDown() override { ApplicationSettings().setValue ("lastTimelineFormatSelected", 1); }
+};
+} // namespace
+
+// The user reads the ruler in bars. The host changes its tempo while nothing of the project
+// changes: the ruler's bar lines move apart or together as the new tempo spaces them.
+TEST_F (Vst3EditorInBars, theBarsRulerFollowsAHostsTempoChangeWithoutAnyProjectChange)
+{
+    using qv_test::ara::AraTestHost;
+    using qv_test::ara::HostAudio;
+    auto host = AraTestHost::create (AraTestHost::getFactoryOf (*instance), "Tempo document");
+    ASSERT_NE (host, nullptr);
+    const auto* extension = host->bind (*instance, AraTestHost::allRoles);
+    ASSERT_NE (extension, nullptr);
+    AraTestHost::Source* source = nullptr;
+    AraTestHost::Region* region = nullptr;
+    {
+        const auto guard = host->edit();
+        auto& context = host->addMusicalContext();
+        auto& sequence = host->addRegionSequence (context, "voice");
+        source = &host->addAudioSource (HostAudio::fromBuffer (qv_test::audio::sine (48000.0, 10.0, 220.0, 0.3f, 2), 48000.0), "voice-1");
+        auto& modification = host->addAudioModification (*source, "voice-1-modification");
+        region = &host->addPlaybackRegion (modification, sequence, { 0.0, 10.0, 0.0, 10.0 });
+    }
+    AraTestHost::addToPlaybackRenderer (*extension, *region);
+    AraTestHost::addToEditorRenderer (*extension, *region);
+    host->enableSamplesAccess (*source, true);
+    host->notifyModelUpdates();
+    AraTestHost::notifySelection (*extension, { region }, {});
+
+    HostTempo transport;
+    instance->setPlayHead (&transport);
+    instance->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    const auto hostPlaysAt = [&] (double bpm)
+    {
+        transport.bpm = bpm;
+        for (int block = 0; block < 4; ++block)
+            instance->processBlock (buffer, midi);
+    };
+    hostPlaysAt (120.0);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    {
+        qv_test::GuiTestWindow window (*editor, editor->getWidth(), editor->getHeight());
+        auto& peer = window.getPeer();
+        peer.setBounds (peer.getBounds().withPosition (0, 0), false);
+        const auto ruler = [&] { return grabWindow (peer, editor->getWidth(), editor->getHeight()); };
+        // The spacing shown, looked at until it has stood still for half a second or 5 s
+        // (stretched by the build's timing factor) have passed.
+        const auto settledSpacing = [&]
+        {
+            double last = -1.0;
+            for (int look = 0, still = 0; look < 50 * qv_test::timingFactor() && still < 5; ++look)
+            {
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+                const auto now = tickSpacing (rulerTickColumns (ruler()));
+                still = now == last && now > 0.0 ? still + 1 : 0;
+                last = now;
+            }
+            return last;
+        };
+        const auto at120 = settledSpacing();
+        saveScreenshot (window, *editor, "vst3_bars_ruler_120bpm");
+        ASSERT_GT (at120, 20.0) << "the ruler shows bar lines";
+
+        // A bar of 4/4 lasts 2 s at 120 bpm, 2.4 s at 100 bpm and 1.6 s at 150 bpm, one of
+        // 3/4 at 150 bpm 1.2 s; the ruler's scale stays as it was.
+        struct Change
+        {
+            double bpm;
+            int numerator;
+            const char* screenshot;
+        };
+        for (const auto& change : { Change { 100.0, 4, "vst3_bars_ruler_100bpm" }, Change { 150.0, 4, "vst3_bars_ruler_150bpm" },
+                                    Change { 150.0, 3, "vst3_bars_ruler_150bpm_3_4" } })
+        {
+            transport.numerator = change.numerator;
+            hostPlaysAt (change.bpm);
+            const auto spacing = settledSpacing();
+            saveScreenshot (window, *editor, change.screenshot);
+            const auto barSeconds = change.numerator * 60.0 / change.bpm;
+            EXPECT_NEAR (spacing / at120, barSeconds / 2.0, 0.03)
+                << change.bpm << " bpm in " << change.numerator << "/4: " << spacing << " px against " << at120;
+        }
     }
     editor.reset();
     instance->releaseResources();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <support/TempHome.h>
+#include <support/TestAudio.h>
 #include <support/GuiTestWindow.h>
 #include <support/TimingFactor.h>
 
@@ -11,6 +12,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -156,6 +158,78 @@ public:
         XTestFakeKeyEvent (display, code, False, 0);
         XTestFakeKeyEvent (display, control, False, 0);
         XSync (display, False);
+    }
+
+    /** The mapped top-level windows whose title starts with the text (every one for an
+        empty text), popup menus included. */
+    std::vector<Window> windowsNamed (const juce::String& start) const
+    {
+        std::vector<Window> found;
+        Window root = DefaultRootWindow (display), parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, root, &root, &parent, &children, &count) == 0)
+            return found;
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes {};
+            if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable
+                && nameOf (children[i]).startsWith (start))
+                found.push_back (children[i]);
+        }
+        if (children != nullptr)
+            XFree (children);
+        return found;
+    }
+
+    /** The window's area on the screen. */
+    juce::Rectangle<int> areaOf (Window window) const
+    {
+        XWindowAttributes attributes {};
+        int x = 0, y = 0;
+        Window child = 0;
+        if (XGetWindowAttributes (display, window, &attributes) == 0
+            || XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child) == 0)
+            return {};
+        return { x, y, attributes.width, attributes.height };
+    }
+
+    /** A click of the left button at a point of a window, held long enough for a popup menu
+        (which looks at the buttons on a timer) to see it go down and up. */
+    void click (Window window, juce::Point<int> at) const
+    {
+        const auto area = areaOf (window);
+        XTestFakeMotionEvent (display, -1, area.getX() + at.x, area.getY() + at.y, 0);
+        XSync (display, False);
+        pause (200);
+        XTestFakeButtonEvent (display, 1, True, 0);
+        XSync (display, False);
+        pause (300);
+        XTestFakeButtonEvent (display, 1, False, 0);
+        XSync (display, False);
+        pause (300);
+    }
+
+    /** Text typed on the keyboard, key by key, into the window with the focus. */
+    void type (const juce::String& text) const
+    {
+        for (const auto c : text)
+            press ((KeySym) c);
+    }
+
+    /** One key pressed and let go, with Shift held when the key's symbol needs it. */
+    void press (KeySym key) const
+    {
+        const auto code = XKeysymToKeycode (display, key);
+        const bool shifted = XkbKeycodeToKeysym (display, code, 0, 0) != key;
+        const auto shift = XKeysymToKeycode (display, XK_Shift_L);
+        if (shifted)
+            XTestFakeKeyEvent (display, shift, True, 0);
+        XTestFakeKeyEvent (display, code, True, 0);
+        XTestFakeKeyEvent (display, code, False, 0);
+        if (shifted)
+            XTestFakeKeyEvent (display, shift, False, 0);
+        XSync (display, False);
+        pause (20);
     }
 
     void saveScreenshot (Window window, const juce::File& file) const
@@ -309,4 +383,198 @@ TEST_F (StandaloneWindow, theSettingsDialogDimsTheEditorAndLeavesTheMenuBarAsItW
                  EXPECT_NEAR (brightness (after, 0, menuBar), brightness (before, 0, menuBar), 1.0) << "the menu bar is not dimmed";
              });
 }
+
+/** Waits until the X server shows a window whose title starts with the text; none when it
+    did not come within the time (stretched by the build's timing factor). */
+std::optional<Window> waitForWindow (XConnection& x, const juce::String& title, int ms)
+{
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) qv_test::scaledTimeoutMs (ms);
+    for (;;)
+    {
+        if (const auto found = x.windowsNamed (title); ! found.empty())
+            return found.front();
+        if (juce::Time::getMillisecondCounter() > until)
+            return std::nullopt;
+        pause (100);
+    }
+}
+
+/** File ▸ Import… in the program's menu bar, the file typed into the dialog that opens. */
+void importThroughTheFileMenu (XConnection& x, Window window, const juce::File& file)
+{
+    // The menu opens inside the window, under the menu bar; its first item is "Import...".
+    // A popup menu can miss a click that comes before it looks at the mouse: the user
+    // tries again.
+    std::optional<Window> dialog;
+    for (int attempt = 0; attempt < 3 && ! dialog; ++attempt)
+    {
+        x.click (window, { 21, 12 });
+        pause (700);
+        if (attempt == 0)
+            x.saveScreenshot (window, qv_test::getScreenshotFolder ("bq_standalone_window_tests").getChildFile ("unsaved_changes_file_menu.png"));
+        x.click (window, { 40, 33 });
+        dialog = waitForWindow (x, "Please select the audio file", 5000);
+        if (! dialog)
+            x.press (XK_Escape);
+    }
+    ASSERT_TRUE (dialog.has_value()) << "the import dialog opened";
+    pause (500);
+    x.saveScreenshot (*dialog, qv_test::getScreenshotFolder ("bq_standalone_window_tests").getChildFile ("import_dialog.png"));
+    // The dialog's file name box, above its buttons; the path typed there and confirmed.
+    const auto area = x.areaOf (*dialog);
+    x.click (*dialog, { 150, area.getHeight() - 61 });
+    x.type (file.getFullPathName());
+    x.press (XK_Return);
+    pause (500);
+    x.press (XK_Return);
+}
+
+/** The largest difference of one colour channel. */
+int distance (juce::Colour a, juce::Colour b)
+{
+    return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()));
+}
+
+/** A button of a popup as a screenshot shows it, along one row through it. */
+struct ButtonSeen
+{
+    juce::Range<int> columns;
+    bool filled = false;
+    int row = 0;
+};
+
+/** The buttons of the popup in a screenshot, from left to right. The main button is found by
+    its fill, a bright block at least 30 pixels wide and 10 high; the others lie on the same
+    row of the panel, a few rows below the buttons' top edge (above their labels). Along that
+    row a button is either outlined (a one- or two-pixel edge, then the panel's colour) or
+    filled (20 pixels or more of another colour between two stretches of panel). */
+std::vector<ButtonSeen> popupButtons (const juce::Image& image)
+{
+    std::vector<ButtonSeen> buttons;
+    const auto bright = [] (juce::Colour c) { return c.getPerceivedBrightness() > 0.7f; };
+    int row = -1, mainStart = 0, mainEnd = 0;
+    for (int y = image.getHeight() / 3; y < image.getHeight() * 2 / 3 && row < 0; ++y)
+    {
+        juce::Colour runColour;
+        for (int x = 0, run = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            if (bright (c) && run > 0 && distance (c, runColour) <= 8)
+                ++run;
+            else
+            {
+                run = bright (c) ? 1 : 0;
+                runColour = c;
+            }
+            if (run == 30 && y + 10 < image.getHeight() && distance (image.getPixelAt (x - 15, y + 10), runColour) <= 8)
+            {
+                // Its extent a few rows lower, clear of its rounded corners.
+                row = y + 4;
+                const auto fill = [&] (int column) { return distance (image.getPixelAt (column, row), runColour) <= 8; };
+                for (mainStart = x - 15; mainStart > 0 && fill (mainStart - 1); --mainStart) {}
+                for (mainEnd = x - 15; mainEnd + 1 < image.getWidth() && fill (mainEnd + 1); ++mainEnd) {}
+                break;
+            }
+        }
+    }
+    if (row < 0)
+        return buttons;
+
+    const auto panel = image.getPixelAt (mainStart - 4, row);
+    const auto isPanel = [&] (int x) { return x >= 0 && x < image.getWidth() && distance (image.getPixelAt (x, row), panel) <= 6; };
+    buttons.push_back ({ { mainStart, mainEnd + 1 }, true, row });
+    // Outward from the main button, each way, as long as the row is the panel's.
+    for (const int step : { -1, 1 })
+    {
+        std::optional<int> openEdge;
+        int x = step < 0 ? mainStart - 1 : mainEnd + 1;
+        while (x >= 0 && x < image.getWidth() && ! isPanel (x) && std::abs (x - (step < 0 ? mainStart : mainEnd)) < 4)
+            x += step; // the main button's own soft edge
+        while (x >= 0 && x < image.getWidth())
+        {
+            if (isPanel (x))
+            {
+                x += step;
+                continue;
+            }
+            int length = 0;
+            while (length < 150 && ! isPanel (x + step * length) && x + step * length >= 0 && x + step * length < image.getWidth())
+                ++length;
+            if (! isPanel (x + step * length))
+                break; // beyond the popup's own edge
+            const auto from = step < 0 ? x - length + 1 : x, to = step < 0 ? x + 1 : x + length;
+            if (length <= 2 && openEdge)
+            {
+                buttons.push_back ({ { juce::jmin (*openEdge, from), juce::jmax (*openEdge, to) }, false, row });
+                openEdge.reset();
+            }
+            else if (length <= 2)
+                openEdge = step < 0 ? to : from;
+            else if (length >= 20 && ! openEdge)
+                buttons.push_back ({ { from, to }, true, row });
+            x += step * length;
+        }
+    }
+    std::sort (buttons.begin(), buttons.end(), [] (const ButtonSeen& a, const ButtonSeen& b) { return a.columns.getStart() < b.columns.getStart(); });
+    return buttons;
+}
+
+juce::String describe (const std::vector<ButtonSeen>& buttons)
+{
+    juce::StringArray seen;
+    for (const auto& b : buttons)
+        seen.add (juce::String (b.filled ? "filled " : "outlined ") + juce::String (b.columns.getStart()) + "-" + juce::String (b.columns.getEnd()));
+    return seen.joinIntoString (", ");
+}
 } // namespace
+
+TEST_F (StandaloneWindow, closingWithUnsavedWorkAsksInTheProductsPopupStyle)
+{
+    ApplicationSettings().setValue (SettingsKeys::cookieChoiceSelected, true);
+    const auto take = home().getChildFile ("take.wav");
+    ASSERT_TRUE (qv_test::audio::writeWav (take, qv_test::audio::sine (48000.0, 4.0, 220.0, 0.3f, 1), 48000.0));
+    const auto screenshots = qv_test::getScreenshotFolder ("bq_standalone_window_tests");
+    runOnce ("unsaved_changes",
+             [&] (XConnection& x, Window window)
+             {
+                 importThroughTheFileMenu (x, window, take);
+                 // The import queues the recording's analysis; the session holds unsaved work
+                 // once the analysis has moved on from there. Its end shows in red in the
+                 // status box at the window's foot: "Analysis failed" when the program finds
+                 // no worker (after the client's connection budget), or the dot beside
+                 // "Analysis complete".
+                 const auto analysisEnded = [&]
+                 {
+                     const auto image = x.grab (window);
+                     int red = 0;
+                     for (int y = juce::jmax (0, image.getHeight() - 40); y < image.getHeight(); ++y)
+                         for (int column = image.getWidth() * 3 / 4; column < image.getWidth(); ++column)
+                         {
+                             const auto c = image.getPixelAt (column, y);
+                             red += c.getRed() > c.getGreen() + 60 && c.getRed() > c.getBlue() + 40 ? 1 : 0;
+                         }
+                     return red > 8;
+                 };
+                 const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) qv_test::scaledTimeoutMs (120000);
+                 while (! analysisEnded() && juce::Time::getMillisecondCounter() < until)
+                     pause (250);
+                 x.saveScreenshot (window, screenshots.getChildFile ("unsaved_changes_imported.png"));
+
+                 // The window's close button, as the window manager passes it on.
+                 x.askToClose (window);
+                 std::vector<ButtonSeen> buttons;
+                 for (int look = 0; look < 20 * qv_test::timingFactor() && buttons.size() != 3; ++look)
+                 {
+                     pause (500); // the popup fades in
+                     buttons = popupButtons (x.grab (window));
+                 }
+                 x.saveScreenshot (window, screenshots.getChildFile ("unsaved_changes_question.png"));
+                 ASSERT_EQ (buttons.size(), 3u) << "Don't Save, Cancel and Save on the popup; seen: " << describe (buttons);
+                 EXPECT_FALSE (buttons[0].filled) << "Don't Save is outlined";
+                 EXPECT_FALSE (buttons[1].filled) << "Cancel is outlined";
+                 EXPECT_TRUE (buttons[2].filled) << "Save, the main button, is filled";
+
+                 // Don't Save: the program ends.
+                 x.click (window, { (buttons[0].columns.getStart() + buttons[0].columns.getEnd()) / 2, buttons[0].row });
+             });
+}
