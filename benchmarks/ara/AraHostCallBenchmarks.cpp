@@ -16,6 +16,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -252,99 +253,99 @@ void report (benchmark::State& state)
     state.SetLabel (label.toStdString());
 }
 
-//==============================================================================
-void hostCallsWithAThreeHourRecording (benchmark::State& state)
+/** Each iteration: a new timed document with one recording of the given length, whose samples
+    the plug-in may read; `alongside` adds to the document in the edit that adds the recording,
+    and `play` lays out the clips in the playback renderer, waits for their analyses, edits them
+    and gives them back. The host then idles, stores the document, takes the clips out and
+    closes it. */
+template <typename Alongside, typename Play>
+void timeDocumentLife (benchmark::State& state, const juce::String& documentName, double seconds, const char* recordingName,
+                       Alongside&& alongside, Play&& play)
 {
     for (auto _ : state)
     {
-        TimedDocument document ("Three hours");
+        TimedDocument document (documentName);
         if (! document.isReady())
         {
             state.SkipWithError ("the bundle did not load");
             return;
         }
-        auto& host = document.host;
-        const auto* extension = document.extension;
+        auto& host = *document.host;
+        const auto& extension = *document.extension;
         const auto analysesBefore = analysisFolders();
         AraTestHost::Source* source = nullptr;
-        AraTestHost::Modification* modification = nullptr;
         {
-            const auto guard = host->edit();
-            source = &host->addAudioSource (toneOf (3.0 * 3600.0), "long");
-            modification = &host->addAudioModification (*source, "long-modification");
+            const auto guard = host.edit();
+            source = &host.addAudioSource (toneOf (seconds), recordingName);
+            alongside (host, *source);
         }
-        host->enableSamplesAccess (*source, true);
-        AraTestHost::Region* region = nullptr;
-        {
-            const auto guard = host->edit();
-            auto& track = host->addRegionSequence (host->addMusicalContext(), "track");
-            region = &host->addPlaybackRegion (*modification, track, { 0.0, 600.0, 0.0, 600.0 });
-        }
-        AraTestHost::addToPlaybackRenderer (*extension, *region);
-        if (! idleUntilAnalysed (*host, analysesBefore, 1, 2000))
-            state.SkipWithError ("the analysis was never made");
-        {
-            const auto guard = host->edit();
-            host->updatePlaybackRegion (*region, { 10.0, 600.0, 5.0, 600.0 });
-        }
-        idle (*host, 500);
+        host.enableSamplesAccess (*source, true);
+        const std::vector<AraTestHost::Region*> regions = play (host, extension, *source, analysesBefore);
+        idle (host, 500);
         juce::MemoryBlock archive;
-        if (! host->storeObjects (archive))
+        if (! host.storeObjects (archive))
             state.SkipWithError ("the store failed");
-        AraTestHost::removeFromPlaybackRenderer (*extension, *region);
+        for (auto* region : regions)
+            AraTestHost::removeFromPlaybackRenderer (extension, *region);
         document.close();
         report (state);
     }
+}
+
+//==============================================================================
+void hostCallsWithAThreeHourRecording (benchmark::State& state)
+{
+    AraTestHost::Modification* modification = nullptr;
+    timeDocumentLife (
+        state, "Three hours", 3.0 * 3600.0, "long",
+        [&] (AraTestHost& host, AraTestHost::Source& source) { modification = &host.addAudioModification (source, "long-modification"); },
+        [&] (AraTestHost& host, const ARA::ARAPlugInExtensionInstance& extension, AraTestHost::Source&, int analysesBefore)
+        {
+            AraTestHost::Region* region = nullptr;
+            {
+                const auto guard = host.edit();
+                auto& track = host.addRegionSequence (host.addMusicalContext(), "track");
+                region = &host.addPlaybackRegion (*modification, track, { 0.0, 600.0, 0.0, 600.0 });
+            }
+            AraTestHost::addToPlaybackRenderer (extension, *region);
+            if (! idleUntilAnalysed (host, analysesBefore, 1, 2000))
+                state.SkipWithError ("the analysis was never made");
+            {
+                const auto guard = host.edit();
+                host.updatePlaybackRegion (*region, { 10.0, 600.0, 5.0, 600.0 });
+            }
+            return std::vector<AraTestHost::Region*> { region };
+        });
 }
 
 void hostCallsWithFiftyClipsOfOneRecording (benchmark::State& state)
 {
     constexpr int clips = 50;
     constexpr double clipSeconds = 120.0;
-    for (auto _ : state)
-    {
-        TimedDocument document ("Fifty clips");
-        if (! document.isReady())
+    AraTestHost::RegionSequence* track = nullptr;
+    timeDocumentLife (
+        state, "Fifty clips", clipSeconds, "recording",
+        [&] (AraTestHost& host, AraTestHost::Source&) { track = &host.addRegionSequence (host.addMusicalContext(), "track"); },
+        [&] (AraTestHost& host, const ARA::ARAPlugInExtensionInstance& extension, AraTestHost::Source& source, int analysesBefore)
         {
-            state.SkipWithError ("the bundle did not load");
-            return;
-        }
-        auto& host = document.host;
-        const auto* extension = document.extension;
-        const auto analysesBefore = analysisFolders();
-        AraTestHost::Source* source = nullptr;
-        AraTestHost::RegionSequence* track = nullptr;
-        {
-            const auto guard = host->edit();
-            source = &host->addAudioSource (toneOf (clipSeconds), "recording");
-            track = &host->addRegionSequence (host->addMusicalContext(), "track");
-        }
-        host->enableSamplesAccess (*source, true);
-        std::vector<AraTestHost::Region*> regions;
-        for (int i = 0; i < clips; ++i)
-        {
-            const auto guard = host->edit();
-            auto& modification = host->addAudioModification (*source, "clip-" + std::to_string (i));
-            regions.push_back (&host->addPlaybackRegion (modification, *track, { 0.0, clipSeconds, i * clipSeconds, clipSeconds }));
-        }
-        for (auto* region : regions)
-            AraTestHost::addToPlaybackRenderer (*extension, *region);
-        if (! idleUntilAnalysed (*host, analysesBefore, clips, 2000))
-            state.SkipWithError ("the analyses were never made");
-        for (int i = 0; i < 10; ++i)
-        {
-            const auto guard = host->edit();
-            host->updatePlaybackRegion (*regions[(size_t) i], { 1.0, clipSeconds - 1.0, i * clipSeconds + 0.5, clipSeconds - 1.0 });
-        }
-        idle (*host, 500);
-        juce::MemoryBlock archive;
-        if (! host->storeObjects (archive))
-            state.SkipWithError ("the store failed");
-        for (auto* region : regions)
-            AraTestHost::removeFromPlaybackRenderer (*extension, *region);
-        document.close();
-        report (state);
-    }
+            std::vector<AraTestHost::Region*> regions;
+            for (int i = 0; i < clips; ++i)
+            {
+                const auto guard = host.edit();
+                auto& modification = host.addAudioModification (source, "clip-" + std::to_string (i));
+                regions.push_back (&host.addPlaybackRegion (modification, *track, { 0.0, clipSeconds, i * clipSeconds, clipSeconds }));
+            }
+            for (auto* region : regions)
+                AraTestHost::addToPlaybackRenderer (extension, *region);
+            if (! idleUntilAnalysed (host, analysesBefore, clips, 2000))
+                state.SkipWithError ("the analyses were never made");
+            for (int i = 0; i < 10; ++i)
+            {
+                const auto guard = host.edit();
+                host.updatePlaybackRegion (*regions[(size_t) i], { 1.0, clipSeconds - 1.0, i * clipSeconds + 0.5, clipSeconds - 1.0 });
+            }
+            return regions;
+        });
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 // Recover Highs and Recover Lowend through the built program, with the real worker and its
 // stand-in bandwidth models, on a machine without a graphics adapter.
+#include "CliProgramRun.h"
+
 #include <support/TempHome.h>
 #include <support/TestAudio.h>
 
@@ -33,14 +35,14 @@ protected:
     {
         const auto output = home().getChildFile ("out").getChildFile (juce::String (highs) + "_" + juce::String (lows) + ".wav");
         logFolder().deleteRecursively(); // each run's logs alone
-        juce::ChildProcess process;
-        const juce::StringArray arguments { QV_TEST_BRISQUEL_PROGRAM, "--input", input.getFullPathName(), "--output", output.getFullPathName(),
-                                            "--param", juce::String ("RecoverHighsAmount=") + highs,
-                                            "--param", juce::String ("RecoverLowend=") + lows };
-        EXPECT_TRUE (process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-        text = process.readAllProcessOutput();
-        EXPECT_TRUE (process.waitForProcessToFinish (300000));
-        EXPECT_EQ (process.getExitCode(), 0u) << text;
+        const auto run = cli_program_run::run ({ "--input", input.getFullPathName(), "--output", output.getFullPathName(), "--param",
+                                                 juce::String ("RecoverHighsAmount=") + highs, "--param",
+                                                 juce::String ("RecoverLowend=") + lows },
+                                               300000);
+        text = run.output;
+        EXPECT_TRUE (run.started);
+        EXPECT_TRUE (run.finished);
+        EXPECT_EQ (run.exitCode, 0) << text;
 
         for (const auto& log : logFolder().findChildFiles (juce::File::findFiles, false, "*.log"))
             text << "\n" << log.getFileName() << ":\n" << log.loadFileAsString();

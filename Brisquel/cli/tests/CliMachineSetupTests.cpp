@@ -1,5 +1,7 @@
 // The built program on machines set up in ways a user's may be: an install without the
 // inference worker, a link in the product's own folders.
+#include "CliProgramRun.h"
+
 #include <support/TempHome.h>
 #include <support/TestAudio.h>
 #include <support/TestEnvironment.h>
@@ -8,24 +10,11 @@
 
 namespace
 {
-struct Result
-{
-    int exitCode = -1;
-    juce::String output;
-};
+using cli_program_run::Result;
 
 Result run (const juce::StringArray& command)
 {
-    juce::ChildProcess process;
-    Result result;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return result;
-    result.output = process.readAllProcessOutput();
-    if (process.waitForProcessToFinish (600000))
-        result.exitCode = (int) process.getExitCode();
-    else
-        process.kill();
-    return result;
+    return cli_program_run::runCommand (command, 600000);
 }
 
 /** The command run where the program-data folder is empty: an install that lost the worker,

@@ -1,5 +1,7 @@
 // The built program over files it finds rather than is given: names from a folder walk that
 // are not UTF-8, and named pipes or oversized presets where it reads a file at start.
+#include "CliProgramRun.h"
+
 #include <support/TempHome.h>
 #include <support/TestAudio.h>
 
@@ -15,28 +17,12 @@
 
 namespace
 {
-struct Result
-{
-    int exitCode = -1;
-    juce::String output; // standard output and standard error together
-};
-
 class CliOutsideFilesTest : public qv_test::TempHomeTest
 {
 protected:
-    static Result run (juce::StringArray arguments, int timeoutMs = 180000)
+    static cli_program_run::Result run (juce::StringArray arguments, int timeoutMs = 180000)
     {
-        arguments.insert (0, QV_TEST_BRISQUEL_PROGRAM);
-        juce::ChildProcess process;
-        Result result;
-        if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return result;
-        result.output = process.readAllProcessOutput();
-        if (process.waitForProcessToFinish (timeoutMs))
-            result.exitCode = (int) process.getExitCode();
-        else
-            process.kill();
-        return result;
+        return cli_program_run::run (std::move (arguments), timeoutMs);
     }
 
     juce::File tone (const juce::String& relative) const

@@ -1,5 +1,6 @@
 // The built standalone program, run as a child process the way scripts and users run it.
 #include "../../files/tests/EncodedTestFile.h"
+#include "CliProgramRun.h"
 
 #include <support/SmallDisk.h>
 #include <support/TempHome.h>
@@ -23,28 +24,14 @@
 
 namespace
 {
-struct Result
-{
-    int exitCode = -1;
-    juce::String output; // standard output and standard error together
-};
+using cli_program_run::Result;
 
 class CliProgramTest : public qv_test::TempHomeTest
 {
 protected:
-    Result run (juce::StringArray arguments, int timeoutMs = 300000)
+    static Result run (juce::StringArray arguments, int timeoutMs = 300000)
     {
-        arguments.insert (0, QV_TEST_BRISQUEL_PROGRAM);
-        juce::ChildProcess process;
-        Result result;
-        if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return result;
-        result.output = process.readAllProcessOutput();
-        if (process.waitForProcessToFinish (timeoutMs))
-            result.exitCode = (int) process.getExitCode();
-        else
-            process.kill();
-        return result;
+        return cli_program_run::run (std::move (arguments), timeoutMs);
     }
 
     juce::File speech (const juce::String& relative, const juce::String& text)
@@ -445,22 +432,6 @@ TEST_F (CliProgramTest, anArgumentThatIsNotUtf8IsRefusedAndNothingIsWritten)
 
 namespace
 {
-/** Standard output alone (standard error is not read), and the exit code. */
-Result runForStandardOutput (juce::StringArray arguments)
-{
-    arguments.insert (0, QV_TEST_BRISQUEL_PROGRAM);
-    juce::ChildProcess process;
-    Result result;
-    if (! process.start (arguments, juce::ChildProcess::wantStdOut))
-        return result;
-    result.output = process.readAllProcessOutput();
-    if (process.waitForProcessToFinish (300000))
-        result.exitCode = (int) process.getExitCode();
-    else
-        process.kill();
-    return result;
-}
-
 /** What sox says when it reads the file through; empty when it has nothing to complain about. */
 juce::String soxComplaints (const juce::File& file)
 {
@@ -494,8 +465,10 @@ TEST_F (CliProgramTest, standardOutputCarriesOnlyTheResultLinesEvenWithTheLogOnT
     const auto input = speech ("take.wav", "One short sentence to clean up.");
     const ScopedEnvironment verbose ("QV_LOG_LEVEL", "INFO");
 
-    const auto processed = runForStandardOutput ({ "--input", input.getFullPathName(), "--output",
-                                                   out ("take.wav").getFullPathName(), "--export-noise" });
+    // Standard output alone: standard error is not read.
+    const auto processed = cli_program_run::run (
+        { "--input", input.getFullPathName(), "--output", out ("take.wav").getFullPathName(), "--export-noise" }, 300000,
+        cli_program_run::Streams::outputOnly);
     ASSERT_EQ (processed.exitCode, 0);
     EXPECT_TRUE (processed.output.matchesWildcard ("Processing take.wav... done (*s)\n", false)) << processed.output;
 

@@ -1,5 +1,6 @@
 // The built standalone program on takes that are short or Ogg Vorbis, run as a child process.
 #include "../../files/tests/EncodedTestFile.h"
+#include "CliProgramRun.h"
 
 #include <support/TempHome.h>
 #include <support/TestAudio.h>
@@ -13,17 +14,6 @@ namespace
 class CliTakeTest : public qv_test::TempHomeTest
 {
 protected:
-    int run (const juce::StringArray& arguments, juce::String& output)
-    {
-        juce::StringArray command (arguments);
-        command.insert (0, QV_TEST_BRISQUEL_PROGRAM);
-        juce::ChildProcess process;
-        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return -1;
-        output = process.readAllProcessOutput();
-        return process.waitForProcessToFinish (300000) ? (int) process.getExitCode() : -1;
-    }
-
     /** Spoken words, at espeak's rate. */
     juce::AudioBuffer<float> speech (double& rate)
     {
@@ -54,9 +44,9 @@ TEST_F (CliTakeTest, theNoiseOfAShortTakeIsWhatTheVoiceLeavesOut)
         input.getParentDirectory().createDirectory();
         ASSERT_TRUE (qv_test::audio::writeWav (input, take, rate, 24));
 
-        juce::String output;
-        ASSERT_EQ (run ({ "--input", input.getFullPathName(), "--output", out (name + ".wav").getFullPathName(), "--export-noise" }, output), 0)
-            << output;
+        const auto result = cli_program_run::run (
+            { "--input", input.getFullPathName(), "--output", out (name + ".wav").getFullPathName(), "--export-noise" }, 300000);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
         const auto voice = qv_test::audio::readFile (out (name + ".wav"));
         const auto noise = qv_test::audio::readFile (out (name + "_noise.wav"));
         ASSERT_EQ (noise.getNumSamples(), length);
@@ -76,10 +66,9 @@ TEST_F (CliTakeTest, anOggVorbisTakeIsReadWholeAndTranscodedOnImport)
     ASSERT_TRUE (encoded_test_file::write (input, spoken, (int) rate, "libvorbis")) << "this FFmpeg has no Vorbis encoder";
 
     ::setenv ("QV_LOG_LEVEL", "INFO", 1);
-    juce::String output;
-    const auto code = run ({ "--input", input.getFullPathName(), "--output", out ("take.wav").getFullPathName() }, output);
+    const auto result = cli_program_run::run ({ "--input", input.getFullPathName(), "--output", out ("take.wav").getFullPathName() }, 300000);
     ::unsetenv ("QV_LOG_LEVEL");
-    ASSERT_EQ (code, 0) << output;
+    ASSERT_EQ (result.exitCode, 0) << result.output;
 
     const auto voice = qv_test::audio::readFile (out ("take.wav"));
     EXPECT_EQ (voice.getNumSamples(), spoken.getNumSamples());

@@ -2,6 +2,7 @@
 // again, beside the first document or after it closed, with its cache folder in place,
 // deleted or moved away.
 #include "Vst3AraClipTest.h"
+#include "Vst3AraOpenedProject.h"
 
 #include <support/TimingFactor.h>
 
@@ -12,40 +13,11 @@ namespace
 /** The project opened again from its archive, as a host does: a new instance and document,
     the host's objects made with their stored ids and the archive restored in the same edit
     cycle, then the samples made accessible and the region handed to the renderer. */
-struct ReopenedProject
+struct ReopenedProject : OpenedProject
 {
     ReopenedProject (std::unique_ptr<juce::AudioPluginInstance> made, const juce::MemoryBlock& archive)
-        : instance (std::move (made))
+        : OpenedProject (std::move (made), distinctRecording (AnalysedClipTest::clipSeconds), 48000.0, "voice", &archive)
     {
-        if (instance == nullptr)
-            return;
-        document = std::make_unique<TrackDocument> (*instance);
-        if (document->host == nullptr)
-            return;
-        const auto* extension = document->host->bind (*instance, AraTestHost::allRoles);
-        if (extension == nullptr)
-            return;
-        auto& host = *document->host;
-        const auto seconds = AnalysedClipTest::clipSeconds;
-        AraTestHost::Region* region = nullptr;
-        {
-            const auto guard = host.edit();
-            source = &host.addAudioSource (HostAudio::fromBuffer (distinctRecording (seconds), 48000.0), "voice");
-            auto& modification = host.addAudioModification (*source, "voice-modification");
-            region = &host.addPlaybackRegion (modification, *document->track, { 0.0, seconds, 0.0, seconds });
-            restored = host.restoreObjects (archive);
-        }
-        host.enableSamplesAccess (*source, true);
-        AraTestHost::addToPlaybackRenderer (*extension, *region);
-        AraTestHost::addToEditorRenderer (*extension, *region);
-    }
-
-    ~ReopenedProject()
-    {
-        if (document != nullptr && document->host != nullptr && source != nullptr)
-            document->host->removeAudioSource (*source);
-        instance.reset();
-        document.reset();
     }
 
     /** Whether a bounce of the reopened project comes to be the expected samples within the
@@ -63,10 +35,6 @@ struct ReopenedProject
         return false;
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-    std::unique_ptr<TrackDocument> document;
-    AraTestHost::Source* source = nullptr;
-    bool restored = false;
     int lastDifference = -1;
 };
 

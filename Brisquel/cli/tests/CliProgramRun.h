@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** A command run as a child process the way scripts and users run it: what it wrote, and how
+    it ended. */
+namespace cli_program_run
+{
+struct Result
+{
+    bool started = false;
+    bool finished = false; // ended within its time; one that did not was killed
+    int exitCode = -1;     // -1 unless it started and finished
+    juce::String output;   // standard output and standard error together, or standard output alone
+};
+
+enum class Streams
+{
+    outputAndError,
+    outputOnly // standard error is not read
+};
+
+/** Runs the command as given: a program, or a prefix such as unshare before one, then arguments. */
+Result runCommand (const juce::StringArray& command, int timeoutMs, Streams streams = Streams::outputAndError);
+
+/** Runs the built standalone program with the arguments. */
+Result run (juce::StringArray arguments, int timeoutMs, Streams streams = Streams::outputAndError);
+} // namespace cli_program_run
