@@ -488,10 +488,11 @@ AnalysisManager::ProcessedAudioUpdate AnalysisManager::updateProcessedAudio (con
 
     if (! file.existsAsFile())
     {
+        // Its folder is being deleted, say: the next chunk's write makes the file again and
+        // queues the others, so this is no failure of the analysis.
         qv_util::logError ("AnalysisManager::updateProcessedAudio - Processed audio file does not exist and could not be initialised: "
                            + file.getFullPathName());
         update.remade = false;
-        update.failed = true;
         return update;
     }
 
@@ -508,7 +509,9 @@ AnalysisManager::ProcessedAudioUpdate AnalysisManager::updateProcessedAudio (con
     {
         qv_util::logError ("AnalysisManager::updateProcessedAudio - Could not create file writer. File Info:\n"
                            + qv_util::PathReport::build (file).toString());
-        update.failed = true;
+        // A file that went between the look and the opening is made again as above; one that is
+        // there and still takes no write (a range it does not hold) fails the analysis.
+        update.failed = file.existsAsFile();
         return update;
     }
 
