@@ -769,7 +769,9 @@ TEST_F (Vst3Editor, anEditMadeWhileTheHostPlaysSurvivesTheHostsUndoOfARegionMove
         saveScreenshot (window, *editor, "vst3_ara_two_recordings_playing");
         (void) document.host->modelUpdates->takeEvents();
         typeOnPluginWindow (window.getPeer(), { XK_3, XK_Right, XK_BackSpace });
-        for (int wait = 0; wait < 50 && ! events.contains ("audioModificationContentChanged"); ++wait)
+        // The host hears of it once the chunk has been processed again, which under a sanitizer
+        // takes a good deal longer.
+        for (int wait = 0; wait < 50 * qv_test::timingFactor() && ! events.contains ("audioModificationContentChanged"); ++wait)
         {
             hostIdles (document, 100);
             events.addArray (document.host->modelUpdates->takeEvents());
