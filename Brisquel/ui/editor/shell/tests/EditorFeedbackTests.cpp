@@ -63,6 +63,14 @@ bool greener (juce::Colour c)
     return c.getGreen() > c.getRed() + 20;
 }
 
+/** Whether a line drawn over a background moved its pixel towards green rather than red. */
+bool shiftedGreener (juce::Colour line, juce::Colour above, juce::Colour below)
+{
+    const auto shift = [&] (juce::uint8 (juce::Colour::*channel)() const noexcept)
+    { return (int) (line.*channel)() - ((int) (above.*channel)() + (int) (below.*channel)()) / 2; };
+    return shift (&juce::Colour::getGreen) > shift (&juce::Colour::getRed) + 20;
+}
+
 bool redder (juce::Colour c)
 {
     return c.getRed() > c.getGreen() + 40;
@@ -225,8 +233,17 @@ TEST_F (EditorFeedback, brushingACurveShowsItsChangeColourAndBaseLine)
     auto& layer = brushLayer();
     const auto box = bq_ui::timeline::tipBox (up, (float) layer.getWidth(), (float) layer.getHeight()).toNearestInt();
     EXPECT_TRUE (greener (pixelAt (shot, layer, { box.getX(), box.getCentreY() }))) << "the tip's outline is the boost colour";
+    // The base line is drawn see-through across the band, over the spectrum and the curve: each
+    // of its pixels must have moved towards the boost colour from the rows just above and below.
     const auto baseY = (int) std::round (up.baseY);
-    EXPECT_TRUE (greener (pixelAt (shot, layer, { (int) up.xCentre + 3, baseY }))) << "the base line in the boost colour";
+    int onLine = 0, boosted = 0;
+    for (auto x = (int) std::ceil (up.x0) + 2; x < (int) up.x1 - 2; ++x, ++onLine)
+        boosted += shiftedGreener (pixelAt (shot, layer, { x, baseY }), pixelAt (shot, layer, { x, baseY - 2 }),
+                                   pixelAt (shot, layer, { x, baseY + 2 }))
+                       ? 1
+                       : 0;
+    EXPECT_GT (onLine, 10) << "a band wide enough to show its base line";
+    EXPECT_GT (boosted, onLine * 9 / 10) << "the base line in the boost colour: " << boosted << " of " << onLine << " pixels";
     EXPECT_LT (up.tipY, up.baseY) << "the value after the stroke is above where it started";
     undoStroke();
 
