@@ -24,7 +24,8 @@ struct TrackDocument
         if (host == nullptr)
             return;
         const auto guard = host->edit();
-        track = &host->addRegionSequence (host->addMusicalContext(), "track");
+        context = &host->addMusicalContext();
+        track = &host->addRegionSequence (*context, "track");
     }
 
     /** A clip: a recording with its modification and one region of all of it, its samples
@@ -74,7 +75,20 @@ struct TrackDocument
         }
     }
 
+    /** One clip of a 10-second tone in the editor's and the playback renderer's hands,
+        selected, as a host shows it when its user opens the plug-in on that clip. */
+    AraTestHost::Region* showOneClip (const ARA::ARAPlugInExtensionInstance& extension)
+    {
+        addClip ("voice-1", qv_test::audio::sine (48000.0, 10.0, 220.0, 0.3f, 2));
+        AraTestHost::addToPlaybackRenderer (extension, *lastRegion);
+        AraTestHost::addToEditorRenderer (extension, *lastRegion);
+        host->notifyModelUpdates();
+        AraTestHost::notifySelection (extension, { lastRegion }, {});
+        return lastRegion;
+    }
+
     std::unique_ptr<AraTestHost> host;
+    AraTestHost::MusicalContext* context = nullptr;
     AraTestHost::RegionSequence* track = nullptr;
     AraTestHost::Region* lastRegion = nullptr;
 };

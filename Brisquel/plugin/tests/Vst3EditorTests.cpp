@@ -335,32 +335,16 @@ void dragOnScreen (juce::ComponentPeer& peer, juce::Point<int> from, juce::Point
 TEST_F (Vst3Editor, theLoopShownFollowsTheHostsCycleAndARulerDragAsksTheHostForIt)
 {
     using qv_test::ara::AraTestHost;
-    using qv_test::ara::HostAudio;
-    auto host = AraTestHost::create (AraTestHost::getFactoryOf (*instance), "Cycle document");
+    vst3_test::TrackDocument document (*instance);
+    auto& host = document.host;
     ASSERT_NE (host, nullptr);
     const auto* extension = host->bind (*instance, AraTestHost::allRoles);
     ASSERT_NE (extension, nullptr);
-
-    AraTestHost::Source* source = nullptr;
-    AraTestHost::Region* region = nullptr;
-    AraTestHost::MusicalContext* context = nullptr;
-    {
-        const auto guard = host->edit();
-        context = &host->addMusicalContext();
-        auto& sequence = host->addRegionSequence (*context, "voice");
-        source = &host->addAudioSource (HostAudio::fromBuffer (qv_test::audio::sine (48000.0, 10.0, 220.0, 0.3f, 2), 48000.0), "voice-1");
-        auto& modification = host->addAudioModification (*source, "voice-1-modification");
-        region = &host->addPlaybackRegion (modification, sequence, { 0.0, 10.0, 0.0, 10.0 });
-    }
     // 120 bpm up to 4 s, 60 bpm from there on: {seconds, quarters}.
-    host->contentAccess->tempoEntries[reinterpret_cast<ARA::ARAMusicalContextHostRef> (context)] = { { 0.0, 0.0 },
-                                                                                                     { 4.0, 8.0 },
-                                                                                                     { 8.0, 12.0 } };
-    AraTestHost::addToPlaybackRenderer (*extension, *region);
-    AraTestHost::addToEditorRenderer (*extension, *region);
-    host->enableSamplesAccess (*source, true);
-    host->notifyModelUpdates();
-    AraTestHost::notifySelection (*extension, { region }, {});
+    host->contentAccess->tempoEntries[reinterpret_cast<ARA::ARAMusicalContextHostRef> (document.context)] = { { 0.0, 0.0 },
+                                                                                                              { 4.0, 8.0 },
+                                                                                                              { 8.0, 12.0 } };
+    auto* region = document.showOneClip (*extension);
 
     HostTransport transport;
     instance->setPlayHead (&transport);
@@ -549,26 +533,12 @@ protected:
 TEST_F (Vst3EditorInBars, theBarsRulerFollowsAHostsTempoChangeWithoutAnyProjectChange)
 {
     using qv_test::ara::AraTestHost;
-    using qv_test::ara::HostAudio;
-    auto host = AraTestHost::create (AraTestHost::getFactoryOf (*instance), "Tempo document");
+    vst3_test::TrackDocument document (*instance);
+    auto& host = document.host;
     ASSERT_NE (host, nullptr);
     const auto* extension = host->bind (*instance, AraTestHost::allRoles);
     ASSERT_NE (extension, nullptr);
-    AraTestHost::Source* source = nullptr;
-    AraTestHost::Region* region = nullptr;
-    {
-        const auto guard = host->edit();
-        auto& context = host->addMusicalContext();
-        auto& sequence = host->addRegionSequence (context, "voice");
-        source = &host->addAudioSource (HostAudio::fromBuffer (qv_test::audio::sine (48000.0, 10.0, 220.0, 0.3f, 2), 48000.0), "voice-1");
-        auto& modification = host->addAudioModification (*source, "voice-1-modification");
-        region = &host->addPlaybackRegion (modification, sequence, { 0.0, 10.0, 0.0, 10.0 });
-    }
-    AraTestHost::addToPlaybackRenderer (*extension, *region);
-    AraTestHost::addToEditorRenderer (*extension, *region);
-    host->enableSamplesAccess (*source, true);
-    host->notifyModelUpdates();
-    AraTestHost::notifySelection (*extension, { region }, {});
+    auto* region = document.showOneClip (*extension);
 
     HostTempo transport;
     instance->setPlayHead (&transport);
