@@ -270,6 +270,9 @@ TEST_F (TopBarBindingTest, presetsSaveLoadStepAndRestoreTheDefault)
     ControlRow row;
     TopBarBinding binding (&editorNode, row, hooksRecordingErrors());
     const auto folder = presetsFolder (first);
+    // The first analysis writes the default, without waiting for the disk.
+    for (int waited = 0; ! folder.getChildFile ("Default.QV").existsAsFile() && waited < 20000; waited += 20)
+        juce::Thread::sleep (20);
     ASSERT_TRUE (folder.getChildFile ("Default.QV").existsAsFile()) << "the first analysis writes the default";
 
     // Save: a new name goes into the presets folder with the extension.
