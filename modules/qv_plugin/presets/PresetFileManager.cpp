@@ -21,12 +21,10 @@ juce::File PresetFileManager::getDefaultPresetFile() const
 
 juce::Array<juce::File> PresetFileManager::getPresetFiles() const
 {
-    if (! presetFolder.exists())
-        return {};
-
     // Links are followed, but a link back up the tree must not make the walk endless.
-    auto files = presetFolder.findChildFiles (juce::File::findFiles, true, "*" + extension,
-                                              juce::File::FollowSymlinks::noCycles);
+    juce::Array<juce::File> files;
+    if (presetFolder.exists())
+        files = presetFolder.findChildFiles (juce::File::findFiles, true, "*" + extension, juce::File::FollowSymlinks::noCycles);
     for (const auto& pending : qv_util::getPendingFileWritesIn (presetFolder))
         if (pending.hasFileExtension (extension))
             files.addIfNotAlreadyThere (pending);

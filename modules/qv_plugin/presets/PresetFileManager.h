@@ -32,7 +32,8 @@ public:
     [[nodiscard]] juce::File getDefaultPresetFile() const;
 
     /** Every file with the extension below the preset folder, subfolders included, in the
-        order of the directory walk; empty when the folder does not exist. */
+        order of the directory walk, then those saved in the background and not on the disk
+        yet; empty when there are none. */
     [[nodiscard]] juce::Array<juce::File> getPresetFiles() const;
 
     /** The file holds a preset, or a save in the background of one is on its way there. */

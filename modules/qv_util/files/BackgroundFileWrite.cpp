@@ -39,7 +39,7 @@ namespace
             const auto key = target.getFullPathName();
             if (const auto found = waiting.find (key); found != waiting.end() && found->second.has_value())
                 return found->second;
-            if (writingKey == key)
+            if (key.isNotEmpty() && writingKey == key)
                 return writing;
             return std::nullopt;
         }

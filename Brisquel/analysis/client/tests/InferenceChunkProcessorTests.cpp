@@ -294,7 +294,11 @@ TEST_F (InferenceClientTest, AnAnswerThatArrivesAsTheClientEndsLeavesNoHandOffFi
         client.cancel();
     }
 
-    EXPECT_EQ (countEvents ("exit"), 1) << "the worker answered before it read the request to quit";
+    // The client's end does not wait for the worker: the worker finds nobody to answer,
+    // removes its answer's files and goes.
+    const auto pids = workerPids();
+    ASSERT_EQ (pids.size(), 1);
+    EXPECT_TRUE (waitFor ([&] { return ! isProcessAlive (pids[0]); }, 10000));
     EXPECT_EQ (countHandOffFiles(), 0);
 }
 
