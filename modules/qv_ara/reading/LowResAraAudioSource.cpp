@@ -53,11 +53,9 @@ void LowResAraAudioSource::doUpdateAudioSourceContent (juce::ARAAudioSource*, ju
         waitForUpdate();
 }
 
-void LowResAraAudioSource::willEnableAudioSourceSamplesAccess (juce::ARAAudioSource*, bool)
-{
-    waitForUpdate();
-}
-
+// Withdrawn sample access does not wait for a measurement: it reads the plug-in's cache
+// file, never the host's samples, and holding the host's call for it took seconds on a long
+// recording.
 void LowResAraAudioSource::didEnableAudioSourceSamplesAccess (juce::ARAAudioSource*, bool enable)
 {
     if (enable && ! hasLowResBuffer())
