@@ -38,27 +38,33 @@ juce::File AnalysablePresetFileManager::getStartPresetFile() const
 void AnalysablePresetFileManager::applyStartPreset()
 {
     const auto file = getStartPresetFile();
+    if (! hasPreset (file))
+    {
+        // The first analysis on a machine makes the default preset. Its save does not wait
+        // for the disk: a host's call may be what started the analysis. The analyses started
+        // meanwhile load it from its bytes.
+        savePresetInBackground (file, true);
+        return;
+    }
+
+    // A named pipe or a device in its place would hold every analysis in open() for ever;
+    // it is left alone, and not written over either.
     if (file.existsAsFile())
     {
-        // A named pipe or a device in its place would hold every analysis in open() for ever;
-        // it is left alone, and not written over either.
         if (const auto check = qv_util::checkRegularFile (file); ! check.isRegular())
         {
             qv_util::logError ("AnalysablePresetFileManager::applyStartPreset - Cannot load preset " + file.getFullPathName()
                                + ": it is not a regular file; the analysis starts from the factory defaults.");
             return;
         }
-
-        const auto target = analysable.lock();
-        if (target != nullptr)
-            target->setRecordParameterChangesInUndo (false);
-        loadPreset (file);
-        if (target != nullptr)
-            target->setRecordParameterChangesInUndo (true);
-        return;
     }
 
-    savePreset (file, true);
+    const auto target = analysable.lock();
+    if (target != nullptr)
+        target->setRecordParameterChangesInUndo (false);
+    loadPreset (file);
+    if (target != nullptr)
+        target->setRecordParameterChangesInUndo (true);
 }
 
 void AnalysablePresetFileManager::readFromStream (juce::InputStream& stream)

@@ -1,7 +1,8 @@
 // How long the built Brisquel.vst3 holds the host's thread in each call a host makes to its ARA
 // document controller, through a document's whole life: a long recording (three hours) made
-// available, clipped, analysed for a while, stored and closed; and one short recording cut into
-// fifty clips, edited, stored and closed. Every call of the document controller's interface is
+// available, clipped, analysed for a while, stored and closed (once more with its sample access
+// withdrawn while its outline is measured); and one short recording cut into fifty clips,
+// edited, stored and closed. Every call of the document controller's interface is
 // timed on the host's side; the counters give the longest call, the longest edit cycle (from
 // its begin to its end) and the longest call of each kind the scenario makes.
 #include "../support/TemporaryHomeMain.h"
@@ -318,6 +319,33 @@ void hostCallsWithAThreeHourRecording (benchmark::State& state)
         });
 }
 
+/** The host withdraws sample access to the three-hour recording as soon as its analysis is
+    made, while the outline of the new copy is still being measured (a second or more), and
+    allows it again half a second later. */
+void hostCallsWhenAccessIsWithdrawnDuringTheOutline (benchmark::State& state)
+{
+    AraTestHost::Modification* modification = nullptr;
+    timeDocumentLife (
+        state, "Withdrawn", 3.0 * 3600.0, "long",
+        [&] (AraTestHost& host, AraTestHost::Source& source) { modification = &host.addAudioModification (source, "long-modification"); },
+        [&] (AraTestHost& host, const ARA::ARAPlugInExtensionInstance& extension, AraTestHost::Source& source, int analysesBefore)
+        {
+            AraTestHost::Region* region = nullptr;
+            {
+                const auto guard = host.edit();
+                auto& track = host.addRegionSequence (host.addMusicalContext(), "track");
+                region = &host.addPlaybackRegion (*modification, track, { 0.0, 600.0, 0.0, 600.0 });
+            }
+            AraTestHost::addToPlaybackRenderer (extension, *region);
+            if (! idleUntilAnalysed (host, analysesBefore, 1, 0))
+                state.SkipWithError ("the analysis was never made");
+            host.enableSamplesAccess (source, false);
+            idle (host, 500);
+            host.enableSamplesAccess (source, true);
+            return std::vector<AraTestHost::Region*> { region };
+        });
+}
+
 void hostCallsWithFiftyClipsOfOneRecording (benchmark::State& state)
 {
     constexpr int clips = 50;
@@ -350,6 +378,7 @@ void hostCallsWithFiftyClipsOfOneRecording (benchmark::State& state)
 } // namespace
 
 BENCHMARK (hostCallsWithAThreeHourRecording)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (hostCallsWhenAccessIsWithdrawnDuringTheOutline)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (hostCallsWithFiftyClipsOfOneRecording)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 int main (int argc, char** argv)

@@ -8,6 +8,7 @@
 #include <qv_dsp/files/AudioFileFunctions.h>
 #include <qv_dsp/files/FiniteSampleReader.h>
 #include <qv_dsp/loudness/LufsInfo.h>
+#include <qv_util/misc/BackgroundQueue.h>
 #include <qv_util/misc/GuardedCall.h>
 #include <qv_util/qv_util.h>
 
@@ -37,6 +38,21 @@ void removeAbandonedPipesOnce()
 {
     static std::once_flag done;
     std::call_once (done, [] { juce::ignoreUnused (pipe_ownership::removeAbandonedPipes()); });
+}
+
+/** Workers asked to quit, waited for off the thread that let them go (a host's call ends the
+    last document); the library's end waits for the last of them. */
+qv_util::BackgroundQueue& quittingWorkers()
+{
+    static qv_util::BackgroundQueue queue;
+    return queue;
+}
+
+/** The worker removes its FIFOs as it ends; one that was ended leaves them here. */
+void removePipeFilesOfEndedWorker (const juce::String& pipePath)
+{
+    if (pipePath.isNotEmpty() && ! hasReader (pipePath))
+        pipe_ownership::removePipeFiles (pipePath);
 }
 
 bool hasSamples (const juce::AudioBuffer<float>& buffer) noexcept
@@ -165,7 +181,7 @@ void InferenceChunkProcessor::setLastWarning (const juce::String& warning)
 bool InferenceChunkProcessor::isWorkerRunning()
 {
     const juce::ScopedLock sl (childLock);
-    return startedChild && childProcess.isRunning();
+    return startedChild && childProcess->isRunning();
 }
 
 //==============================================================================
@@ -203,7 +219,7 @@ bool InferenceChunkProcessor::startChildProcess()
     const juce::ScopedLock sl (childLock);
 
     lastStartFailed = false;
-    if (startedChild && childProcess.isRunning())
+    if (startedChild && childProcess->isRunning())
     {
         qv_util::logDebug ("Child process already running");
         return true;
@@ -233,7 +249,7 @@ bool InferenceChunkProcessor::startChildProcess()
     const juce::StringArray arguments { program, "--pipe=" + pipeName };
     qv_util::logDebug ("Executing command: \"" + program + "\" --pipe=" + pipeName);
 
-    if (childProcess.start (arguments, getWorkerErrorFile()))
+    if (childProcess->start (arguments, getWorkerErrorFile()))
     {
         startedChild = true;
         qv_util::logInfo ("Child process started");
@@ -249,7 +265,7 @@ bool InferenceChunkProcessor::isWorkerListening()
 {
     {
         const juce::ScopedLock sl (childLock);
-        if (startedChild && ! childProcess.isRunning())
+        if (startedChild && ! childProcess->isRunning())
             return false;
     }
 
@@ -327,8 +343,8 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::connectToChildProcess (
             // The exit code is read only once the process has ended: asking a running one
             // would fix its code at 0.
             const juce::ScopedLock sl (childLock);
-            if (startedChild && ! childProcess.isRunning())
-                if (const auto code = childProcess.getExitCode(); code != 0)
+            if (startedChild && ! childProcess->isRunning())
+                if (const auto code = childProcess->getExitCode(); code != 0)
                     exitCode = code;
         }
 
@@ -783,10 +799,10 @@ void InferenceChunkProcessor::endBrokenWorker()
 {
     disconnect();
     const juce::ScopedLock sl (childLock);
-    if (startedChild && childProcess.isRunning())
+    if (startedChild && childProcess->isRunning())
     {
         qv_util::logWarning ("InferenceChunkProcessor - ending the inference worker whose answers could not be read");
-        childProcess.kill();
+        childProcess->kill();
     }
 }
 
@@ -803,31 +819,50 @@ void InferenceChunkProcessor::quitChildProcess()
 
     const bool asked = isConnected() && listening && sendMessage (ExitProcessMessage().toMemoryBlock());
 
+    // The worker we started is waited for a bounded time, ended when it does not go, and
+    // reaped either way: no process outlives the program. The wait happens on a thread of
+    // the process, and so do the clean-ups that need the worker gone.
+    std::shared_ptr<WorkerProcess> quitting;
     {
-        // The worker we started is waited for a bounded time, ended when it does not go, and
-        // reaped either way: no process outlives the program.
         const juce::ScopedLock sl (childLock);
-        if (startedChild && childProcess.isRunning())
+        if (startedChild && childProcess->isRunning())
         {
-            if (! asked)
-                qv_util::logWarning ("InferenceChunkProcessor - the inference worker cannot be reached, ending it");
-
-            if (! asked || ! childProcess.waitForExit (options.workerQuitTimeoutMs))
+            if (asked)
             {
-                if (asked)
-                    qv_util::logWarning ("InferenceChunkProcessor - the inference worker did not quit in time, ending it");
-                childProcess.kill();
+                quitting = std::move (childProcess);
+                childProcess = std::make_unique<WorkerProcess>();
+            }
+            else
+            {
+                qv_util::logWarning ("InferenceChunkProcessor - the inference worker cannot be reached, ending it");
+                childProcess->kill();
             }
         }
     }
 
     disconnect();
-    removeRequestFilesNobodyReads();
 
-    // The worker removes its FIFOs as it ends; one that was ended leaves them here.
-    if (startedChild)
-        if (const auto path = pipe_location::getPipePath (pipeName); path.isNotEmpty() && ! hasReader (path))
-            pipe_ownership::removePipeFiles (path);
+    const auto pipePath = startedChild ? pipe_location::getPipePath (pipeName) : juce::String();
+    if (quitting != nullptr)
+    {
+        quittingWorkers().add ([quitting, timeoutMs = options.workerQuitTimeoutMs, pipePath,
+                                requestFiles = std::exchange (unansweredRequestFiles, {})]
+        {
+            if (! quitting->waitForExit (timeoutMs))
+            {
+                qv_util::logWarning ("InferenceChunkProcessor - the inference worker did not quit in time, ending it");
+                quitting->kill();
+            }
+            for (const auto& file : requestFiles)
+                file.deleteFile();
+            removePipeFilesOfEndedWorker (pipePath);
+        });
+    }
+    else
+    {
+        removeRequestFilesNobodyReads();
+        removePipeFilesOfEndedWorker (pipePath);
+    }
 
     claim.release();
 }

@@ -50,6 +50,9 @@ public:
 
     InferenceChunkProcessor();
     explicit InferenceChunkProcessor (Options options);
+    /** Stops the thread and asks the worker to quit without waiting for it: a thread of the
+        process waits up to workerQuitTimeoutMs, ends a worker still there and removes its pipe
+        files; the library's or the process's end waits for that. */
     ~InferenceChunkProcessor() override;
 
     /** Starts a run. Call only while isBusy() is false. */
@@ -117,7 +120,7 @@ private:
 
     Options options;
     juce::CriticalSection childLock;
-    WorkerProcess childProcess;
+    std::unique_ptr<WorkerProcess> childProcess = std::make_unique<WorkerProcess>();
     pipe_ownership::Claim claim;
     bool startedChild = false;
     juce::String pipeName;

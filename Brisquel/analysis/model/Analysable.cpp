@@ -47,7 +47,7 @@ Analysable::Analysable (const juce::String& newId, PluginModelObject* parentNode
     main.insert (SectionRegionList::makeNode (SectionRegion (&bq_sections::dynamics), { 0.0, placeholderSeconds }));
     detectedList (SectionRegionLane::Main) = main;
 
-    processedFileCopier = std::make_unique<ProcessedFileCopier> (processedFileLock, processedFileCopyPending);
+    processedFileCopier = std::make_unique<ProcessedFileCopier> (processedFileGuard);
     // JUCE's timer would tick beside a host that edits the tree on its own thread, and past the
     // end of an analysis that the host's thread ends: such a tree ticks it there instead.
     if (treeThread == nullptr)
@@ -113,7 +113,8 @@ std::shared_ptr<Analysable> Analysable::create (const juce::String& newId, Plugi
 Analysable::~Analysable()
 {
     stopTimer(); // before anything a tick reads goes
-    processedFileCopier = nullptr;
+    // A copy still running is not waited for: the host's call that ends this analysis would be.
+    ProcessedFileCopier::stopInBackground (std::move (processedFileCopier));
 
     if (getAnalysisManager() != nullptr)
         removeFromAnalysisQueue();

@@ -2,6 +2,7 @@
 
 #include "AnalysableChunk.h"
 #include "LevellingTarget.h"
+#include "ProcessedFileCopier.h"
 #include "SectionRegionLane.h"
 
 #include <Brisquel/analysis/regions/SectionRegionList.h>
@@ -27,7 +28,6 @@
 class AnalysableParameter;
 class ParameterSection;
 class AnalysablePresetFileManager;
-class ProcessedFileCopier;
 class CacheFolderClaim;
 
 namespace brisquel
@@ -168,9 +168,14 @@ public:
     [[nodiscard]] std::shared_ptr<juce::AudioFormatReader> createDryAudioFormatReader() const;
     [[nodiscard]] std::shared_ptr<juce::AudioFormatReader> createPlaybackAudioFormatReader() const;
 
+private:
+    // Shared with the copier, which may finish after this analysis is gone.
+    const std::shared_ptr<ProcessedFileGuard> processedFileGuard = std::make_shared<ProcessedFileGuard>();
+
+public:
     /** Held while the processed file is copied or written (re-entrant). */
-    juce::CriticalSection processedFileLock;
-    std::atomic<bool> processedFileCopyPending { false };
+    juce::CriticalSection& processedFileLock = processedFileGuard->lock;
+    std::atomic<bool>& processedFileCopyPending = processedFileGuard->copyPending;
 
     //==============================================================================
     // Cache folder

@@ -12,6 +12,7 @@
 #include <qv_dsp/files/FiniteSampleReader.h>
 #include <qv_util/files/ProductFolders.h>
 #include <qv_util/misc/AllocatorArenas.h>
+#include <qv_util/misc/BackgroundQueue.h>
 #include <qv_util/misc/PageBlocks.h>
 #include <qv_util/qv_util.h>
 
@@ -112,8 +113,9 @@ private:
         }
     };
 
-    /** Drops the waiting jobs and returns once the running ones have ended. */
-    void stopThreads()
+    /** Drops the waiting jobs and returns once the running ones have ended, with the threads
+        (idle by then) for the caller to end. */
+    std::unique_ptr<juce::ThreadPool> stopJobs()
     {
         std::unique_ptr<juce::ThreadPool> ending;
         {
@@ -123,6 +125,18 @@ private:
         // Outside the lock: a running job may still hand work to the pool.
         if (ending != nullptr)
             ending->removeAllJobs (true, -1);
+        return ending;
+    }
+
+    void stopThreads() { stopJobs().reset(); }
+
+    /** Pools whose last chunk went: their idle threads end and the memory kept for chunks goes
+        back to the system there, off the thread that ended the chunk (a host's call ending the
+        last document); the library's end waits for it. */
+    static qv_util::BackgroundQueue& endingPools()
+    {
+        static qv_util::BackgroundQueue queue;
+        return queue;
     }
 
     std::mutex mutex;
@@ -131,12 +145,15 @@ private:
 public:
     ~LoadingPool()
     {
-        stopThreads();
         // The page blocks kept for the next chunk's buffers, and what each thread's heap kept
         // of the buffers it freed: the last chunk of the process has gone (its document
         // closed), so they go back to the system with it.
-        qv_util::pageBlocks::releaseKept();
-        qv_util::returnFreedMemoryToSystem();
+        endingPools().add ([ending = std::shared_ptr<juce::ThreadPool> (stopJobs())]() mutable
+        {
+            ending.reset();
+            qv_util::pageBlocks::releaseKept();
+            qv_util::returnFreedMemoryToSystem();
+        });
     }
 
 private:

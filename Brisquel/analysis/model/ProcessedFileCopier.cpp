@@ -9,6 +9,7 @@
 #include <qv_dsp/files/FloatWavHeader.h>
 #include <qv_util/files/BackgroundFileRemoval.h>
 #include <qv_util/gui/DisplayPresence.h>
+#include <qv_util/misc/BackgroundQueue.h>
 #include <qv_util/misc/GuardedCall.h>
 #include <qv_util/qv_util.h>
 #include <qv_util/audio/ProductAudioFormats.h>
@@ -95,8 +96,15 @@ bool copyDryToProcessedFile (const juce::File& dryFile, const juce::File& proces
         return false;
     }
 
-    const auto partial = processedFile.getSiblingFile (processedFile.getFileName() + ".partial");
-    partial.deleteFile();
+    // Each copy has a partial file of its own: a copy stopped and left to end on its own
+    // thread (its analysable gone) must not remove or finish the one a newer copy writes.
+    // Ones left by a copy that never ended (a crash) go here.
+    for (const auto& stale : processedFile.getParentDirectory().findChildFiles (juce::File::findFiles, false,
+                                                                                processedFile.getFileName() + ".*.partial"))
+        stale.deleteFile();
+    const auto partial = processedFile.getSiblingFile (processedFile.getFileName() + "."
+                                                       + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())
+                                                       + ".partial");
 
     auto stream = std::make_unique<juce::FileOutputStream> (partial, 16384);
     if (stream->failedToOpen())
@@ -145,6 +153,12 @@ bool copyDryToProcessedFile (const juce::File& dryFile, const juce::File& proces
     }
 
     writer = nullptr; // completes the header
+    if (shouldStop && shouldStop())
+    {
+        qv_util::freeContentsInBackground (partial);
+        partial.deleteFile();
+        return false;
+    }
     qv_dsp::completeFloatWavHeader (partial);
 
     if (! partial.moveFileTo (processedFile))
@@ -157,16 +171,36 @@ bool copyDryToProcessedFile (const juce::File& dryFile, const juce::File& proces
 }
 
 //==============================================================================
-ProcessedFileCopier::ProcessedFileCopier (juce::CriticalSection& lock, std::atomic<bool>& pending)
+ProcessedFileCopier::ProcessedFileCopier (std::shared_ptr<ProcessedFileGuard> sharedGuard)
     : juce::Thread ("Brisquel processed file copy"),
-      processedFileLock (&lock),
-      processedFileCopyPending (&pending)
+      guard (std::move (sharedGuard)),
+      processedFileLock (&guard->lock),
+      processedFileCopyPending (&guard->copyPending)
 {
 }
 
 ProcessedFileCopier::~ProcessedFileCopier()
 {
     stopThread (5000);
+}
+
+namespace
+{
+/** Copiers told to stop whose analysable is gone; the library's end waits for the last. */
+qv_util::BackgroundQueue& stoppingCopiers()
+{
+    static qv_util::BackgroundQueue queue;
+    return queue;
+}
+} // namespace
+
+void ProcessedFileCopier::stopInBackground (std::unique_ptr<ProcessedFileCopier> copier)
+{
+    if (copier == nullptr || ! copier->isThreadRunning())
+        return;
+    // A block's write can take a busy disk seconds; the copy notices the stop after it.
+    copier->signalThreadShouldExit();
+    stoppingCopiers().add ([stopping = std::shared_ptr<ProcessedFileCopier> (std::move (copier))] { stopping->stopThread (-1); });
 }
 
 void ProcessedFileCopier::prepare (const juce::File& dry, const juce::File& processed, std::weak_ptr<Analysable> owner)

@@ -246,3 +246,33 @@ TEST (LowResAraAudioSource, measuresTheFirstCacheFileWhenAccessComesAfterTheProp
     EXPECT_EQ (lowRes->getLowResBuffer()->getNumSamples(), 200);
     EXPECT_GT (lowRes->getLowResBuffer()->getMagnitude (0, 200), 0.1f);
 }
+
+// The host withdraws sample access while the outline of a long recording is measured, and
+// gives it back: the measurement reads the plug-in's own cache file, so it goes on to the end
+// instead of being waited for in the host's calls, lost or started again.
+TEST (LowResAraAudioSource, aMeasurementRunsOnWhileTheHostWithdrawsAndGivesBackSampleAccess)
+{
+    for (const bool givenBack : { false, true })
+    {
+        SCOPED_TRACE (givenBack ? "given back" : "withdrawn");
+        InProcessDocument doc;
+        ASSERT_NE (doc.controller(), nullptr);
+        // Copied within the host's call (a longer one is copied beside it, and withdrawing
+        // access stops that copy), measured for a while after it.
+        auto& source = doc.addSource (qv_test::audio::sine (48000.0, 80.0, 440.0), 48000.0, "tone");
+        doc.host->enableSamplesAccess (source, true);
+        {
+            const auto guard = doc.host->edit();
+            doc.host->updateAudioSourceProperties (source);
+        }
+        auto lowRes = pluginSourceOf (doc, "tone")->getLowResSource();
+        ASSERT_NE (lowRes, nullptr);
+
+        doc.host->enableSamplesAccess (source, false);
+        if (givenBack)
+            doc.host->enableSamplesAccess (source, true);
+        ASSERT_TRUE (qv_test::waitFor ([&] { return lowRes->hasLowResBuffer(); }));
+        EXPECT_EQ (lowRes->getLowResBuffer()->getNumSamples(), 8000);
+        EXPECT_GT (lowRes->getLowResBuffer()->getMagnitude (7000, 1000), 0.1f) << "measured to the end";
+    }
+}

@@ -380,15 +380,27 @@ TEST_F (AnalysablePresetFileManagerTest, firstAnalysisWritesTheDefaultPresetFrom
     presets->applyStartPreset();
 
     const auto defaultFile = qv_util::folders::getDefaultPresetFile();
-    ASSERT_TRUE (defaultFile.existsAsFile());
     EXPECT_EQ (presets->getCurrentPresetFile(), defaultFile);
     EXPECT_EQ (analysable->get (bq_params::lastLoadedPresetName).toString(), "Default");
     EXPECT_FALSE (static_cast<bool> (analysable->get (bq_params::presetWasEdited)));
 
+    // The next analysis starts from it at once, whether or not the disk has it yet.
     auto next = std::make_shared<FakeAnalysable>();
     AnalysablePresetFileManager nextPresets (next);
     nextPresets.applyStartPreset();
     EXPECT_EQ (static_cast<double> (next->get (bq_params::gateMinimumLength)), 300.0);
+    EXPECT_EQ (nextPresets.getCurrentPresetFile(), defaultFile);
+    EXPECT_TRUE (nextPresets.getPresetFiles().contains (defaultFile));
+
+    // The save does not wait for the disk, but gets there whole.
+    for (int waited = 0; ! defaultFile.existsAsFile() && waited < 20000; waited += 20)
+        juce::Thread::sleep (20);
+    ASSERT_TRUE (defaultFile.existsAsFile());
+    auto later = std::make_shared<FakeAnalysable>();
+    AnalysablePresetFileManager laterPresets (later);
+    laterPresets.loadPreset (defaultFile);
+    EXPECT_EQ (static_cast<double> (later->get (bq_params::gateMinimumLength)), 300.0);
+    EXPECT_TRUE (defaultFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp").isEmpty());
 }
 
 TEST_F (AnalysablePresetFileManagerTest, startPresetLoadsWithoutUndoStepsAndRecordsAgainAfterwards)

@@ -12,6 +12,7 @@
 #include <Brisquel/standalone/controller/StandaloneController.h>
 #include <qv_dsp/playback/PlayHeadState.h>
 #include <qv_instrumentation/qv_instrumentation.h>
+#include <qv_util/files/BackgroundFileWrite.h>
 #include <qv_util/qv_util.h>
 
 #include <filesystem>
@@ -34,6 +35,9 @@ juce::ValueTree settingsWithoutBookkeeping (const Analysable& analysable)
 
 bool isReadablePresetFile (const juce::File& file)
 {
+    // Saved in the background and not on the disk yet: the preset manager reads its bytes.
+    if (qv_util::getPendingFileWrite (file).has_value())
+        return true;
     if (! file.existsAsFile())
         return false;
     juce::FileInputStream stream (file);

@@ -53,14 +53,12 @@ void LowResAraAudioSource::doUpdateAudioSourceContent (juce::ARAAudioSource*, ju
         waitForUpdate();
 }
 
-void LowResAraAudioSource::willEnableAudioSourceSamplesAccess (juce::ARAAudioSource*, bool)
-{
-    waitForUpdate();
-}
-
+// Sample access that the host withdraws and gives back neither waits for a measurement nor
+// starts it again: it reads the plug-in's cache file, never the host's samples, and holding
+// the host's call for it took seconds on a long recording.
 void LowResAraAudioSource::didEnableAudioSourceSamplesAccess (juce::ARAAudioSource*, bool enable)
 {
-    if (enable && ! hasLowResBuffer())
+    if (enable && ! hasLowResBuffer() && ! isMeasuring())
         refresh();
 }
 

@@ -8,8 +8,9 @@
 
 namespace qv_ara
 {
-/** The low-resolution outline of an audio source, computed from its cache file while the
-    host allows sample access. Follows the source until the host destroys it. [message
+/** The low-resolution outline of an audio source, computed from its cache file once the
+    host allows sample access; a measurement runs on when the host withdraws it (the cache
+    file is the plug-in's own). Follows the source until the host destroys it. [message
     thread; the computation runs on the outline's own thread except in Cubase and Nuendo,
     where it runs at once] */
 class LowResAraAudioSource : public qv_dsp::LowResAudioSource,
@@ -29,7 +30,6 @@ public:
     [[nodiscard]] bool isAttached() const noexcept { return audioSource != nullptr; }
 
     void doUpdateAudioSourceContent (juce::ARAAudioSource*, juce::ARAContentUpdateScopes) override;
-    void willEnableAudioSourceSamplesAccess (juce::ARAAudioSource*, bool enable) override;
     void didEnableAudioSourceSamplesAccess (juce::ARAAudioSource*, bool enable) override;
     void willDestroyAudioSource (juce::ARAAudioSource*) override;
 

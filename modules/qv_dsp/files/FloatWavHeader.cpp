@@ -64,12 +64,14 @@ bool completeFloatWavHeader (const juce::File& file)
     header.writeInt ((int) frames);
     jassert (header.getDataSize() == (size_t) (formatOffset + 8 + plainFormatSize - junkOffset));
 
-    juce::FileOutputStream out (file);
+    // Unbuffered, so the write's status tells without a flush: JUCE's flush waits for the disk
+    // (fsync), which on a busy disk took a second for one cache file, and what called this
+    // (a thread that the host's calls stop) waited with it. The file is no more durable than
+    // the rest of its bytes, which nothing syncs either.
+    juce::FileOutputStream out (file, 0);
     if (! out.openedOk() || ! out.setPosition (junkOffset))
         return false;
 
-    out.write (header.getData(), header.getDataSize());
-    out.flush();
-    return out.getStatus().wasOk();
+    return out.write (header.getData(), header.getDataSize()) && out.getStatus().wasOk();
 }
 } // namespace qv_dsp

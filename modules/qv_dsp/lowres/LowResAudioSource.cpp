@@ -84,6 +84,7 @@ void LowResAudioSource::setSource (bool runOnThread, std::unique_ptr<juce::Posit
         numChannels = std::max (1, channels);
         cancelRequested = false;
         source = std::move (newSource);
+        measuring = source != nullptr;
         if (source != nullptr)
             source->prepareToPlay (getSamplesPerThumbnailSample(), sampleRate);
     }
@@ -177,6 +178,11 @@ void LowResAudioSource::publish (std::shared_ptr<juce::AudioBuffer<float>> envel
 void LowResAudioSource::run()
 {
     const juce::ScopedLock sl (lock);
+    struct EndOfMeasurement
+    {
+        std::atomic<bool>& flag;
+        ~EndOfMeasurement() { flag = false; }
+    } end { measuring };
     if (qv_util::isLogLevelEnabled (1))
         qv_util::logDebug ("LowResAudioSource::run()");
 

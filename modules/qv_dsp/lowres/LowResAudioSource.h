@@ -46,6 +46,8 @@ public:
     void waitForUpdate();
 
     [[nodiscard]] bool hasLowResBuffer() const;
+    /** A source was set whose computation has not ended yet (finished, failed or cancelled). */
+    [[nodiscard]] bool isMeasuring() const noexcept { return measuring; }
     [[nodiscard]] std::shared_ptr<juce::AudioBuffer<float>> getLowResBuffer() const;
     [[nodiscard]] int getSamplesPerThumbnailSample() const noexcept;
     [[nodiscard]] juce::int64 getLengthInSamples() const;
@@ -79,6 +81,7 @@ private:
     double sampleRate;
     int gainDetectionMode;
     std::atomic<bool> cancelRequested { false };
+    std::atomic<bool> measuring { false };
     juce::ListenerList<Listener> listeners;
     std::unique_ptr<juce::PositionableAudioSource> source;
 

@@ -1,5 +1,6 @@
 #include "PresetFileManager.h"
 
+#include <qv_util/files/BackgroundFileWrite.h>
 #include <qv_util/qv_util.h>
 
 namespace qv_plugin
@@ -20,12 +21,19 @@ juce::File PresetFileManager::getDefaultPresetFile() const
 
 juce::Array<juce::File> PresetFileManager::getPresetFiles() const
 {
-    if (! presetFolder.exists())
-        return {};
-
     // Links are followed, but a link back up the tree must not make the walk endless.
-    return presetFolder.findChildFiles (juce::File::findFiles, true, "*" + extension,
-                                        juce::File::FollowSymlinks::noCycles);
+    juce::Array<juce::File> files;
+    if (presetFolder.exists())
+        files = presetFolder.findChildFiles (juce::File::findFiles, true, "*" + extension, juce::File::FollowSymlinks::noCycles);
+    for (const auto& pending : qv_util::getPendingFileWritesIn (presetFolder))
+        if (pending.hasFileExtension (extension))
+            files.addIfNotAlreadyThere (pending);
+    return files;
+}
+
+bool PresetFileManager::hasPreset (const juce::File& file)
+{
+    return file.existsAsFile() || qv_util::getPendingFileWrite (file).has_value();
 }
 
 juce::File PresetFileManager::getCurrentPresetFile() const
@@ -35,6 +43,14 @@ juce::File PresetFileManager::getCurrentPresetFile() const
 
 void PresetFileManager::loadPreset (const juce::File& file)
 {
+    // A preset saved in the background and not on the disk yet is read as it will be there.
+    if (const auto pending = qv_util::getPendingFileWrite (file))
+    {
+        juce::MemoryInputStream stream (*pending, false);
+        readFrom (file, stream);
+        return;
+    }
+
     if (! qv_util::checkRegularFile (file).isRegular())
         return;
 
@@ -44,6 +60,11 @@ void PresetFileManager::loadPreset (const juce::File& file)
 
     // Text is read a character at a time; unbuffered, that is one system call per byte.
     juce::BufferedInputStream stream (fileStream, 8192);
+    readFrom (file, stream);
+}
+
+void PresetFileManager::readFrom (const juce::File& file, juce::InputStream& stream)
+{
     fileBeingRead = file;
     readRefused = false;
     readFromStream (stream);
@@ -64,6 +85,9 @@ bool PresetFileManager::savePreset (const juce::File& file, bool notify)
         return false;
     }
 
+    // This save is newer than one still on its way to the disk.
+    qv_util::cancelFileWriteInBackground (file);
+
     const auto result = qv_util::replaceFileWithTemporary (file, [this] (juce::OutputStream& stream) {
         writeToStream (stream);
         return true;
@@ -79,6 +103,19 @@ bool PresetFileManager::savePreset (const juce::File& file, bool notify)
         makeCurrent (file);
 
     return true;
+}
+
+void PresetFileManager::savePresetInBackground (const juce::File& file, bool notify)
+{
+    if (file == juce::File())
+        return;
+
+    juce::MemoryOutputStream bytes;
+    writeToStream (bytes);
+    qv_util::writeFileInBackground (file, bytes.getMemoryBlock());
+
+    if (notify)
+        makeCurrent (file);
 }
 
 void PresetFileManager::loadNextPreset()

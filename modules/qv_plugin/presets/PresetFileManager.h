@@ -15,7 +15,9 @@ namespace qv_plugin
     take the text up to the first zero byte or the end of the file.
 
     Saving writes a temporary file beside the preset and renames it over the preset, so a
-    save that fails leaves the previous preset as it was.
+    save that fails leaves the previous preset as it was. A save in the background does the
+    same on a thread of the process; until it is on the disk, the managers of this process
+    list, find and load the preset from its bytes.
 
     [message thread] No locking; a chooser answer that arrives after the manager is gone does
     nothing.
@@ -30,8 +32,12 @@ public:
     [[nodiscard]] juce::File getDefaultPresetFile() const;
 
     /** Every file with the extension below the preset folder, subfolders included, in the
-        order of the directory walk; empty when the folder does not exist. */
+        order of the directory walk, then those saved in the background and not on the disk
+        yet; empty when there are none. */
     [[nodiscard]] juce::Array<juce::File> getPresetFiles() const;
+
+    /** The file holds a preset, or a save in the background of one is on its way there. */
+    [[nodiscard]] static bool hasPreset (const juce::File& file);
 
     /** The preset last loaded, or last saved with notification; empty until then. */
     [[nodiscard]] juce::File getCurrentPresetFile() const;
@@ -45,6 +51,11 @@ public:
         the file then becomes the current preset. Returns false, with a log line, when
         nothing could be written; the previous file is then untouched. */
     bool savePreset (const juce::File& file, bool notify);
+
+    /** Takes the preset's content now and writes it as savePreset does, without waiting for
+        the disk (see qv_util::writeFileInBackground); with `notify` the file becomes the
+        current preset at once. A failed write is logged there. */
+    void savePresetInBackground (const juce::File& file, bool notify);
 
     /** Load the file after / before the current one in the listing, wrapping around; an
         absent current preset gives the first / the last file. Nothing without files. */
@@ -78,6 +89,7 @@ protected:
 
 private:
     void makeCurrent (const juce::File& file);
+    void readFrom (const juce::File& file, juce::InputStream& stream);
     void loadAt (int offsetFromCurrent);
 
     const juce::File presetFolder;

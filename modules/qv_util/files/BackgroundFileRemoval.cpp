@@ -2,10 +2,9 @@
 
 #include "ProductFolders.h"
 
+#include "../misc/BackgroundQueue.h"
+
 #include <cstdio>
-#include <deque>
-#include <mutex>
-#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,66 +13,17 @@ namespace qv_util
 {
 namespace
 {
-    /** Deletes the queued names one by one on a thread that runs only while there are some;
-        its end (at the process's or the library's end) waits for the last of them. */
-    class Remover
+    /** Deletes the queued names one by one; its end (at the process's or the library's end)
+        waits for the last of them. */
+    BackgroundQueue& remover()
     {
-    public:
-        ~Remover()
-        {
-            std::thread last;
-            {
-                const std::lock_guard lock (mutex);
-                last = std::move (worker);
-            }
-            if (last.joinable())
-                last.join();
-        }
-
-        void add (const juce::File& file)
-        {
-            const std::lock_guard lock (mutex);
-            files.push_back (file);
-            if (running)
-                return;
-            running = true;
-            // A worker that found the queue empty has let go of the lock for good: joining it
-            // here is short.
-            if (worker.joinable())
-                worker.join();
-            worker = std::thread ([this] { run(); });
-        }
-
-    private:
-        void run()
-        {
-            for (;;)
-            {
-                juce::File next;
-                {
-                    const std::lock_guard lock (mutex);
-                    if (files.empty())
-                    {
-                        running = false;
-                        return;
-                    }
-                    next = files.front();
-                    files.pop_front();
-                }
-                (void) next.deleteRecursively();
-            }
-        }
-
-        std::mutex mutex;
-        std::deque<juce::File> files;
-        std::thread worker;
-        bool running = false;
-    };
-
-    Remover& remover()
-    {
-        static Remover instance;
+        static BackgroundQueue instance;
         return instance;
+    }
+
+    void removeLater (const juce::File& name)
+    {
+        remover().add ([name] { (void) name.deleteRecursively(); });
     }
 } // namespace
 
@@ -101,7 +51,7 @@ void freeContentsInBackground (const juce::File& file)
         return;
     const auto name = removalNameFor (file);
     if (name != juce::File() && ::link (file.getFullPathName().toRawUTF8(), name.getFullPathName().toRawUTF8()) == 0)
-        remover().add (name);
+        removeLater (name);
 }
 
 void removeInBackground (const juce::File& fileOrFolder)
@@ -111,7 +61,7 @@ void removeInBackground (const juce::File& fileOrFolder)
     const auto name = removalNameFor (fileOrFolder);
     if (name != juce::File() && std::rename (fileOrFolder.getFullPathName().toRawUTF8(), name.getFullPathName().toRawUTF8()) == 0)
     {
-        remover().add (name);
+        removeLater (name);
         return;
     }
     (void) fileOrFolder.deleteRecursively();

@@ -294,7 +294,11 @@ TEST_F (InferenceClientTest, AnAnswerThatArrivesAsTheClientEndsLeavesNoHandOffFi
         client.cancel();
     }
 
-    EXPECT_EQ (countEvents ("exit"), 1) << "the worker answered before it read the request to quit";
+    // The client's end does not wait for the worker: the worker finds nobody to answer,
+    // removes its answer's files and goes.
+    const auto pids = workerPids();
+    ASSERT_EQ (pids.size(), 1);
+    EXPECT_TRUE (waitFor ([&] { return ! isProcessAlive (pids[0]); }, 10000));
     EXPECT_EQ (countHandOffFiles(), 0);
 }
 
@@ -382,11 +386,14 @@ TEST_F (InferenceClientTest, AtTheEndTheWorkerIsAskedToQuitThenEndedAndAlwaysRea
         }
 
         // Gone from the process table: not running, and no zombie left for the system either.
+        // The client's end does not wait for it; the worker goes within its time to quit.
         ASSERT_EQ (workerPids().size(), 1);
-        EXPECT_FALSE (juce::File ("/proc/" + juce::String (workerPids()[0])).exists());
+        const auto pid = workerPids()[0];
+        EXPECT_TRUE (waitFor ([&] { return ! juce::File ("/proc/" + juce::String (pid)).exists(); }, 10000));
         EXPECT_EQ (countEvents ("exit"), 1);
         for (const auto* end : { "_in", "_out", "_lock" })
-            EXPECT_EQ (pipe_location::getPathKind (pipePath + end), pipe_location::PathKind::nothing) << end;
+            EXPECT_TRUE (waitFor ([&] { return pipe_location::getPathKind (pipePath + end) == pipe_location::PathKind::nothing; }, 5000))
+                << end;
     }
 }
 

@@ -15,6 +15,12 @@ class ProcessedFileTest : public qv_test::TempHomeTest
 protected:
     juce::File audioFile (const juce::String& name) { return home().getChildFile ("audio").getChildFile (name); }
 
+    /** A copy's partial file, of any copy, left beside the processed file. */
+    static bool hasPartialFileBeside (const juce::File& processed)
+    {
+        return ! processed.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.partial").isEmpty();
+    }
+
     static std::unique_ptr<juce::AudioFormatReader> open (const juce::File& file)
     {
         juce::AudioFormatManager formats;
@@ -44,7 +50,7 @@ TEST_F (ProcessedFileTest, theBackgroundCopyIsAWavFileOfTheDryFormat)
         ASSERT_TRUE (waitFor ([&] { return ! analysable->processedFileCopyPending.load(); }));
 
         const auto processed = analysable->getProcessedFile();
-        EXPECT_FALSE (processed.getSiblingFile ("processed_audio.wav.partial").exists());
+        EXPECT_FALSE (hasPartialFileBeside (processed));
         auto reader = open (processed);
         ASSERT_NE (reader, nullptr);
         EXPECT_EQ (reader->bitsPerSample, static_cast<unsigned int> (c.processedBits));
@@ -68,7 +74,7 @@ TEST_F (ProcessedFileTest, aStoppedCopyLeavesNoPartialFileAndKeepsTheOldOne)
 
     int calls = 0;
     EXPECT_FALSE (copyDryToProcessedFile (dry, processed, [&] { return ++calls > 3; }));
-    EXPECT_FALSE (processed.getSiblingFile ("processed_audio.wav.partial").exists());
+    EXPECT_FALSE (hasPartialFileBeside (processed));
     EXPECT_EQ (processed.loadFileAsString(), "old");
 
     EXPECT_FALSE (copyDryToProcessedFile (home().getChildFile ("missing.wav"), processed, {}));

@@ -93,6 +93,15 @@ protected:
         return analysable->getPresetFileManager()->getDefaultPresetFile().getParentDirectory();
     }
 
+    /** The first analysis saves the default preset without waiting for the disk. */
+    static bool waitForDefaultPresetIn (const juce::File& folder)
+    {
+        const auto file = folder.getChildFile ("Default.QV");
+        for (int waited = 0; ! file.existsAsFile() && waited < 20000; waited += 20)
+            juce::Thread::sleep (20);
+        return file.existsAsFile();
+    }
+
     juce::StringArray errors;
     TopBarBinding::Hooks hooksRecordingErrors()
     {
@@ -270,7 +279,7 @@ TEST_F (TopBarBindingTest, presetsSaveLoadStepAndRestoreTheDefault)
     ControlRow row;
     TopBarBinding binding (&editorNode, row, hooksRecordingErrors());
     const auto folder = presetsFolder (first);
-    ASSERT_TRUE (folder.getChildFile ("Default.QV").existsAsFile()) << "the first analysis writes the default";
+    ASSERT_TRUE (waitForDefaultPresetIn (folder)) << "the first analysis writes the default";
 
     // Save: a new name goes into the presets folder with the extension.
     first->setParameterValue (bq_params::sibilanceAmount, 0.2f, ParameterChangeSource::user);
@@ -359,6 +368,7 @@ TEST_F (TopBarBindingTest, aFailedLoadTouchesNothingAndTellsTheUser)
     }
 
     // Restoring a default that is not there fails the same way.
+    ASSERT_TRUE (waitForDefaultPresetIn (folder));
     folder.getChildFile ("Default.QV").deleteFile();
     errors.clear();
     row.presetControl.onRestoreDefault();

@@ -1,4 +1,5 @@
 #include <qv_plugin/qv_plugin.h>
+#include <qv_util/files/BackgroundFileWrite.h>
 #include <qv_util/qv_util.h>
 
 #include <support/TempHome.h>
@@ -220,4 +221,33 @@ TEST_F (PresetFileManagerTest, withOnePresetBothStepsLoadItAgain)
     presets.loadPreviousPreset();
     EXPECT_EQ (presets.textsRead.joinIntoString ("|"), "only|only|only");
     EXPECT_EQ (presets.getCurrentPresetFile(), only);
+}
+
+TEST_F (PresetFileManagerTest, aSaveInTheBackgroundIsFoundAtOnceReachesTheDiskWholeAndASaveAfterItWins)
+{
+    const auto file = folder.getChildFile ("Default.QV"); // its folder is not there yet
+    presets.contentToWrite = "first";
+    presets.savePresetInBackground (file, true);
+    EXPECT_EQ (presets.getCurrentPresetFile(), file);
+    EXPECT_EQ (presets.changes, juce::Array<juce::File> { file });
+
+    // Another manager of the process finds, lists and loads it whether or not the disk has it.
+    RecordingPresets other (folder);
+    EXPECT_TRUE (qv_plugin::PresetFileManager::hasPreset (file));
+    EXPECT_TRUE (other.getPresetFiles().contains (file));
+    other.loadPreset (file);
+    EXPECT_EQ (other.textsRead, juce::StringArray { "first" });
+    EXPECT_EQ (other.getCurrentPresetFile(), file);
+
+    qv_util::finishFileWritesInBackground();
+    EXPECT_EQ (bytesOf (file), textWithTerminator ("first"));
+
+    // A save made while one is on its way leaves its own bytes, not the older ones.
+    presets.contentToWrite = "second";
+    presets.savePresetInBackground (file, false);
+    presets.contentToWrite = "third";
+    ASSERT_TRUE (presets.savePreset (file, false));
+    qv_util::finishFileWritesInBackground();
+    EXPECT_EQ (bytesOf (file), textWithTerminator ("third"));
+    EXPECT_EQ (namesBelow (folder), "Default.QV") << "no temporary file is left";
 }

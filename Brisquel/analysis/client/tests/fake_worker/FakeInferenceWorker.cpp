@@ -16,6 +16,7 @@
 //                      "request <steps>", "exit").
 //   FAKE_WORKER_IDLE_MS  ends after this long without a message (default 60000).
 
+#include <Brisquel/analysis/ipc/DroppedMessage.h>
 #include <Brisquel/analysis/ipc/ExitProcessMessage.h>
 #include <Brisquel/analysis/ipc/HeartbeatMessage.h>
 #include <Brisquel/analysis/ipc/InferenceInputMessage.h>
@@ -73,6 +74,16 @@ public:
             if (environment ("FAKE_WORKER_MODE") != "ignore-exit")
                 done.signal();
         }
+    }
+
+    /** The replies' FIFO opens for writing without blocking only while the client reads it. */
+    bool hasClient() const
+    {
+        const int fd = ::open ((pipePath + "_out").toRawUTF8(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        ::close (fd);
+        return true;
     }
 
     std::atomic<juce::uint32> lastActivity { juce::Time::getMillisecondCounter() };
@@ -137,9 +148,14 @@ private:
         if (! failing && ! skipBandwidth && request.steps.contains (InferenceStep::Bandwidth))
             output.bandwidthBuffer = request.buffer;
 
-        // A reply that cannot be sent means the product is gone.
-        if (! sendMessage (output.toMemoryBlock()))
+        // A reply that cannot be sent means the product is gone; as the worker does, the
+        // answer's audio files are then removed. Without a reader the send would wait for ever.
+        const auto payload = output.toMemoryBlock();
+        if (! hasClient() || ! sendMessage (payload))
+        {
+            removeHandOffFilesOf (payload);
             done.signal();
+        }
     }
 };
 } // namespace
