@@ -842,10 +842,10 @@ void InferenceChunkProcessor::quitChildProcess()
 
     disconnect();
 
-    const auto pipePath = startedChild ? pipe_location::getPipePath (pipeName) : juce::String();
+    const auto endedPipePath = startedChild ? pipe_location::getPipePath (pipeName) : juce::String();
     if (quitting != nullptr)
     {
-        quittingWorkers().add ([quitting, timeoutMs = options.workerQuitTimeoutMs, pipePath,
+        quittingWorkers().add ([quitting, timeoutMs = options.workerQuitTimeoutMs, endedPipePath,
                                 requestFiles = std::exchange (unansweredRequestFiles, {})]
         {
             if (! quitting->waitForExit (timeoutMs))
@@ -855,13 +855,13 @@ void InferenceChunkProcessor::quitChildProcess()
             }
             for (const auto& file : requestFiles)
                 file.deleteFile();
-            removePipeFilesOfEndedWorker (pipePath);
+            removePipeFilesOfEndedWorker (endedPipePath);
         });
     }
     else
     {
         removeRequestFilesNobodyReads();
-        removePipeFilesOfEndedWorker (pipePath);
+        removePipeFilesOfEndedWorker (endedPipePath);
     }
 
     claim.release();
