@@ -247,10 +247,9 @@ bool BandwidthExtensionProcessor::process (juce::AudioBuffer<float>& buffer, dou
     }
 
     juce::AudioBuffer<float> difference (1, (int) x.size());
-    auto* d = difference.getWritePointer (0);
 
     for (size_t i = 0; i < x.size(); ++i)
-        d[i] = (i < y.size() ? y[i] : 0.0f) - x[i];
+        difference.setSample (0, (int) i, (i < y.size() ? y[i] : 0.0f) - x[i]);
 
     if (resampled)
         resampleInPlace (difference, rate, sampleRate, samples);
@@ -268,60 +267,63 @@ std::vector<float> BandwidthExtensionProcessor::runChain (const std::vector<floa
     if (x.empty())
         return {};
 
+    // The lows, and the cut-off followed by the codec's highs and the expander's gains, need
+    // only the input: they run side by side. A failure of the lows is the one passed on, as
+    // when the codec came after them.
+    std::vector<float> lows, codecHigh;
     std::optional<float> found;
-
-    if (config.cutoffOverrideHz.has_value())
-        found = *config.cutoffOverrideHz > 0.0f ? std::optional<float> (*config.cutoffOverrideHz) : std::nullopt;
-    else if (config.fixedCutoffHz > 0.0f)
-        found = config.fixedCutoffHz;
-    else
-    {
-        const auto start = Clock::now();
-        found = bwe::detectCutoff (x.data(), x.size());
-        logStage ("cutoff detection", start);
-    }
-
-    cutoff = found.value_or (std::numeric_limits<float>::quiet_NaN());
-
-    // With the cut-off known, three stages need only the input and run side by side: the
-    // lows followed by the highs made from them, the codec's highs, and the expander's gains
-    // (made for the length the capped signal is expected to have). A failure of the lows is
-    // the one passed on, then one of the highs, of the codec, of the expander.
-    std::vector<float> lows, highs, codecHigh;
     bwe::ExpanderGains expander;
 
-    qv_util::parallelFor (found ? 3 : 1, 3,
-                          [&] (int task)
-                          {
-                              const auto start = Clock::now();
+    qv_util::parallelFor (2, 2,
+                 [&] (int task)
+                 {
+                     auto start = Clock::now();
 
-                              if (task == 0)
-                              {
-                                  lows = runLows (x);
-                                  logStage ("lows", start);
+                     if (task == 0)
+                     {
+                         lows = runLows (x);
+                         logStage ("lows", start);
+                         return;
+                     }
 
-                                  if (found)
+                     if (config.cutoffOverrideHz.has_value())
+                         found = *config.cutoffOverrideHz > 0.0f ? std::optional<float> (*config.cutoffOverrideHz) : std::nullopt;
+                     else if (config.fixedCutoffHz > 0.0f)
+                         found = config.fixedCutoffHz;
+                     else
+                     {
+                         found = bwe::detectCutoff (x.data(), x.size());
+                         logStage ("cutoff detection", start);
+                     }
+
+                     cutoff = found.value_or (std::numeric_limits<float>::quiet_NaN());
+
+                     if (! found)
+                         return;
+
+                     // The expander's gains need only the input and the cut-off; they are made
+                     // for the length the capped signal is expected to have.
+                     qv_util::parallelFor (2, 2,
+                                  [&] (int part)
                                   {
-                                      const auto highsStart = Clock::now();
-                                      highs = runHighs (lows, *found);
-                                      logStage ("v4 highs", highsStart);
-                                  }
-                              }
-                              else if (task == 1)
-                              {
-                                  codecHigh = runCodec (x);
-                                  logStage ("codec", start);
-                                  const auto codecLow = bwe::crossoverLowpass (codecHigh, *found);
+                                      const auto partStart = Clock::now();
 
-                                  for (size_t i = 0; i < codecHigh.size(); ++i)
-                                      codecHigh[i] -= codecLow[i];
-                              }
-                              else
-                              {
-                                  expander = bwe::expanderGains (x, (int) x.size(), *found, config.expanderDepthDb);
-                                  logStage ("expander gains", start);
-                              }
-                          });
+                                      if (part == 0)
+                                      {
+                                          codecHigh = runCodec (x);
+                                          logStage ("codec", partStart);
+                                          const auto codecLow = bwe::crossoverLowpass (codecHigh, *found);
+
+                                          for (size_t i = 0; i < codecHigh.size(); ++i)
+                                              codecHigh[i] -= codecLow[i];
+                                      }
+                                      else
+                                      {
+                                          expander = bwe::expanderGains (x, (int) x.size(), *found, config.expanderDepthDb);
+                                          logStage ("expander gains", partStart);
+                                      }
+                                  });
+                 });
 
     if (! found)
     {
@@ -332,12 +334,16 @@ std::vector<float> BandwidthExtensionProcessor::runChain (const std::vector<floa
     const float fc = *found;
     qv_util::logInfo ("BandwidthExtensionProcessor: cutoff " + juce::String (fc) + " Hz");
 
+    auto start = Clock::now();
+    const auto highs = runHighs (lows, fc);
+    logStage ("v4 highs", start);
+
     std::vector<float> mix (lows.size());
 
     for (size_t i = 0; i < lows.size(); ++i)
         mix[i] = lows[i] + (i < codecHigh.size() ? codecHigh[i] : 0.0f);
 
-    const auto start = Clock::now();
+    start = Clock::now();
     const auto capped = bwe::levelCap (mix, highs, fc, config.levelCapDb, &codecHigh);
     logStage ("level cap", start);
 
