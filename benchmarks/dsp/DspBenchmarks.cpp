@@ -122,6 +122,26 @@ BENCHMARK (BM_Fftw3RealForward)->QV_FFT_SIZES;
 BENCHMARK (BM_MixedRadixComplexFft)->QV_FFT_SIZES;
 BENCHMARK (BM_Fftw3ComplexForward)->QV_FFT_SIZES;
 
+/** A forward and an inverse real transform of the sizes the bandwidth step uses: its level
+    cap's frames, the lows' windows (a factor of 7) and a whole 30 s block's filters. */
+void BM_RealFftRoundTrip (benchmark::State& state)
+{
+    const auto n = (int) state.range (0);
+    qv_dsp::RealFft fft (n);
+    std::vector<float> time ((size_t) n);
+    for (int i = 0; i < n; ++i)
+        time[(size_t) i] = chunk().getSample (0, i % chunk().getNumSamples());
+    std::vector<std::complex<float>> spectrum ((size_t) fft.getNumBins());
+    for (auto _ : state)
+    {
+        fft.forward (time.data(), spectrum.data());
+        fft.inverse (spectrum.data(), time.data());
+        benchmark::DoNotOptimize (time.data());
+    }
+    state.SetItemsProcessed (state.iterations());
+}
+BENCHMARK (BM_RealFftRoundTrip)->Arg (1024)->Arg (882000)->Arg (1350000)->Unit (benchmark::kMillisecond);
+
 // ---- chunk operations ----------------------------------------------------------------------
 
 /** Mono or stereo (the argument); the channels run side by side, so the time is wall time. */

@@ -10,6 +10,7 @@
 #include <qv_dsp/loudness/LufsInfo.h>
 #include <qv_util/misc/BackgroundQueue.h>
 #include <qv_util/misc/GuardedCall.h>
+#include <qv_util/misc/ParallelFor.h>
 #include <qv_util/qv_util.h>
 
 #include <cstdlib>
@@ -451,55 +452,64 @@ void InferenceChunkProcessor::runPendingInference()
         fail (error);
     };
 
-    if (steps.contains (InferenceStep::Isolation))
-    {
-        if (! hasSamples (answer->isolationBuffer))
-            return failAndTidy ("Inference failed - the answer holds no isolated voice");
+    const bool withIsolation = steps.contains (InferenceStep::Isolation);
 
-        cache.cleanedVoiceFile = data->analysisFolder.getChildFile ("iso_" + qv_util::randomLetters (16) + ".wav");
-        if (! qv_dsp::saveAudioFile (cache.cleanedVoiceFile, answer->isolationBuffer, rate, {}, bitsPerSample))
-            return failAndTidy ("Failed to save isolation buffer to cache");
-        written.add (cache.cleanedVoiceFile);
+    if (withIsolation && ! hasSamples (answer->isolationBuffer))
+        return failAndTidy ("Inference failed - the answer holds no isolated voice");
+
+    if (steps.contains (InferenceStep::Pitch) && answer->pitch.isEmpty())
+        return failAndTidy ("Inference failed - the answer holds no pitch values");
+
+    if (steps.contains (InferenceStep::Detection) && answer->labels == nullptr)
+        return failAndTidy ("Inference failed - the answer holds no detection labels");
+
+    const bool withDifference = steps.contains (InferenceStep::Bandwidth) && hasSamples (answer->bandwidthBuffer);
+
+    // The difference is taken from this answer's isolated voice, or from the one kept.
+    juce::AudioBuffer<float> keptIsolation;
+
+    if (withDifference && ! withIsolation)
+    {
+        double fileRate = 0.0;
+        if (! qv_dsp::loadAudioFile (cache.cleanedVoiceFile, keptIsolation, fileRate, false))
+            return failAndTidy ("Failed to load isolation buffer");
     }
+
+    // The isolated voice and the bandwidth difference are files of their own: written side by side.
+    if (withIsolation)
+        cache.cleanedVoiceFile = data->analysisFolder.getChildFile ("iso_" + qv_util::randomLetters (16) + ".wav");
+
+    bool isolationSaved = true, differenceSaved = true;
+    qv_util::parallelFor (2, 2,
+                          [&] (int which)
+                          {
+                              if (which == 0 && withIsolation)
+                                  isolationSaved = qv_dsp::saveAudioFile (cache.cleanedVoiceFile, answer->isolationBuffer, rate, {}, bitsPerSample);
+                              else if (which == 1 && withDifference)
+                                  differenceSaved = saveBandwidthDifference (answer->bandwidthBuffer,
+                                                                             withIsolation ? answer->isolationBuffer : keptIsolation,
+                                                                             bitsPerSample);
+                          });
+
+    if (withIsolation && isolationSaved)
+        written.add (cache.cleanedVoiceFile);
+    if (withDifference && differenceSaved)
+        written.add (cache.bandwidthExtensionFile);
+    if (! isolationSaved)
+        return failAndTidy ("Failed to save isolation buffer to cache");
+    if (! differenceSaved)
+        return failAndTidy (getLastError());
 
     if (steps.contains (InferenceStep::Pitch))
-    {
-        if (answer->pitch.isEmpty())
-            return failAndTidy ("Inference failed - the answer holds no pitch values");
         cache.pitchValues = answer->pitch;
-    }
-
     if (steps.contains (InferenceStep::Detection))
-    {
-        if (answer->labels == nullptr)
-            return failAndTidy ("Inference failed - the answer holds no detection labels");
         cache.inferenceLabels = answer->labels;
-    }
 
-    if (steps.contains (InferenceStep::Bandwidth))
+    if (steps.contains (InferenceStep::Bandwidth) && ! withDifference)
     {
-        if (! hasSamples (answer->bandwidthBuffer))
-        {
-            setLastWarning (answer->warning);
-            cache.bandwidthExtensionMissing = true;
-            qv_util::logWarning ("InferenceChunkProcessor - no bandwidth extension for this block: " + answer->warning);
-        }
-        else if (steps.contains (InferenceStep::Isolation))
-        {
-            if (! saveBandwidthDifference (answer->bandwidthBuffer, answer->isolationBuffer, bitsPerSample))
-                return failAndTidy (getLastError());
-            written.add (cache.bandwidthExtensionFile);
-        }
-        else
-        {
-            juce::AudioBuffer<float> isolation;
-            double fileRate = 0.0;
-            if (! qv_dsp::loadAudioFile (cache.cleanedVoiceFile, isolation, fileRate, false))
-                return failAndTidy ("Failed to load isolation buffer");
-            if (! saveBandwidthDifference (answer->bandwidthBuffer, isolation, bitsPerSample))
-                return failAndTidy (getLastError());
-            written.add (cache.bandwidthExtensionFile);
-        }
+        setLastWarning (answer->warning);
+        cache.bandwidthExtensionMissing = true;
+        qv_util::logWarning ("InferenceChunkProcessor - no bandwidth extension for this block: " + answer->warning);
     }
 
     lastResult = Result::Success;

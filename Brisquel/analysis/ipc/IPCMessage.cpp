@@ -32,7 +32,11 @@ juce::MemoryBlock IPCMessage::toMemoryBlock() const
 
 void IPCMessage::writeBuffer (juce::MemoryOutputStream& out, const juce::AudioBuffer<float>& audio, double rate)
 {
-    const auto written = serialise (audio, rate);
+    writeBufferFields (out, serialise (audio, rate));
+}
+
+void IPCMessage::writeBufferFields (juce::MemoryOutputStream& out, const SerialisedBuffer& written)
+{
     out.writeBool (written.hasBuffer);
 
     if (written.hasBuffer)

@@ -109,6 +109,8 @@ protected:
     static void loadBuffer (const juce::String& path, juce::AudioBuffer<float>& out, qv_util::PagedAudioBuffer& samples,
                             double expectedSampleRate);
     static void writeBuffer (juce::MemoryOutputStream& out, const juce::AudioBuffer<float>& buffer, double sampleRate);
+    /** The buffer fields of a buffer already written by serialise. */
+    static void writeBufferFields (juce::MemoryOutputStream& out, const SerialisedBuffer& written);
     /** The id and buffer path of a message that is the base block alone (heartbeat, exit):
         nothing when the payload is another type or cannot be read (logged). The rate is not
         kept; a buffer named here is still taken off the hand-off folder when it is loaded. */

@@ -3,6 +3,7 @@
 
 #include <qv_sedtools/qv_sedtools.h>
 #include <qv_util/qv_util.h>
+#include <qv_util/misc/ParallelFor.h>
 
 #include <future>
 #include <system_error>
@@ -23,8 +24,23 @@ InferenceOutputMessage::InferenceOutputMessage (const juce::String& messageId,
 
 juce::MemoryBlock InferenceOutputMessage::toMemoryBlock() const
 {
+    // Each buffer goes to a file of its own: the three files are written side by side, and
+    // their fields then follow in the usual order.
+    juce::MemoryBlock base;
+    SerialisedBuffer isolation, bandwidth;
+    qv_util::parallelFor (3, 3,
+                          [&] (int which)
+                          {
+                              if (which == 0)
+                                  base = IPCMessage::toMemoryBlock();
+                              else if (which == 1)
+                                  isolation = serialise (isolationBuffer, sampleRate);
+                              else
+                                  bandwidth = serialise (bandwidthBuffer, sampleRate);
+                          });
+
     juce::MemoryOutputStream out;
-    out << IPCMessage::toMemoryBlock();
+    out << base;
     out.writeString (error);
     out.writeString (warning);
     out.writeBool (labels != nullptr);
@@ -37,8 +53,8 @@ juce::MemoryBlock InferenceOutputMessage::toMemoryBlock() const
     for (auto v : pitch)
         out.writeFloat (v);
 
-    writeBuffer (out, isolationBuffer, sampleRate);
-    writeBuffer (out, bandwidthBuffer, sampleRate);
+    writeBufferFields (out, isolation);
+    writeBufferFields (out, bandwidth);
     return out.getMemoryBlock();
 }
 
@@ -141,18 +157,23 @@ std::unique_ptr<InferenceOutputMessage> InferenceOutputMessage::fromMemoryBlock 
         for (int i = 0; i < *count; ++i)
             message->pitch.add (in.readFloat());
 
-        for (auto [buffer, samples] : { std::pair (&message->isolationBuffer, &message->isolationSamples),
-                                        std::pair (&message->bandwidthBuffer, &message->bandwidthSamples) })
-        {
-            const auto path = readBufferPath (in, problem);
+        // The result files are loaded side by side; the isolation's also when the bandwidth
+        // fields cannot be read, so that its file is gone as the reader promises.
+        const auto isolationPath = readBufferPath (in, problem);
 
-            if (! path.has_value())
-                return false;
+        if (! isolationPath.has_value())
+            return false;
 
-            loadBuffer (*path, *buffer, *samples, header.sampleRate);
-        }
-
-        return true;
+        const auto bandwidthPath = readBufferPath (in, problem);
+        qv_util::parallelFor (bandwidthPath.has_value() ? 2 : 1, 2,
+                              [&] (int which)
+                              {
+                                  if (which == 0)
+                                      loadBuffer (*isolationPath, message->isolationBuffer, message->isolationSamples, header.sampleRate);
+                                  else
+                                      loadBuffer (*bandwidthPath, message->bandwidthBuffer, message->bandwidthSamples, header.sampleRate);
+                              });
+        return bandwidthPath.has_value();
     }();
 
     if (mainLoaded.valid())

@@ -22,6 +22,10 @@ namespace
     // Threads at most for one stage of a signal; a stereo block runs two such signals at once.
     constexpr int maxSignalThreads = 4;
 
+    // Threads at most for a stage made of short frames: each holds only a small transform, so
+    // more of them cost no memory to speak of.
+    constexpr int maxFrameThreads = 8;
+
     std::vector<float> periodicHann (int size)
     {
         std::vector<float> w ((size_t) size);
@@ -427,7 +431,7 @@ std::vector<float> levelCap (const std::vector<float>& a, const std::vector<floa
 
     // Frames are independent: each part of the frame range is analysed on a thread of its own,
     // and every value is summed in the same order as by one thread.
-    const int parts = std::clamp (M / 256, 1, maxSignalThreads);
+    const int parts = std::clamp (M / 256, 1, maxFrameThreads);
 
     std::vector<double> energyA ((size_t) bandCount * (size_t) M, 0.0), energyB ((size_t) bandCount * (size_t) M, 0.0);
     const double scale = std::ldexp (1.0, -18);
@@ -597,12 +601,19 @@ ExpanderGains expanderGains (const std::vector<float>& dry, int length, float cu
     if (n < 220 || depthDb >= 0.0f)
         return {};
 
-    // The three candidate bands share one forward transform of the dry signal. They are
-    // filtered one after the other: a transform of this size holds some 45 MB while it is
-    // used, and the expander runs beside the lows and the codec anyway.
+    // The three candidate bands share one forward transform of the dry signal. The first two
+    // are filtered side by side (the expander is the longest of the stages beside the lows);
+    // the third, seldom needed, only when the first two ask for it.
     SharedSpectrum spectrum ({ dry.begin(), dry.begin() + n }, nextFftSize (n + 22050));
-    auto hi = bandLevels (spectrum, std::min ((double) cutoffHz, 8000.0), 16000.0, n);
-    const auto ref = bandLevels (spectrum, 1000.0, 4000.0, n);
+    std::vector<double> hi, ref;
+    qv_util::parallelFor (2, 2,
+                          [&] (int band)
+                          {
+                              if (band == 0)
+                                  hi = bandLevels (spectrum, std::min ((double) cutoffHz, 8000.0), 16000.0, n);
+                              else
+                                  ref = bandLevels (spectrum, 1000.0, 4000.0, n);
+                          });
 
     if (powerMean (ref) - 45.0 > powerMean (hi))
         hi = bandLevels (spectrum, cutoffHz / 2.0, cutoffHz, n);
