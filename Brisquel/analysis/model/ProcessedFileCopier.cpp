@@ -10,6 +10,7 @@
 #include <qv_util/files/BackgroundFileRemoval.h>
 #include <qv_util/gui/DisplayPresence.h>
 #include <qv_util/misc/BackgroundQueue.h>
+#include <qv_util/text/TextUtilities.h>
 #include <qv_util/misc/GuardedCall.h>
 #include <qv_util/qv_util.h>
 #include <qv_util/audio/ProductAudioFormats.h>
@@ -103,7 +104,7 @@ bool copyDryToProcessedFile (const juce::File& dryFile, const juce::File& proces
                                                                                 processedFile.getFileName() + ".*.partial"))
         stale.deleteFile();
     const auto partial = processedFile.getSiblingFile (processedFile.getFileName() + "."
-                                                       + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())
+                                                       + qv_util::randomLetters (8)
                                                        + ".partial");
 
     auto stream = std::make_unique<juce::FileOutputStream> (partial, 16384);

@@ -1,6 +1,8 @@
 #include "TextUtilities.h"
 
 #include <cmath>
+#include <mutex>
+#include <random>
 #include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -51,14 +53,17 @@ juce::String boolToString (bool value)
 
 juce::String randomLetters (int count)
 {
-    // Seeded once per thread: names for many files are made at once, and seeding from the
-    // clock for each would cost more than the letters.
-    thread_local juce::Random random = []
+    // One generator for the process, seeded once from the system rather than by JUCE's
+    // random seeding, whose shared state is not safe to touch from several threads. Not a
+    // thread_local: a plug-in's thread-local storage, touched from a host's threads, outlives
+    // the library in their tables.
+    static std::mutex mutex;
+    static juce::Random random = []
     {
-        juce::Random r;
-        r.setSeedRandomly();
-        return r;
+        std::random_device device;
+        return juce::Random ((juce::int64) (((juce::uint64) device() << 32) ^ device()));
     }();
+    const std::lock_guard guard (mutex);
 
     std::string letters ((size_t) juce::jmax (0, count), ' ');
     for (auto& letter : letters)
