@@ -56,6 +56,15 @@ void removePipeFilesOfEndedWorker (const juce::String& pipePath)
         pipe_ownership::removePipeFiles (pipePath);
 }
 
+/** Writes a result file into the analysis folder. The folder can go while the file is written
+    (the cache deleted by its user or a tidy-up), and the analysis goes on after it: the file is
+    written once more, which makes the folder again. Two files are written at once, so whether
+    the folder went cannot be told afterwards; a failure for any other reason fails again. */
+bool saveIntoAnalysisFolder (const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate, int bitsPerSample)
+{
+    return qv_dsp::saveAudioFile (file, buffer, rate, {}, bitsPerSample) || qv_dsp::saveAudioFile (file, buffer, rate, {}, bitsPerSample);
+}
+
 bool hasSamples (const juce::AudioBuffer<float>& buffer) noexcept
 {
     return buffer.getNumChannels() > 0 && buffer.getNumSamples() > 0;
@@ -484,7 +493,7 @@ void InferenceChunkProcessor::runPendingInference()
                           [&] (int which)
                           {
                               if (which == 0 && withIsolation)
-                                  isolationSaved = qv_dsp::saveAudioFile (cache.cleanedVoiceFile, answer->isolationBuffer, rate, {}, bitsPerSample);
+                                  isolationSaved = saveIntoAnalysisFolder (cache.cleanedVoiceFile, answer->isolationBuffer, rate, bitsPerSample);
                               else if (which == 1 && withDifference)
                                   differenceSaved = saveBandwidthDifference (answer->bandwidthBuffer,
                                                                              withIsolation ? answer->isolationBuffer : keptIsolation,
@@ -537,7 +546,7 @@ bool InferenceChunkProcessor::saveBandwidthDifference (const juce::AudioBuffer<f
 
     auto& file = data->cache.bandwidthExtensionFile;
     file = data->analysisFolder.getChildFile ("bwe302_diff_" + qv_util::randomLetters (16) + ".wav");
-    if (! qv_dsp::saveAudioFile (file, difference, data->sampleRate, {}, bitsPerSample))
+    if (! saveIntoAnalysisFolder (file, difference, data->sampleRate, bitsPerSample))
     {
         fail ("Failed to save bandwidth difference to cache");
         return false;
