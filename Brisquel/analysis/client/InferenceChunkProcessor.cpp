@@ -489,6 +489,9 @@ void InferenceChunkProcessor::runPendingInference()
         cache.cleanedVoiceFile = data->analysisFolder.getChildFile ("iso_" + qv_util::randomLetters (16) + ".wav");
 
     bool isolationSaved = true, differenceSaved = true;
+    // Made here, once: JUCE makes a missing folder's parents first and gives up when another
+    // thread made one of them a moment before, so the two writers racing to make it could fail.
+    data->analysisFolder.createDirectory();
     qv_util::parallelFor (2, 2,
                           [&] (int which)
                           {

@@ -28,6 +28,9 @@ juce::MemoryBlock InferenceOutputMessage::toMemoryBlock() const
     // their fields then follow in the usual order.
     juce::MemoryBlock base;
     SerialisedBuffer isolation, bandwidth;
+    // Made here, once: JUCE makes a missing folder's parents first and gives up when another
+    // thread made one of them a moment before, so writers racing to make it could find none.
+    qv_util::folders::getHandOffFolder().createDirectory();
     qv_util::parallelFor (3, 3,
                           [&] (int which)
                           {
