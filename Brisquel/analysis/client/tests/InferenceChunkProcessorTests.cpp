@@ -6,6 +6,7 @@
 #include <qv_util/qv_util.h>
 
 #include <support/TestAudio.h>
+#include <support/TimingFactor.h>
 
 #include <gtest/gtest.h>
 
@@ -237,18 +238,20 @@ TEST_F (InferenceClientTest, AMissingWorkerProgramFailsWithTheConnectionTimeOut)
 {
     auto options = fakeOptions();
     options.workerProgram = home().getChildFile ("no_such_worker");
-    options.requestConnectTimeoutMs = 300;
+    // Short, but long enough for the worker installed below to start in a slower build.
+    options.requestConnectTimeoutMs = qv_test::scaledTimeoutMs (300);
     InferenceChunkProcessor client (options);
+    const auto failure = "Failed to connect to pipe after " + juce::String (options.requestConnectTimeoutMs) + " milliseconds. Exit Code: 0";
 
     EXPECT_FALSE (runToEnd (client, makeSnapshot(), { InferenceStep::Detection }));
     EXPECT_EQ (client.getLastResult(), Result::Failed);
-    EXPECT_EQ (client.getLastError(), "Failed to connect to pipe after 300 milliseconds. Exit Code: 0");
+    EXPECT_EQ (client.getLastError(), failure);
 
     // While the start keeps failing, a later run fails with the same text (without waiting).
     client.resetLastResult();
     EXPECT_FALSE (runToEnd (client, makeSnapshot(), { InferenceStep::Detection }));
     EXPECT_EQ (client.getLastResult(), Result::Failed);
-    EXPECT_EQ (client.getLastError(), "Failed to connect to pipe after 300 milliseconds. Exit Code: 0");
+    EXPECT_EQ (client.getLastError(), failure);
 
     // A worker installed meanwhile is started and used.
     ASSERT_TRUE (juce::File (BQ_FAKE_WORKER_PATH).copyFileTo (options.workerProgram));
