@@ -10,9 +10,9 @@
 #include <qv_util/files/BackgroundFileRemoval.h>
 #include <qv_util/gui/DisplayPresence.h>
 #include <qv_util/misc/BackgroundQueue.h>
-#include <qv_util/text/TextUtilities.h>
 #include <qv_util/misc/GuardedCall.h>
 #include <qv_util/qv_util.h>
+#include <qv_util/text/TextUtilities.h>
 #include <qv_util/audio/ProductAudioFormats.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -174,9 +174,7 @@ bool copyDryToProcessedFile (const juce::File& dryFile, const juce::File& proces
 //==============================================================================
 ProcessedFileCopier::ProcessedFileCopier (std::shared_ptr<ProcessedFileGuard> sharedGuard)
     : juce::Thread ("Brisquel processed file copy"),
-      guard (std::move (sharedGuard)),
-      processedFileLock (&guard->lock),
-      processedFileCopyPending (&guard->copyPending)
+      guard (std::move (sharedGuard))
 {
 }
 
@@ -216,16 +214,16 @@ void ProcessedFileCopier::run()
 {
     while (! threadShouldExit())
     {
-        if (! processedFileLock->tryEnter())
+        if (! guard->lock.tryEnter())
         {
             wait (10);
             continue;
         }
 
-        if (processedFileCopyPending->load()
+        if (guard->copyPending.load()
             && copyDryToProcessedFile (dryFile, processedFile, [this] { return threadShouldExit(); }))
         {
-            processedFileCopyPending->store (false);
+            guard->copyPending.store (false);
             juce::MessageManager::callAsync ([weak = analysable]
             {
                 if (auto owner = weak.lock())
@@ -238,7 +236,7 @@ void ProcessedFileCopier::run()
             });
         }
 
-        processedFileLock->exit();
+        guard->lock.exit();
         return;
     }
 }

@@ -51,8 +51,6 @@ public:
 
 private:
     std::shared_ptr<ProcessedFileGuard> guard;
-    juce::CriticalSection* processedFileLock;
-    std::atomic<bool>* processedFileCopyPending;
     juce::File dryFile;
     juce::File processedFile;
     std::weak_ptr<Analysable> analysable;

@@ -53,10 +53,9 @@ juce::String boolToString (bool value)
 
 juce::String randomLetters (int count)
 {
-    // One generator for the process, seeded once from the system rather than by JUCE's
-    // random seeding, whose shared state is not safe to touch from several threads. Not a
-    // thread_local: a plug-in's thread-local storage, touched from a host's threads, outlives
-    // the library in their tables.
+    // One generator for the process, under a lock: names are made from several threads, but
+    // seldom. Seeded once from the system rather than by JUCE's random seeding, whose shared
+    // state is not safe to touch from several threads.
     static std::mutex mutex;
     static juce::Random random = []
     {
