@@ -161,6 +161,38 @@ void BM_LinearPhaseHighPassChunk (benchmark::State& state)
 }
 BENCHMARK (BM_LinearPhaseHighPassChunk)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->UseRealTime();
 
+/** One channel of a chunk resampled whole, as each request's steps do; the pieces of a long
+    buffer run side by side, so the time is wall time. */
+void BM_ResampleChunk48To44k1 (benchmark::State& state)
+{
+    juce::AudioBuffer<float> audio (1, chunk().getNumSamples());
+    audio.copyFrom (0, 0, chunk(), 0, 0, audio.getNumSamples());
+    juce::AudioBuffer<float> resampled;
+    for (auto _ : state)
+    {
+        qv_dsp::ResamplerWrapper wrapper;
+        wrapper.targetOutputLength = qv_dsp::ResamplerWrapper::wholeLength (audio.getNumSamples(), 48000.0, 44100.0);
+        wrapper.prepare (48000.0, 44100.0, audio.getNumSamples(), 1);
+        wrapper.process (audio, resampled);
+        benchmark::DoNotOptimize (resampled.getReadPointer (0));
+    }
+    reportRealTime (state, 30.0);
+}
+BENCHMARK (BM_ResampleChunk48To44k1)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+/** A chunk's isolated voice written as a 24-bit file, as the client keeps each answer. */
+void BM_SaveChunk24Bit (benchmark::State& state)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("qv_dsp_benchmark_chunk.wav");
+    juce::AudioBuffer<float> audio (1, chunk().getNumSamples());
+    audio.copyFrom (0, 0, chunk(), 0, 0, audio.getNumSamples());
+    for (auto _ : state)
+        benchmark::DoNotOptimize (qv_dsp::saveAudioFile (file, audio, rate, {}, 24));
+    file.deleteFile();
+    reportRealTime (state, 30.0);
+}
+BENCHMARK (BM_SaveChunk24Bit)->Unit (benchmark::kMillisecond)->UseRealTime();
+
 void BM_LowResStftChunk (benchmark::State& state)
 {
     for (auto _ : state)

@@ -162,12 +162,14 @@ namespace
         // thread at a time, and once it has said yes it is not asked again.
         qv_util::SharedStop askStop (shouldStop);
 
-        // A lone channel is cut into two runs of pairs of blocks, one per thread. The second
-        // run starts without the first one's carry: its first `tail` sums are kept apart (the
-        // first block's values alone) and completed at the end with the carry the first run
-        // left, the same addition as in one run.
+        // A channel is cut into runs of pairs of blocks, one per thread, up to eight runs in
+        // all. A run after a channel's first starts without the carry of the run before: its
+        // first `tail` sums are kept apart (its first block's values alone) and completed at
+        // the end with the carry the run before left, the same addition as in one run. That
+        // carry is the tail of the run's last block alone only where a block is at least as
+        // long as the tail.
         const auto numPairs = (numBlocks + 1) / 2;
-        const auto runsPerChannel = numChannels == 1 ? juce::jmin (2, numPairs) : 1;
+        const auto runsPerChannel = blockLength >= tail ? juce::jlimit (1, juce::jmax (1, numPairs), 8 / juce::jmax (1, numChannels)) : 1;
         const auto numRuns = numChannels * runsPerChannel;
         const auto firstPairOf = [numPairs, runsPerChannel] (int run) { return run * numPairs / runsPerChannel; };
         std::vector<std::vector<float>> carries ((size_t) numRuns), heads ((size_t) numRuns);

@@ -8,13 +8,38 @@
 
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <utility>
 
 namespace qv_dsp
 {
 namespace
 {
+    // How much input one resampler call takes.
     constexpr int pieceLength = 1 << 16;
+    // A whole buffer is cut for resampling side by side only into pieces of at least this much
+    // input (so that the run-in each needs costs little), and into at most this many per channel.
+    constexpr int shortestCutPiece = 1 << 17;
+    constexpr int mostPiecesPerChannel = 8;
+
+    /** The input and output steps after which the conversion between two whole-number rates
+        repeats its phase; {0, 0} for other rates. */
+    std::pair<juce::int64, juce::int64> phasePeriod (double sourceRate, double targetRate)
+    {
+        const auto whole = [] (double rate) { return rate == std::floor (rate) && rate >= 1.0 && rate <= 1.0e7; };
+        if (! whole (sourceRate) || ! whole (targetRate))
+            return { 0, 0 };
+        const auto a = (juce::int64) sourceRate, b = (juce::int64) targetRate;
+        const auto divisor = std::gcd (a, b);
+        return { a / divisor, b / divisor };
+    }
 } // namespace
+
+struct ResamplerWrapper::Piece
+{
+    int inputStart = 0;
+    juce::int64 firstOutput = 0, keepFrom = 0, keepTo = 0;
+};
 
 ResamplerWrapper::ResamplerWrapper() = default;
 ResamplerWrapper::~ResamplerWrapper() = default;
@@ -22,7 +47,10 @@ ResamplerWrapper::~ResamplerWrapper() = default;
 void ResamplerWrapper::prepare (double sourceRate, double targetRate, int maxBlockSize, int numChannels)
 {
     resamplers.clear();
+    laterPieceResamplers.clear();
     maxInputLength = 0;
+    preparedSourceRate = sourceRate;
+    preparedTargetRate = targetRate;
     if (! (sourceRate > 0.0 && targetRate > 0.0) || numChannels <= 0 || maxBlockSize < 0)
     {
         qv_util::logError ("ResamplerWrapper::prepare - invalid rates or sizes: " + juce::String (sourceRate) + " -> "
@@ -42,7 +70,6 @@ void ResamplerWrapper::prepare (double sourceRate, double targetRate, int maxBlo
     // The resamplers are fed in pieces, so their output buffers stay small even for a whole file.
     // Each measures itself when made: side by side.
     resamplers.resize ((size_t) numChannels);
-    pieces.resize ((size_t) numChannels);
     qv_util::parallelFor (numChannels, numChannels,
                           [&] (int ch)
                           {
@@ -101,43 +128,79 @@ int ResamplerWrapper::getOutputRoom (int sourceLength) const
     return resampler.getMaxOutLen (getFedLength (sourceLength)) + resampler.getMaxOutLen (resampler.getInputLatency());
 }
 
-int ResamplerWrapper::processChannel (int channel, const float* x, int length, float* y, int room)
+std::vector<ResamplerWrapper::Piece> ResamplerWrapper::cutIntoPieces (int sourceLength, int room) const
 {
-    auto& resampler = *resamplers[(size_t) channel];
-    auto& piece = pieces[(size_t) channel];
+    const std::vector<Piece> whole { Piece { 0, 0, 0, room } };
+    // Only a whole-buffer job starts from a clean state; a stream carries its history on.
+    if (targetOutputLength <= 0 || resamplers.empty())
+        return whole;
+
+    const auto [inputPeriod, outputPeriod] = phasePeriod (preparedSourceRate, preparedTargetRate);
+    // The cuts follow the length alone, never the cores, so that every machine gives the
+    // same samples (pieces cut elsewhere can differ in the last bit).
+    const auto count = juce::jmin (mostPiecesPerChannel, getFedLength (sourceLength) / shortestCutPiece);
+    if (inputPeriod == 0 || count < 2)
+        return whole;
+
+    // Cuts at four periods, and a run-in of twice the filter's latency before each, so that
+    // every stage of the library starts in the phase it has there in one long run.
+    const auto inputUnit = 4 * inputPeriod, outputUnit = 4 * outputPeriod;
+    const auto runIn = (2 * (juce::int64) resamplers.front()->getInputLatency() + inputUnit - 1) / inputUnit * inputUnit;
+    const auto runInOutput = runIn / inputPeriod * outputPeriod;
+
+    std::vector<Piece> pieces ((size_t) count);
+    for (int j = 0; j < count; ++j)
+    {
+        auto& piece = pieces[(size_t) j];
+        const auto cut = (juce::int64) j * targetOutputLength / count / outputUnit * outputUnit;
+        const auto inputAtCut = cut / outputPeriod * inputPeriod;
+        piece.keepFrom = cut;
+        piece.firstOutput = j == 0 ? 0 : cut - runInOutput;
+        piece.inputStart = (int) (j == 0 ? 0 : inputAtCut - runIn);
+        if (j > 0 && (inputAtCut - runIn < 0 || cut <= pieces[(size_t) j - 1].keepFrom))
+            return whole;
+    }
+    for (int j = 0; j < count; ++j)
+        pieces[(size_t) j].keepTo = j + 1 < count ? pieces[(size_t) j + 1].keepFrom : room;
+    return pieces;
+}
+
+int ResamplerWrapper::processPiece (SoxrResampler& resampler, std::vector<double>& input, const float* x, int length, const Piece& piece,
+                                    float* y, int room) const
+{
     const auto n = getFedLength (length);
     const auto step = resampler.getMaxInputLength();
-    piece.resize ((size_t) juce::jmin (n, step));
+    const auto end = juce::jmin (piece.keepTo, (juce::int64) room);
+    input.resize ((size_t) juce::jmax (0, juce::jmin (n - piece.inputStart, step)));
     double* out = nullptr;
-    int written = 0;
+    auto position = piece.firstOutput; // of the whole output: where this call's output begins
     const auto take = [&] (int count)
     {
-        count = juce::jmin (count, room - written);
-        for (int i = 0; i < count; ++i)
-            y[written + i] = (float) out[i];
-        written += count;
+        for (auto g = juce::jmax (position, piece.keepFrom); g < juce::jmin (position + count, end); ++g)
+            y[g] = (float) out[g - position];
+        position += count;
     };
 
-    for (int start = 0; start < n; start += step)
+    for (int start = piece.inputStart; start < n && position < end; start += step)
     {
         // Past the source's end the input is the zeros that let the held-back samples out.
         const auto count = juce::jmin (step, n - start);
         const auto real = juce::jlimit (0, count, length - start);
         for (int i = 0; i < real; ++i)
-            piece[(size_t) i] = (double) x[start + i];
-        std::fill (piece.begin() + real, piece.begin() + count, 0.0);
-        take (resampler.process (piece.data(), count, out));
+            input[(size_t) i] = (double) x[start + i];
+        std::fill (input.begin() + real, input.begin() + count, 0.0);
+        take (resampler.process (input.data(), count, out));
     }
 
     // A known length is a whole-buffer job: release what the filter still holds, then
     // start the next call from a clean state.
     if (targetOutputLength > 0)
     {
-        if (written < targetOutputLength)
+        if (juce::jmin (position, (juce::int64) room) < targetOutputLength)
             take (resampler.flush (out));
         resampler.clear();
     }
-    return written;
+    return (int) juce::jmin (position, (juce::int64) room);
 }
 
 bool ResamplerWrapper::process (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination)
@@ -192,12 +255,31 @@ bool ResamplerWrapper::process (const juce::AudioBuffer<float>& source, juce::Au
     destination.setSize (channels, room, false, false, true);
     float* const* const outputs = destination.getArrayOfWritePointers();
     const auto count = (int) own.size();
+    const auto pieces = cutIntoPieces (n, room);
+    const auto perChannel = (int) pieces.size();
+    const auto tasks = count * perChannel;
+    // Each piece after a channel's first has a resampler of its own, made on its task.
+    laterPieceResamplers.resize ((size_t) (count * (perChannel - 1)));
+    pieceInputs.resize ((size_t) tasks);
     std::vector<int> produced ((size_t) count, 0);
-    qv_util::parallelFor (count, count,
-                          [&] (int k)
+    qv_util::parallelFor (tasks, tasks,
+                          [&] (int task)
                           {
+                              const auto k = task / perChannel, j = task % perChannel;
+                              auto* resampler = resamplers[(size_t) k].get();
+                              if (j > 0)
+                              {
+                                  auto& later = laterPieceResamplers[(size_t) (k * (perChannel - 1) + j - 1)];
+                                  if (later == nullptr)
+                                      later = std::make_unique<SoxrResampler> (preparedSourceRate, preparedTargetRate, resampler->getMaxInputLength());
+                                  resampler = later.get();
+                              }
                               const auto ch = own[(size_t) k];
-                              produced[(size_t) k] = processChannel (k, source.getReadPointer (ch), n, outputs[ch], room);
+                              const auto reached = processPiece (*resampler, pieceInputs[(size_t) task], source.getReadPointer (ch), n,
+                                                                 pieces[(size_t) j], outputs[ch], room);
+                              // The last piece reaches as far as one resampler over the whole would.
+                              if (j == perChannel - 1)
+                                  produced[(size_t) k] = reached;
                           });
 
     int outputLength = 0;

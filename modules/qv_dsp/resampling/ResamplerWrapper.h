@@ -70,16 +70,31 @@ private:
     /** The samples one channel of `sourceLength` can yield here, held-back ones included. */
     [[nodiscard]] int getOutputRoom (int sourceLength) const;
 
-    /** Resamples `length` samples through resampler `channel` into at most `room` samples at
-        `output` and returns how many it wrote, before any cut to the target length. Channels
-        may run side by side: each has its resampler and its piece of its own. */
-    int processChannel (int channel, const float* source, int length, float* output, int room);
+    /** A stretch of one channel that one resampler takes from a fresh start: it is fed from
+        `inputStart` and its first output is output sample `firstOutput` of the whole; it keeps
+        the samples from `keepFrom` up to `keepTo`. */
+    struct Piece;
+
+    /** A whole buffer's channel in pieces that can run side by side, or in one piece from its
+        start. Cuts fall on whole periods of the two rates, where a resampler started afresh
+        (fed enough before the cut to fill its filter) gives the same samples as one that ran
+        from the start, to the last bit of a double. */
+    [[nodiscard]] std::vector<Piece> cutIntoPieces (int sourceLength, int room) const;
+
+    /** Resamples one piece of a channel of `length` samples into `output`, which holds `room`
+        samples, and returns how far the output reached, before any cut to the target length.
+        Pieces may run side by side: each has its resampler, its input and its stretch of the
+        output of its own. */
+    int processPiece (SoxrResampler& resampler, std::vector<double>& input, const float* source, int length, const Piece& piece,
+                      float* output, int room) const;
 
     /** Reports an output of another length than the target. */
     void reportOffTarget (int outputLength) const;
 
-    std::vector<std::unique_ptr<SoxrResampler>> resamplers;
-    std::vector<std::vector<double>> pieces; // one channel's input at a time, in doubles
+    std::vector<std::unique_ptr<SoxrResampler>> resamplers; // one per channel: its first piece
+    std::vector<std::unique_ptr<SoxrResampler>> laterPieceResamplers;
+    std::vector<std::vector<double>> pieceInputs; // one piece's input at a time, in doubles
+    double preparedSourceRate = 0.0, preparedTargetRate = 0.0;
     juce::AudioBuffer<float> resampled; // the in-place form's output, kept between calls
     int maxInputLength = 0;
     bool reportedLongBlock = false;

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace qv_dsp
@@ -74,6 +77,19 @@ namespace
         }
         return timing;
     }
+
+    // The timing depends on the two rates alone, and measuring it feeds the library one
+    // sample at a time: each pair is measured once per process.
+    Timing cachedTiming (double sourceRate, double targetRate)
+    {
+        static std::mutex lock;
+        static std::map<std::pair<double, double>, Timing> measured;
+        const std::lock_guard<std::mutex> guard (lock);
+        const auto key = std::make_pair (sourceRate, targetRate);
+        if (const auto found = measured.find (key); found != measured.end())
+            return found->second;
+        return measured.emplace (key, measure (sourceRate, targetRate)).first->second;
+    }
 } // namespace
 
 struct SoxrResampler::Impl
@@ -97,7 +113,7 @@ SoxrResampler::SoxrResampler (double sourceRate, double targetRate, int maxInput
         return;
 
     pimpl->handle = createHandle (sourceRate, targetRate);
-    pimpl->timing = measure (sourceRate, targetRate);
+    pimpl->timing = cachedTiming (sourceRate, targetRate);
     // Room for one call at the longest input, and for everything a flush can release.
     const auto flushRoom = (int) std::ceil ((double) pimpl->timing.firstInput * targetRate / sourceRate) + pimpl->timing.burstOutput;
     pimpl->output.resize ((size_t) juce::jmax (getMaxOutLen (pimpl->maxInputLength), flushRoom) + 64);

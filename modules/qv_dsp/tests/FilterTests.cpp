@@ -43,7 +43,7 @@ TEST (LinearPhaseFilters, fftConvolutionEqualsDirectConvolution)
     const Case cases[] = { { "short kernel", 3000, 15, 4 }, { "long kernel", 5000, 257, 16 },
                            { "odd number of blocks, the last one short", 3037, 15, 4 },
                            { "kernel longer than signal", 100, 301, 4 }, { "one block", 64, 31, 4 } };
-    // One channel too: it runs in two halves, written over its own input.
+    // One channel too: it runs in several pieces side by side, written over its own input.
     for (const auto channels : { 1, 2 })
         for (const auto& c : cases)
         {

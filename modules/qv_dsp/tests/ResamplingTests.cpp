@@ -129,6 +129,36 @@ TEST (ResamplerWrapper, overLongBlockIsResampledNotPassedThrough)
         ASSERT_NEAR (buffer.getSample (0, i), expected.getSample (0, i), 1.0e-6f) << i;
 }
 
+TEST (ResamplerWrapper, aLongWholeBufferGivesTheSamplesOfOneRunFromItsStart)
+{
+    // A whole buffer this long is resampled in pieces side by side where cores allow: each
+    // piece must start in the phase, and with the filter's history, of one run from the start.
+    const LengthCase cases[] = { { "48k to 44k1", 48000.0, 44100.0, 1'536'000, 1'411'200 },
+                                 { "44k1 to 48k", 44100.0, 48000.0, 1'411'200, 1'536'000 },
+                                 { "48k to 16k", 48000.0, 16000.0, 1'536'000, 512'000 },
+                                 { "96k to 44k1", 96000.0, 44100.0, 2'880'000, 1'323'000 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = qv_test::audio::noise (c.from, c.inputLength / c.from, 0.5f, 2, 11);
+        auto whole = input;
+        qv_dsp::ResamplerWrapper::resampleBuffer (whole, c.from, c.to, std::nullopt);
+        ASSERT_EQ (whole.getNumSamples(), c.targetLength);
+
+        // One stream through one resampler per channel, fed everything at once.
+        qv_dsp::ResamplerWrapper stream;
+        stream.prepare (c.from, c.to, input.getNumSamples(), 2);
+        auto streamed = input;
+        ASSERT_TRUE (stream.process (streamed));
+        ASSERT_GT (streamed.getNumSamples(), c.targetLength * 99 / 100);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < streamed.getNumSamples(); ++i)
+                ASSERT_NEAR (whole.getSample (ch, i), streamed.getSample (ch, i), 1.0e-6f) << "channel " << ch << ", sample " << i;
+    }
+}
+
 TEST (ResamplerWrapper, intoADestinationLeavesTheSourceAndDoesNotDependOnWhatTheDestinationHeld)
 {
     // A destination left from a longer job, full of stale values; a source shorter than the

@@ -658,21 +658,26 @@ std::vector<float> applyExpanderGains (const ExpanderGains& gains, const std::ve
 
     auto out = added;
 
-    for (int t = 0; t < n; ++t)
-    {
-        const double p = (t - 110.0) / 220.0;
-        const int k = (int) std::floor (p);
-        double g;
+    // Each sample takes its own gain: stretches of the signal go side by side.
+    qv_util::parallelForBlocks (n, 1 << 16,
+                                [&] (int begin, int end)
+                                {
+                                    for (int t = begin; t < end; ++t)
+                                    {
+                                        const double p = (t - 110.0) / 220.0;
+                                        const int k = (int) std::floor (p);
+                                        double g;
 
-        if (k < 0)
-            g = smooth.front();
-        else if (k < blocks - 1)
-            g = smooth[(size_t) k] + (smooth[(size_t) k + 1] - smooth[(size_t) k]) * (p - k);
-        else
-            g = smooth.back();
+                                        if (k < 0)
+                                            g = smooth.front();
+                                        else if (k < blocks - 1)
+                                            g = smooth[(size_t) k] + (smooth[(size_t) k + 1] - smooth[(size_t) k]) * (p - k);
+                                        else
+                                            g = smooth.back();
 
-        out[(size_t) t] = (float) (added[(size_t) t] * g);
-    }
+                                        out[(size_t) t] = (float) (added[(size_t) t] * g);
+                                    }
+                                });
 
     return out;
 }
