@@ -145,11 +145,21 @@ private:
 public:
     ~LoadingPool()
     {
-        // The page blocks kept for the next chunk's buffers, and what each thread's heap kept
-        // of the buffers it freed: the last chunk of the process has gone (its document
-        // closed), so they go back to the system with it.
-        endingPools().add ([ending = std::shared_ptr<juce::ThreadPool> (stopJobs())]() mutable
+        // The last chunk of the process has gone (its document closed): no job can reach a
+        // chunk any more, but one may still be finishing, closing the files it read (the last
+        // handle of a large deleted file can take the disk a while). It is waited for in the
+        // background, not on the thread that ended the chunk. Then the page blocks kept for
+        // the next chunk's buffers, and what each thread's heap kept of the buffers it freed,
+        // go back to the system.
+        std::shared_ptr<juce::ThreadPool> ending;
         {
+            const std::lock_guard guard (mutex);
+            ending = std::move (threads);
+        }
+        endingPools().add ([ending]() mutable
+        {
+            if (ending != nullptr)
+                ending->removeAllJobs (true, -1);
             ending.reset();
             qv_util::pageBlocks::releaseKept();
             qv_util::returnFreedMemoryToSystem();
