@@ -15,6 +15,7 @@
 #include <qv_dsp/playback/PlayHeadState.h>
 #include <qv_instrumentation/client/MixpanelTracker.h>
 #include <qv_util/logging/Logger.h>
+#include <qv_util/misc/BackgroundQueue.h>
 
 #include <algorithm>
 
@@ -70,6 +71,15 @@ namespace
         };
         return std::make_shared<const PluginModelObject::TreeThread> (std::move (thread));
     }
+
+    /** The tidy-ups of the product's folders at a document's end: they walk folders and delete
+        files, which a busy disk can make last, so they run off the host's thread that ended
+        the document. The library's end waits for them. */
+    qv_util::BackgroundQueue& folderTidying()
+    {
+        static qv_util::BackgroundQueue queue;
+        return queue;
+    }
 } // namespace
 
 //==============================================================================
@@ -88,7 +98,7 @@ LyrAraController::LyrAraController (const ARA::PlugIn::PlugInEntry* entry, const
 LyrAraController::~LyrAraController()
 {
     getHostThreadQueue()->cancel (this);
-    tidyTemporaryFolders();
+    folderTidying().add ([] { tidyTemporaryFolders(); });
     playbackRequestHandler.reset();
     editorRenderers.clear();
     editorRenderers.shrink_to_fit();

@@ -880,6 +880,10 @@ TEST_F (Vst3Editor, aNewTakeLeavesTheTakeOfTheProjectSavedBeforeItAlone)
         {
             clickOnScreen (peer, { 990, 32 });
             clickOnScreen (peer, { 990, 67 });
+            // On a loaded machine the banner can take a moment to be drawn: it is waited for
+            // before Record is chosen again.
+            for (int waited = 0; waited < 2000 && ! bannerShown(); waited += 100)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
         }
         ASSERT_TRUE (bannerShown()) << "the record action armed the instance";
         saveScreenshot (window, *editor, "vst3_transfer_armed_again");
