@@ -2,6 +2,7 @@
 
 #include "../runtime/ModelRuntime.h"
 
+#include <qv_util/misc/ParallelFor.h>
 #include <qv_util/qv_util.h>
 
 #include <chrono>
@@ -69,6 +70,12 @@ void CrepeBackendOnnx::setup (const juce::String& modelPath)
     }
 }
 
+namespace
+{
+// Batches run at once: more only crowd the session's own threads.
+constexpr int batchesAtOnce = 4;
+} // namespace
+
 std::vector<float> CrepeBackendOnnx::runInference (const std::vector<std::vector<float>>& frames)
 {
     if (! initialised)
@@ -86,48 +93,54 @@ std::vector<float> CrepeBackendOnnx::runInference (const std::vector<std::vector
         const int N = (int) frames.size();
         qv_util::logDebug ("CrepeBackendOnnx: Processing " + juce::String (N) + " frames with batch size " + juce::String (batchSize));
 
-        std::vector<float> result;
-        result.reserve ((size_t) N * bins);
-        std::vector<double> times;
-        times.reserve ((size_t) (N + batchSize - 1) / (size_t) batchSize);
+        const int batches = (N + batchSize - 1) / batchSize;
+        std::vector<float> result ((size_t) N * bins);
+        std::vector<double> times ((size_t) batches);
 
         const auto memory = Ort::MemoryInfo::CreateCpu (OrtArenaAllocator, OrtMemTypeDefault);
         const char* inNames[] = { inputNames.front().c_str() };
         const char* outNames[] = { outputNames.front().c_str() };
-        std::vector<float> batch;
 
-        for (int s = 0; s < N; s += batchSize)
-        {
-            const int count = std::min (batchSize, N - s);
-            batch.assign ((size_t) count * frameSize, 0.0f);
+        // A session may run on several threads at once: a few batches go side by side, each
+        // into its own place in the result.
+        qv_util::parallelFor (batches, batchesAtOnce,
+                              [&] (int b)
+                              {
+                                  const int s = b * batchSize;
+                                  const int count = std::min (batchSize, N - s);
+                                  std::vector<float> batch ((size_t) count * frameSize, 0.0f);
 
-            for (int k = 0; k < count; ++k)
-            {
-                const auto& frame = frames[(size_t) (s + k)];
-                std::copy_n (frame.begin(), std::min (frame.size(), (size_t) frameSize), batch.begin() + (ptrdiff_t) k * frameSize);
-            }
+                                  for (int k = 0; k < count; ++k)
+                                  {
+                                      const auto& frame = frames[(size_t) (s + k)];
+                                      std::copy_n (frame.begin(), std::min (frame.size(), (size_t) frameSize),
+                                                   batch.begin() + (ptrdiff_t) k * frameSize);
+                                  }
 
-            const auto t0 = juce::Time::getHighResolutionTicks();
-            const int64_t shape[] = { count, frameSize };
-            auto input = Ort::Value::CreateTensor<float> (memory, batch.data(), batch.size(), shape, 2);
-            auto outputs = session->Run (Ort::RunOptions { nullptr }, inNames, &input, 1, outNames, 1);
+                                  const auto t0 = juce::Time::getHighResolutionTicks();
+                                  const int64_t shape[] = { count, frameSize };
+                                  auto input = Ort::Value::CreateTensor<float> (memory, batch.data(), batch.size(), shape, 2);
+                                  auto outputs = session->Run (Ort::RunOptions { nullptr }, inNames, &input, 1, outNames, 1);
 
-            const auto needed = (size_t) count * bins;
-            const auto available = outputs[0].GetTensorTypeAndShapeInfo().GetElementCount();
+                                  const auto needed = (size_t) count * bins;
+                                  const auto available = outputs[0].GetTensorTypeAndShapeInfo().GetElementCount();
 
-            // The contract promises 360 values per frame; fewer would be read past the end.
-            if (available < needed)
-                throw std::runtime_error ("the model gave " + std::to_string (available) + " values for " + std::to_string (count) + " frames");
+                                  // The contract promises 360 values per frame; fewer would be read past the end.
+                                  if (available < needed)
+                                      throw std::runtime_error ("the model gave " + std::to_string (available) + " values for "
+                                                                + std::to_string (count) + " frames");
 
-            const auto* data = outputs[0].GetTensorData<float>();
-            result.insert (result.end(), data, data + needed);
+                                  const auto* data = outputs[0].GetTensorData<float>();
+                                  std::copy (data, data + needed, result.begin() + (ptrdiff_t) s * bins);
 
-            const auto micros = (juce::int64) (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - t0) * 1.0e6);
-            const double ms = (double) micros / 1000.0;
-            times.push_back (ms);
-            qv_util::logTrace ("CrepeBackendOnnx: Batch " + juce::String (s / batchSize + 1) + " (frames " + juce::String (s) + "-"
-                               + juce::String (s + count - 1) + ") processed in " + juce::String (ms, 2) + "ms");
-        }
+                                  const auto micros = (juce::int64) (juce::Time::highResolutionTicksToSeconds (
+                                                                         juce::Time::getHighResolutionTicks() - t0)
+                                                                     * 1.0e6);
+                                  times[(size_t) b] = (double) micros / 1000.0;
+                                  qv_util::logTrace ("CrepeBackendOnnx: Batch " + juce::String (b + 1) + " (frames " + juce::String (s) + "-"
+                                                     + juce::String (s + count - 1) + ") processed in " + juce::String (times[(size_t) b], 2)
+                                                     + "ms");
+                              });
 
         if (! times.empty())
         {

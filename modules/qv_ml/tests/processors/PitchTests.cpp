@@ -76,6 +76,30 @@ TEST_F (PitchWithModel, syntheticToneReportsItsFundamentalWithinAFewCents)
     }
 }
 
+TEST_F (PitchWithModel, aTakeOfManyBatchesKeepsEachStretchsPitchInItsPlace)
+{
+    // 6 s at 16 kHz is 601 frames, three batches of the model that may run side by side:
+    // each two-second stretch must come back where it was.
+    const double rate = 16000.0;
+    const double tones[] = { 220.0, 330.0, 165.0 };
+    juce::AudioBuffer<float> audio (1, (int) (6 * rate));
+    for (int part = 0; part < 3; ++part)
+    {
+        const auto stretch = harmonicTone (rate, 2.0, tones[part], 1);
+        audio.copyFrom (0, part * stretch.getNumSamples(), stretch, 0, 0, stretch.getNumSamples());
+    }
+
+    const auto values = processor.process (blockOf (audio), rate);
+    ASSERT_EQ (values.size(), 601);
+    for (int part = 0; part < 3; ++part)
+    {
+        SCOPED_TRACE (tones[part]);
+        std::vector<float> inner (values.begin() + part * 200 + 20, values.begin() + part * 200 + 180);
+        std::sort (inner.begin(), inner.end());
+        EXPECT_LT (std::abs (cents (inner[inner.size() / 2], tones[part])), 15.0) << inner[inner.size() / 2];
+    }
+}
+
 TEST (PitchFrames, frameCountsFollowThePaddingRule)
 {
     struct Case
