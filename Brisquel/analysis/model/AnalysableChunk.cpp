@@ -113,22 +113,26 @@ private:
         }
     };
 
-    /** Drops the waiting jobs and returns once the running ones have ended, with the threads
-        (idle by then) for the caller to end. */
-    std::unique_ptr<juce::ThreadPool> stopJobs()
+    /** The threads, taken out of the pool: a later job starts new ones. */
+    std::unique_ptr<juce::ThreadPool> takeThreads()
     {
-        std::unique_ptr<juce::ThreadPool> ending;
-        {
-            const std::lock_guard guard (mutex);
-            ending = std::move (threads);
-        }
-        // Outside the lock: a running job may still hand work to the pool.
-        if (ending != nullptr)
-            ending->removeAllJobs (true, -1);
-        return ending;
+        const std::lock_guard guard (mutex);
+        return std::move (threads);
     }
 
-    void stopThreads() { stopJobs().reset(); }
+    /** Drops the waiting jobs of threads taken out of a pool and returns once the running ones
+        have ended. Called outside the pool's lock: a running job may still hand it work. */
+    static void stopJobs (juce::ThreadPool* ending)
+    {
+        if (ending != nullptr)
+            ending->removeAllJobs (true, -1);
+    }
+
+    void stopThreads()
+    {
+        const auto ending = takeThreads();
+        stopJobs (ending.get());
+    }
 
     /** Pools whose last chunk went: their idle threads end and the memory kept for chunks goes
         back to the system there, off the thread that ended the chunk (a host's call ending the
@@ -151,15 +155,9 @@ public:
         // background, not on the thread that ended the chunk. Then the page blocks kept for
         // the next chunk's buffers, and what each thread's heap kept of the buffers it freed,
         // go back to the system.
-        std::shared_ptr<juce::ThreadPool> ending;
+        endingPools().add ([ending = std::shared_ptr<juce::ThreadPool> (takeThreads())]() mutable
         {
-            const std::lock_guard guard (mutex);
-            ending = std::move (threads);
-        }
-        endingPools().add ([ending]() mutable
-        {
-            if (ending != nullptr)
-                ending->removeAllJobs (true, -1);
+            stopJobs (ending.get());
             ending.reset();
             qv_util::pageBlocks::releaseKept();
             qv_util::returnFreedMemoryToSystem();

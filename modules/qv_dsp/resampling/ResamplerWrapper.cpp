@@ -62,13 +62,14 @@ void ResamplerWrapper::prepare (double sourceRate, double targetRate, int maxBlo
     auto length = maxBlockSize;
     if (targetOutputLength > 0)
     {
-        SoxrResampler probe (sourceRate, targetRate, 2 * maxBlockSize);
+        // Only its timing is asked, so it takes no input and keeps no room for output.
+        SoxrResampler probe (sourceRate, targetRate, 0);
         length = juce::jmax (length, probe.getInputRequiredForOutput (targetOutputLength - 1) + 1);
     }
     maxInputLength = juce::jmax (length, (int) std::ceil ((double) maxBlockSize * sourceRate / targetRate));
 
     // The resamplers are fed in pieces, so their output buffers stay small even for a whole file.
-    // Each measures itself when made: side by side.
+    // The library designs each one's filters as it is made: side by side.
     resamplers.resize ((size_t) numChannels);
     qv_util::parallelFor (numChannels, numChannels,
                           [&] (int ch)

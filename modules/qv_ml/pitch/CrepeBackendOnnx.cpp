@@ -133,10 +133,7 @@ std::vector<float> CrepeBackendOnnx::runInference (const std::vector<std::vector
                                   const auto* data = outputs[0].GetTensorData<float>();
                                   std::copy (data, data + needed, result.begin() + (ptrdiff_t) s * bins);
 
-                                  const auto micros = (juce::int64) (juce::Time::highResolutionTicksToSeconds (
-                                                                         juce::Time::getHighResolutionTicks() - t0)
-                                                                     * 1.0e6);
-                                  times[(size_t) b] = (double) micros / 1000.0;
+                                  times[(size_t) b] = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - t0) * 1000.0;
                                   qv_util::logTrace ("CrepeBackendOnnx: Batch " + juce::String (b + 1) + " (frames " + juce::String (s) + "-"
                                                      + juce::String (s + count - 1) + ") processed in " + juce::String (times[(size_t) b], 2)
                                                      + "ms");
