@@ -217,6 +217,10 @@ void InferenceChunkProcessor::run()
             heartbeatRequested = false;
         }
 
+        // The wake-up of a stop may have been taken by a wait inside the request just run:
+        // looked at before the pause, so that the end of the analysis never waits a cycle.
+        if (threadShouldExit())
+            break;
         wait (threadCycleMs);
     }
 
