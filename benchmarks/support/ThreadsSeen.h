@@ -2,9 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 
+#include <dirent.h>
 #include <sys/types.h>
 
 namespace qv_bench
@@ -14,8 +16,15 @@ namespace qv_bench
     samples is not seen. */
 inline void addThreadsOf (pid_t pid, std::set<pid_t>& seen)
 {
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/" + std::to_string (pid) + "/task"), false, "*",
-                                                            juce::File::findDirectories))
-        seen.insert (entry.getFile().getFileName().getIntValue());
+    // The names alone, with no look at each entry: a run of hundreds of threads is sampled
+    // every few milliseconds, and the sampling must not take the measured program's time.
+    const auto folder = "/proc/" + std::to_string (pid) + "/task";
+    if (auto* dir = opendir (folder.c_str()))
+    {
+        while (const auto* entry = readdir (dir))
+            if (const auto tid = std::atoi (entry->d_name); tid > 0)
+                seen.insert (static_cast<pid_t> (tid));
+        closedir (dir);
+    }
 }
 } // namespace qv_bench

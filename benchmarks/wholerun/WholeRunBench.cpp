@@ -7,7 +7,11 @@
 //
 //   bq_whole_run_bench [--program PATH] [--minutes 10,30,60] [--channels 1,2] [--runs N]
 //                      [--audio-folder DIR] [--keep-output DIR] [--keep-home] [--peer-ffmpeg]
-//                      [-- extra program arguments]
+//                      [--cpus LIST] [-- extra program arguments]
+//
+// With --cpus (say 0, or 0,1), the program and its worker run on those processors only, and the
+// bench itself, which samples them every 10 ms, elsewhere: pinning the whole bench with taskset
+// would have its sampling take a one-core run's time.
 //
 // With --peer-ffmpeg, every run of the program is followed, in the same round, by ffmpeg's speech
 // chain on the same input (high-pass, spectral denoise, de-esser, compressor, loudness
@@ -37,6 +41,7 @@
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +63,7 @@ struct Options
     juce::File keepOutput;
     bool keepHome = false;
     bool peerFfmpeg = false;
+    std::vector<int> cpus;
     std::vector<std::string> extra { "--export-noise", "--export-regions" };
 };
 
@@ -89,6 +95,8 @@ bool parseOptions (int argc, char** argv, Options& options)
             options.audioFolder = juce::File (value());
         else if (arg == "--peer-ffmpeg")
             options.peerFfmpeg = true;
+        else if (arg == "--cpus")
+            options.cpus = parseList (value());
         else if (arg == "--keep-home")
             options.keepHome = true;
         else if (arg == "--keep-output")
@@ -105,6 +113,18 @@ bool parseOptions (int argc, char** argv, Options& options)
         }
     }
     return ! options.program.empty();
+}
+
+/** The bench's own threads go to the processors the program was not given, where any are left. */
+void keepOffProgramCpus (const std::vector<int>& programCpus)
+{
+    cpu_set_t set;
+    if (programCpus.empty() || sched_getaffinity (0, sizeof (set), &set) != 0)
+        return;
+    for (const auto cpu : programCpus)
+        CPU_CLR (cpu, &set);
+    if (CPU_COUNT (&set) > 0)
+        sched_setaffinity (0, sizeof (set), &set);
 }
 
 /** The recording, written once block by block into the audio folder and reused afterwards. */
@@ -180,11 +200,12 @@ bool readProcFigures (pid_t pid, ProcessFigures& figures)
 /** The direct children of pid, from the kernel's per-thread child lists. */
 std::vector<pid_t> childrenOf (pid_t pid)
 {
+    std::set<pid_t> threads;
+    qv_bench::addThreadsOf (pid, threads);
     std::vector<pid_t> children;
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/" + std::to_string (pid) + "/task"), false, "*",
-                                                            juce::File::findDirectories))
+    for (const auto thread : threads)
     {
-        std::ifstream in (entry.getFile().getChildFile ("children").getFullPathName().toStdString());
+        std::ifstream in ("/proc/" + std::to_string (pid) + "/task/" + std::to_string (thread) + "/children");
         for (pid_t child; in >> child;)
             children.push_back (child);
     }
@@ -242,6 +263,15 @@ RunFigures runOnce (const Options& options, const juce::File& input, const juce:
     if (pid == 0)
     {
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        if (! options.cpus.empty())
+        {
+            cpu_set_t set;
+            CPU_ZERO (&set);
+            for (const auto cpu : options.cpus)
+                CPU_SET (cpu, &set);
+            if (sched_setaffinity (0, sizeof (set), &set) != 0)
+                _exit (126);
+        }
         const auto devNull = std::fopen ("/dev/null", "w");
         if (devNull != nullptr)
         {
@@ -255,14 +285,20 @@ RunFigures runOnce (const Options& options, const juce::File& input, const juce:
     std::map<pid_t, ProcessFigures> workers;
     int status = 0;
     rusage usage {};
-    for (;;)
+    // The children are looked for every quarter of a second (a worker lives for seconds; each
+    // look reads a file per thread of the program), the figures of those known every 10 ms.
+    constexpr int samplesPerChildrenLook = 25;
+    for (int sample = 0;; ++sample)
     {
         const auto done = wait4 (pid, &status, WNOHANG, &usage);
         if (done == pid)
             break;
         readProcFigures (pid, figures.program);
-        for (const auto child : childrenOf (pid))
-            readProcFigures (child, workers[child]);
+        if (sample % samplesPerChildrenLook == 0)
+            for (const auto child : childrenOf (pid))
+                workers.try_emplace (child);
+        for (auto& [worker, measured] : workers)
+            readProcFigures (worker, measured);
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     }
     figures.wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
@@ -356,10 +392,12 @@ int main (int argc, char** argv)
     if (! parseOptions (argc, argv, options))
     {
         std::fprintf (stderr, "usage: %s [--program PATH] [--minutes 10,30,60] [--channels 1,2] [--runs N] "
-                              "[--audio-folder DIR] [--keep-output DIR] [--keep-home] [--peer-ffmpeg] [-- program arguments]\n",
+                              "[--audio-folder DIR] [--keep-output DIR] [--keep-home] [--peer-ffmpeg] [--cpus LIST] "
+                              "[-- program arguments]\n",
                       argv[0]);
         return 2;
     }
+    keepOffProgramCpus (options.cpus);
     prctl (PR_SET_CHILD_SUBREAPER, 1);
 
     const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("bq_whole_run_out", "");

@@ -249,12 +249,14 @@ void applyZeroPhaseLowPass (juce::AudioBuffer<float>& buffer, double sampleRate,
     const auto coefficients = juce::dsp::IIR::Coefficients<float>::makeLowPass (sampleRate, cutoffHz);
     const auto run = [&]
     {
+        // A whole channel at a time: the filter's block loop does each sample's arithmetic as
+        // its processSample does, with the state held in registers.
+        juce::dsp::AudioBlock<float> block (buffer);
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         {
             juce::dsp::IIR::Filter<float> filter (coefficients);
-            auto* x = buffer.getWritePointer (ch);
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                x[i] = filter.processSample (x[i]);
+            auto channel = block.getSingleChannelBlock ((size_t) ch);
+            filter.process (juce::dsp::ProcessContextReplacing<float> (channel));
         }
         flushTiny (buffer);
     };
