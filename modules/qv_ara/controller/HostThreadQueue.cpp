@@ -16,7 +16,7 @@ namespace qv_ara
 struct HostThreadQueue::Shared : std::enable_shared_from_this<HostThreadQueue::Shared>
 {
     // What one turn spends on pending calls before it leaves the rest for the next turn.
-    static constexpr double pendingBudgetMs = 40.0;
+    static constexpr double pendingBudgetMs = 20.0;
 
     struct Pending
     {

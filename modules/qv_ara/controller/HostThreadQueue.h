@@ -43,7 +43,7 @@ public:
         [host thread; an owner cancels in its destructor] */
     void cancel (const void* owner);
 
-    /** Runs the calls that are due, the pending ones for up to some 40 ms (the rest wait for
+    /** Runs the calls that are due, the pending ones for up to some 20 ms (the rest wait for
         the next turn, in their order); does nothing off the host's thread. [host calls] */
     void runDue();
 
