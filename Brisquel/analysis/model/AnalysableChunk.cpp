@@ -16,6 +16,7 @@
 #include <qv_util/misc/PageBlocks.h>
 #include <qv_util/qv_util.h>
 
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -26,12 +27,11 @@
     first chunk, so that creating an analysable (all of its chunks at once, on the message
     thread) does not wait for a thread per core to be started.
 
-    When JUCE shuts down (a program's end, or a plug-in's last document going, inside the
-    host's call) the threads are taken out of the pool: jobs still waiting are dropped, and
-    the running ones finish on a background queue instead of holding up that end. From then
-    on no job posts to the message thread, which goes with JUCE; the library's end waits for
-    the queue, so no thread runs on into an unloaded library. A later job starts new
-    threads. */
+    Its threads end at the latest when JUCE shuts down (before the message queue goes, with
+    the last references that queued messages hold): a chunk may outlive the program's or the
+    plug-in's end in such a message, and its pool's threads must not run on after that, into
+    static destruction or an unloaded library. Jobs still waiting then are dropped; a later
+    job starts the threads again. */
 class AnalysableChunk::LoadingPool
 {
 public:
@@ -81,10 +81,8 @@ private:
             if (! registered())
             {
                 registered() = true;
+                endingWithJuce() = false;
                 new ShutdownHook();
-                // JUCE is up (again): the message thread takes the jobs' last references.
-                const std::lock_guard handOver (messageThread().lock);
-                messageThread().gone = false;
             }
         }
 
@@ -99,8 +97,11 @@ private:
                 const juce::SpinLock::ScopedLockType guard (current().lock);
                 pool = current().pool.lock();
             }
+            // A running batch stops after the chunk it reads, so that JUCE's end (inside a
+            // host's call when a plug-in's last document goes) waits for one chunk at most.
+            endingWithJuce() = true;
             if (pool != nullptr)
-                pool->endWithJuce();
+                pool->stopThreads();
         }
 
     private:
@@ -132,38 +133,10 @@ private:
             ending->removeAllJobs (true, -1);
     }
 
-    /** JUCE's end: from here on the jobs keep their last references off the message thread,
-        and the threads, their waiting jobs dropped at once, end in the background. A job
-        still reading a chunk's files would otherwise hold up the host's call that ended the
-        last document. */
-    void endWithJuce()
+    void stopThreads()
     {
-        {
-            const std::lock_guard handOver (messageThread().lock);
-            messageThread().gone = true;
-        }
-        auto ending = std::shared_ptr<juce::ThreadPool> (takeThreads());
-        if (ending == nullptr)
-            return;
-        ending->removeAllJobs (true, 0);
-        endingPools().add ([ending = std::move (ending)]() mutable
-        {
-            stopJobs (ending.get());
-            ending.reset();
-        });
-    }
-
-    /** Whether JUCE's message thread still takes the jobs' last references. */
-    struct MessageThread
-    {
-        std::mutex lock;
-        bool gone = false;
-    };
-
-    static MessageThread& messageThread()
-    {
-        static MessageThread m;
-        return m;
+        const auto ending = takeThreads();
+        stopJobs (ending.get());
     }
 
     /** Pools whose last chunk went: their idle threads end and the memory kept for chunks goes
@@ -179,21 +152,11 @@ private:
     std::unique_ptr<juce::ThreadPool> threads;
 
 public:
-    /** Where a job lets go of the chunks it held: never on a pool thread, where the last
-        chunk would end the pool (and so join the thread it runs on). The message thread
-        takes them while JUCE lives, the background queue after JUCE's end. */
-    template <typename References>
-    static void letGo (References references)
+    /** True from JUCE's end until a job starts the threads again. */
+    static std::atomic<bool>& endingWithJuce()
     {
-        {
-            const std::lock_guard handOver (messageThread().lock);
-            if (! messageThread().gone)
-            {
-                juce::MessageManager::callAsync ([last = std::move (references)] {});
-                return;
-            }
-        }
-        endingPools().add ([last = std::move (references)] {});
+        static std::atomic<bool> ending { false };
+        return ending;
     }
 
     ~LoadingPool()
@@ -873,9 +836,9 @@ void AnalysableChunk::updateGuiDataFromCache (bool async)
             if (auto chunk = weak.lock())
             {
                 chunk->refreshGuiData();
-                // The chunk (and with it the pool) must never die on a pool thread, in case
-                // this reference is the last one.
-                LoadingPool::letGo (std::move (chunk));
+                // The chunk (and with it the pool) must never die on a pool thread: hand this
+                // reference to the message thread, in case it is the last one.
+                juce::MessageManager::callAsync ([last = std::move (chunk)] {});
             }
         });
         return;
@@ -909,15 +872,17 @@ void AnalysableChunk::updateGuiDataFromCache (const juce::Array<std::shared_ptr<
             alive.reserve (batch.size());
             for (const auto& weak : batch)
             {
+                if (LoadingPool::endingWithJuce())
+                    break;
                 if (auto chunk = weak.lock())
                 {
                     chunk->refreshGuiData();
                     alive.push_back (std::move (chunk));
                 }
             }
-            // As for a single chunk: the last references never go on a pool thread.
+            // As for a single chunk: the last references go back to the message thread.
             if (! alive.empty())
-                LoadingPool::letGo (std::move (alive));
+                juce::MessageManager::callAsync ([last = std::move (alive)] {});
         });
     }
 }

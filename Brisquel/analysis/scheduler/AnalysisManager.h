@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 class AlgorithmicChunkProcessor;
@@ -173,15 +172,8 @@ private:
     std::vector<std::weak_ptr<Analysable>> failedAnalysables;
     juce::String userErrorText;
     juce::String warningText;
-    /** Whether the processors' threads may still call the manager: a call holds the lock
-        while it runs, so the manager's end waits at most for a call under way, never for a
-        step to reach its cancellation check. */
-    struct Liveness
-    {
-        std::mutex lock;
-        bool alive = true;
-    };
-    std::shared_ptr<Liveness> liveness = std::make_shared<Liveness>();
+    // Read by the processors' threads before they touch the manager: false once it goes.
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
     juce::WeakReference<AnalysisManager> selfReference;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AnalysisManager)

@@ -7,7 +7,6 @@
 
 #include <qv_dsp/files/WavAudioFormatWriter.h>
 #include <qv_instrumentation/client/MixpanelTracker.h>
-#include <qv_util/misc/BackgroundQueue.h>
 #include <qv_util/misc/GuardedCall.h>
 #include <qv_util/qv_util.h>
 
@@ -28,14 +27,6 @@ juce::String firstSample (const AnalysableChunk& chunk)
 {
     return juce::String (chunk.getSampleRange (true).getStart());
 }
-
-/** Where the processors of a manager that has gone reach their cancellation check and end.
-    The library's end waits for them. */
-qv_util::BackgroundQueue& endingProcessors()
-{
-    static qv_util::BackgroundQueue queue;
-    return queue;
-}
 } // namespace
 
 //==============================================================================
@@ -55,32 +46,23 @@ AnalysisManager::AnalysisManager (InferenceChunkProcessor::Options inferenceOpti
 
 AnalysisManager::~AnalysisManager()
 {
-    // Completions still on their way find no manager from here on, and a processor's call
-    // under way ends first. That call may drop the last hold on an analysis, whose end asks
-    // this manager (under its lock) to take its chunks out of the queue: no lock is held here.
+    // Completions still on their way find no manager from here on.
     masterReference.clear();
-    {
-        const std::lock_guard guard (liveness->lock);
-        liveness->alive = false;
-    }
+    alive->store (false);
     stopTimer();
 
-    // A step under way reads only its own snapshot from here on: it is told to stop and left
-    // to reach its cancellation check in the background, not on the thread that ended the
-    // document (a host's call, which the step's last stage could hold up for a good while).
-    auto stopping = std::make_shared<std::vector<std::unique_ptr<AlgorithmicChunkProcessor>>>();
+    // The processors' threads are joined outside the lock: a step that ends meanwhile may
+    // drop the last hold on an analysis, whose end asks this manager (under the lock) to
+    // take its chunks out of the queue.
+    std::unique_ptr<AlgorithmicChunkProcessor> processor;
+    std::vector<std::unique_ptr<AlgorithmicChunkProcessor>> stopping;
     {
         const juce::ScopedLock sl (lock);
-        *stopping = std::move (stoppingProcessors);
-        if (algorithmicProcessor != nullptr)
-            stopping->push_back (std::move (algorithmicProcessor));
+        processor = std::move (algorithmicProcessor);
+        stopping = std::move (stoppingProcessors);
     }
-    if (! stopping->empty())
-    {
-        for (auto& processor : *stopping)
-            processor->signalThreadShouldExit();
-        endingProcessors().add ([stopping] { stopping->clear(); });
-    }
+    processor.reset();
+    stopping.clear();
 
     inferenceClient.reset();
 
@@ -378,22 +360,20 @@ void AnalysisManager::startAlgorithmicProcessingIfRequired()
 
         const auto startMs = juce::Time::getMillisecondCounterHiRes();
         const auto run = ++algorithmicRun;
-        auto token = liveness;
+        auto token = alive;
 
         algorithmicProcessor = std::make_unique<AlgorithmicChunkProcessor> (
             data,
             [this, token, chunk, weakData = std::weak_ptr (data), startMs, run]
             {
-                const std::lock_guard guard (token->lock);
-                if (auto snapshot = weakData.lock(); snapshot != nullptr && token->alive)
+                if (auto snapshot = weakData.lock(); snapshot != nullptr && token->load())
                     parameterAnalysisFinished (chunk, snapshot, juce::Time::getMillisecondCounterHiRes() - startMs, run);
             },
             [this, token] (const juce::String& error)
             {
                 // Only the error text's own lock: the tick holds the manager's lock while it
                 // stops processors.
-                const std::lock_guard guard (token->lock);
-                if (token->alive)
+                if (token->load())
                     setErrorText (error);
             });
 

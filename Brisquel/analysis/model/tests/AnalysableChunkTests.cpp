@@ -152,8 +152,7 @@ int countPoolThreads()
 } // namespace
 
 // A chunk can outlive the end of JUCE (the program's end, a plug-in's unloading) in a message
-// that was never delivered; the display pool's threads must not run on past that end. They
-// end in the background, so that a job still reading never holds up JUCE's end.
+// that was never delivered; the display pool's threads must not run on past that end.
 TEST_F (AnalysableChunkTest, theDisplayPoolsThreadsEndWithJuceWhileAChunkIsLeft)
 {
     const auto previousStyle = GTEST_FLAG_GET (death_test_style);
@@ -177,12 +176,7 @@ TEST_F (AnalysableChunkTest, theDisplayPoolsThreadsEndWithJuceWhileAChunkIsLeft)
                 poolThreads = countPoolThreads();
 
                 juce::shutdownJuce_GUI();
-                for (int wait = 0; wait < 500 && ! ended; ++wait)
-                {
-                    ended = countPoolThreads() == 0;
-                    if (! ended)
-                        juce::Thread::sleep (10);
-                }
+                ended = countPoolThreads() == 0;
                 // The analysis and its controller end as usual after JUCE, as in a program
                 // whose objects outlive JUCE's end. With them goes the worker the analysis
                 // manager started, which would otherwise live on alone until its idle
