@@ -613,14 +613,27 @@ void typeOnPluginWindow (juce::ComponentPeer& hostPeer, std::initializer_list<Ke
 {
     auto* display = XOpenDisplay (nullptr);
     ASSERT_NE (display, nullptr);
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    const auto host = (Window) (juce::pointer_sized_uint) hostPeer.getNativeHandle();
-    ASSERT_NE (XQueryTree (display, host, &root, &parent, &children, &count), 0);
-    const auto plugin = count > 0 ? children[count - 1] : host;
-    if (children != nullptr)
-        XFree (children);
+    // The plug-in's own window lies inside the host's embedding window: the deepest of the
+    // last children. Keys go to the focused window, or to the window under the pointer when
+    // that lies inside it, so the pointer is put over the plug-in's window too: left where an
+    // earlier test's drag ended, over the host's part, it would take the keys away.
+    auto plugin = (Window) (juce::pointer_sized_uint) hostPeer.getNativeHandle();
+    for (;;)
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        ASSERT_NE (XQueryTree (display, plugin, &root, &parent, &children, &count), 0);
+        const auto last = count > 0 ? children[count - 1] : Window (0);
+        if (children != nullptr)
+            XFree (children);
+        if (last == 0)
+            break;
+        plugin = last;
+    }
+    XWindowAttributes attributes {};
+    if (XGetWindowAttributes (display, plugin, &attributes) != 0)
+        XWarpPointer (display, None, plugin, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
     XSetInputFocus (display, plugin, RevertToParent, CurrentTime);
     XFlush (display);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
