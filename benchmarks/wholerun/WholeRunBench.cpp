@@ -39,9 +39,9 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -751,20 +751,13 @@ TEST_F (Vst3Editor, anEditMadeWhileTheHostPlaysSurvivesTheHostsUndoOfARegionMove
         hostIdles (document, 2000);
         saveScreenshot (window, *editor, "vst3_ara_two_recordings_playing");
         (void) document.host->modelUpdates->takeEvents();
+        typeOnPluginWindow (window.getPeer(), { XK_3, XK_Right, XK_BackSpace });
         // The host hears of it once the chunk has been processed again, which under a sanitizer
-        // takes a good deal longer. On a loaded test machine the keys now and then reach no
-        // window (the host's window not yet focused); a user whose keys did nothing presses
-        // them again, and so does the test, once the host has heard nothing at all.
-        for (int attempt = 0; attempt < 3 && events.isEmpty(); ++attempt)
+        // takes a good deal longer.
+        for (int wait = 0; wait < 50 * qv_test::timingFactor() && ! events.contains ("audioModificationContentChanged"); ++wait)
         {
-            if (attempt > 0)
-                saveScreenshot (window, *editor, "vst3_ara_pause_keys_unanswered_" + juce::String (attempt));
-            typeOnPluginWindow (window.getPeer(), { XK_3, XK_Right, XK_BackSpace });
-            for (int wait = 0; wait < 50 * qv_test::timingFactor() && ! events.contains ("audioModificationContentChanged"); ++wait)
-            {
-                hostIdles (document, 100);
-                events.addArray (document.host->modelUpdates->takeEvents());
-            }
+            hostIdles (document, 100);
+            events.addArray (document.host->modelUpdates->takeEvents());
         }
         saveScreenshot (window, *editor, "vst3_ara_pause_removed_while_playing");
     }
