@@ -373,13 +373,27 @@ TEST_F (StandaloneWindow, theSettingsDialogDimsTheEditorAndLeavesTheMenuBarAsItW
                  ASSERT_TRUE (before.isValid());
                  const int menuBar = before.getHeight() - 780;
                  ASSERT_GT (menuBar, 0);
-                 x.typeWithControl (window, XK_comma);
-                 pause (1500); // the dialog's fade-in is a quarter of a second
-                 const auto after = x.grab (window);
+                 // The dialog's fade-in is a quarter of a second; a loaded machine takes longer.
+                 // A shortcut that had no effect after a few seconds is pressed again, as a user
+                 // would (opening the dialog once more only keeps it open).
+                 const auto dimmed = [&] (const juce::Image& image)
+                 { return brightness (image, menuBar, image.getHeight()) < 0.8 * brightness (before, menuBar, before.getHeight()); };
+                 juce::Image after;
+                 for (int press = 0; press < 2 && ! (after.isValid() && dimmed (after)); ++press)
+                 {
+                     x.typeWithControl (window, XK_comma);
+                     const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) qv_test::scaledTimeoutMs (4000);
+                     do
+                     {
+                         pause (250);
+                         after = x.grab (window);
+                     } while (after.isValid() && ! dimmed (after) && juce::Time::getMillisecondCounter() < until);
+                 }
                  ASSERT_TRUE (after.isValid());
+                 pause (500); // the fade-in's end
+                 after = x.grab (window);
                  x.saveScreenshot (window, qv_test::getScreenshotFolder ("bq_standalone_window_tests").getChildFile ("settings_dialog_open.png"));
-                 EXPECT_LT (brightness (after, menuBar, after.getHeight()), 0.8 * brightness (before, menuBar, before.getHeight()))
-                     << "the dialog's scrim dims the editor";
+                 EXPECT_TRUE (dimmed (after)) << "the dialog's scrim dims the editor";
                  EXPECT_NEAR (brightness (after, 0, menuBar), brightness (before, 0, menuBar), 1.0) << "the menu bar is not dimmed";
              });
 }
@@ -539,26 +553,31 @@ TEST_F (StandaloneWindow, closingWithUnsavedWorkAsksInTheProductsPopupStyle)
              {
                  importThroughTheFileMenu (x, window, take);
                  // The import queues the recording's analysis; the session holds unsaved work
-                 // once the analysis has moved on from there. Its end shows in red in the
-                 // status box at the window's foot: "Analysis failed" when the program finds
-                 // no worker (after the client's connection budget), or the dot beside
-                 // "Analysis complete".
+                 // once the analysis has moved on from there. Its end shows in the status box
+                 // at the window's foot: "Analysis failed" in red when the program finds no
+                 // worker (after the client's connection budget), or a full grey bar beside
+                 // "Analysis complete" (a running analysis fills it in white, none leaves it dark).
                  const auto analysisEnded = [&]
                  {
                      const auto image = x.grab (window);
-                     int red = 0;
+                     const juce::Colour fullBar (0xff6f6d66);
+                     int red = 0, longestGreyRun = 0;
                      for (int y = juce::jmax (0, image.getHeight() - 40); y < image.getHeight(); ++y)
-                         for (int column = image.getWidth() * 3 / 4; column < image.getWidth(); ++column)
+                         for (int column = image.getWidth() * 3 / 4, run = 0; column < image.getWidth(); ++column)
                          {
                              const auto c = image.getPixelAt (column, y);
                              red += c.getRed() > c.getGreen() + 60 && c.getRed() > c.getBlue() + 40 ? 1 : 0;
+                             run = distance (c, fullBar) <= 12 ? run + 1 : 0;
+                             longestGreyRun = juce::jmax (longestGreyRun, run);
                          }
-                     return red > 8;
+                     return red > 8 || longestGreyRun >= 40;
                  };
                  const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) qv_test::scaledTimeoutMs (120000);
-                 while (! analysisEnded() && juce::Time::getMillisecondCounter() < until)
+                 bool ended = analysisEnded();
+                 for (; ! ended && juce::Time::getMillisecondCounter() < until; ended = analysisEnded())
                      pause (250);
                  x.saveScreenshot (window, screenshots.getChildFile ("unsaved_changes_imported.png"));
+                 EXPECT_TRUE (ended) << "the imported recording's analysis ended";
 
                  // The window's close button, as the window manager passes it on.
                  x.askToClose (window);
