@@ -61,6 +61,21 @@ AnalysisManager::~AnalysisManager()
         processor = std::move (algorithmicProcessor);
         stopping = std::move (stoppingProcessors);
     }
+
+    // Every thread is told first, so that they wind down side by side, not one after another.
+    const auto tellToEnd = [] (juce::Thread* thread)
+    {
+        if (thread != nullptr)
+        {
+            thread->signalThreadShouldExit();
+            thread->notify();
+        }
+    };
+    tellToEnd (processor.get());
+    for (auto& p : stopping)
+        tellToEnd (p.get());
+    tellToEnd (inferenceClient.get());
+
     processor.reset();
     stopping.clear();
 

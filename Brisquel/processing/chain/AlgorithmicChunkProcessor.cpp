@@ -77,13 +77,10 @@ void AlgorithmicChunkProcessor::processChunk()
     bool regionsOnly = false;
     const auto stepsBeforePlosives = [this, &regionsOnly]
     {
-        clearLevelChanges();
-        removeStaleDebugFiles();
-        prepareProcessingBuffer();
-        runSibilanceDetection();
-        detectSectionRegions();
-        rebuildSibilanceRegions();
-        updateSectionRegionFadeTimes();
+        runSteps ({ &AlgorithmicChunkProcessor::clearLevelChanges, &AlgorithmicChunkProcessor::removeStaleDebugFiles,
+                    &AlgorithmicChunkProcessor::prepareProcessingBuffer, &AlgorithmicChunkProcessor::runSibilanceDetection,
+                    &AlgorithmicChunkProcessor::detectSectionRegions, &AlgorithmicChunkProcessor::rebuildSibilanceRegions,
+                    &AlgorithmicChunkProcessor::updateSectionRegionFadeTimes });
 
         // A regions-only run keeps nothing of the audio: the steps below would be thrown away,
         // and the inference they rely on (pitch, isolation) was skipped on purpose.
@@ -91,11 +88,9 @@ void AlgorithmicChunkProcessor::processChunk()
         if (regionsOnly)
             return;
 
-        resetLevelling();
-        reduceLowendResonances();
-        addRecoveredLowEnd();
-        updateLufsInfo();
-        applyLowcut();
+        runSteps ({ &AlgorithmicChunkProcessor::resetLevelling, &AlgorithmicChunkProcessor::reduceLowendResonances,
+                    &AlgorithmicChunkProcessor::addRecoveredLowEnd, &AlgorithmicChunkProcessor::updateLufsInfo,
+                    &AlgorithmicChunkProcessor::applyLowcut });
     };
 
     if (searchPlosives)
@@ -106,17 +101,22 @@ void AlgorithmicChunkProcessor::processChunk()
     if (regionsOnly)
         return;
 
-    processPlosives();
-    processRide();
-    processSections();
-    processMouthNoise();
-    processLevelling();
-    applyRideUserEdits();
-    applyListenReference();
-    limitOutputPeaks();
-    updateOverlapData();
-    checkForCancellation(); // 22
-    crossfadeOverlaps();
+    runSteps ({ &AlgorithmicChunkProcessor::processPlosives, &AlgorithmicChunkProcessor::processRide,
+                &AlgorithmicChunkProcessor::processSections, &AlgorithmicChunkProcessor::processMouthNoise,
+                &AlgorithmicChunkProcessor::processLevelling, &AlgorithmicChunkProcessor::applyRideUserEdits,
+                &AlgorithmicChunkProcessor::applyListenReference, &AlgorithmicChunkProcessor::limitOutputPeaks,
+                &AlgorithmicChunkProcessor::updateOverlapData, &AlgorithmicChunkProcessor::crossfadeOverlaps });
+}
+
+void AlgorithmicChunkProcessor::runSteps (std::initializer_list<void (AlgorithmicChunkProcessor::*)()> steps)
+{
+    // A document's end waits for this thread: it must not wait for the rest of a chain whose
+    // result is thrown away.
+    for (const auto step : steps)
+    {
+        checkForCancellation();
+        (this->*step)();
+    }
 }
 
 std::function<juce::var (const AnalysableParameter&)> AlgorithmicChunkProcessor::getParameterGetter() const

@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -56,6 +57,9 @@ protected:
     [[nodiscard]] ChunkContext* getContext() noexcept { return context.has_value() ? &*context : nullptr; }
 
 private:
+    /** The steps in turn, each only once no exit was asked for. */
+    void runSteps (std::initializer_list<void (AlgorithmicChunkProcessor::*)()> steps);
+
     // The steps in the order they run.
     void clearLevelChanges();                 // 1
     void removeStaleDebugFiles();             // 2

@@ -59,6 +59,9 @@ void buildProcessingSource (ChunkContext& context, qv_util::PagedAudioBuffer& so
             context.reportError ("Failed to load cleaned voice cache file even though it exists. Path: " + cache.cleanedVoiceFile.getFullPathName());
             return;
         }
+        // Each file read and each pass over the chunk is tens of milliseconds; a cancel is
+        // looked for between them, since a document's end waits for it.
+        context.checkForCancellation();
 
         const auto& clean = *cleaned;
         const auto dryAudio = data.getDryAudio();
@@ -103,14 +106,17 @@ void buildProcessingSource (ChunkContext& context, qv_util::PagedAudioBuffer& so
         return;
 
     const auto& bweFile = cache.bandwidthExtensionFile;
+    context.checkForCancellation();
     juce::AudioBuffer<float> bwe;
     double bweRate = 0.0;
     if (! bweFile.getFileName().startsWith ("bwe302_diff_") || ! bweFile.existsAsFile()
         || ! qv_dsp::loadAudioFile (bweFile, bwe, bweRate, true))
         return;
 
+    context.checkForCancellation();
     auto low = bwe;
     applyZeroPhaseLowPass (low, data.sampleRate, 1000.0f);
+    context.checkForCancellation();
 
     const auto c = juce::jmin (bwe.getNumChannels(), out.getNumChannels());
     const auto n = juce::jmin (bwe.getNumSamples(), out.getNumSamples());
