@@ -10,6 +10,7 @@
 
 #include <qv_dsp/files/AudioFileFunctions.h>
 #include <qv_dsp/files/FiniteSampleReader.h>
+#include <qv_util/files/BackgroundFileRemoval.h>
 #include <qv_util/files/ProductFolders.h>
 #include <qv_util/misc/AllocatorArenas.h>
 #include <qv_util/misc/BackgroundQueue.h>
@@ -274,7 +275,7 @@ qv_util::PagedAudioBuffer AnalysableChunk::AnalysisData::getDryAudio() const
         return {};
     }
 
-    const auto reader = qv_dsp::createFiniteReaderFor (dryFile);
+    std::shared_ptr<juce::AudioFormatReader> reader = qv_dsp::createFiniteReaderFor (dryFile);
     if (reader == nullptr || reader->numChannels == 0)
         return {};
 
@@ -286,6 +287,8 @@ qv_util::PagedAudioBuffer AnalysableChunk::AnalysisData::getDryAudio() const
 
     qv_util::PagedAudioBuffer audio (static_cast<int> (reader->numChannels), static_cast<int> (n));
     reader->read (&*audio, 0, static_cast<int> (n), first, true, reader->numChannels > 1);
+    // The recording may have gone meanwhile (its source ended): this thread is waited for.
+    qv_util::releaseAfterRemoval (dryFile, std::move (reader));
     return audio;
 }
 

@@ -5,6 +5,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <qv_dsp/files/FiniteSampleReader.h>
+#include <qv_util/files/BackgroundFileRemoval.h>
 #include <qv_util/misc/PageBlocks.h>
 #include <qv_util/qv_util.h>
 
@@ -29,7 +30,7 @@ std::shared_ptr<const BlockDetection> DetectionCache::detectRange (const juce::S
                                                                    const std::function<bool()>& shouldCancel)
 {
     const juce::File file (dryFilePath);
-    const auto reader = file.existsAsFile() ? qv_dsp::createFiniteReaderFor (file) : nullptr;
+    std::shared_ptr<juce::AudioFormatReader> reader = file.existsAsFile() ? qv_dsp::createFiniteReaderFor (file) : nullptr;
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels == 0)
         return {};
 
@@ -52,23 +53,33 @@ std::shared_ptr<const BlockDetection> DetectionCache::detectRange (const juce::S
     juce::AudioBuffer<float> scratch (channels, blockSize);
     const auto weight = 1.0f / static_cast<float> (channels);
 
-    for (size_t done = 0; done < total;)
+    const auto readAll = [&]
     {
-        if (shouldCancel && shouldCancel())
-            return {};
-
-        const auto n = static_cast<int> (juce::jmin<size_t> (blockSize, total - done));
-        if (! reader->read (&scratch, 0, n, startSample + static_cast<juce::int64> (done), true, true))
-            return {};
-
-        for (int ch = 0; ch < channels; ++ch)
+        for (size_t done = 0; done < total;)
         {
-            const auto* data = scratch.getReadPointer (ch);
-            for (int i = 0; i < n; ++i)
-                mono[done + static_cast<size_t> (i)] += data[i] * weight;
+            if (shouldCancel && shouldCancel())
+                return false;
+
+            const auto n = static_cast<int> (juce::jmin<size_t> (blockSize, total - done));
+            if (! reader->read (&scratch, 0, n, startSample + static_cast<juce::int64> (done), true, true))
+                return false;
+
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                const auto* data = scratch.getReadPointer (ch);
+                for (int i = 0; i < n; ++i)
+                    mono[done + static_cast<size_t> (i)] += data[i] * weight;
+            }
+            done += static_cast<size_t> (n);
         }
-        done += static_cast<size_t> (n);
-    }
+        return true;
+    };
+    const bool complete = readAll();
+    // The recording may have gone meanwhile (its source ended, the search is cancelled): a
+    // document's end waits for this thread.
+    qv_util::releaseAfterRemoval (file, std::move (reader));
+    if (! complete)
+        return {};
 
     auto detection = detect (mono.data(), mono.size(), fileRate, getModel(), shouldCancel, true, shouldCancel);
     if (detection.cancelled)

@@ -54,6 +54,12 @@ void freeContentsInBackground (const juce::File& file)
         removeLater (name);
 }
 
+void releaseAfterRemoval (const juce::File& file, std::shared_ptr<void> holder)
+{
+    if (holder != nullptr && ! file.exists())
+        remover().add ([held = std::move (holder)]() mutable { held.reset(); });
+}
+
 void removeInBackground (const juce::File& fileOrFolder)
 {
     if (! fileOrFolder.exists())
