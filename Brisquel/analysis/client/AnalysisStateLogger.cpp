@@ -2,10 +2,13 @@
 
 #include <Brisquel/analysis/scheduler/AnalysisManager.h>
 
+#include <qv_util/misc/BackgroundQueue.h>
 #include <qv_util/qv_util.h>
 
 #include <fcntl.h>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <unistd.h>
 
 AnalysisStateLogger::AnalysisStateLogger (PluginModelObject* owner)
@@ -34,23 +37,66 @@ juce::String AnalysisStateLogger::toJson (const AnalysisManager& manager)
     return text.replace ("\r\n", "\n").replace ("\n", "\r\n");
 }
 
-void AnalysisStateLogger::analysisManagerStateChanged (AnalysisManager* manager, bool)
+namespace
 {
-    if (manager == nullptr)
-        return;
+/** The newest state's text, waiting for the writer. */
+struct PendingState
+{
+    std::mutex lock;
+    std::string text, path;
+    bool queued = false;
+};
 
-    // A missing logs folder or a failed write is left for the next notification. The file is
-    // written over in place and not synced: it only shows the state, and a sync per notice
-    // (one per chunk a host's edit takes out of the queue), or the file system's flush of a
-    // file renamed or cut to nothing before it is written, held the host's thread.
-    const auto text = toJson (*manager).toStdString();
-    // Every controller writes the file, each on its own tree's thread: one at a time.
-    static std::mutex writing;
-    const std::lock_guard lock (writing);
-    const auto fd = ::open (getStateFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+PendingState& pendingState()
+{
+    static PendingState pending;
+    return pending;
+}
+
+/** Made after the pending state, so it ends (waiting for its last write) before that does. */
+qv_util::BackgroundQueue& stateWriter()
+{
+    static qv_util::BackgroundQueue writer;
+    return writer;
+}
+
+void writeNewestState()
+{
+    std::string text, path;
+    {
+        auto& pending = pendingState();
+        const std::lock_guard lock (pending.lock);
+        text = std::move (pending.text);
+        path = pending.path;
+        pending.queued = false;
+    }
+
+    // A failed write is left for the next notification. The file is written over in place and
+    // not synced: it only shows the state.
+    const auto fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
     if (::pwrite (fd, text.data(), text.size(), 0) == (ssize_t) text.size())
         (void) ::ftruncate (fd, (off_t) text.size());
     ::close (fd);
+}
+} // namespace
+
+void AnalysisStateLogger::analysisManagerStateChanged (AnalysisManager* manager, bool)
+{
+    if (manager == nullptr)
+        return;
+
+    // Written on a thread of its own: a write over a page the system is still writing out
+    // waits for it, which under a busy disk held the host's thread for half a second. A host's
+    // edit sends a notice per chunk it takes out of the queue; only the newest state is written.
+    auto& pending = pendingState();
+    {
+        const std::lock_guard lock (pending.lock);
+        pending.text = toJson (*manager).toStdString();
+        pending.path = getStateFile().getFullPathName().toStdString();
+        if (std::exchange (pending.queued, true))
+            return;
+    }
+    stateWriter().add (writeNewestState);
 }

@@ -4,6 +4,8 @@
 
 #include <qv_util/qv_util.h>
 
+#include <support/TestEnvironment.h>
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <gtest/gtest.h>
@@ -102,8 +104,8 @@ TEST (LyrControllerBase, ownsTheStateFileWriterAndDropsItWhileStillInTheTree)
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
     file.deleteFile();
     manager->notifyStateChange (false);
-    ASSERT_TRUE (file.existsAsFile());
-    EXPECT_EQ (file.loadFileAsString(), AnalysisStateLogger::toJson (*manager));
+    // written beside the caller, soon
+    EXPECT_TRUE (qv_test::waitFor ([&] { return file.existsAsFile() && file.loadFileAsString() == AnalysisStateLogger::toJson (*manager); }));
 
     // A node below the logger moves up when the logger goes: to the controller, which is
     // then still under the manager; then, with the controller, to the manager itself.
