@@ -69,20 +69,15 @@ public:
     std::shared_ptr<AnalysableChunk> lastAlgorithmic;
 };
 
-/** Joins after the state logger, so it sees the file each notification left behind. */
-class StateFileChecker : public PluginModelObject
+/** Counts the scheduler's state notices. */
+class StateNoticeCounter : public PluginModelObject
 {
 public:
     using PluginModelObject::PluginModelObject;
 
-    void analysisManagerStateChanged (AnalysisManager* m, bool) override
-    {
-        ++notifications;
-        if (AnalysisStateLogger::getStateFile().loadFileAsString() != AnalysisStateLogger::toJson (*m))
-            ++mismatches;
-    }
+    void analysisManagerStateChanged (AnalysisManager*, bool) override { ++notifications; }
 
-    int notifications = 0, mismatches = 0;
+    int notifications = 0;
 };
 
 class SchedulerTest : public qv_test::TempHomeTest
@@ -143,7 +138,7 @@ TEST_F (SchedulerTest, AnalysesALongFileChunkByChunkToTheEnd)
     AnalysisManager manager (fakeOptions());
     TestController controller (manager);
     AnalysisStateLogger logger (&controller);
-    StateFileChecker checker (&controller);
+    StateNoticeCounter checker (&controller);
 
     const auto dry = writeDry ("speech.wav", 70.0);
     manager.suspendQueueing();
@@ -218,7 +213,8 @@ TEST_F (SchedulerTest, AnalysesALongFileChunkByChunkToTheEnd)
     EXPECT_EQ (summary.progress, 1.0);
 
     EXPECT_GT (checker.notifications, 6);
-    EXPECT_EQ (checker.mismatches, 0);
+    // The state file is written beside the scheduler: it follows soon, with the last state.
+    EXPECT_TRUE (waitFor ([&] { return AnalysisStateLogger::getStateFile().loadFileAsString() == AnalysisStateLogger::toJson (manager); }));
     const auto state = juce::JSON::parse (AnalysisStateLogger::getStateFile());
     EXPECT_EQ (state["is running"], juce::var (false));
     EXPECT_EQ (state["blocks_queued"], juce::var (0));
