@@ -12,10 +12,16 @@
 #include <qv_dsp/files/FiniteSampleReader.h>
 #include <qv_util/audio/ProductAudioFormats.h>
 #include <qv_util/files/LinkFreeWalk.h>
+#include <qv_util/misc/BackgroundQueue.h>
 #include <qv_util/qv_util.h>
 
+#include <cerrno>
 #include <mutex>
 #include <set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -28,6 +34,43 @@ std::multiset<juce::String>& liveFolders()
 {
     static std::multiset<juce::String> folders;
     return folders;
+}
+
+/** Marks cache folders as used, one after another, beside the analyses that ask. */
+qv_util::BackgroundQueue& cacheMarking()
+{
+    static qv_util::BackgroundQueue queue;
+    return queue;
+}
+
+/** Marks a folder as used now by its marker's time; makes the marker, and the folder, when
+    missing. False when it cannot. */
+bool touchLastUsedMarker (const juce::File& folder)
+{
+    const auto marker = folder.getChildFile (lastUsedName);
+    if (! marker.existsAsFile() && ! marker.create())
+    {
+        qv_util::logWarning ("Analysable::markCacheAsUsed - Could not create " + marker.getFullPathName());
+        return false;
+    }
+    marker.setLastModificationTime (juce::Time::getCurrentTime());
+    return true;
+}
+
+/** The same for a folder that existed when asked: one that went meanwhile (an analysis never
+    saved takes its folder with it) is not made again. */
+void touchMarkerOfExistingFolder (const juce::File& folder)
+{
+    const auto marker = folder.getChildFile (lastUsedName);
+    const int descriptor = ::open (marker.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+    {
+        if (errno != ENOENT)
+            qv_util::logWarning ("Analysable::markCacheAsUsed - Could not create " + marker.getFullPathName());
+        return;
+    }
+    (void) ::futimens (descriptor, nullptr); // now
+    ::close (descriptor);
 }
 
 bool isOlderThan (const juce::File& folder, int days, juce::Time now)
@@ -111,14 +154,19 @@ void Analysable::makePendingAnalysisFolder()
 
 void Analysable::markCacheAsUsed()
 {
-    const auto marker = cacheFolder.getChildFile (lastUsedName);
-    if (! marker.existsAsFile() && ! marker.create())
-    {
-        qv_util::logWarning ("Analysable::markCacheAsUsed - Could not create " + marker.getFullPathName());
-        return;
-    }
-    marker.setLastModificationTime (juce::Time::getCurrentTime());
-    holdCacheFolderClaim();
+    // The marker's creation and time stamp wait for the disk, which a busy one held for half a
+    // second of a host's save. A folder this analysis already claims has its marker written
+    // beside the caller, under a share of the claim: no tidy-up takes the folder for unused
+    // before the marker is new. A folder not yet claimed may not exist, and the marker makes it.
+    if (cacheFolderClaim != nullptr && cacheFolderClaim->getFolder() == cacheFolder)
+        if (std::shared_ptr<CacheFolderClaim> shared = cacheFolderClaim->share())
+        {
+            cacheMarking().add ([shared] { touchMarkerOfExistingFolder (shared->getFolder()); });
+            return;
+        }
+
+    if (touchLastUsedMarker (cacheFolder))
+        holdCacheFolderClaim();
 }
 
 juce::Time Analysable::getLastUsedTime (const juce::File& folder)

@@ -46,6 +46,16 @@ bool CacheFolderClaim::isClaimed (const juce::File& folder)
     return claimed;
 }
 
+std::unique_ptr<CacheFolderClaim> CacheFolderClaim::share() const
+{
+    // A duplicate refers to the same open folder, and so to the same lock: the lock goes
+    // only with the last of them.
+    const int duplicate = ::fcntl (descriptor, F_DUPFD_CLOEXEC, 0);
+    if (duplicate < 0)
+        return nullptr;
+    return std::unique_ptr<CacheFolderClaim> (new CacheFolderClaim (folder, duplicate));
+}
+
 CacheFolderClaim::CacheFolderClaim (juce::File claimedFolder, int openDescriptor) noexcept
     : folder (std::move (claimedFolder)), descriptor (openDescriptor)
 {

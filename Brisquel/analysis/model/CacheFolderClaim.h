@@ -17,6 +17,10 @@ public:
     /** Whether a claim of any process, this one included, holds the folder. */
     [[nodiscard]] static bool isClaimed (const juce::File& folder);
 
+    /** A second hold on the same lock, which keeps the folder claimed until both have gone;
+        opens nothing (no wait for the disk). Null when no descriptor is left. */
+    [[nodiscard]] std::unique_ptr<CacheFolderClaim> share() const;
+
     ~CacheFolderClaim();
 
     [[nodiscard]] const juce::File& getFolder() const noexcept { return folder; }

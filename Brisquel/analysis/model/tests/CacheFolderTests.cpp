@@ -1,6 +1,10 @@
 #include "AnalysisTestSupport.h"
 
+#include <Brisquel/analysis/model/CacheFolderClaim.h>
+#include <proto/brisquel_state.pb.h>
+
 #include <support/TempHome.h>
+#include <support/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +128,39 @@ TEST_F (CacheFolderTest, aSavedAnalysisKeepsItsFolder)
     analysable->markAsSaved();
     analysable = nullptr;
     EXPECT_TRUE (folder.isDirectory());
+}
+
+TEST_F (CacheFolderTest, aStoredAnalysisCountsAsUsedNowAndItsFolderOutlivesItsTidying)
+{
+    TestController controller;
+    auto analysable = Analysable::create ("stored", &controller, home().getChildFile ("none.wav"), nullptr, {});
+    const auto folder = analysable->getCacheFolder();
+    makeCache (folder, 400);
+
+    brisquel::AnalysableState state;
+    analysable->toProto (state);
+    const auto usedRecently = [&] { return Analysable::getLastUsedTime (folder) > juce::Time::getCurrentTime() - juce::RelativeTime::hours (1); };
+    EXPECT_TRUE (qv_test::waitFor (usedRecently)) << "the store renews the marker, soon";
+
+    analysable = nullptr; // stored: its folder stays
+    Analysable::tidyCache (analysableRoot(), transferRoot(), 7, 60, false);
+    EXPECT_TRUE (folder.getChildFile ("analysis").getChildFile ("iso_a.wav").exists()) << "used just now: kept whole";
+}
+
+TEST_F (CacheFolderTest, aShareOfAClaimKeepsTheFolderClaimedUntilBothHaveGone)
+{
+    const auto folder = home().getChildFile ("claimed");
+    ASSERT_TRUE (folder.createDirectory());
+    auto claim = CacheFolderClaim::take (folder);
+    ASSERT_NE (claim, nullptr);
+    auto share = claim->share();
+    ASSERT_NE (share, nullptr);
+    EXPECT_EQ (share->getFolder(), folder);
+
+    claim = nullptr;
+    EXPECT_TRUE (CacheFolderClaim::isClaimed (folder)) << "the share still holds it";
+    share = nullptr;
+    EXPECT_FALSE (CacheFolderClaim::isClaimed (folder));
 }
 
 TEST_F (CacheFolderTest, aCacheFolderOutsideTheCacheRootsIsRefusedAndNothingThereIsDeleted)

@@ -572,11 +572,14 @@ TEST_F (TransferControllerTest, theCacheCopyTakesTheWholeFolderUnderItsNameAndRe
     recordOneSecond (host);
     const auto folder = host.controller->getCacheFolder();
     const auto name = folder.getFileName();
-    // The processed file is written in the background after the recording; a slow build may
-    // still be writing its partial file when the folder is first listed.
+    // The processed file is written in the background after the recording, and so is the
+    // marker that the analysis used its folder; a slow build may still be writing them when
+    // the folder is first listed.
     const auto processed = host.controller->getAnalysable()->getProcessedFile();
-    ASSERT_TRUE (qv_test::waitFor ([&processed]
-                                   { return processed.existsAsFile() && ! processed.getSiblingFile (processed.getFileName() + ".partial").exists(); }));
+    const auto marker = host.controller->getAnalysable()->getCacheFolder().getChildFile ("last_used");
+    ASSERT_TRUE (qv_test::waitFor ([&processed, &marker]
+                                   { return processed.existsAsFile() && ! processed.getSiblingFile (processed.getFileName() + ".partial").exists()
+                                            && marker.existsAsFile(); }));
     const auto entriesOf = [] (const juce::File& f)
     {
         juce::StringArray names;
