@@ -4,10 +4,7 @@
 
 #include "../misc/BackgroundQueue.h"
 
-#include <chrono>
 #include <cstdio>
-#include <string>
-#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,34 +45,13 @@ namespace
     }
 } // namespace
 
-namespace
-{
-    /** Whether a path still names the file (device and inode) that was there. */
-    bool stillNames (const std::string& path, dev_t device, ino_t inode)
-    {
-        struct stat now {};
-        return ::stat (path.c_str(), &now) == 0 && now.st_dev == device && now.st_ino == inode;
-    }
-} // namespace
-
 void freeContentsInBackground (const juce::File& file)
 {
     if (! file.existsAsFile())
         return;
     const auto name = removalNameFor (file);
-    const auto path = file.getFullPathName().toStdString();
-    struct stat linked {};
-    if (name == juce::File() || ::link (path.c_str(), name.getFullPathName().toRawUTF8()) != 0 || ::stat (path.c_str(), &linked) != 0)
-        return;
-
-    // The second name must be the last to go, or the caller's removal frees the blocks after
-    // all: it waits (a while at most) until the caller has deleted or replaced the file.
-    remover().add ([name, path, device = linked.st_dev, inode = linked.st_ino]
-    {
-        for (int waited = 0; waited < 10000 && stillNames (path, device, inode); waited += 2)
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        (void) name.deleteRecursively();
-    });
+    if (name != juce::File() && ::link (file.getFullPathName().toRawUTF8(), name.getFullPathName().toRawUTF8()) == 0)
+        removeLater (name);
 }
 
 void releaseAfterRemoval (const juce::File& file, std::shared_ptr<void> holder)

@@ -11,9 +11,8 @@ namespace qv_util
     folder (a hard link), which a thread of the process deletes. The file system frees a long
     recording's blocks only with its last name, and that takes it a while.
 
-    Call it before deleting the file or moving another file onto its path: the second name
-    goes once the path no longer names the file (or after ten seconds). A file it cannot link
-    is left as it is (its caller's removal then frees it at once). [any thread] */
+    Call it before deleting the file or moving another file onto its path. A file it cannot
+    link is left as it is (its caller's removal then frees it at once). [any thread] */
 void freeContentsInBackground (const juce::File& file);
 
 /** Removes a file or a folder with everything in it without waiting for it: it leaves its

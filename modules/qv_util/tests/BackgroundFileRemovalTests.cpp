@@ -1,7 +1,6 @@
 #include <qv_util/files/BackgroundFileRemoval.h>
 
 #include <support/TempHome.h>
-#include <support/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 
@@ -48,37 +47,5 @@ TEST (BackgroundFileRemoval, aHolderOfARemovedFileIsLetGoBesideTheCallerAndAnyOt
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
         ASSERT_TRUE (released) << "the holder is let go";
         EXPECT_EQ (releasedOn.load() != std::this_thread::get_id(), c.removed) << "let go on another thread only when the file was removed";
-    }
-}
-
-// A long recording's blocks are freed on the removal thread only if its second name there is
-// the last to go: that name stays until the caller has deleted or replaced the file.
-TEST (BackgroundFileRemoval, theSecondNameOutlastsTheFileAtItsPathWhetherDeletedOrReplaced)
-{
-    qv_test::ScopedTempFolder temp;
-    const auto removing = qv_util::getRemovalFolder();
-    const auto namesWaiting = [&] { return removing.getNumberOfChildFiles (juce::File::findFiles, "*"); };
-    for (const bool replaced : { false, true })
-    {
-        SCOPED_TRACE (replaced ? "replaced" : "deleted");
-        const auto file = temp.get().getChildFile ("cache.wav");
-        ASSERT_TRUE (file.replaceWithText ("old samples"));
-        const auto before = namesWaiting();
-        qv_util::freeContentsInBackground (file);
-        std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        EXPECT_EQ (namesWaiting(), before + 1) << "kept while the file is still at its path";
-
-        if (replaced)
-        {
-            const auto newer = temp.get().getChildFile ("newer.wav");
-            ASSERT_TRUE (newer.replaceWithText ("new samples"));
-            ASSERT_TRUE (newer.moveFileTo (file));
-        }
-        else
-        {
-            ASSERT_TRUE (file.deleteFile());
-        }
-        EXPECT_TRUE (qv_test::waitFor ([&] { return namesWaiting() == before; })) << "then removed";
-        (void) file.deleteFile();
     }
 }
