@@ -267,8 +267,11 @@ TEST_F (SchedulerTest, AFailedInferenceStopsOnlyItsOwnAnalysable)
     EXPECT_EQ (status.failedAnalysableCount, 1);
     EXPECT_EQ (status.errorText, state.errorText);
 
-    // The error stays in the state file with every later notification.
+    // The error stays in the state file with every later notification (written beside the
+    // scheduler: the file is looked at once it holds the newest state).
+    AnalysisStateLogger::getStateFile().deleteFile();
     manager.notifyStateChange (false);
+    EXPECT_TRUE (waitFor ([&] { return AnalysisStateLogger::getStateFile().loadFileAsString() == AnalysisStateLogger::toJson (manager); }));
     EXPECT_EQ (juce::JSON::parse (AnalysisStateLogger::getStateFile())["analysis_error"], juce::var (state.errorText));
 
     // Once the analysable is gone it no longer counts, and nothing keeps its chunks.
