@@ -43,34 +43,27 @@ qv_util::BackgroundQueue& cacheMarking()
     return queue;
 }
 
-/** Marks a folder as used now by its marker's time; makes the marker, and the folder, when
-    missing. False when it cannot. */
-bool touchLastUsedMarker (const juce::File& folder)
+/** Marks a folder as used now by its marker's time, making the marker when missing. A missing
+    folder is made first only when asked: one that went meanwhile (an analysis never saved
+    takes its folder with it) is not made again by a mark written later. False when no
+    marker could be written. */
+bool touchLastUsedMarker (const juce::File& folder, bool makeMissingFolder)
 {
     const auto marker = folder.getChildFile (lastUsedName);
-    if (! marker.existsAsFile() && ! marker.create())
-    {
-        qv_util::logWarning ("Analysable::markCacheAsUsed - Could not create " + marker.getFullPathName());
-        return false;
-    }
-    marker.setLastModificationTime (juce::Time::getCurrentTime());
-    return true;
-}
-
-/** The same for a folder that existed when asked: one that went meanwhile (an analysis never
-    saved takes its folder with it) is not made again. */
-void touchMarkerOfExistingFolder (const juce::File& folder)
-{
-    const auto marker = folder.getChildFile (lastUsedName);
-    const int descriptor = ::open (marker.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const auto openMarker = [&] { return ::open (marker.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644); };
+    int descriptor = openMarker();
+    const bool folderMissing = descriptor < 0 && errno == ENOENT;
+    if (folderMissing && makeMissingFolder && folder.createDirectory())
+        descriptor = openMarker();
     if (descriptor < 0)
     {
-        if (errno != ENOENT)
+        if (makeMissingFolder || ! folderMissing)
             qv_util::logWarning ("Analysable::markCacheAsUsed - Could not create " + marker.getFullPathName());
-        return;
+        return false;
     }
     (void) ::futimens (descriptor, nullptr); // now
     ::close (descriptor);
+    return true;
 }
 
 bool isOlderThan (const juce::File& folder, int days, juce::Time now)
@@ -161,11 +154,11 @@ void Analysable::markCacheAsUsed()
     if (cacheFolderClaim != nullptr && cacheFolderClaim->getFolder() == cacheFolder)
         if (std::shared_ptr<CacheFolderClaim> shared = cacheFolderClaim->share())
         {
-            cacheMarking().add ([shared] { touchMarkerOfExistingFolder (shared->getFolder()); });
+            cacheMarking().add ([shared] { (void) touchLastUsedMarker (shared->getFolder(), false); });
             return;
         }
 
-    if (touchLastUsedMarker (cacheFolder))
+    if (touchLastUsedMarker (cacheFolder, true))
         holdCacheFolderClaim();
 }
 
