@@ -45,7 +45,6 @@ void Radix2Fft::performOnReversed (std::complex<double>* data, bool inverse) con
 namespace
 {
     typedef double TwoComplex __attribute__ ((vector_size (32))); // re, im, re, im
-    typedef long long Lanes __attribute__ ((vector_size (32)));
 
     // Through references: a 32-byte vector passed or returned by value would change the
     // calling convention of builds without AVX.
@@ -110,7 +109,8 @@ void Radix2Fft::butterflies (std::complex<double>* data) const noexcept
                 auto* b = a + 2 * half;
                 TwoComplex bv, av;
                 load (bv, b);
-                const auto swapped = __builtin_shuffle (bv, Lanes { 1, 0, 3, 2 });
+                // The lane swap both GCC (from 12) and clang take; GCC's own builtin is GCC's alone.
+                const auto swapped = __builtin_shufflevector (bv, bv, 1, 0, 3, 2);
                 const auto t = wr * bv + wi * swapped * signs;
                 load (av, a);
                 store (b, av - t);
