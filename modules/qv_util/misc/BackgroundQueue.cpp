@@ -4,6 +4,24 @@
 
 namespace qv_util
 {
+namespace
+{
+    /** The jobs added to every queue and not yet run. */
+    struct JobsEverywhere
+    {
+        std::mutex mutex;
+        std::condition_variable none;
+        unsigned long long left = 0;
+    };
+
+    // Never destroyed: a process-wide queue's end, at the process's end, still counts its jobs.
+    JobsEverywhere& jobsEverywhere()
+    {
+        static auto* const instance = new JobsEverywhere();
+        return *instance;
+    }
+} // namespace
+
 BackgroundQueue::~BackgroundQueue()
 {
     std::thread last;
@@ -17,6 +35,11 @@ BackgroundQueue::~BackgroundQueue()
 
 void BackgroundQueue::add (std::function<void()> job)
 {
+    {
+        auto& everywhere = jobsEverywhere();
+        const std::lock_guard lock (everywhere.mutex);
+        ++everywhere.left;
+    }
     const std::lock_guard lock (mutex);
     jobs.push_back (std::move (job));
     ++added;
@@ -37,6 +60,13 @@ void BackgroundQueue::waitUntilDone()
     done.wait (lock, [&] { return finished >= target; });
 }
 
+void BackgroundQueue::waitUntilAllDone()
+{
+    auto& everywhere = jobsEverywhere();
+    std::unique_lock lock (everywhere.mutex);
+    everywhere.none.wait (lock, [&] { return everywhere.left == 0; });
+}
+
 void BackgroundQueue::run()
 {
     for (;;)
@@ -54,11 +84,19 @@ void BackgroundQueue::run()
         }
         // A job that throws must not end the process from this thread.
         runGuarded ("BackgroundQueue::run", next);
+        // What the job holds goes before it counts as done: a waiter may check for leaks next.
+        next = nullptr;
         {
             const std::lock_guard lock (mutex);
             ++finished;
         }
         done.notify_all();
+        {
+            auto& everywhere = jobsEverywhere();
+            const std::lock_guard lock (everywhere.mutex);
+            if (--everywhere.left == 0)
+                everywhere.none.notify_all();
+        }
     }
 }
 } // namespace qv_util

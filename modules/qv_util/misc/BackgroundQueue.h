@@ -25,6 +25,11 @@ public:
     /** Waits until every job added before the call has run. */
     void waitUntilDone();
 
+    /** Waits until no queue of the process has a job left, counting the jobs that running
+        jobs add to any queue meanwhile: for a caller that must see the process's background
+        work over (a leak check, the end of a test case). */
+    static void waitUntilAllDone();
+
 private:
     void run();
 
