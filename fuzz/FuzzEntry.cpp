@@ -2,6 +2,7 @@
 #include "readers/FuzzReaders.h"
 
 #include <juce_events/juce_events.h>
+#include <qv_util/misc/BackgroundQueue.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,5 +37,8 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     reader->read (data, size);
+    // The input's background work (a removal, a write) ends with it: the leak check that may
+    // follow would take a job still running for a leak, and an input's fault for the next's.
+    qv_util::BackgroundQueue::waitUntilAllDone();
     return 0;
 }
