@@ -15,7 +15,8 @@ constexpr const char* demoText =
     "Welcome to the demo recording. This take was made in a small room, with a noisy fan. "
     "Listen for the clicks, the breath, and the popping p in the middle.";
 
-// The pause before the second sentence: the longest stretch of near silence.
+// A pause between sentences: the longest stretch of near silence with voice on both sides.
+// The silence before the first word and after the last is no pause.
 juce::Range<int> longestPause (const juce::AudioBuffer<float>& speech)
 {
     const int block = (int) (sampleRate * 0.01);
@@ -23,16 +24,17 @@ juce::Range<int> longestPause (const juce::AudioBuffer<float>& speech)
 
     for (int start = 0; start + block <= speech.getNumSamples(); start += block)
     {
-        const bool quiet = speech.getRMSLevel (0, start, block) < 0.01f;
-
-        if (quiet)
+        if (speech.getRMSLevel (0, start, block) < 0.01f)
+        {
             current = current.isEmpty() ? juce::Range<int> (start, start + block) : current.withEnd (start + block);
-        else
-            current = {};
+            continue;
+        }
 
-        // Pauses at the very start and end are not between words.
-        if (current.getLength() > best.getLength() && current.getStart() > 0)
+        // The voice starts again: the quiet stretch before it was a pause.
+        if (current.getStart() > 0 && current.getLength() > best.getLength())
             best = current;
+
+        current = {};
     }
 
     return best;

@@ -12,8 +12,9 @@ constexpr double sampleRate = 44100.0;
     buffer with `error` set when espeak-ng cannot be run. */
 juce::AudioBuffer<float> speak (const juce::String& text, juce::String& error);
 
-/** Adds room noise (hiss and mains hum), mouth clicks, a breath in the longest pause and a
-    plosive thump at the start of the second phrase. Reproducible for a seed. */
+/** Adds room noise (hiss and mains hum), mouth clicks, a breath in the longest pause between
+    two sentences and a plosive thump where the voice starts again after it. Reproducible for
+    a seed. */
 void addBlemishes (juce::AudioBuffer<float>& speech, juce::int64 seed);
 
 /** Speaks, adds the blemishes and writes a 24-bit mono WAV file. */
