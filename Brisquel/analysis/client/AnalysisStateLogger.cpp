@@ -5,6 +5,8 @@
 #include <qv_util/misc/BackgroundQueue.h>
 #include <qv_util/qv_util.h>
 
+#include <atomic>
+#include <cstdint>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
@@ -45,6 +47,10 @@ struct PendingState
     std::mutex lock;
     std::string text, path;
     bool queued = false;
+    /** Numbers the notices in the order their states are taken. */
+    std::atomic<std::uint64_t> notices { 0 };
+    /** The number of the notice whose state was handed over last. */
+    std::uint64_t newestNotice = 0;
 };
 
 PendingState& pendingState()
@@ -90,11 +96,21 @@ void AnalysisStateLogger::analysisManagerStateChanged (AnalysisManager* manager,
     // Written on a thread of its own: a write over a page the system is still writing out
     // waits for it, which under a busy disk held the host's thread for half a second. A host's
     // edit sends a notice per chunk it takes out of the queue; only the newest state is written.
+    // The state is taken before the pending lock, never under it: the manager sends notices
+    // while it holds its own lock, which getState takes. A notice is numbered before its state
+    // is taken and a lower number's state is dropped, so when two threads' notices cross, the
+    // newest state is the one kept.
     auto& pending = pendingState();
+    const auto notice = ++pending.notices;
+    auto text = toJson (*manager).toStdString();
+    auto path = getStateFile().getFullPathName().toStdString();
     {
         const std::lock_guard lock (pending.lock);
-        pending.text = toJson (*manager).toStdString();
-        pending.path = getStateFile().getFullPathName().toStdString();
+        if (notice < pending.newestNotice)
+            return;
+        pending.newestNotice = notice;
+        pending.text = std::move (text);
+        pending.path = std::move (path);
         if (std::exchange (pending.queued, true))
             return;
     }
