@@ -157,7 +157,7 @@ void TransferController::prepare (const juce::dsp::ProcessSpec& spec)
     // rate written under that header come back slowed or hurried: an armed recorder opens its
     // file again, a take already begun is kept as it is, as when the host stops.
     const auto formatChanged = recorder.isRecording()
-                               && (spec.sampleRate != sampleRate || (int) spec.numChannels != silence.getNumChannels());
+                               && (spec.sampleRate != sampleRate.load() || (int) spec.numChannels != silence.getNumChannels());
     const auto rearm = formatChanged && recordingStartSample.load() == -1;
     if (formatChanged && ! rearm)
         stopRecording();
@@ -165,9 +165,9 @@ void TransferController::prepare (const juce::dsp::ProcessSpec& spec)
     // The host's timeline counts samples at its rate: a recording stays at its time when the
     // project's rate changes. A rate restored with a state before any preparation is the
     // host's own already.
-    if (prepared && spec.sampleRate > 0.0 && spec.sampleRate != sampleRate)
+    if (prepared && spec.sampleRate > 0.0 && spec.sampleRate != sampleRate.load())
     {
-        const auto scale = spec.sampleRate / sampleRate;
+        const auto scale = spec.sampleRate / sampleRate.load();
         const auto rescale = [scale] (std::atomic<juce::int64>& position)
         {
             if (const auto old = position.load(); old > 0)
@@ -263,7 +263,7 @@ void TransferController::processRecording (const juce::AudioBuffer<float>& buffe
     }
 
     const auto gap = pos - expectedNextPosition.load();
-    const auto maxFilledGap = (juce::int64) (sampleRate * maxFilledJumpSeconds);
+    const auto maxFilledGap = (juce::int64) (sampleRate.load() * maxFilledJumpSeconds);
 
     if (recordingStartSample.load() != -1 && rec && ! playing)
     {
@@ -443,7 +443,7 @@ juce::Array<ActivePlaybackRegion> TransferController::getActivePlaybackRegions()
         return {};
     }
 
-    const auto length = (juce::int64) std::nearbyint ((double) analysable->getLengthInSamples() * sampleRate
+    const auto length = (juce::int64) std::nearbyint ((double) analysable->getLengthInSamples() * sampleRate.load()
                                                       / analysable->getFileSampleRate());
     ActivePlaybackRegion region;
     region.analysable = analysable;
@@ -463,7 +463,7 @@ juce::Array<ActivePlaybackRegion> TransferController::getActivePlaybackRegionsOf
 
 double TransferController::getSampleRate()
 {
-    return sampleRate;
+    return sampleRate.load();
 }
 
 qv_dsp::PlayHeadState* TransferController::getPlayHeadState()
@@ -590,15 +590,17 @@ bool TransferController::isLocatingCacheFolder() const
 
 double TransferController::getRecordedSeconds() const
 {
-    return sampleRate > 0.0 ? (double) recorder.getNumSamplesHandedOver() / sampleRate : 0.0;
+    const auto rate = sampleRate.load();
+    return rate > 0.0 ? (double) recorder.getNumSamplesHandedOver() / rate : 0.0;
 }
 
 std::optional<double> TransferController::getRecordingStartSeconds() const
 {
     const auto start = recordingStartSample.load();
-    if (start == -1 || ! recordingStartHasTime.load() || sampleRate <= 0.0)
+    const auto rate = sampleRate.load();
+    if (start == -1 || ! recordingStartHasTime.load() || rate <= 0.0)
         return {};
-    return (double) start / sampleRate;
+    return (double) start / rate;
 }
 
 void TransferController::notifyTransferStateChange()

@@ -167,7 +167,8 @@ private:
     std::atomic<qv_dsp::PlayHeadState*> playHeadState { nullptr };
     // Mirrors the recorder so that the audio thread never takes the recorder's lock to ask.
     std::atomic<bool> recorderActive { false };
-    double sampleRate = 44100.0;
+    // Set on the host's thread when it prepares; read by the message thread's playhead ticks.
+    std::atomic<double> sampleRate { 44100.0 };
     bool prepared = false; // the sample rate is the host's, not the default
     std::shared_ptr<Analysable> analysable;
     bool hostIsLogic = false;
