@@ -18,7 +18,8 @@ Animator::Animator (juce::Component* component) : Animator (vBlankOf (component)
 {
 }
 
-Animator::Animator (FrameSourceFactory factory) : frameSourceFactory (std::move (factory))
+Animator::Animator (FrameSourceFactory factory, std::function<bool()> desktopSettingToUse)
+    : frameSourceFactory (std::move (factory)), desktopSetting (std::move (desktopSettingToUse))
 {
 }
 
@@ -33,7 +34,7 @@ bool Animator::isReducedMotion() const
 {
     if (reducedMotionForced)
         return forcedReducedMotion;
-    return userReducedMotion || systemReducesMotion();
+    return userReducedMotion || (desktopSetting != nullptr && desktopSetting());
 }
 
 void Animator::setReducedMotion (bool userReduces)

@@ -2,11 +2,16 @@
 
 #include "FrameSource.h"
 
+#include <functional>
 #include <vector>
 
 namespace bq2::motion
 {
 class AnimatedValue;
+
+/** Whether the desktop asks for reduced motion (its animations switched off), as last read
+    in the background; false until a reading is in or where the desktop has no such setting. */
+bool systemReducesMotion();
 
 /** The frame clock of one editor window: it advances every running AnimatedValue once per
     frame and keeps its frame source running only while some value moves.
@@ -18,8 +23,9 @@ public:
     /** Frames from the vblank of the component's display. */
     explicit Animator (juce::Component* component);
     /** Frames from any source; an empty factory never makes one, and values then advance
-        only through setClock and advanceClock. */
-    explicit Animator (FrameSourceFactory factory);
+        only through setClock and advanceClock. desktopSetting answers whether the desktop
+        reduces motion; a stand-in for it keeps the real desktop out of a test. */
+    explicit Animator (FrameSourceFactory factory, std::function<bool()> desktopSetting = systemReducesMotion);
     ~Animator();
 
     Animator (const Animator&) = delete;
@@ -57,6 +63,7 @@ private:
     bool contains (const AnimatedValue* value) const;
 
     FrameSourceFactory frameSourceFactory;
+    std::function<bool()> desktopSetting;
     std::unique_ptr<FrameSource> frameSource;
     std::vector<AnimatedValue*> running;
     std::vector<AnimatedValue*> frameCopy; // reused by tick, so a frame allocates nothing once warm
@@ -67,8 +74,4 @@ private:
     bool reducedMotionForced = false;
     bool userReducedMotion = false;
 };
-
-/** Whether the desktop asks for reduced motion (its animations switched off), as last read
-    in the background; false until a reading is in or where the desktop has no such setting. */
-bool systemReducesMotion();
 } // namespace bq2::motion

@@ -24,6 +24,13 @@ struct RecordingSource : FrameSource
     std::vector<bool>& calls;
 };
 
+// The desktop's setting is read by a thread of its own that runs a program, and the program
+// reads the environment that other tests change: no test here asks the real desktop.
+bool desktopWithMotion()
+{
+    return false;
+}
+
 struct Motion : ::testing::Test
 {
     Motion()
@@ -37,7 +44,8 @@ struct Motion : ::testing::Test
                         {
                             ++sourcesMade;
                             return std::make_unique<RecordingSource> (clockCalls);
-                        } };
+                        },
+                        desktopWithMotion };
     std::vector<float> seen;
     AnimatedValue value { animator, 0.0f, [this] (float x) { seen.push_back (x); } };
 };
@@ -183,9 +191,24 @@ TEST_F (Motion, valuesStartedStoppedOrDestroyedByCallbacksDuringAFrameAreHandled
     EXPECT_FALSE (animator.isClockRunning());
 }
 
+TEST (MotionOnADesktopWithoutAnimations, valuesJumpUnlessMotionIsForcedOn)
+{
+    Animator animator { FrameSourceFactory {}, [] { return true; } };
+    AnimatedValue value { animator, 0.0f };
+    animator.setClock (0.0);
+    EXPECT_TRUE (animator.isReducedMotion());
+    value.animateTo (1.0f, 0.5);
+    EXPECT_EQ (value.getValue(), 1.0f) << "the desktop's setting counts as the user's does";
+    EXPECT_FALSE (animator.isRunning (value));
+
+    animator.forceReducedMotion (false);
+    value.animateTo (0.0f, 0.5);
+    EXPECT_TRUE (animator.isRunning (value)) << "the forced value wins over the desktop's";
+}
+
 TEST (MotionWithoutFrames, anEmptyFactoryAdvancesOnlyThroughTheManualClock)
 {
-    Animator animator { FrameSourceFactory {} };
+    Animator animator { FrameSourceFactory {}, desktopWithMotion };
     AnimatedValue value { animator, false };
     animator.setClock (0.0);
     value.animateToBool (true, 0.5);
