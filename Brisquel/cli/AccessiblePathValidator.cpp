@@ -1,5 +1,7 @@
 #include "AccessiblePathValidator.h"
 
+#include "CliPath.h"
+
 #include <qv_util/files/RegularFile.h>
 
 #include <filesystem>
@@ -9,8 +11,11 @@ CLI::Validator accessiblePathValidator (bool mustBeFile)
     return CLI::Validator (
         [mustBeFile] (std::string& path) -> std::string
         {
+            // The file the run will use, not the text: the two must never name different files.
+            const auto file = CliPath::fileFromArgument (path).getFullPathName().toStdString();
             std::error_code error;
-            const auto status = std::filesystem::status (path, error);
+            const auto status = file.empty() ? std::filesystem::file_status (std::filesystem::file_type::not_found)
+                                             : std::filesystem::status (file, error);
 
             if (status.type() == std::filesystem::file_type::not_found)
                 return "Path does not exist: " + path;
@@ -28,7 +33,7 @@ CLI::Validator accessiblePathValidator (bool mustBeFile)
                 // Opening is the only true test of reading: permission bits say nothing about
                 // root, access lists or a file system that refuses. A named pipe or a device
                 // would block the read or never end.
-                const auto check = qv_util::checkRegularFile (path.c_str());
+                const auto check = qv_util::checkRegularFile (file.c_str());
                 if (check.kind == qv_util::FileCheck::unreadable)
                     return "Permission denied: " + path + " (" + check.reason.toStdString() + ")."
                            + " Check the permissions of the file or folder.";

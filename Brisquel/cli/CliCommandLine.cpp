@@ -5,6 +5,7 @@
 #include "CliConsole.h"
 #include "CliExitCode.h"
 #include "CliOutputPlan.h"
+#include "CliPath.h"
 #include "CliParameters.h"
 
 #include <Brisquel/parameters/AnalysablePresetFileManager.h>
@@ -17,12 +18,6 @@
 
 namespace
 {
-// Relative paths are taken from the current working folder, absolute ones as they are.
-juce::File resolve (const std::string& path)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile (qv_util::stringFromUtf8Replacing (path));
-}
-
 juce::StringArray toStringArray (const std::vector<std::string>& texts)
 {
     juce::StringArray result;
@@ -39,11 +34,19 @@ CliCommandLine::Outcome finish (int code)
     outcome.exitCode = code;
     return outcome;
 }
+
+CliCommandLine::Outcome interrupted()
+{
+    CliCommandLine::Outcome outcome;
+    outcome.interrupted = true;
+    return outcome;
+}
 } // namespace
 
 CliCommandLine::Outcome CliCommandLine::parseArguments (const juce::StringArray& parameters, CliConsole& console,
                                                         const PresetEnableCoupling& coupling,
-                                                        const juce::ValueTree& presetDefaults)
+                                                        const juce::ValueTree& presetDefaults,
+                                                        const std::function<bool()>& shouldStop)
 {
     CLI::App app ("Brisquel CLI - Headless voice audio processing", "");
 
@@ -94,8 +97,8 @@ CliCommandLine::Outcome CliCommandLine::parseArguments (const juce::StringArray&
     }
 
     if (*createPreset)
-        return finish (CliPresetFile::createPresetFile (resolve (presetPath), toStringArray (presetParams), console, coupling,
-                                                       presetDefaults)
+        return finish (CliPresetFile::createPresetFile (CliPath::fileFromArgument (presetPath), toStringArray (presetParams),
+                                                       console, coupling, presetDefaults)
                            ? cliSuccess
                            : cliUsageError);
 
@@ -134,9 +137,9 @@ CliCommandLine::Outcome CliCommandLine::parseArguments (const juce::StringArray&
 
     Outcome outcome;
     auto& options = outcome.options;
-    options.input = resolve (input);
-    options.output = resolve (output);
-    options.preset = preset.empty() ? juce::File() : resolve (preset);
+    options.input = CliPath::fileFromArgument (input);
+    options.output = CliPath::fileFromArgument (output);
+    options.preset = CliPath::fileFromArgument (preset);
     options.sampleRate = sampleRate;
     options.exportNoise = exportNoise;
     options.exportRegions = exportRegions;
@@ -173,7 +176,11 @@ CliCommandLine::Outcome CliCommandLine::parseArguments (const juce::StringArray&
         return finish (cliUsageError);
     }
 
-    auto listing = CliOutputPlan::listInputs (options.input, options.output, exportNoise, exportRegions);
+    auto listing = CliOutputPlan::listInputs (options.input, options.output, exportNoise, exportRegions, shouldStop);
+
+    if (listing.interrupted)
+        return interrupted();
+
     options.plan = std::move (listing.plan);
 
     for (const auto& file : listing.notRegular)
@@ -202,6 +209,10 @@ CliCommandLine::Outcome CliCommandLine::parseArguments (const juce::StringArray&
         console.printError (collision);
         return finish (cliUsageError);
     }
+
+    // The last moment at which a stop leaves nothing behind.
+    if (shouldStop && shouldStop())
+        return interrupted();
 
     if (! CliOutputPlan::checkOutputDirectory (options.plan, console))
         return finish (cliOutputFolderError);

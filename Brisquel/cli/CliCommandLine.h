@@ -3,6 +3,7 @@
 #include "CliOptions.h"
 #include "CliPresetFile.h"
 
+#include <functional>
 #include <optional>
 
 class CliConsole;
@@ -20,11 +21,16 @@ public:
         std::optional<int> exitCode;
         /** Valid when there is no exit code: the run may start. */
         CliOptions options;
+        /** `shouldStop` said so before the output folders were made: neither an exit code nor
+            a run; the caller ends the program as for the signal that stopped it. */
+        bool interrupted = false;
     };
 
     /** `parameters` are the arguments without the program path; `presetDefaults` is the tree
-        create-preset starts from (see CliPresetFile). */
+        create-preset starts from (see CliPresetFile). `shouldStop` (may be empty) is asked
+        all through the walk of an input folder, which can take long. */
     [[nodiscard]] static Outcome parseArguments (const juce::StringArray& parameters, CliConsole& console,
                                                  const PresetEnableCoupling& coupling,
-                                                 const juce::ValueTree& presetDefaults = {});
+                                                 const juce::ValueTree& presetDefaults = {},
+                                                 const std::function<bool()>& shouldStop = {});
 };

@@ -43,11 +43,21 @@ CliController::CliController (const juce::StringArray& parameters, Setup setup)
       playHeadState (std::make_shared<qv_dsp::PlayHeadState>())
 {
     auto outcome = CliCommandLine::parseArguments (parameters, console, applyPresetEnableCoupling,
-                                                   Analysable::createDefaultParameterState());
+                                                   Analysable::createDefaultParameterState(),
+                                                   [] { return CliInterruption::hasSignalArrived(); });
 
     if (outcome.exitCode.has_value())
     {
         onExit (*outcome.exitCode);
+        return;
+    }
+
+    // A signal stopped the walk of the input folder: an empty run, never started, takes the
+    // signal on its way to interrupt() and ends the program as an interrupted run ends.
+    if (outcome.interrupted)
+    {
+        run = std::make_unique<CliRun> (std::vector<CliPlanEntry> {}, -1.0, console, *this,
+                                        [this] (int code) { onExit (code); }, setup.stallLimitMs);
         return;
     }
 
@@ -241,16 +251,17 @@ void CliController::applyParameterOverrides()
 }
 
 //==============================================================================
-void CliController::analysisManagerStateChanged (AnalysisManager*, bool newResultsStored)
+void CliController::analysisManagerStateChanged (AnalysisManager* manager, bool newResultsStored)
 {
     if (currentAnalysable == nullptr || reporting)
         return;
 
     // The manager marks a failed analysable in a notification without results, so the flag
-    // is looked at on every notification; otherwise the run would wait for nothing.
+    // is looked at on every notification; otherwise the run would wait for nothing. Its error
+    // text is this failure's: the manager sets it as it marks the analysable.
     if (currentAnalysable->inferenceFailed.load())
     {
-        endFile ({ CliFileResult::Kind::analysisFailed, {} });
+        endFile ({ CliFileResult::Kind::analysisFailed, {}, manager != nullptr ? manager->getStatus().errorText : juce::String() });
         return;
     }
 

@@ -45,7 +45,8 @@ public:
     CliController (const juce::StringArray& parameters, Setup setup);
     ~CliController() override;
 
-    /** True when validation passed and a run was posted. */
+    /** True when validation passed and a run was posted, or when a signal stopped the
+        validation and the (empty) run waits to report it. */
     [[nodiscard]] bool hasRun() const noexcept { return run != nullptr; }
 
     /** A signal (SIGINT, SIGTERM, SIGHUP) stopped the program: the run ends at once, as

@@ -19,6 +19,8 @@ struct CliFileResult
     Kind kind = Kind::done;
     /** The file that could not be written (couldNotWrite only). */
     juce::File file;
+    /** Why the analysis failed, when that is known (analysisFailed only). */
+    juce::String reason = {};
 };
 
 /** The work on one file between reading its format and counting its result: the analysis,

@@ -1,6 +1,7 @@
 #include "CliOutputPlan.h"
 
 #include "CliConsole.h"
+#include "CliFolderWalk.h"
 
 #include <qv_util/qv_util.h>
 #include <qv_util/files/NativePath.h>
@@ -51,75 +52,6 @@ CliPlanEntry makeEntry (const juce::File& input, const juce::File& output, bool 
     return entry;
 }
 
-namespace fs = std::filesystem;
-
-/** What a walk below the input folder found, in the order of the walk. Paths that are not
-    valid UTF-8 are kept apart, in their shown form: no output name may be built from them. */
-struct Found
-{
-    std::vector<juce::File> files, notRegular, brokenNames;
-    std::vector<std::pair<juce::File, juce::String>> unreadableFolders;
-};
-
-juce::File toFile (const fs::path& path)
-{
-    return qv_util::shownFileForNativePath (path.native());
-}
-
-// Every file below `folder`, following links to folders but never into one of its own
-// ancestors (`ancestors` holds their real paths). A sub-folder that cannot be listed is
-// recorded, not silently left out; the input folder itself is the caller's to report.
-void walk (const fs::path& folder, bool isInput, std::set<fs::path>& ancestors, Found& found)
-{
-    std::error_code error;
-    fs::directory_iterator listing (folder, error);
-
-    if (error)
-    {
-        if (! isInput)
-            found.unreadableFolders.emplace_back (toFile (folder), juce::String (error.message()));
-        return;
-    }
-
-    for (; listing != fs::directory_iterator(); listing.increment (error))
-    {
-        const auto path = listing->path();
-        std::error_code statusError;
-        const auto type = fs::status (path, statusError).type();
-
-        if (type == fs::file_type::directory)
-        {
-            std::error_code canonicalError;
-            const auto real = fs::canonical (path, canonicalError);
-
-            // Without its real path a loop could not be told; such a folder is not walked.
-            if (canonicalError)
-            {
-                found.unreadableFolders.emplace_back (toFile (path), juce::String (canonicalError.message()));
-            }
-            else if (ancestors.insert (real).second)
-            {
-                walk (path, false, ancestors, found);
-                ancestors.erase (real);
-            }
-        }
-        else if (type == fs::file_type::regular)
-        {
-            if (const auto file = qv_util::fileFromNativePath (path.native()))
-                found.files.push_back (*file);
-            else
-                found.brokenNames.push_back (toFile (path));
-        }
-        else
-        {
-            found.notRegular.push_back (toFile (path));
-        }
-    }
-
-    if (error)
-        found.unreadableFolders.emplace_back (toFile (folder), juce::String (error.message()));
-}
-
 bool naturalOrder (const juce::File& a, const juce::File& b)
 {
     return a.getFullPathName().compareNatural (b.getFullPathName(), false) < 0;
@@ -150,7 +82,7 @@ std::vector<CliPlanEntry> CliOutputPlan::makeOutputPlan (const juce::File& input
 }
 
 CliOutputPlan::Listing CliOutputPlan::listInputs (const juce::File& input, const juce::File& output, bool exportNoise,
-                                                  bool exportRegions)
+                                                  bool exportRegions, const std::function<bool()>& shouldStop)
 {
     Listing listing;
 
@@ -160,21 +92,18 @@ CliOutputPlan::Listing CliOutputPlan::listInputs (const juce::File& input, const
         return listing;
     }
 
-    const fs::path root (input.getFullPathName().toStdString());
-    std::set<fs::path> ancestors;
-    std::error_code error;
-    ancestors.insert (fs::canonical (root, error));
+    auto found = CliFolderWalk::walk (input, isSupportedInputFile, shouldStop);
 
-    Found found;
-    walk (root, true, ancestors, found);
+    if (found.stopped)
+    {
+        listing.interrupted = true;
+        return listing;
+    }
 
     std::vector<CliPlanEntry> entries;
 
     for (const auto& file : found.files)
     {
-        if (! isSupportedInputFile (file))
-            continue;
-
         // Joined literally: a listed name that starts with '~' stays below the output folder.
         auto relative = file.getRelativePathFrom (input);
         if (const auto dot = relative.lastIndexOfChar ('.'); dot > relative.lastIndexOfChar ('/'))
@@ -185,8 +114,7 @@ CliOutputPlan::Listing CliOutputPlan::listInputs (const juce::File& input, const
 
     // Refused one by one, so that the run says which and goes on with the others.
     for (const auto& shown : found.brokenNames)
-        if (isSupportedInputFile (shown))
-            entries.push_back ({ shown, {}, {}, {}, {}, true });
+        entries.push_back ({ shown, {}, {}, {}, {}, true });
 
     for (const auto& [folder, reason] : found.unreadableFolders)
         entries.push_back ({ folder, {}, {}, {}, reason });
@@ -196,10 +124,7 @@ CliOutputPlan::Listing CliOutputPlan::listInputs (const juce::File& input, const
                       [] (const CliPlanEntry& a, const CliPlanEntry& b) { return naturalOrder (a.input, b.input); });
     listing.plan = std::move (entries);
 
-    for (const auto& file : found.notRegular)
-        if (isSupportedInputFile (file))
-            listing.notRegular.push_back (file);
-
+    listing.notRegular = std::move (found.notRegular);
     std::stable_sort (listing.notRegular.begin(), listing.notRegular.end(), naturalOrder);
     return listing;
 }

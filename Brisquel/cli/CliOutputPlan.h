@@ -2,6 +2,8 @@
 
 #include "CliOptions.h"
 
+#include <functional>
+
 class CliConsole;
 
 /** Which inputs the command line processes and where each one's outputs go. */
@@ -12,8 +14,8 @@ public:
         ".aif", ".flac", ".ogg", ".mp3" on this platform), in any case. */
     [[nodiscard]] static bool isSupportedInputFile (const juce::File& file);
 
-    /** A folder: every supported regular file below it (following links, never into a
-        cycle, hidden files included), ordered by path, each mirrored below `output` as a
+    /** A folder: every supported regular file below it (following links, each folder walked
+        once, hidden files included), ordered by path, each mirrored below `output` as a
         .wav, an entry with a folder error for each folder below it that could not be
         listed, and a refused entry (`brokenName`) for each supported file whose path is not
         valid UTF-8. A file: the one entry (input, output). Noise ("_noise.wav") and regions
@@ -28,10 +30,14 @@ public:
     {
         std::vector<CliPlanEntry> plan;
         std::vector<juce::File> notRegular;
+        /** `shouldStop` ended the walk of a folder input: the plan is empty. */
+        bool interrupted = false;
     };
 
+    /** makeOutputPlan's plan, with a walk that asks `shouldStop` (may be empty) before each
+        entry: a tree of any size, or one that links back to "/", can be stopped. */
     [[nodiscard]] static Listing listInputs (const juce::File& input, const juce::File& output, bool exportNoise,
-                                             bool exportRegions);
+                                             bool exportRegions, const std::function<bool()>& shouldStop = {});
 
     /** Whether a file can be created in `folder`, found by creating (and removing) one:
         permission bits do not tell for root or for a read-only file system. */

@@ -5,6 +5,8 @@
 
 #include <Brisquel/parameters/AnalysableParameter.h>
 
+#include <qv_util/files/NativePath.h>
+
 juce::ValueTree CliPresetFile::parseParameterOverrides (const juce::StringArray& texts, juce::String& error,
                                                         const PresetEnableCoupling& coupling, const juce::ValueTree& defaults)
 {
@@ -44,7 +46,9 @@ juce::ValueTree CliPresetFile::parseParameterOverrides (const juce::StringArray&
 
 juce::File CliPresetFile::targetFileFor (const juce::File& path)
 {
-    return path.hasFileExtension ("QV") ? path : path.withFileExtension ("QV");
+    // Built literally: JUCE's withFileExtension takes a name that starts with '~' for a home folder.
+    return path.hasFileExtension ("QV") ? path
+                                         : qv_util::literalSiblingFile (path, path.getFileNameWithoutExtension() + ".QV");
 }
 
 bool CliPresetFile::createPresetFile (const juce::File& path, const juce::StringArray& texts, CliConsole& console,

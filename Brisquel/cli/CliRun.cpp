@@ -232,6 +232,8 @@ void CliRun::report (const CliFileResult& result)
             break;
         case CliFileResult::Kind::analysisFailed:
             console.printError ("FAILED (analysis error) - " + entry.input.getFileName());
+            if (result.reason.isNotEmpty())
+                console.printError ("Error: " + result.reason);
             break;
         case CliFileResult::Kind::couldNotWrite:
             console.printMessage (" FAILED (could not write " + result.file.getFullPathName() + ")");

@@ -94,12 +94,18 @@ InferenceChunkProcessor::InferenceChunkProcessor (Options o)
         // with its broken bytes replaced: JUCE's reader would take bytes beyond them.
         const std::string_view bytes (environmentName);
         pipeName = qv_util::stringFromUtf8Replacing (bytes);
-        if (! qv_util::isValidUtf8 (bytes))
-            qv_util::logError ("InferenceChunkProcessor::InferenceChunkProcessor - QV_PIPE_NAME is not valid UTF-8, refused: "
-                               + pipeName);
-        const auto path = pipe_location::getPipePath (pipeName);
-        if (path.isNotEmpty() && hasReader (path) && claimPipe())
+        const auto fault = qv_util::isValidUtf8 (bytes) ? pipe_location::findPipeNameFault (pipeName)
+                                                        : juce::String ("it is not valid UTF-8 text");
+        // No wait makes such a name valid: every connection fails at once with this text.
+        if (fault.isNotEmpty())
+        {
+            refusedPipeName = "QV_PIPE_NAME '" + pipeName + "' is refused: " + fault + ".";
+            qv_util::logError ("InferenceChunkProcessor::InferenceChunkProcessor - " + refusedPipeName);
+        }
+        else if (const auto path = pipe_location::getPipePath (pipeName); path.isNotEmpty() && hasReader (path) && claimPipe())
+        {
             connectToPipe (path);
+        }
     }
     else
     {
@@ -277,6 +283,9 @@ bool InferenceChunkProcessor::startChildProcess()
 
 bool InferenceChunkProcessor::isWorkerListening()
 {
+    if (refusedPipeName.isNotEmpty())
+        return false;
+
     {
         const juce::ScopedLock sl (childLock);
         if (startedChild && ! childProcess->isRunning())
@@ -289,6 +298,13 @@ bool InferenceChunkProcessor::isWorkerListening()
 
 InferenceChunkProcessor::Result InferenceChunkProcessor::connectToChildProcess (int timeoutMs)
 {
+    if (refusedPipeName.isNotEmpty())
+    {
+        const juce::ScopedLock sl (textLock);
+        lastError = refusedPipeName;
+        return Result::Failed;
+    }
+
     if (hasBrokenStream())
         endBrokenWorker();
 

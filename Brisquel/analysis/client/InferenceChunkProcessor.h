@@ -151,6 +151,9 @@ private:
     // and the constructor before the thread starts]
     bool lastStartFailed = false;
     juce::String failureWithoutWorker;
+    /** Why the name that QV_PIPE_NAME gives is refused (logged once, in the constructor);
+        empty when it is taken. Set in the constructor only. */
+    juce::String refusedPipeName;
 
     JUCE_DECLARE_NON_COPYABLE (InferenceChunkProcessor)
 };

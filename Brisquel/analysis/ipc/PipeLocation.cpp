@@ -14,8 +14,20 @@ juce::File getPipeFolder()
 
 bool isValidPipeName (const juce::String& name)
 {
-    return name.isNotEmpty() && name.length() <= 100 && ! name.startsWithChar ('.')
-           && name.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.");
+    return findPipeNameFault (name).isEmpty();
+}
+
+juce::String findPipeNameFault (const juce::String& name)
+{
+    if (name.isEmpty())
+        return "a pipe name cannot be empty";
+    if (name.length() > 100)
+        return "a pipe name has at most 100 characters";
+    if (name.startsWithChar ('.'))
+        return "a pipe name cannot start with '.'";
+    if (! name.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-."))
+        return "a pipe name holds only letters, digits, '_', '-' and '.'";
+    return {};
 }
 
 PathKind getPathKind (const juce::String& path)
@@ -58,9 +70,9 @@ bool ensurePrivatePipeFolder()
 
 juce::String getPipePath (const juce::String& name)
 {
-    if (! isValidPipeName (name))
+    if (const auto fault = findPipeNameFault (name); fault.isNotEmpty())
     {
-        qv_util::logError ("pipe_location::getPipePath - invalid pipe name: " + name);
+        qv_util::logError ("pipe_location::getPipePath - invalid pipe name: " + name + " (" + fault + ")");
         return {};
     }
 

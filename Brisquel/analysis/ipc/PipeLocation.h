@@ -14,6 +14,10 @@ juce::File getPipeFolder();
     cannot leave the pipe folder. */
 [[nodiscard]] bool isValidPipeName (const juce::String& name);
 
+/** Why isValidPipeName refuses the name, as a sentence for the user; empty for a valid name.
+    Such a name never becomes valid: waiting for its pipe is of no use. */
+[[nodiscard]] juce::String findPipeNameFault (const juce::String& name);
+
 /** Creates the folder when missing and makes sure it is a real folder of this user with no
     access for others. False when that cannot be ensured. */
 [[nodiscard]] bool ensurePrivatePipeFolder();

@@ -371,6 +371,32 @@ TEST_F (CliCommandLineTest, aFolderWalkPassesOverPipesAndReportsFoldersItCannotL
     EXPECT_EQ (captured->errText(), "Skipping " + path ("walk/pipe.wav") + ": not a regular file.\n");
 }
 
+// Links into folders walked already sent the walk down every path to them again (a link to
+// "/" meets /proc and /sys, where that does not end in a lifetime). Each folder is walked once,
+// by the first path in name order.
+TEST_F (CliCommandLineTest, aFolderThatManyLinksLeadToIsWalkedOnce)
+{
+    // Two links from each level to the next: 2^16 paths down to the take.
+    constexpr int levels = 16;
+    touch ("links/" + juce::String (levels) + "/take.wav");
+    juce::String firstPath ("links/0");
+    for (int i = 0; i < levels; ++i)
+    {
+        folder ("links/" + juce::String (i));
+        for (const auto* name : { "/a", "/b" })
+            ASSERT_EQ (::symlink (path ("links/" + juce::String (i + 1)).toRawUTF8(),
+                                  (path ("links/" + juce::String (i)) + name).toRawUTF8()),
+                       0);
+        firstPath << "/a";
+    }
+
+    const auto listing = CliOutputPlan::listInputs (temp.child ("links/0"), temp.child ("out"), false, false);
+
+    ASSERT_EQ (listing.plan.size(), 1u);
+    EXPECT_EQ (listing.plan[0].input, temp.child (firstPath + "/take.wav"));
+    EXPECT_EQ (listing.plan[0].output, temp.child ("out" + firstPath.fromFirstOccurrenceOf ("links/0", false, false) + "/take.wav"));
+}
+
 TEST (AccessiblePathValidator, aPresetMustBeARegularFileThatOpensForReading)
 {
     qv_test::ScopedTempFolder temp;

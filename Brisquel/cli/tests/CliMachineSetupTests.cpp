@@ -89,6 +89,32 @@ TEST (CliWithoutWorker, aFolderRunFailsEachFileWithTheSameMessageAndWaitsOnlyOnc
     EXPECT_GE (count (log, "Inference executable not found at path: "), 4) << "the start is tried at each connection";
 }
 
+// A refused QV_PIPE_NAME was looked up again every 100 ms of the client's two connection
+// waits: 30 s and 304 copies of the same log line for a file, and only "analysis error" on the
+// console. No wait makes such a name valid, so each file fails at once and says why.
+TEST (CliWithARefusedPipeName, eachFileFailsWithTheReasonOnTheConsoleAndTheNameIsLoggedOnce)
+{
+    const qv_test::ScopedTempHome home;
+    const auto in = home.getFolder().getChildFile ("in");
+    ASSERT_TRUE (in.createDirectory().wasOk());
+    for (const auto* name : { "a.wav", "b.wav" })
+        ASSERT_TRUE (qv_test::audio::writeWav (in.getChildFile (name), qv_test::audio::sine (16000.0, 1.0, 200.0), 16000.0));
+
+    const qv_test::ScopedEnvironment pipe ("QV_PIPE_NAME", "no/such/pipe");
+    const auto result = run ({ QV_TEST_BRISQUEL_PROGRAM, "--input", in.getFullPathName(), "--output",
+                               home.getFolder().getChildFile ("out").getFullPathName() });
+
+    EXPECT_EQ (result.exitCode, 4) << result.output;
+    const juce::String reason ("Error: QV_PIPE_NAME 'no/such/pipe' is refused: a pipe name holds only letters, digits, "
+                               "'_', '-' and '.'.");
+    for (const auto* name : { "a.wav", "b.wav" })
+        EXPECT_TRUE (result.output.contains ("FAILED (analysis error) - " + juce::String (name) + "\n" + reason))
+            << result.output;
+
+    const auto log = logOf (home.getFolder());
+    EXPECT_EQ (count (log, "no/such/pipe"), 1) << log;
+}
+
 // Every run, even one that only lists the parameters, tidies the hand-off folder. With a link
 // in its place it deleted the old files of the folder the link named.
 TEST (CliLinkInTheProductsFolders, aRunDeletesNothingThroughALinkInPlaceOfTheHandOffFolder)

@@ -6,6 +6,7 @@
 #include <support/TempHome.h>
 #include <support/TestEnvironment.h>
 #include <support/TestAudio.h>
+#include <support/TimingFactor.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -367,6 +369,83 @@ TEST_F (CliProgramTest, aPresetFileThatIsNoPresetIsRefusedAndNothingIsWritten)
         EXPECT_TRUE (result.output.contains (preset.getFullPathName())) << result.output;
         EXPECT_FALSE (result.output.contains ("done")) << result.output;
         EXPECT_FALSE (out ({}).exists()) << "nothing is written";
+    }
+}
+
+// A path was checked as written (a leading '~' being a folder of that name in the working
+// folder) and then opened through JUCE, which takes a leading '~' for a home folder: the run
+// read, wrote or loaded another file than the one checked.
+TEST_F (CliProgramTest, aPathThatStartsWithATildeNamesTheSameFileFromItsCheckToItsUse)
+{
+    const auto work = home().getChildFile ("work");
+    // Joined by hand: JUCE's getChildFile is the parsing that took '~' for the home folder.
+    const auto below = [&] (const juce::String& name) { return juce::File (work.getFullPathName() + "/" + name); };
+    const auto tilde = below ("~");
+    ASSERT_TRUE (tilde.createDirectory().wasOk());
+    ASSERT_TRUE (qv_test::audio::writeWav (tilde.getChildFile ("t.wav"), qv_test::audio::sine (16000.0, 1.0, 200.0), 16000.0));
+    ASSERT_TRUE (qv_test::audio::writeWav (work.getChildFile ("in.wav"), qv_test::audio::sine (16000.0, 1.0, 200.0), 16000.0));
+    const auto made = run ({ "create-preset", tilde.getChildFile ("p.QV").getFullPathName(), "--param", "Gain=2" }, 60000);
+    ASSERT_EQ (made.exitCode, 0) << made.output;
+
+    // The user's own home as the system knows it, whatever HOME says.
+    const auto* user = ::getpwuid (::geteuid());
+    ASSERT_NE (user, nullptr);
+    const juce::String userName (user->pw_name);
+    const auto userHome = juce::File (juce::String (user->pw_dir));
+    const auto userFile = "o4-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".wav";
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray arguments;
+        bool homeHasALongerTake; // $HOME/t.wav, three seconds
+        juce::StringArray written;  // below the working folder
+        juce::File notWritten;
+    };
+    const Case cases[] = {
+        { "input", { "--input", "~/t.wav", "--output", "o.wav" }, true, { "o.wav" }, {} },
+        { "input, none in the home folder", { "--input", "~/t.wav", "--output", "o2.wav" }, false, { "o2.wav" }, {} },
+        { "output", { "--input", "in.wav", "--output", "~/o1.wav" }, false, { "~/o1.wav" }, home().getChildFile ("o1.wav") },
+        { "output below a user's name", { "--input", "in.wav", "--output", "~" + userName + "/" + userFile }, false,
+          { "~" + userName + "/" + userFile }, userHome.getChildFile (userFile) },
+        { "export names beside an output whose name starts with '~'",
+          { "--input", "in.wav", "--output", "~o5.wav", "--export-noise", "--export-regions" }, false,
+          { "~o5.wav", "~o5_noise.wav", "~o5_regions.json" }, {} },
+        { "preset", { "--input", "in.wav", "--output", "o6.wav", "--preset", "~/p.QV" }, false, { "o6.wav" }, {} },
+        { "created preset", { "create-preset", "~/calm" }, false, { "~/calm.QV" }, home().getChildFile ("calm.QV") },
+        { "created preset whose name starts with '~'", { "create-preset", "~calm" }, false, { "~calm.QV" }, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto homeTake = home().getChildFile ("t.wav");
+        if (c.homeHasALongerTake)
+            ASSERT_TRUE (qv_test::audio::writeWav (homeTake, qv_test::audio::sine (16000.0, 3.0, 200.0), 16000.0));
+        else
+            homeTake.deleteFile();
+
+        juce::StringArray command { "env", "-C", work.getFullPathName(), QV_TEST_BRISQUEL_PROGRAM };
+        command.addArray (c.arguments);
+        const auto result = cli_program_run::runCommand (command, 300000);
+        const bool wroteElsewhere = c.notWritten.exists();
+        c.notWritten.deleteFile(); // what a wrong run wrote outside the test's folders
+
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_FALSE (wroteElsewhere) << c.notWritten.getFullPathName();
+        for (const auto& name : c.written)
+            EXPECT_TRUE (below (name).existsAsFile()) << name << "\n" << result.output;
+
+        if (c.written[0].endsWith (".QV"))
+            EXPECT_TRUE (result.output.contains ("Created preset: " + below (c.written[0]).getFullPathName())) << result.output;
+
+        if (c.written[0].endsWith (".wav"))
+        {
+            double rate = 0.0;
+            const auto audio = qv_test::audio::readFile (below (c.written[0]), &rate);
+            if (rate > 0.0) // a missing output has failed above
+                EXPECT_NEAR (audio.getNumSamples() / rate, 1.0, 0.01) << "the take below the working folder was processed";
+        }
     }
 }
 
@@ -841,4 +920,39 @@ TEST_F (CliProgramTest, aProgramWaitingForADebuggerEndsOnTheFirstSignal)
     EXPECT_TRUE (output.contains ("Interrupted by SIGTERM.")) << output;
     EXPECT_FALSE (output.contains ("Processing")) << output;
     EXPECT_FALSE (out ("take.wav").exists());
+}
+
+// The walk of an input folder ran before the message loop that hears of a signal, and went on
+// through every link it met: with a link to "/" in the folder, one SIGTERM (timeout's, kill's,
+// a service manager's) or one SIGINT left it walking, silent, for minutes, its memory growing.
+TEST_F (CliProgramTest, aFolderWalkThroughTheWholeDiskEndsOnTheFirstSignalWithNothingWritten)
+{
+    const auto folder = home().getChildFile ("folder");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_EQ (::symlink ("/", folder.getChildFile ("everything").getFullPathName().toRawUTF8()), 0);
+
+    for (const auto signalNumber : { SIGTERM, SIGINT })
+    {
+        const juce::String name (signalNumber == SIGTERM ? "SIGTERM" : "SIGINT");
+        SCOPED_TRACE (name);
+        const auto log = home().getChildFile ("run.log");
+        const auto workerLog = home().getChildFile (".config/Quorvane/Brisquel/logs/qv_inference_util.log");
+        workerLog.deleteFile();
+        const auto child = startProgram ({ "--input", folder.getFullPathName(), "--output", out ({}).getFullPathName() }, log);
+        ASSERT_GT (child, 0);
+        // The worker is started (and writes its log) as the program sets up, after the signals
+        // are taken and before the walk; a moment later the walk is under way.
+        EXPECT_TRUE (waitUntil ([&] { return workerLog.existsAsFile(); }));
+        juce::Thread::sleep (500);
+        ::kill (child, signalNumber);
+        const int exitCode = waitForExitCode (child, qv_test::scaledTimeoutMs (20000));
+        const auto output = log.loadFileAsString();
+
+        EXPECT_EQ (exitCode, 128 + signalNumber) << output;
+        EXPECT_TRUE (output.contains ("Interrupted by " + name + ".")) << output;
+        EXPECT_FALSE (output.contains ("Processing")) << output;
+        EXPECT_FALSE (out ({}).exists()) << "no output folder is made";
+        EXPECT_TRUE (waitUntil ([&] { return countWorkersOf (home()) == 0; }, qv_test::scaledTimeoutMs (5000)))
+            << "the worker has ended";
+    }
 }
