@@ -273,6 +273,7 @@ bool InferencePipeline::runBandwidthIfPossible (juce::AudioBuffer<float>& buffer
             },
             qv_dsp::StereoCopies::sideBySide);
 
+        bandwidthProcessor->releaseWorkingMemory();
         qv_util::logInfo ("Bandwidth step completed in " + streamText (juce::Time::getMillisecondCounterHiRes() - start) + "ms");
 
         if (! finite)
@@ -378,6 +379,8 @@ void InferencePipeline::runInferencePipeline (const juce::AudioBuffer<float>& in
                     qv_dsp::processKeepingStereo (
                         working, [&] (juce::AudioBuffer<float>& part) { separationProcessor->process (part, sampleRate); },
                         qv_dsp::StereoCopies::sideBySide);
+                    // What the step keeps for the next block would sit beside the next steps' own.
+                    separationProcessor->releaseWorkingMemory();
                     copyInto (isolationOut, working);
                     break;
                 }

@@ -262,6 +262,11 @@ bool BandwidthExtensionProcessor::process (juce::AudioBuffer<float>& buffer, dou
     return true;
 }
 
+void BandwidthExtensionProcessor::releaseWorkingMemory()
+{
+    bwe::releaseIdleTransforms();
+}
+
 std::vector<float> BandwidthExtensionProcessor::runChain (const std::vector<float>& x)
 {
     if (x.empty())

@@ -39,6 +39,10 @@ public:
         buffer unchanged and an error logged, when the extension came out non-finite. */
     [[nodiscard]] bool process (juce::AudioBuffer<float>& buffer, double sampleRate);
 
+    /** Frees the transforms that the calls so far kept for reuse (shared by every processor):
+        the steps after this one can then use their memory. */
+    void releaseWorkingMemory();
+
     /** The cut-off of the latest chain that finished deciding it. */
     [[nodiscard]] std::optional<float> getLastCutoff() const noexcept
     {

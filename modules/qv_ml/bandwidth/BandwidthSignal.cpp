@@ -40,7 +40,7 @@ namespace
         by size anyway; kept transforms spare their tens of megabytes of working buffers being
         made again. A transform serves one user at a time, so threads working side by side
         borrow one each; a few at most are kept, so that requests of ever new lengths do not
-        pile them up. */
+        pile them up, and only until releaseIdleTransforms. */
     class FftLease
     {
     public:
@@ -78,6 +78,13 @@ namespace
 
         qv_dsp::RealFft& operator*() const noexcept { return *plan; }
         qv_dsp::RealFft* operator->() const noexcept { return plan.get(); }
+
+        static void releaseIdle()
+        {
+            std::vector<std::unique_ptr<qv_dsp::RealFft>> released;
+            const std::lock_guard<std::mutex> lock (poolLock());
+            released.swap (pool());
+        }
 
     private:
         static constexpr size_t maxIdle = 8;
@@ -184,6 +191,11 @@ namespace
         return std::clamp (index, 0, count - 1);
     }
 } // namespace
+
+void releaseIdleTransforms()
+{
+    FftLease::releaseIdle();
+}
 
 std::vector<float> processInOverlappingWindows (const std::vector<float>& signal, int a, int b,
                                                 const std::function<std::vector<float> (const std::vector<float>&)>& fn)

@@ -6,10 +6,14 @@
 #include <vector>
 
 /** Signal processing of the bandwidth extension, apart from its models: mono float signals at
-    44100 Hz; every function returns a new vector and keeps no state. */
+    44100 Hz; every function returns a new vector; only transforms are kept for reuse. */
 namespace qv_ml::bwe
 {
 inline constexpr double sampleRate = 44100.0;
+
+/** Frees the working buffers of the transforms kept for reuse: a step that ends gives its
+    memory to the steps after it. Transforms lent out are kept by their users. */
+void releaseIdleTransforms();
 
 /** Runs fn over windows of windowSamples (zero-padded) that overlap by overlapSamples and
     joins the answers with linear cross-fades whose weights add up to 1. fn must return at

@@ -17,6 +17,8 @@ public:
     virtual std::vector<float> runInference (const std::vector<float>& segment) = 0;
     /** runInference on each segment in order. */
     virtual std::vector<std::vector<float>> runBatch (const std::vector<std::vector<float>>& segments);
+    /** Frees what is kept between segments for the next call; none is kept by default. */
+    virtual void releaseWorkingMemory() {}
     virtual int getSegmentLength() = 0;
     virtual int getNumChannels() = 0;
     virtual int getNumSources() = 0;

@@ -375,6 +375,13 @@ void DemucsBackendOnnx::returnWorkspace (std::unique_ptr<Workspace> spare)
     workspaceReturned.notify_one();
 }
 
+void DemucsBackendOnnx::releaseWorkingMemory()
+{
+    std::vector<std::unique_ptr<Workspace>> released;
+    const std::lock_guard<std::mutex> lock (workspaceLock);
+    released.swap (spareWorkspaces);
+}
+
 std::vector<std::vector<float>> DemucsBackendOnnx::runBatch (const std::vector<std::vector<float>>& segments)
 {
     // DirectML runs one segment at a time and may fall back to the CPU in the middle of a batch,

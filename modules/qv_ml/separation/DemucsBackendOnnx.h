@@ -32,6 +32,8 @@ public:
         time; the results are the same as one runInference after another. Batches may be run
         from several threads at once. */
     std::vector<std::vector<float>> runBatch (const std::vector<std::vector<float>>& segments) override;
+    /** The spare workspaces, some 32 MB each, are kept only until this is called. */
+    void releaseWorkingMemory() override;
     int getSegmentLength() override { return segmentSamples; }
     int getNumChannels() override { return config.numChannels; }
     int getNumSources() override { return config.numSources; }

@@ -197,6 +197,18 @@ void DemucsProcessor::process (juce::AudioBuffer<float>& buffer, double sampleRa
         qv_util::logDebug ("Demucs output loudness (RMS): " + juce::String (levelDbOf (getMeanRmsLevel (buffer)), 1) + " dB");
 }
 
+void DemucsProcessor::releaseWorkingMemory()
+{
+    {
+        std::vector<std::unique_ptr<Buffers>> released;
+        const std::lock_guard<std::mutex> lock (buffersLock);
+        released.swap (spareBuffers);
+    }
+
+    if (backend != nullptr)
+        backend->releaseWorkingMemory();
+}
+
 std::unique_ptr<DemucsProcessor::Buffers> DemucsProcessor::takeBuffers()
 {
     {

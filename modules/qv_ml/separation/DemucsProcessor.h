@@ -30,6 +30,10 @@ public:
         length and rate. Throws on failure (the buffer is then not to be used). */
     void process (juce::AudioBuffer<float>& buffer, double sampleRate);
 
+    /** Frees the working buffers kept from one call for the next (the back-end's too): the
+        steps after this one can then use their memory. */
+    void releaseWorkingMemory();
+
     [[nodiscard]] const DemucsConfig& getConfig() const noexcept { return config; }
     [[nodiscard]] int getSegmentSamples() const noexcept { return segmentSamples; }
     [[nodiscard]] int getOverlapSamples() const noexcept { return overlapSamples; }
