@@ -7,6 +7,7 @@
 #include <proto/brisquel_state.pb.h>
 #include <qv_instrumentation/client/MixpanelTracker.h>
 #include <qv_util/files/ProductFolders.h>
+#include <qv_util/files/RegularFile.h>
 #include <qv_util/gui/DisplayPresence.h>
 #include <qv_util/qv_util.h>
 
@@ -36,20 +37,19 @@ bool isWriteProtected (const juce::File& file)
 
 /** An audio file by its name or by the first bytes of the containers the product imports:
     opened as a session by mistake, it is one to import instead. */
-bool isAudioFile (const juce::File& file, const juce::MemoryBlock& content)
+bool isAudioFile (const juce::File& file, std::string_view bytes)
 {
     for (const auto& extension : qv_util::names::getAcceptedAudioExtensions())
         if (file.hasFileExtension (extension))
             return true;
 
-    const std::string_view bytes (static_cast<const char*> (content.getData()), content.getSize());
     const auto at = [&bytes] (size_t offset, std::string_view tag)
     { return offset <= bytes.size() && bytes.substr (offset, tag.size()) == tag; };
     return (at (0, "RIFF") && at (8, "WAVE")) || (at (0, "FORM") && (at (8, "AIFF") || at (8, "AIFC"))) || at (0, "fLaC")
         || at (0, "OggS") || at (0, "ID3") || at (4, "ftyp");
 }
 
-juce::String notASessionMessage (const juce::File& file, const juce::MemoryBlock& content)
+juce::String notASessionMessage (const juce::File& file, std::string_view content)
 {
     return "Error: The file is not a session: " + file.getFileName() + "."
            + (isAudioFile (file, content) ? juce::String (" It is an audio file: open it with Import... in the File menu.") : juce::String());
@@ -165,20 +165,30 @@ void StandaloneController::StandaloneSerialisationManager::loadState (std::optio
     }
 
     auto* controller = findController();
-    if (! source->existsAsFile() || controller == nullptr)
+    if (controller == nullptr)
         return;
 
-    juce::FileInputStream input (*source);
-    if (! input.openedOk())
-        return;
+    // Read once, through one descriptor: a named pipe or a device in the session's place (or
+    // put there while it is opened) would hold the window in open() or read() for ever.
+    juce::String fault;
+    std::optional<std::string> content;
+    if (const auto size = source->getSize(); size > maxSessionBytes)
+        fault = "holds " + juce::String (size) + " bytes, more than the largest session (" + juce::String (maxSessionBytes) + " bytes)";
+    else
+        content = qv_util::readRegularFile (*source, maxSessionBytes, fault);
 
-    juce::MemoryBlock content;
-    input.readIntoMemoryBlock (content);
+    if (! content.has_value())
+    {
+        // A file that has gone since it was chosen is passed over without a word.
+        if (fault.isNotEmpty())
+            reportNotOpened ("Error: The session " + source->getFileName() + " was not opened: it " + fault + ".");
+        return;
+    }
 
     bool restored = false;
     juce::String audioPath;
     brisquel::StandaloneState state;
-    if (state.ParseFromArray (content.getData(), (int) content.getSize()))
+    if (state.ParseFromArray (content->data(), (int) content->size()))
     {
         audioPath = qv_util::stringFromUtf8Replacing (state.audio_file_path());
 
@@ -202,9 +212,7 @@ void StandaloneController::StandaloneSerialisationManager::loadState (std::optio
     else
     {
         qv_util::logInfo ("StandaloneSerialisationManager::loadState - Proto parse failed, trying legacy stream format.");
-        juce::FileInputStream legacy (*source);
-        if (! legacy.openedOk())
-            return;
+        juce::MemoryInputStream legacy (content->data(), content->size(), false);
         audioPath = StandaloneController::readLegacyAudioPath (legacy);
         legacy.setPosition (0);
         restored = controller->initFromLegacyStream (legacy);
@@ -217,8 +225,8 @@ void StandaloneController::StandaloneSerialisationManager::loadState (std::optio
         // path is no session, and its bytes are not shown as if they were one.
         if (controller->getLastOpenError().isNotEmpty())
             reportNotOpened (controller->getLastOpenError());
-        else if (! qv_util::folders::isFullPathFromOutside (audioPath) || isAudioFile (*source, content))
-            reportNotOpened (notASessionMessage (*source, content));
+        else if (! qv_util::folders::isFullPathFromOutside (audioPath) || isAudioFile (*source, *content))
+            reportNotOpened (notASessionMessage (*source, *content));
         else
             reportNotOpened ("Error: The audio file of this session was not found: " + audioPath);
         return;

@@ -19,6 +19,12 @@ class StandaloneController::StandaloneSerialisationManager : public Serialisatio
                                                              public PluginModelObject
 {
 public:
+    /** The largest session file opened. A session is dominated by its curves, eight floats per
+        10 ms of audio (about 12 MB per hour); its labels and regions add a few KB per 30-s chunk
+        of speech. 1 GiB holds more than 80 hours: the longest recording the importer takes
+        (2 GiB) lasts 6.8 hours at 44.1 kHz 16-bit mono and 75 hours at 8 kHz 8-bit mono. */
+    static constexpr juce::int64 maxSessionBytes = juce::int64 (1) << 30;
+
     explicit StandaloneSerialisationManager (StandaloneController* controller);
     ~StandaloneSerialisationManager() override;
 
@@ -29,7 +35,8 @@ public:
 
     /** A session whose audio file is missing or holds no readable audio restores nothing
         and does not become the current file; the user is told which file and why. A file
-        that is no session (an audio file, text, other bytes) is named as such. */
+        that is no session (an audio file, text, other bytes) is named as such; one that is no
+        regular file (a named pipe, a device) or is larger than any session is not read. */
     void loadState (std::optional<juce::File> source) override;
 
     std::optional<juce::File> getCurrentFile() override { return currentFile; }

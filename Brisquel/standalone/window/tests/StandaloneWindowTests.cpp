@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <support/TempHome.h>
 #include <support/TestAudio.h>
+#include <support/TestEnvironment.h>
 #include <support/GuiTestWindow.h>
 #include <support/TimingFactor.h>
 
@@ -16,7 +17,12 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <qv_util/files/ProductFolders.h>
+
 #include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The built program started as a user starts it, on the test's own X server, with its
 // settings in a fresh home folder; the window is seen and closed through the X server, as a
@@ -146,12 +152,18 @@ public:
         return image;
     }
 
-    /** A key typed with Ctrl held, as the X server delivers it to the window with the focus. */
-    void typeWithControl (Window window, KeySym key) const
+    /** The keyboard's focus given to the window, as a window manager gives it. */
+    void focus (Window window) const
     {
         XSetInputFocus (display, window, RevertToParent, CurrentTime);
         XSync (display, False);
         pause (300);
+    }
+
+    /** A key typed with Ctrl held, as the X server delivers it to the window with the focus. */
+    void typeWithControl (Window window, KeySym key) const
+    {
+        focus (window);
         const auto control = XKeysymToKeycode (display, XK_Control_L), code = XKeysymToKeycode (display, key);
         XTestFakeKeyEvent (display, control, True, 0);
         XTestFakeKeyEvent (display, code, True, 0);
@@ -413,6 +425,19 @@ std::optional<Window> waitForWindow (XConnection& x, const juce::String& title, 
     }
 }
 
+/** The path typed into an open file dialog's name box (above its buttons) and confirmed. */
+void typeIntoFileDialog (XConnection& x, Window dialog, const juce::File& file, const juce::String& screenshotName)
+{
+    pause (500);
+    x.saveScreenshot (dialog, qv_test::getScreenshotFolder ("bq_standalone_window_tests").getChildFile (screenshotName + ".png"));
+    const auto area = x.areaOf (dialog);
+    x.click (dialog, { 150, area.getHeight() - 61 });
+    x.type (file.getFullPathName());
+    x.press (XK_Return);
+    pause (500);
+    x.press (XK_Return);
+}
+
 /** File ▸ Import… in the program's menu bar, the file typed into the dialog that opens. */
 void importThroughTheFileMenu (XConnection& x, Window window, const juce::File& file)
 {
@@ -432,15 +457,7 @@ void importThroughTheFileMenu (XConnection& x, Window window, const juce::File& 
             x.press (XK_Escape);
     }
     ASSERT_TRUE (dialog.has_value()) << "the import dialog opened";
-    pause (500);
-    x.saveScreenshot (*dialog, qv_test::getScreenshotFolder ("bq_standalone_window_tests").getChildFile ("import_dialog.png"));
-    // The dialog's file name box, above its buttons; the path typed there and confirmed.
-    const auto area = x.areaOf (*dialog);
-    x.click (*dialog, { 150, area.getHeight() - 61 });
-    x.type (file.getFullPathName());
-    x.press (XK_Return);
-    pause (500);
-    x.press (XK_Return);
+    typeIntoFileDialog (x, *dialog, file, "import_dialog");
 }
 
 /** The largest difference of one colour channel. */
@@ -596,4 +613,168 @@ TEST_F (StandaloneWindow, closingWithUnsavedWorkAsksInTheProductsPopupStyle)
                  // Don't Save: the program ends.
                  x.click (window, { (buttons[0].columns.getStart() + buttons[0].columns.getEnd()) / 2, buttons[0].row });
              });
+}
+
+namespace
+{
+/** How many pixels of the area differ between two pictures of the same window. */
+int changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int changed = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            changed += distance (a.getPixelAt (x, y), b.getPixelAt (x, y)) > 24 ? 1 : 0;
+    return changed;
+}
+
+/** Opens the File menu with a click and walks it with keys, as a user does: Down to an item,
+    Right into its submenu, Return on the item. Its items: Import..., Open..., Open Recent
+    (a submenu), Process Several Files..., Save, Save As..., Export... False when the menu
+    did not open. */
+bool chooseFromFileMenu (XConnection& x, Window window, const std::vector<KeySym>& keys, const juce::String& screenshotName)
+{
+    x.focus (window);
+    // The menu opens inside the window, under the menu bar.
+    const juce::Rectangle<int> menuArea (0, 30, 200, 100);
+    const auto before = x.grab (window);
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && ! opened && before.isValid(); ++attempt)
+    {
+        x.click (window, { 21, 12 });
+        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) qv_test::scaledTimeoutMs (3000);
+        while (! (opened = changedPixels (before, x.grab (window), menuArea) > 300) && juce::Time::getMillisecondCounter() < until)
+            pause (100);
+    }
+    if (! opened)
+        return false;
+    for (const auto key : keys)
+        x.press (key);
+    pause (300);
+    x.saveScreenshot (window, qv_test::getScreenshotFolder ("bq_standalone_window_tests").getChildFile (screenshotName + ".png"));
+    x.press (XK_Return);
+    return true;
+}
+
+/** Whether the condition came about within the time (stretched by the build's timing factor). */
+bool comesAbout (const std::function<bool()>& condition, int ms)
+{
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) qv_test::scaledTimeoutMs (ms);
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > until)
+            return false;
+        pause (100);
+    }
+    return true;
+}
+
+/** What the program's log files hold. */
+juce::String programLog()
+{
+    juce::String text;
+    for (const auto& file : qv_util::folders::getLogFolder().findChildFiles (juce::File::findFiles, false, "*.log"))
+        text << file.loadFileAsString();
+    return text;
+}
+
+/** Asked to close with unsaved work, the program is told not to save it. */
+void closeWithoutSaving (XConnection& x, Window window)
+{
+    x.askToClose (window);
+    std::vector<ButtonSeen> buttons;
+    for (int look = 0; look < 10 * qv_test::timingFactor() && buttons.size() != 3; ++look)
+    {
+        pause (500);
+        const auto image = x.grab (window);
+        if (! image.isValid())
+            return; // closed without asking
+        buttons = popupButtons (image);
+    }
+    if (buttons.size() == 3)
+        x.click (window, { (buttons[0].columns.getStart() + buttons[0].columns.getEnd()) / 2, buttons[0].row });
+}
+} // namespace
+
+// Sessions in the recent list that are no session file at all, or larger than any: each is
+// refused at once with its reason in the program's popup, and the open recording stays open.
+TEST_F (StandaloneWindow, aRecentSessionThatIsAPipeADeviceOrTooLargeIsRefusedAtOnceAndTheOpenRecordingStays)
+{
+    const auto take = home().getChildFile ("take.wav");
+    ASSERT_TRUE (qv_test::audio::writeWav (take, qv_test::audio::sine (48000.0, 4.0, 220.0, 0.3f, 1), 48000.0));
+    const auto pipe = home().getChildFile ("pipe.bqp");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto zero = home().getChildFile ("zero.bqp");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+    // Sparse: it takes no room on the disk.
+    const auto large = home().getChildFile ("large.bqp");
+    const juce::int64 largeSize = juce::int64 (1536) << 20;
+    ASSERT_TRUE (large.create());
+    ASSERT_EQ (::truncate (large.getFullPathName().toRawUTF8(), (off_t) largeSize), 0);
+
+    struct Case
+    {
+        juce::File session;
+        juce::String why;
+    };
+    const Case cases[] = {
+        { pipe, "it is not a regular file" },
+        { zero, "it is not a regular file" },
+        { large, "it holds " + juce::String (largeSize) + " bytes, more than the largest session (1073741824 bytes)" },
+    };
+    {
+        ApplicationSettings settings;
+        settings.setValue (SettingsKeys::cookieChoiceSelected, true);
+        // Saved in this order: Open Recent shows the last first.
+        for (int i = (int) std::size (cases); --i >= 0;)
+            settings.addToStringList (SettingsKeys::recentFilesAttribute, cases[i].session.getFullPathName(), SettingsKeys::recentFiles);
+    }
+
+    // The program logs what its popups say from warnings up.
+    qv_test::EnvironmentOverrides environment;
+    environment.set ("QV_LOG_LEVEL", "WARN");
+    const auto saved = home().getChildFile ("after.bqp");
+    runOnce ("refused_sessions",
+             [&] (XConnection& x, Window window)
+             {
+                 importThroughTheFileMenu (x, window, take);
+                 pause (2000);
+
+                 for (int position = 0; position < (int) std::size (cases); ++position)
+                 {
+                     const auto& c = cases[position];
+                     SCOPED_TRACE (c.session.getFileName());
+                     std::vector<KeySym> keys { XK_Down, XK_Down, XK_Down, XK_Right };
+                     keys.insert (keys.end(), (size_t) position, XK_Down);
+                     ASSERT_TRUE (chooseFromFileMenu (x, window, keys, "refused_open_recent_" + juce::String (position)));
+
+                     const auto popup = waitForWindow (x, "Session not opened", 10000);
+                     ASSERT_TRUE (popup.has_value()) << "the program answers at once";
+                     pause (500);
+                     x.saveScreenshot (*popup, qv_test::getScreenshotFolder ("bq_standalone_window_tests")
+                                                   .getChildFile ("refused_" + c.session.getFileNameWithoutExtension() + ".png"));
+
+                     x.focus (window);
+                     x.press (XK_Return); // the popup's OK
+                     EXPECT_TRUE (comesAbout ([&] { return x.windowsNamed ("Session not opened").empty(); }, 5000));
+                 }
+
+                 // Saved now, the session is the recording opened before.
+                 ASSERT_TRUE (chooseFromFileMenu (x, window, { XK_Down, XK_Down, XK_Down, XK_Down, XK_Down, XK_Down }, "refused_save_as"));
+                 const auto dialog = waitForWindow (x, "Please select the output destination", 5000);
+                 ASSERT_TRUE (dialog.has_value()) << "the save dialog opened";
+                 typeIntoFileDialog (x, *dialog, saved, "refused_save_dialog");
+                 ASSERT_TRUE (comesAbout ([&] { return saved.existsAsFile(); }, 10000));
+                 juce::MemoryBlock bytes;
+                 ASSERT_TRUE (saved.loadFileAsData (bytes));
+                 EXPECT_TRUE (bytes.toString().contains (take.getFullPathName())) << "the session of the take";
+                 closeWithoutSaving (x, window);
+             });
+
+    // What each popup said, as the log keeps it once the program has ended.
+    const auto log = programLog();
+    for (const auto& c : cases)
+    {
+        const auto shown = "Error: The session " + c.session.getFileName() + " was not opened: " + c.why + ".";
+        EXPECT_TRUE (log.contains ("StandaloneSerialisationManager::loadState - " + shown)) << "the popup says why: " << shown;
+    }
 }
