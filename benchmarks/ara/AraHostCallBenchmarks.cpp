@@ -1,8 +1,10 @@
 // How long the built Brisquel.vst3 holds the host's thread in each call a host makes to its ARA
 // document controller, through a document's whole life: a long recording (three hours) made
 // available, clipped, analysed for a while, stored and closed (once more with its sample access
-// withdrawn while its outline is measured); and one short recording cut into fifty clips,
-// edited, stored and closed. Every call of the document controller's interface is
+// withdrawn while its outline is measured); one short recording cut into fifty clips,
+// edited, stored and closed; and the same fifty clips stored every few seconds while they are
+// analysed and after; and before all that, the first instance of the process, made while the
+// disk is busy. Every call of the document controller's interface is
 // timed on the host's side; the counters give the longest call, the longest edit cycle (from
 // its begin to its end) and the longest call of each kind the scenario makes.
 #include "../support/TemporaryHomeMain.h"
@@ -13,11 +15,17 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <deque>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace
 {
@@ -33,6 +41,7 @@ struct CallTimes
 {
     std::map<std::string, double> longestMs;
     double editCycleStartMs = -1.0, longestEditCycleMs = 0.0;
+    std::vector<double> storeMs, storeCpuMs; // every store, in order: its time and the host thread's CPU time in it
 
     void reset() { *this = {}; }
 
@@ -112,6 +121,28 @@ void ARA_CALL timedEndEditing (ARA::ARADocumentControllerRef ref)
     times.editCycleStartMs = -1.0;
 }
 
+double threadCpuMs()
+{
+    timespec now {};
+    ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+}
+
+ARA::ARABool ARA_CALL timedStoreObjectsToArchive (ARA::ARADocumentControllerRef ref, ARA::ARAArchiveWriterHostRef writer,
+                                                  const ARA::ARAStoreObjectsFilter* filter)
+{
+    const auto start = nowMs();
+    const auto cpuStart = threadCpuMs();
+    ARA::ARABool stored = ARA::kARAFalse;
+    {
+        const TimedScope scope ("storeObjectsToArchive");
+        stored = pluginInterface->storeObjectsToArchive (ref, writer, filter);
+    }
+    times.storeCpuMs.push_back (threadCpuMs() - cpuStart);
+    times.storeMs.push_back (nowMs() - start);
+    return stored;
+}
+
 void installTimedInterface (const ARA::ARADocumentControllerInterface& plugin)
 {
     if (pluginInterface == &plugin)
@@ -144,7 +175,7 @@ void installTimedInterface (const ARA::ARADocumentControllerInterface& plugin)
     time<&I::createRegionSequence> ("createRegionSequence");
     time<&I::updateRegionSequenceProperties> ("updateRegionSequenceProperties");
     time<&I::destroyRegionSequence> ("destroyRegionSequence");
-    time<&I::storeObjectsToArchive> ("storeObjectsToArchive");
+    timedInterface.storeObjectsToArchive = &timedStoreObjectsToArchive;
     time<&I::restoreObjectsFromArchive> ("restoreObjectsFromArchive");
 }
 
@@ -242,6 +273,17 @@ bool idleUntilAnalysed (AraTestHost& host, int before, int analyses, int thenMs)
     return made;
 }
 
+/** The chunks whose voice the worker has cleaned, as the file system shows them: one result
+    file each. */
+int cleanedChunks()
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    int count = 0;
+    for (const auto& root : home.findChildFiles (juce::File::findDirectories, true, "analysable_cache"))
+        count += (int) root.findChildFiles (juce::File::findFiles, true, "iso_*.wav").size();
+    return count;
+}
+
 void report (benchmark::State& state)
 {
     const auto [name, ms] = times.longest();
@@ -294,6 +336,66 @@ void timeDocumentLife (benchmark::State& state, const juce::String& documentName
 }
 
 //==============================================================================
+/** Another program keeps the disk busy: blocks of 8 MiB written and flushed to it one after
+    another, until the end of the scope. */
+struct BusyDisk
+{
+    BusyDisk()
+    {
+        writer = std::thread ([this]
+        {
+            const auto path = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("busy.bin").getFullPathName();
+            const std::vector<char> block (8 << 20, 'x');
+            while (! stop)
+            {
+                const auto fd = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                if (fd < 0)
+                    return;
+                for (int i = 0; i < 4 && ! stop; ++i)
+                    if (::write (fd, block.data(), block.size()) > 0)
+                        (void) ::fsync (fd);
+                ::close (fd);
+            }
+        });
+        juce::Thread::sleep (1000);
+    }
+
+    ~BusyDisk()
+    {
+        stop = true;
+        writer.join();
+    }
+
+    std::atomic<bool> stop { false };
+    std::thread writer;
+};
+
+/** The first instance of the process, as a host makes it on its thread while the disk is busy
+    (the product's settings are new in a new home). Registered first: only the first instance
+    of a process writes the times of its update checks into the settings. */
+void firstInstanceWhileTheDiskIsBusy (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        std::unique_ptr<juce::AudioPluginInstance> instance;
+        double ms = 0.0;
+        {
+            const BusyDisk disk;
+            juce::String error;
+            const auto start = nowMs();
+            instance = AraTestHost::loadVst3 (juce::File (QV_TEST_VST3_BUNDLE), error);
+            ms = nowMs() - start;
+        }
+        if (instance == nullptr)
+        {
+            state.SkipWithError ("the bundle did not load");
+            return;
+        }
+        state.counters["first_instance_ms"] = ms;
+        instance.reset();
+    }
+}
+
 void hostCallsWithAThreeHourRecording (benchmark::State& state)
 {
     AraTestHost::Modification* modification = nullptr;
@@ -346,6 +448,24 @@ void hostCallsWhenAccessIsWithdrawnDuringTheOutline (benchmark::State& state)
         });
 }
 
+/** `clips` clips of the whole recording one after another on the track, each its own
+    modification added in an edit of its own, and all of them in the playback renderer. */
+std::vector<AraTestHost::Region*> layOutClips (AraTestHost& host, const ARA::ARAPlugInExtensionInstance& extension,
+                                               AraTestHost::Source& source, AraTestHost::RegionSequence& track, int clips,
+                                               double clipSeconds)
+{
+    std::vector<AraTestHost::Region*> regions;
+    for (int i = 0; i < clips; ++i)
+    {
+        const auto guard = host.edit();
+        auto& modification = host.addAudioModification (source, "clip-" + std::to_string (i));
+        regions.push_back (&host.addPlaybackRegion (modification, track, { 0.0, clipSeconds, i * clipSeconds, clipSeconds }));
+    }
+    for (auto* region : regions)
+        AraTestHost::addToPlaybackRenderer (extension, *region);
+    return regions;
+}
+
 void hostCallsWithFiftyClipsOfOneRecording (benchmark::State& state)
 {
     constexpr int clips = 50;
@@ -356,15 +476,7 @@ void hostCallsWithFiftyClipsOfOneRecording (benchmark::State& state)
         [&] (AraTestHost& host, AraTestHost::Source&) { track = &host.addRegionSequence (host.addMusicalContext(), "track"); },
         [&] (AraTestHost& host, const ARA::ARAPlugInExtensionInstance& extension, AraTestHost::Source& source, int analysesBefore)
         {
-            std::vector<AraTestHost::Region*> regions;
-            for (int i = 0; i < clips; ++i)
-            {
-                const auto guard = host.edit();
-                auto& modification = host.addAudioModification (source, "clip-" + std::to_string (i));
-                regions.push_back (&host.addPlaybackRegion (modification, *track, { 0.0, clipSeconds, i * clipSeconds, clipSeconds }));
-            }
-            for (auto* region : regions)
-                AraTestHost::addToPlaybackRenderer (extension, *region);
+            const auto regions = layOutClips (host, extension, source, *track, clips, clipSeconds);
             if (! idleUntilAnalysed (host, analysesBefore, clips, 2000))
                 state.SkipWithError ("the analyses were never made");
             for (int i = 0; i < 10; ++i)
@@ -375,11 +487,67 @@ void hostCallsWithFiftyClipsOfOneRecording (benchmark::State& state)
             return regions;
         });
 }
+
+/** The fifty clips, each its own modification; the host stores the document every three
+    seconds while the worker cleans their chunks and six times after it has cleaned them all
+    (and once more as the document closes). The counters give the longest store in each phase,
+    the host thread's longest CPU time in one, the median store and the stores over 100 ms. */
+void hostStoresOfFiftyClipsDuringAndAfterTheirAnalysis (benchmark::State& state)
+{
+    constexpr int clips = 50;
+    constexpr double clipSeconds = 120.0;
+    constexpr int chunksPerClip = 4; // 30-second chunks
+    constexpr int storeEveryMs = 3000;
+    constexpr int storesAfter = 6;
+    constexpr double longestAnalysisMs = 600000.0;
+    AraTestHost::RegionSequence* track = nullptr;
+    size_t storesDuring = 0;
+    timeDocumentLife (
+        state, "Fifty clips stored", clipSeconds, "recording",
+        [&] (AraTestHost& host, AraTestHost::Source&) { track = &host.addRegionSequence (host.addMusicalContext(), "track"); },
+        [&] (AraTestHost& host, const ARA::ARAPlugInExtensionInstance& extension, AraTestHost::Source& source, int)
+        {
+            const auto cleanedBefore = cleanedChunks();
+            const auto regions = layOutClips (host, extension, source, *track, clips, clipSeconds);
+
+            const auto store = [&]
+            {
+                idle (host, storeEveryMs);
+                juce::MemoryBlock archive;
+                if (! host.storeObjects (archive))
+                    state.SkipWithError ("a store failed");
+                state.counters["archive_mib"] = (double) archive.getSize() / (1024.0 * 1024.0);
+            };
+            const auto analysed = [&] { return cleanedChunks() >= cleanedBefore + clips * chunksPerClip; };
+            for (const auto end = nowMs() + longestAnalysisMs; ! analysed() && nowMs() < end;)
+                store();
+            if (! analysed())
+                state.SkipWithError ("the analyses were never made");
+            storesDuring = times.storeMs.size();
+            for (int i = 0; i < storesAfter; ++i)
+                store();
+            return regions;
+        });
+
+    const auto& all = times.storeMs;
+    const auto split = all.begin() + (long) std::min (storesDuring, all.size());
+    const auto longest = [] (auto from, auto to) { return from == to ? 0.0 : *std::max_element (from, to); };
+    std::vector<double> sorted (all);
+    std::sort (sorted.begin(), sorted.end());
+    state.counters["longest_store_during_ms"] = longest (all.begin(), split);
+    state.counters["longest_store_after_ms"] = longest (split, all.end());
+    state.counters["longest_store_cpu_ms"] = longest (times.storeCpuMs.begin(), times.storeCpuMs.end());
+    state.counters["median_store_ms"] = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+    state.counters["stores"] = (double) all.size();
+    state.counters["stores_over_100_ms"] = (double) std::count_if (all.begin(), all.end(), [] (double ms) { return ms > 100.0; });
+}
 } // namespace
 
+BENCHMARK (firstInstanceWhileTheDiskIsBusy)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (hostCallsWithAThreeHourRecording)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (hostCallsWhenAccessIsWithdrawnDuringTheOutline)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (hostCallsWithFiftyClipsOfOneRecording)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (hostStoresOfFiftyClipsDuringAndAfterTheirAnalysis)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 int main (int argc, char** argv)
 {

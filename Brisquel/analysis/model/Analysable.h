@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnalysableChunk.h"
+#include "KeptTreeXml.h"
 #include "LevellingTarget.h"
 #include "ProcessedFileCopier.h"
 #include "SectionRegionLane.h"
@@ -307,6 +308,7 @@ private:
     [[nodiscard]] SectionRegionList& detectedList (SectionRegionLane lane) noexcept;
 
     juce::ValueTree parameterState;
+    KeptTreeXml storedParameterXml { parameterState };
     juce::File cacheFolder;
     qv_util::AudioFileReport dryFileInfo;
     juce::File dryFile;

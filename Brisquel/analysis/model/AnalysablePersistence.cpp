@@ -172,7 +172,7 @@ void Analysable::toProto (brisquel::AnalysableState& state)
     wasSaved = true;
     markCacheAsUsed();
 
-    state.set_parameter_tree_xml (parameterState.toXmlString().toStdString());
+    state.set_parameter_tree_xml (storedParameterXml.get());
     state.set_length_in_samples (lengthInSamples);
     state.set_sample_rate (sampleRate);
     state.set_num_channels (static_cast<juce::int32> (numChannels));

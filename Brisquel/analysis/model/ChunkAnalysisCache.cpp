@@ -18,13 +18,9 @@ void fill (juce::Array<float>& target, const google::protobuf::RepeatedField<flo
     target.addArray (values.data(), values.size());
 }
 
-template <typename Repeated>
-void store (Repeated* target, const juce::Array<float>& values)
+void store (google::protobuf::RepeatedField<float>* target, const juce::Array<float>& values)
 {
-    target->Clear();
-    target->Reserve (values.size());
-    for (auto v : values)
-        target->Add (v);
+    target->Assign (values.begin(), values.end());
 }
 
 std::string pathOf (const juce::File& file)
@@ -155,7 +151,7 @@ void ChunkAnalysisCache::toProto (brisquel::ChunkAnalysisCache& message) const
     store (message.mutable_pitch_values(), pitchValues);
 
     if (inferenceLabels != nullptr)
-        message.set_inference_label_lane_json (inferenceLabels->toJson (true).toStdString());
+        message.set_inference_label_lane_json (inferenceLabels->toJsonUtf8());
     else
         message.clear_inference_label_lane_json();
 

@@ -377,7 +377,8 @@ void SectionRegion::toProto (brisquel::SectionRegion& message) const
     if (section != nullptr)
         message.set_section_name (section->getName().toStdString());
 
-    message.set_section_data_json (juce::JSON::toString (data, false, 15).toStdString());
+    // Most regions hold no data: their text is that of JUCE's writer, without the writer.
+    message.set_section_data_json (data.isVoid() ? std::string ("null") : juce::JSON::toString (data, false, 15).toStdString());
     message.set_gain_db (analysisGainDb);
     message.set_fade_in_seconds (fadeInSeconds);
     message.set_fade_out_seconds (fadeOutSeconds);

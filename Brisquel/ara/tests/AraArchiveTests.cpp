@@ -303,3 +303,80 @@ TEST (LyrAraArchive, aReopenedDocumentWhoseBandwidthStepCouldNotRunNeedsNoInfere
         EXPECT_TRUE (manager->getRequiredInferenceSteps (chunk).isEmpty()) << chunk->getSampleRange (false).getStart();
     }
 }
+
+// A store writes only what changed since the last one, yet holds the document as it is: an
+// unchanged document gives the same bytes again, a chunk's label lane and the parameters are
+// stored as they write themselves, and an edit made after a store, or its undo, is in the next.
+TEST (LyrAraArchive, aStoreHoldsWhatChangedSinceTheLastOne)
+{
+    AnalysedDocument stored ("a");
+    ASSERT_NE (stored.modification, nullptr);
+    const auto analysable = stored.modification->getAnalysable();
+    analysable->removeFromAnalysisQueue();
+    const auto chunks = analysable->getChunks();
+    ASSERT_FALSE (chunks.isEmpty());
+    for (const auto& chunk : chunks)
+        chunk->lockAnalysisCache()->inferenceLabels = qv_sedtools::LabelLane::fromJsonString (
+            R"({"name":"Detection","labels":[{"name":"Voice","start_sec":0,"confidence":0.1},{"name":"Breath","start_sec":0.123456789}]})", {});
+    const auto undo = analysable->getUndoManager();
+    ASSERT_NE (undo, nullptr);
+
+    const auto storeNow = [&]
+    {
+        juce::MemoryBlock archive;
+        EXPECT_TRUE (stored.doc.host->storeObjects (archive));
+        return archive;
+    };
+    // What the archive holds of the lanes and parameters, and what the document holds now.
+    const auto storedText = [] (const juce::MemoryBlock& archive)
+    {
+        juce::MemoryInputStream in (archive, false);
+        const auto content = brisquel::readAraArchiveStream (in);
+        std::vector<std::string> text;
+        if (content.archive.entries_size() != 1)
+            return text;
+        const auto& state = content.archive.entries (0).analysable_state();
+        text.push_back (state.parameter_tree_xml());
+        for (const auto& chunk : state.chunks())
+            text.push_back (chunk.analysis_cache().inference_label_lane_json());
+        return text;
+    };
+    const auto textNow = [&]
+    {
+        std::vector<std::string> text { analysable->getParameterState().toXmlString().toStdString() };
+        for (const auto& chunk : chunks)
+            text.push_back (chunk->getAnalysisCache().inferenceLabels->toJson (true).toStdString());
+        return text;
+    };
+
+    const auto first = storeNow();
+    EXPECT_EQ (storedText (first), textNow());
+    EXPECT_TRUE (storeNow() == first) << "an unchanged document stores the same bytes";
+
+    using qv_sedtools::Label;
+    const auto firstCache = [&] { return chunks.getFirst()->lockAnalysisCache(); };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> edit;
+    } const cases[] = {
+        { "a label added to a stored lane", [&] { firstCache()->inferenceLabels->addLabel (Label ("Gate", 0.25)); } },
+        { "a label of it moved", [&] { firstCache()->inferenceLabels->moveLabelBy (1, 0.01); } },
+        { "the lane given another's labels", [&] { *firstCache()->inferenceLabels = *qv_sedtools::LabelLane::create ("Other"); } },
+        { "new results", [&] { firstCache()->inferenceLabels = qv_sedtools::LabelLane::create ("Detection"); } },
+        { "a parameter the user set",
+          [&] { analysable->setParameterValue (bq_params::selectedSectionName, "Mouth Noise", ParameterChangeSource::user); } },
+        { "its undo", [&] { EXPECT_TRUE (undo->undo()); } },
+        { "its redo", [&] { EXPECT_TRUE (undo->redo()); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto before = storeNow();
+        undo->beginNewTransaction();
+        c.edit();
+        const auto after = storeNow();
+        EXPECT_FALSE (after == before);
+        EXPECT_EQ (storedText (after), textNow());
+    }
+}

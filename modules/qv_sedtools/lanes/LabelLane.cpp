@@ -47,6 +47,7 @@ LabelLane& LabelLane::operator= (const LabelLane& other)
 {
     if (this != &other)
     {
+        forgetJson();
         name = other.name;
         labels = other.labels;
     }
@@ -91,6 +92,7 @@ std::shared_ptr<LabelLane> LabelLane::fromJsonString (const juce::String& json, 
         lane->addLabel (Label (defaultName, 0.0));
 
     lane->labels.getReference (0).startSec = 0.0;
+    lane->forgetJson();
     lane->notifyLayoutChange();
     return lane;
 }
@@ -128,6 +130,20 @@ juce::String LabelLane::toJson (bool allOnOneLine) const
     laneObject->setProperty (nameKey, name);
     laneObject->setProperty (labelsKey, labelArray);
     return juce::JSON::toString (juce::var (laneObject.release()), allOnOneLine, 15);
+}
+
+std::string LabelLane::toJsonUtf8() const
+{
+    const std::lock_guard lock (jsonLock);
+    if (! json.has_value())
+        json = toJson (true).toStdString();
+    return *json;
+}
+
+void LabelLane::forgetJson()
+{
+    const std::lock_guard lock (jsonLock);
+    json.reset();
 }
 
 void LabelLane::writeToJsonFile (const juce::File& file) const
@@ -227,6 +243,7 @@ std::optional<Label> LabelLane::getSelectedLabel() const
 //==============================================================================
 void LabelLane::addLabel (const Label& label)
 {
+    forgetJson();
     for (auto& existing : labels)
     {
         if (isSameTime (existing.startSec, label.startSec))
@@ -246,6 +263,7 @@ void LabelLane::addLabel (const Label& label)
 
 void LabelLane::setSelected (int index, bool shouldBeSelected)
 {
+    forgetJson();
     auto& label = labels.getReference (index);
     if (label.selected == shouldBeSelected)
         return;
@@ -287,6 +305,7 @@ void LabelLane::deselectAll()
 
 void LabelLane::renameSelected (const juce::String& newName)
 {
+    forgetJson();
     const auto i = getSelectedIndex();
     if (i < 0)
         return;
@@ -300,6 +319,7 @@ void LabelLane::renameSelected (const juce::String& newName)
 
 void LabelLane::setSelectedStart (double time)
 {
+    forgetJson();
     const auto i = getSelectedIndex();
     if (i < 0)
         return;
@@ -312,6 +332,7 @@ void LabelLane::setSelectedStart (double time)
 
 void LabelLane::removeSelected()
 {
+    forgetJson();
     for (int i = labels.size(); --i >= 0;)
     {
         if (! labels.getReference (i).selected)
@@ -330,6 +351,7 @@ void LabelLane::removeSelected()
 
 void LabelLane::moveLabelBy (int index, double delta)
 {
+    forgetJson();
     // The first label never moves; an index outside the lane is ignored.
     if (index <= 0 || index >= labels.size())
         return;
@@ -384,6 +406,7 @@ double LabelLane::getStartOrLaneEnd (int index, double laneEnd) const
 
 int LabelLane::moveBoundary (double from, double to, double laneEnd)
 {
+    forgetJson();
     const auto dragged = findMovableLabelAt (from);
     if (dragged < 1 || from == to)
         return 0;
@@ -451,6 +474,7 @@ int LabelLane::moveBoundary (double from, double to, double laneEnd)
 
 void LabelLane::mergeAdjacentDuplicates (std::optional<juce::String> onlyName)
 {
+    forgetJson();
     bool removedAny = false;
     for (int i = labels.size(); --i >= 1;)
     {
@@ -471,6 +495,7 @@ void LabelLane::mergeAdjacentDuplicates (std::optional<juce::String> onlyName)
 
 void LabelLane::replaceLabelsInRange (double start, double end, const juce::Array<Label>& newLabels)
 {
+    forgetJson();
     labels.removeIf ([start, end] (const Label& label)
                      { return start - sameTimeTolerance < label.startSec && label.startSec < end - sameTimeTolerance; });
 

@@ -6,7 +6,9 @@
 #include <qv_util/misc/RefCountingBroadcaster.h>
 
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
 
 namespace qv_sedtools
 {
@@ -21,7 +23,8 @@ namespace qv_sedtools
 
     Always owned by a std::shared_ptr (create(), clone(), fromJsonString()): notifications
     hand the lane's own shared pointer to the listeners. Built on one thread and then only
-    read, or edited on one thread; no lock.
+    read, or edited on one thread; only the kept JSON text has a lock of its own, so that
+    readers on several threads may ask for it.
 */
 class LabelLane : public qv_util::RefCountingBroadcaster<LabelLaneListener>,
                   public std::enable_shared_from_this<LabelLane>
@@ -51,6 +54,9 @@ public:
     /** {"name": ..., "labels": [{"name", "start_sec", "confidence" when present}]}, up to 15
         decimal places. */
     [[nodiscard]] juce::String toJson (bool allOnOneLine) const;
+    /** toJson (true) as UTF-8, made once and kept until the lane changes: a lane that is
+        stored again and again is written only when it changed. */
+    [[nodiscard]] std::string toJsonUtf8() const;
     /** toJson (true) as UTF-8 without byte-order mark. The old contents are replaced through a
         temporary file; throws std::runtime_error when the file cannot be written. */
     void writeToJsonFile (const juce::File& file) const;
@@ -103,11 +109,16 @@ public:
     void notifyLayoutChange();
 
 private:
+    /** Every edit of the name or the labels calls it first. */
+    void forgetJson();
     void notifyPropertyChanged (const Label& before, const Label& after);
     [[nodiscard]] double getStartOrLaneEnd (int index, double laneEnd) const;
     void setSelected (int index, bool shouldBeSelected);
 
     juce::String name;
     juce::Array<Label> labels;
+
+    mutable std::mutex jsonLock;
+    mutable std::optional<std::string> json; // toJson (true) as UTF-8, while the lane is unchanged
 };
 } // namespace qv_sedtools

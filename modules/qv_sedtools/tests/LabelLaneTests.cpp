@@ -277,3 +277,49 @@ TEST (LabelLane, textForm)
     lane->addLabel (Label ("b", 1.5, true));
     EXPECT_EQ (lane->toString(), "LabelLane: x\nLabel: a at 0 selected: false\nLabel: b at 1.5 selected: true\n");
 }
+
+// A stored lane keeps its text until it changes: after each kind of edit the kept text is the
+// one the lane writes now, never what it was when it was kept.
+TEST (LabelLane, theKeptJsonFollowsEveryEdit)
+{
+    const auto other = LabelLane::create ("other");
+    other->addLabel (Label ("Gate", 0.0));
+
+    using Edit = std::function<void (LabelLane&)>;
+    const Edit nothing = [] (LabelLane&) {};
+    struct Case
+    {
+        const char* name;
+        Edit before; // made before the text is kept
+        Edit edit;
+    } const cases[] = {
+        { "add", nothing, [] (LabelLane& l) { l.addLabel (Label ("Breath", 2.5, false, 0.5f)); } },
+        { "add renaming one within a millisecond", nothing, [] (LabelLane& l) { l.addLabel (Label ("Gate", 1.0004)); } },
+        { "rename the selection", [] (LabelLane& l) { l.selectAt (1.0); }, [] (LabelLane& l) { l.renameSelected ("Gate"); } },
+        { "move the selection's start", [] (LabelLane& l) { l.selectAt (1.0); }, [] (LabelLane& l) { l.setSelectedStart (1.25); } },
+        { "remove the selection", [] (LabelLane& l) { l.selectAt (1.0); }, [] (LabelLane& l) { l.removeSelected(); } },
+        { "move a label", nothing, [] (LabelLane& l) { l.moveLabelBy (2, 0.5); } },
+        { "drag a boundary over a segment", nothing, [] (LabelLane& l) { (void) l.moveBoundary (1.0, 3.5, 10.0); } },
+        { "merge neighbours of one name", [] (LabelLane& l) { l.addLabel (Label ("Voice", 5.0)); },
+          [] (LabelLane& l) { l.mergeAdjacentDuplicates (std::nullopt); } },
+        { "remove a range", nothing, [] (LabelLane& l) { l.replaceLabelsInRange (0.5, 2.0, {}); } },
+        { "assign another lane", nothing, [&] (LabelLane& l) { l = *other; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto lane = LabelLane::fromJsonString (
+            R"({"name":"Detection","labels":[{"name":"Voice","start_sec":0,"confidence":0.75},{"name":"Breath","start_sec":1.0},)"
+            R"({"name":"Voice","start_sec":3.0,"confidence":0.3333333333333333}]})",
+            {});
+        c.before (*lane);
+        const auto kept = lane->toJsonUtf8();
+        ASSERT_EQ (kept, lane->toJson (true).toStdString());
+        ASSERT_EQ (lane->toJsonUtf8(), kept);
+
+        c.edit (*lane);
+        EXPECT_NE (lane->toJson (true).toStdString(), kept) << "the edit changes the lane";
+        EXPECT_EQ (lane->toJsonUtf8(), lane->toJson (true).toStdString());
+    }
+}
