@@ -41,7 +41,7 @@ namespace
 } // namespace
 
 MarketingUpdateManager::MarketingUpdateManager (juce::PropertiesFile* globalProperties)
-    : ProductApiManager (globalProperties)
+    : ProductApiManager (globalProperties), settingsWrites (globalProperties)
 {
     ++shared().managerCount;
     checkForUpdate();
@@ -91,8 +91,7 @@ bool MarketingUpdateManager::shouldLatestUpdateBeChecked()
         return true;
     }
 
-    properties->setValue (firstOpenKey, juce::var (now));
-    properties->saveIfNeeded();
+    settingsWrites.setValue (firstOpenKey, juce::var (now));
     logDebug (check + "The marketing info has never been checked before. Saved " + juce::String (firstOpenKey) + ": "
               + juce::String (now));
     return false;
@@ -232,8 +231,7 @@ void MarketingUpdateManager::setDontShowAgain()
     if (properties == nullptr)
         return;
 
-    properties->setValue (dontShowKey, true);
-    properties->saveIfNeeded();
+    settingsWrites.setValue (dontShowKey, true);
 }
 
 void MarketingUpdateManager::storeLatestUpdateTimestamp()
@@ -242,8 +240,7 @@ void MarketingUpdateManager::storeLatestUpdateTimestamp()
         return;
 
     const auto now = nowMs();
-    properties->setValue (timestampKey, juce::var (now));
-    properties->saveIfNeeded();
+    settingsWrites.setValue (timestampKey, juce::var (now));
     logDebug (prefix + "storeLatestUpdateTimestamp - Saved " + juce::String (timestampKey) + ": " + juce::String (now));
 }
 
@@ -257,8 +254,7 @@ void MarketingUpdateManager::storeShownMessageId (const juce::String& id)
         list = std::make_unique<juce::XmlElement> (shownListKey);
 
     list->createNewChildElement ("marketing")->setAttribute ("id", id);
-    properties->setValue (shownListKey, list.get());
-    properties->saveIfNeeded();
+    settingsWrites.setXmlValue (shownListKey, *list);
 }
 
 bool MarketingUpdateManager::hasMessageBeenShown (const juce::String& id) const

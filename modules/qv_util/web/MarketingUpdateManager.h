@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProductApiManager.h"
+#include "SettingsWriteBeside.h"
 
 #include <vector>
 
@@ -26,7 +27,7 @@ struct MarketingMessage
 
 /** Asks the web API for a marketing message: not in the first two weeks after the first
     attempt, then at most every three days, once per process, and each message once per
-    machine. Works on the global properties. The fetched message is shared by every
+    machine. Works on the global properties, which it writes beside the caller. The fetched message is shared by every
     marketing manager of the process and offered to one caller only. */
 class MarketingUpdateManager : public ProductApiManager
 {
@@ -57,6 +58,8 @@ public:
 
     /** Forgets the process-wide check state and message (self-tests). */
     static void resetProcessStateForTesting();
+    /** Waits until the settings this manager changed are on the disk. */
+    void waitUntilSettingsWritten() { settingsWrites.waitUntilWritten(); }
 
     static constexpr const char* dontShowKey = "dont_show_updates";
     static constexpr const char* firstOpenKey = "product_first_open_timestamp_key";
@@ -64,5 +67,8 @@ public:
     static constexpr const char* shownListKey = "marketing_list";
     static constexpr juce::int64 quietPeriodMs = 1209600000;   // two weeks
     static constexpr juce::int64 checkIntervalMs = 259200000;  // three days
+
+private:
+    SettingsWriteBeside settingsWrites;
 };
 } // namespace qv_util

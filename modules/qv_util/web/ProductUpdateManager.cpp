@@ -19,7 +19,7 @@ namespace
 
 ProductUpdateManager::ProductUpdateManager (juce::PropertiesFile* settings, const juce::String& currentVersionIn,
                                             const juce::String& productIdIn)
-    : ProductApiManager (settings), currentVersion (currentVersionIn), productId (productIdIn)
+    : ProductApiManager (settings), currentVersion (currentVersionIn), productId (productIdIn), settingsWrites (settings)
 {
     checkForUpdate();
 }
@@ -91,8 +91,7 @@ void ProductUpdateManager::setDontShowAgain()
     if (properties == nullptr)
         return;
 
-    properties->setValue (dontShowKey, true);
-    properties->saveIfNeeded();
+    settingsWrites.setValue (dontShowKey, true);
 }
 
 void ProductUpdateManager::storeLatestUpdateTimestamp()
@@ -101,8 +100,7 @@ void ProductUpdateManager::storeLatestUpdateTimestamp()
         return;
 
     const auto now = nowMs();
-    properties->setValue (timestampKey, juce::var (now));
-    properties->saveIfNeeded();
+    settingsWrites.setValue (timestampKey, juce::var (now));
     logDebug ("ProductUpdateManager::storeLatestUpdateTimestamp - Saved " + juce::String (timestampKey) + ": " + juce::String (now));
 }
 

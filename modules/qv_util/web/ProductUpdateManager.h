@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProductApiManager.h"
+#include "SettingsWriteBeside.h"
 
 #include <map>
 #include <mutex>
@@ -15,7 +16,7 @@ struct LatestVersionInfo
 };
 
 /** Asks the web API, at most once a week and once per process, whether a newer version of
-    the product exists. Works on the user settings file. */
+    the product exists. Works on the user settings file, which it writes beside the caller. */
 class ProductUpdateManager : public ProductApiManager
 {
 public:
@@ -37,6 +38,8 @@ public:
 
     /** Lets the next manager of the process decide on a check again (self-tests). */
     static void resetProcessStateForTesting();
+    /** Waits until the settings this manager changed are on the disk. */
+    void waitUntilSettingsWritten() { settingsWrites.waitUntilWritten(); }
 
     static constexpr const char* dontShowKey = "dont_show_updates";
     static constexpr const char* timestampKey = "latest_version_timestamp";
@@ -46,5 +49,6 @@ private:
     const juce::String currentVersion, productId;
     mutable std::mutex latestLock;   // written by the check thread, read by the editor
     LatestVersionInfo latest;
+    SettingsWriteBeside settingsWrites;
 };
 } // namespace qv_util

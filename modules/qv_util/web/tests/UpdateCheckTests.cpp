@@ -275,3 +275,33 @@ TEST_F (UpdateChecks, creatingAManagerNeverWaitsForTheNetwork)
     ASSERT_TRUE (stub.waitForRequests (1, 10000));
     manager.reset();   // cancels the request rather than waiting 30 s
 }
+
+// The managers write the settings beside their caller: what lands on the disk is what the
+// framework's own save writes for the same values, and a new reader of the file finds them.
+TEST_F (UpdateChecks, theSettingsWrittenBesideTheCallerAreTheFrameworksFile)
+{
+    settings->setValue ("other", "<kept a=\"1\"/>");
+    auto product = makeProductManager();
+    auto marketing = makeMarketingManager();
+    marketing->storeShownMessageId ("spring");
+    marketing->storeShownMessageId ("summer & \"autumn\"");
+    product->setDontShowAgain();
+    marketing->storeLatestUpdateTimestamp();
+    product->waitUntilSettingsWritten();
+    marketing->waitUntilSettingsWritten();
+
+    const auto written = home().getChildFile ("settings.xml");
+    const auto expected = home().getChildFile ("expected.xml");
+    {
+        juce::PropertiesFile framework (expected, {});
+        framework.addAllPropertiesFrom (*settings);
+        ASSERT_TRUE (framework.save());
+    }
+    EXPECT_EQ (written.loadFileAsString(), expected.loadFileAsString());
+
+    const juce::PropertiesFile reader (written, {});
+    for (const auto* key : { ProductUpdateManager::timestampKey, ProductUpdateManager::dontShowKey, MarketingUpdateManager::firstOpenKey,
+                             MarketingUpdateManager::timestampKey, MarketingUpdateManager::shownListKey, "other" })
+        EXPECT_EQ (reader.getValue (key), settings->getValue (key)) << key;
+    EXPECT_TRUE (marketing->hasMessageBeenShown ("summer & \"autumn\""));
+}
