@@ -15,7 +15,8 @@
 //
 // With --peer-ffmpeg, every run of the program is followed, in the same round, by ffmpeg's speech
 // chain on the same input (high-pass, spectral denoise, de-esser, compressor, loudness
-// normalisation), with its wall and CPU time and how many times faster the program was.
+// normalisation to -16 LUFS, a speech level), with its wall and CPU time and how many times
+// faster the program was.
 //
 // The program runs with HOME set to a fresh folder per run (its caches and logs are removed
 // afterwards). The bench makes itself a child subreaper, so a worker that outlives the program
@@ -361,7 +362,7 @@ PeerFigures runFfmpegChain (const juce::File& input, const juce::File& folder)
 {
     const auto output = folder.getChildFile ("ffmpeg_chain.wav");
     std::vector<std::string> args { "ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", input.getFullPathName().toStdString(),
-                                    "-af", "highpass=f=80,afftdn,deesser,acompressor,loudnorm", output.getFullPathName().toStdString() };
+                                    "-af", "highpass=f=80,afftdn,deesser,acompressor,loudnorm=I=-16", output.getFullPathName().toStdString() };
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back (a.data());
