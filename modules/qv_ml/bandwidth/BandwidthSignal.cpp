@@ -330,14 +330,18 @@ namespace
 
             auto scaled = spectrum;
             applyTable (scaled, *gainTable (filter, a, b, N, gain));
-            const FftLease fft (N);
             std::vector<float> time ((size_t) N);
-            fft->inverse (scaled.data(), time.data());
+            {
+                const FftLease fft (N);
+                fft->inverse (scaled.data(), time.data());
+            }
+            // The spectrum's copy and the transform go first; the result is cut down in place.
+            scaled = {};
             const auto scale = 1.0f / (float) N;
-            std::vector<float> result (time.begin(), time.begin() + length);
-            for (auto& v : result)
+            time.resize ((size_t) length);
+            for (auto& v : time)
                 v *= scale;
-            return result;
+            return time;
         }
 
     private:
