@@ -48,21 +48,51 @@ PluginStateBlobContent readPluginStateBlob (const void* data, int sizeInBytes)
     return content;
 }
 
+namespace
+{
+std::string entryCountMessage (int count)
+{
+    AraArchive message;
+    message.set_entry_count ((uint32_t) count);
+    return message.SerializeAsString();
+}
+} // namespace
+
 bool writeAraArchiveStream (const AraArchive& archive, juce::OutputStream& stream)
 {
     // The count goes first: a parser merges the two parts into one message, and a cut that
     // drops whole entries from the end leaves the count to say so.
     std::string bytes;
     if (archive.entries_size() > 0 && ! archive.has_entry_count())
-    {
-        AraArchive count;
-        count.set_entry_count ((uint32_t) archive.entries_size());
-        bytes = count.SerializeAsString();
-    }
+        bytes = entryCountMessage (archive.entries_size());
     bytes += archive.SerializeAsString();
     if (! stream.writeInt (araArchiveStreamVersion))
         return false;
     return bytes.empty() || stream.write (bytes.data(), bytes.size());
+}
+
+bool writeAraArchiveStream (int count, const std::function<void (int, AraModificationEntry&)>& fill, juce::OutputStream& stream)
+{
+    if (! stream.writeInt (araArchiveStreamVersion))
+        return false;
+    if (count <= 0)
+        return true;
+    if (const auto head = entryCountMessage (count); ! stream.write (head.data(), head.size()))
+        return false;
+
+    // An archive holding one entry serialises to the bytes that entry has in the whole archive.
+    AraArchive single;
+    std::string bytes;
+    for (int index = 0; index < count; ++index)
+    {
+        fill (index, *single.add_entries());
+        bytes.clear();
+        single.AppendToString (&bytes);
+        single.Clear();
+        if (! stream.write (bytes.data(), bytes.size()))
+            return false;
+    }
+    return true;
 }
 
 AraArchiveStreamContent readAraArchiveStream (juce::InputStream& stream)

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <optional>
 
 namespace brisquel
@@ -48,6 +49,12 @@ struct PluginStateBlobContent
 /** Writes the int32 version 4, then the serialised archive in one call. False when the stream
     refused a write. */
 bool writeAraArchiveStream (const AraArchive& archive, juce::OutputStream& stream);
+
+/** The same bytes for an archive of `count` entries that is never whole in memory: `fill`
+    makes entry `index` into the message it is given, which is written and emptied before the
+    next one. False when the stream refused a write. */
+bool writeAraArchiveStream (int count, const std::function<void (int index, AraModificationEntry& entry)>& fill,
+                            juce::OutputStream& stream);
 
 /** What an ARA archive stream holds. */
 struct AraArchiveStreamContent

@@ -54,17 +54,17 @@ bool LyrAraController::doStoreObjectsToStream (juce::ARAOutputStream& output, co
         toStore = allModificationsOf (getDocument<LyrDocument>());
     }
 
-    brisquel::AraArchive archive;
-    for (auto* modification : toStore)
+    // Entry by entry: the whole archive, mostly curves, never lies in memory twice.
+    const auto fill = [&toStore] (int index, brisquel::AraModificationEntry& entry)
     {
-        auto* entry = archive.add_entries();
+        auto* modification = toStore[(size_t) index];
         if (const auto& id = modification->getPersistentID(); ! id.empty())
-            entry->set_persistent_id (id);
-        modification->toProto (*entry->mutable_analysable_state());
-    }
+            entry.set_persistent_id (id);
+        modification->toProto (*entry.mutable_analysable_state());
+    };
 
     // The host must hear that its document was not saved completely.
-    if (! brisquel::writeAraArchiveStream (archive, output))
+    if (! brisquel::writeAraArchiveStream ((int) toStore.size(), fill, output))
     {
         qv_util::logError ("LyrAraController::doStoreObjectsToStream - The host refused the archive write");
         return false;

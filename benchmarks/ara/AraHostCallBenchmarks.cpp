@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <string>
@@ -208,6 +209,13 @@ juce::ARAFactoryWrapper timedFactoryOf (juce::AudioPluginInstance& instance)
 }
 
 //==============================================================================
+/** The built bundle, or the one QV_BENCH_VST3_BUNDLE names (another build's, for paired runs). */
+juce::File bundle()
+{
+    const auto* other = std::getenv ("QV_BENCH_VST3_BUNDLE");
+    return juce::File (other != nullptr && *other != 0 ? juce::String (other) : juce::String (QV_TEST_VST3_BUNDLE));
+}
+
 std::unique_ptr<HostAudio> toneOf (double seconds)
 {
     return qv_bench::repeatedTone (rate, 1, (juce::int64) (rate * seconds));
@@ -220,7 +228,7 @@ struct TimedDocument
     {
         times.reset();
         juce::String error;
-        instance = AraTestHost::loadVst3 (juce::File (QV_TEST_VST3_BUNDLE), error);
+        instance = AraTestHost::loadVst3 (bundle(), error);
         if (instance == nullptr)
             return;
         host = AraTestHost::create (timedFactoryOf (*instance), name);
@@ -383,7 +391,7 @@ void firstInstanceWhileTheDiskIsBusy (benchmark::State& state)
             const BusyDisk disk;
             juce::String error;
             const auto start = nowMs();
-            instance = AraTestHost::loadVst3 (juce::File (QV_TEST_VST3_BUNDLE), error);
+            instance = AraTestHost::loadVst3 (bundle(), error);
             ms = nowMs() - start;
         }
         if (instance == nullptr)

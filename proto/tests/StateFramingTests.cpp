@@ -147,3 +147,33 @@ TEST (AraArchiveStream, olderVersionsAndGarbage)
         EXPECT_EQ (r.archive.entries_size(), 0);
     }
 }
+
+// Written entry by entry, an archive has the bytes it has when written whole.
+TEST (AraArchiveStream, entryByEntryGivesTheBytesOfTheWholeArchive)
+{
+    brisquel::AraArchive archive;
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* e = archive.add_entries();
+        if (i != 1)
+            e->set_persistent_id ("modification-" + std::to_string (i));
+        auto* state = e->mutable_analysable_state();
+        if (i == 2)
+            continue; // a modification without an analysable
+        state->set_sample_rate (48000.0 + i);
+        state->add_chunks()->mutable_analysis_cache()->add_ride_gain_db (-1.5f * (float) (i + 1));
+    }
+
+    for (const int count : { 0, 1, 3 })
+    {
+        SCOPED_TRACE (count);
+        brisquel::AraArchive whole;
+        for (int i = 0; i < count; ++i)
+            *whole.add_entries() = archive.entries (i);
+        juce::MemoryOutputStream expected, written;
+        ASSERT_TRUE (brisquel::writeAraArchiveStream (whole, expected));
+        ASSERT_TRUE (brisquel::writeAraArchiveStream (
+            count, [&] (int index, brisquel::AraModificationEntry& entry) { entry = archive.entries (index); }, written));
+        EXPECT_TRUE (written.getMemoryBlock() == expected.getMemoryBlock());
+    }
+}
