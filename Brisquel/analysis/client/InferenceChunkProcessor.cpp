@@ -207,10 +207,18 @@ void InferenceChunkProcessor::run()
     {
         if (inferenceRequested)
         {
+            runCompleted = false;
             runPendingInference();
+            auto done = runCompleted ? std::move (onComplete) : std::function<void()> {};
             data.reset();
             onComplete = nullptr;
             inferenceRequested = false;
+
+            // Posted once this client is free: the scheduler hands over the next chunk from
+            // within the completion, which found it still busy (and waited for its next tick,
+            // up to 200 ms) when it was posted before.
+            if (done)
+                juce::MessageManager::callAsync ([done] { qv_util::runGuarded ("InferenceChunkProcessor::onComplete", done); });
         }
         else if (heartbeatRequested)
         {
@@ -545,8 +553,7 @@ void InferenceChunkProcessor::runPendingInference()
     }
 
     lastResult = Result::Success;
-    if (onComplete)
-        juce::MessageManager::callAsync ([done = onComplete] { qv_util::runGuarded ("InferenceChunkProcessor::onComplete", done); });
+    runCompleted = true;
 }
 
 bool InferenceChunkProcessor::saveBandwidthDifference (const juce::AudioBuffer<float>& bandwidth,

@@ -139,6 +139,7 @@ private:
     juce::Array<InferenceStep> steps;
     std::shared_ptr<AnalysableChunk::AnalysisData> data;
     std::function<void()> onComplete;
+    bool runCompleted = false; // the run in hand ended with its result stored [inference thread]
 
     std::atomic<Result> lastResult { Result::Success };
     juce::CriticalSection textLock;

@@ -87,7 +87,7 @@ bool FakeWorkerTest::runToEnd (InferenceChunkProcessor& client, std::shared_ptr<
 {
     auto completed = std::make_shared<bool> (false);
     client.inferAsync (std::move (data), std::move (steps), [completed] { *completed = true; });
-    // The completion is posted before the client stops being busy; give it the loop once more.
+    // The completion is posted once the client is free; give the loop a moment to deliver it.
     waitFor ([&] { return ! client.isBusy(); }, timeoutMs);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     return *completed;
