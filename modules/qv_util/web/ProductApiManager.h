@@ -9,9 +9,9 @@ namespace qv_util
 {
 /** Base of the managers that ask the maker's web API whether there is something to show.
 
-    The decision whether to check reads and writes the properties file on the constructing
-    thread (cheap and local); the request itself runs on a background thread, so that
-    creating a manager never waits for the network. The result is there once waitForCheck()
+    The decision whether to check reads and changes the properties on the constructing
+    thread (in memory); the file itself is written, and the request runs, on background
+    threads, so that creating a manager waits neither for the disk nor for the network. The result is there once waitForCheck()
     returns true; until then the manager offers nothing. A null properties file disables
     everything.
 */
