@@ -25,7 +25,14 @@ function(qv_add_test name)
     target_link_libraries(${name} PRIVATE qv_test_main ${ARG_LIBS})
     if(ARG_DISPLAY)
         find_program(QV_XVFB_RUN xvfb-run REQUIRED)
-        add_test(NAME ${name} COMMAND "${QV_XVFB_RUN}" -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+        set(server "-screen 0 1280x1024x24")
+        if(QV_SANITIZE STREQUAL "thread")
+            # No shared-memory images: ThreadSanitizer keeps what it knew of an address when a
+            # segment is attached over the stack of a thread that has ended, and took the
+            # window's pixel writes there for a race with that thread.
+            string(APPEND server " -extension MIT-SHM")
+        endif()
+        add_test(NAME ${name} COMMAND "${QV_XVFB_RUN}" -a -s "${server}" $<TARGET_FILE:${name}>)
     else()
         add_test(NAME ${name} COMMAND ${name})
     endif()
