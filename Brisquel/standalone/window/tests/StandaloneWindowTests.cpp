@@ -636,7 +636,17 @@ bool chooseFromFileMenu (XConnection& x, Window window, const std::vector<KeySym
     x.focus (window);
     // The menu opens inside the window, under the menu bar.
     const juce::Rectangle<int> menuArea (0, 30, 200, 100);
-    const auto before = x.grab (window);
+    // What lies there may still be drawing (a slow build, an analysis under way): the menu is
+    // told from it only once it has kept still for a moment.
+    auto before = x.grab (window);
+    const auto stillUntil = juce::Time::getMillisecondCounter() + (juce::uint32) qv_test::scaledTimeoutMs (10000);
+    for (bool still = false; ! still && juce::Time::getMillisecondCounter() < stillUntil;)
+    {
+        pause (300);
+        const auto now = x.grab (window);
+        still = changedPixels (before, now, menuArea) < 20;
+        before = now;
+    }
     bool opened = false;
     for (int attempt = 0; attempt < 3 && ! opened && before.isValid(); ++attempt)
     {
