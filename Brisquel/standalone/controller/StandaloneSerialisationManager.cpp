@@ -173,7 +173,8 @@ void StandaloneController::StandaloneSerialisationManager::loadState (std::optio
     juce::String fault;
     std::optional<std::string> content;
     if (const auto size = source->getSize(); size > maxSessionBytes)
-        fault = "holds " + juce::String (size) + " bytes, more than the largest session (" + juce::String (maxSessionBytes) + " bytes)";
+        fault = "is " + juce::File::descriptionOfSizeInBytes (size) + ", larger than any session (at most "
+                + juce::File::descriptionOfSizeInBytes (maxSessionBytes) + ")";
     else
         content = qv_util::readRegularFile (*source, maxSessionBytes, fault);
 

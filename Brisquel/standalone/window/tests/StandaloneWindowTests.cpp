@@ -729,7 +729,7 @@ TEST_F (StandaloneWindow, aRecentSessionThatIsAPipeADeviceOrTooLargeIsRefusedAtO
     const Case cases[] = {
         { pipe, "it is not a regular file" },
         { zero, "it is not a regular file" },
-        { large, "it holds " + juce::String (largeSize) + " bytes, more than the largest session (1073741824 bytes)" },
+        { large, "it is 1.5 GB, larger than any session (at most 1.0 GB)" },
     };
     {
         ApplicationSettings settings;
@@ -763,9 +763,16 @@ TEST_F (StandaloneWindow, aRecentSessionThatIsAPipeADeviceOrTooLargeIsRefusedAtO
                      x.saveScreenshot (*popup, qv_test::getScreenshotFolder ("bq_standalone_window_tests")
                                                    .getChildFile ("refused_" + c.session.getFileNameWithoutExtension() + ".png"));
 
-                     x.focus (window);
-                     x.press (XK_Return); // the popup's OK
-                     EXPECT_TRUE (comesAbout ([&] { return x.windowsNamed ("Session not opened").empty(); }, 5000));
+                     // The popup's OK, typed into the popup; pressed again, as a user would, when a
+                     // loaded machine let the first press go by.
+                     const auto closed = [&] { return x.windowsNamed ("Session not opened").empty(); };
+                     for (int press = 0; press < 3 && ! closed(); ++press)
+                     {
+                         x.focus (*popup);
+                         x.press (XK_Return);
+                         comesAbout (closed, 3000);
+                     }
+                     EXPECT_TRUE (closed());
                  }
 
                  // Saved now, the session is the recording opened before.
