@@ -657,9 +657,13 @@ bool chooseFromFileMenu (XConnection& x, Window window, const std::vector<KeySym
     }
     if (! opened)
         return false;
+    // A user's pace: on a loaded machine a submenu opened by Right takes a moment to take keys.
     for (const auto key : keys)
+    {
         x.press (key);
-    pause (300);
+        pause (qv_test::scaledTimeoutMs (150));
+    }
+    pause (qv_test::scaledTimeoutMs (500));
     x.saveScreenshot (window, qv_test::getScreenshotFolder ("bq_standalone_window_tests").getChildFile (screenshotName + ".png"));
     x.press (XK_Return);
     return true;
