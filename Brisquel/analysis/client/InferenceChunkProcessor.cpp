@@ -134,17 +134,40 @@ bool InferenceChunkProcessor::claimPipe()
 }
 
 //==============================================================================
-void InferenceChunkProcessor::inferAsync (std::shared_ptr<AnalysableChunk::AnalysisData> newData,
-                                          juce::Array<InferenceStep> newSteps,
-                                          std::function<void()> newOnComplete)
+juce::int64 InferenceChunkProcessor::inferAsync (std::shared_ptr<AnalysableChunk::AnalysisData> newData,
+                                                 juce::Array<InferenceStep> newSteps,
+                                                 std::function<void()> newOnComplete)
 {
-    jassert (! inferenceRequested);
-    data = std::move (newData);
-    steps = std::move (newSteps);
-    onComplete = std::move (newOnComplete);
-    ++requestSerial;
-    inferenceRequested = true;
+    auto given = std::make_unique<Run>();
+    given->number = ++runsGiven;
+    given->data = std::move (newData);
+    given->steps = std::move (newSteps);
+    given->onComplete = std::move (newOnComplete);
+    const auto number = given->number;
+
+    {
+        const juce::ScopedLock sl (messageLock);
+        if (currentRun == nullptr)
+        {
+            jassert (! inferenceRequested);
+            currentRun = std::move (given);
+            inferenceRequested = true;
+        }
+        else
+        {
+            jassert (nextRun == nullptr);
+            nextRun = std::move (given);
+        }
+    }
+
     notify();
+    return number;
+}
+
+bool InferenceChunkProcessor::canTakeNextRun() const
+{
+    const juce::ScopedLock sl (messageLock);
+    return currentRun != nullptr && nextRun == nullptr && lastResult != Result::Failed;
 }
 
 bool InferenceChunkProcessor::requestHeartbeat()
@@ -157,13 +180,23 @@ bool InferenceChunkProcessor::requestHeartbeat()
 void InferenceChunkProcessor::cancel()
 {
     qv_util::logInfo ("inference cancelled");
-    if (inferenceRequested)
-        cancelledSerial = requestSerial.load();
+    const juce::ScopedLock sl (messageLock);
+    if (currentRun != nullptr)
+        currentRun->cancelled = true;
 }
 
-bool InferenceChunkProcessor::shouldStopRun() const
+void InferenceChunkProcessor::cancel (juce::int64 runNumber)
 {
-    return threadShouldExit() || cancelledSerial.load() == runningSerial.load();
+    qv_util::logInfo ("inference cancelled");
+    const juce::ScopedLock sl (messageLock);
+    for (auto* given : { currentRun.get(), nextRun.get() })
+        if (given != nullptr && given->number == runNumber)
+            given->cancelled = true;
+}
+
+bool InferenceChunkProcessor::shouldStopRun (const Run& run) const
+{
+    return threadShouldExit() || run.cancelled;
 }
 
 juce::String InferenceChunkProcessor::getLastError() const
@@ -207,18 +240,22 @@ void InferenceChunkProcessor::run()
     {
         if (inferenceRequested)
         {
-            runCompleted = false;
-            runPendingInference();
-            auto done = runCompleted ? std::move (onComplete) : std::function<void()> {};
-            data.reset();
-            onComplete = nullptr;
-            inferenceRequested = false;
+            Run* inHand = nullptr;
+            {
+                const juce::ScopedLock sl (messageLock);
+                inHand = currentRun.get();
+            }
+            runPendingInference (*inHand);
 
-            // Posted once this client is free: the scheduler hands over the next chunk from
-            // within the completion, which found it still busy (and waited for its next tick,
-            // up to 200 ms) when it was posted before.
+            // Posted once the next run is in hand (or the client is free): the scheduler gives
+            // the next chunk from within the completion.
+            auto ended = endCurrentRun (lastResult == Result::Failed);
+            auto done = ended->completed ? std::move (ended->onComplete) : std::function<void()> {};
+            ended.reset();
             if (done)
                 juce::MessageManager::callAsync ([done] { qv_util::runGuarded ("InferenceChunkProcessor::onComplete", done); });
+            if (inferenceRequested)
+                continue;
         }
         else if (heartbeatRequested)
         {
@@ -339,7 +376,10 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::connectToChildProcess (
     const auto joinPipe = [this]
     {
         const auto path = pipe_location::getPipePath (pipeName);
-        return path.isNotEmpty() && hasReader (path) && claimPipe() && connectToPipe (path);
+        if (path.isEmpty() || ! hasReader (path) || ! claimPipe() || ! connectToPipe (path))
+            return false;
+        ++connectionNumber;
+        return true;
     };
 
     if (! lastStartFailed)
@@ -404,61 +444,105 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::connectToChildProcess (
 }
 
 //==============================================================================
-void InferenceChunkProcessor::runPendingInference()
+std::unique_ptr<InferenceInputMessage> InferenceChunkProcessor::makeRequest (const Run& run, juce::String& error) const
 {
-    qv_util::logInfo ("InferenceChunkProcessor::run - Starting inference thread");
-    runningSerial = requestSerial.load();
-    loudnessTried = false;
+    const auto& data = *run.data;
+    auto input = std::make_unique<InferenceInputMessage> (data.sampleRate);
+    input->steps = run.steps;
 
-    if (data == nullptr)
-    {
-        fail ("InferenceChunkProcessor::run - Dry audio buffer is empty");
-        return;
-    }
-
-    const double rate = data->sampleRate;
-    const int bitsPerSample = qv_util::readAudioFileInfo (data->dryFile).bitsPerSample.value_or (-1);
-
-    auto input = std::make_unique<InferenceInputMessage> (rate);
-    input->steps = steps;
-
-    if (data->cache.cleanedVoiceFile.existsAsFile())
+    if (data.cache.cleanedVoiceFile.existsAsFile())
     {
         qv_util::PagedAudioBuffer cleaned;
-        if (! data->loadCleanedVoice (cleaned))
+        if (! data.loadCleanedVoice (cleaned))
         {
-            fail ("Failed to load cleaned voice cache file");
-            return;
+            error = "Failed to load cleaned voice cache file";
+            return {};
         }
         input->setBuffer (std::move (cleaned));
     }
     else
     {
-        auto dry = data->getDryAudio();
+        auto dry = data.getDryAudio();
         if (! hasSamples (*dry))
         {
-            fail ("InferenceChunkProcessor::run - Dry audio buffer is empty");
-            return;
+            error = "InferenceChunkProcessor::run - Dry audio buffer is empty";
+            return {};
         }
         input->setBuffer (std::move (dry));
     }
+    return input;
+}
 
+std::unique_ptr<InferenceChunkProcessor::Run> InferenceChunkProcessor::endCurrentRun (bool dropNext)
+{
+    std::unique_ptr<Run> ended, dropped;
     {
         const juce::ScopedLock sl (messageLock);
-        currentInput = std::move (input);
-        lastOutput.reset();
+        ended = std::move (currentRun);
+        if (dropNext)
+            dropped = std::move (nextRun);
+        currentRun = std::move (nextRun);
+        inferenceRequested = currentRun != nullptr;
+    }
+
+    if (dropped != nullptr)
+        qv_util::logInfo ("InferenceChunkProcessor::run - the run given behind a failed one is dropped");
+
+    // The next run's snapshot was taken before this one's loudness reached the recording: the
+    // same dry file is not measured again.
+    if (auto* next = currentRun.get(); next != nullptr && next->data != nullptr && ended->data != nullptr
+                                        && ! next->data->lufsInfo.has_value() && ended->data->lufsInfo.has_value()
+                                        && next->data->dryFile == ended->data->dryFile)
+        next->data->lufsInfo = ended->data->lufsInfo;
+
+    return ended;
+}
+
+void InferenceChunkProcessor::runPendingInference (Run& run)
+{
+    qv_util::logInfo ("InferenceChunkProcessor::run - Starting inference thread");
+    lastResultRun = run.number;
+
+    if (run.data == nullptr)
+    {
+        fail ("InferenceChunkProcessor::run - Dry audio buffer is empty");
+        return;
+    }
+
+    auto& data = run.data;
+    const auto& steps = run.steps;
+    const double rate = data->sampleRate;
+    const int bitsPerSample = qv_util::readAudioFileInfo (data->dryFile).bitsPerSample.value_or (-1);
+
+    // A request sent ahead is already made (and its answer perhaps in).
+    bool haveRequest = false;
+    {
+        const juce::ScopedLock sl (messageLock);
+        haveRequest = run.input != nullptr;
+    }
+    if (! haveRequest)
+    {
+        juce::String error;
+        auto input = makeRequest (run, error);
+        if (input == nullptr)
+        {
+            fail (error);
+            return;
+        }
+        const juce::ScopedLock sl (messageLock);
+        run.input = std::move (input);
     }
 
     setLastWarning ({});
-    const auto result = startInferenceAndWait();
+    const auto result = startInferenceAndWait (run);
     // The request has been sent for the last time, and the answer (a failed one too) is this
     // run's: held until the next request, their audio would outlive the chunk's document,
     // past the close that gives the page blocks back.
     std::unique_ptr<InferenceOutputMessage> answer;
     {
         const juce::ScopedLock sl (messageLock);
-        currentInput->setBuffer ({});
-        answer = std::move (lastOutput);
+        run.input->setBuffer ({});
+        answer = std::move (run.answer);
     }
 
     if (result == Result::Failed)
@@ -469,7 +553,7 @@ void InferenceChunkProcessor::runPendingInference()
 
     // An answer that came as the run was cancelled belongs to a chunk that has gone (its
     // analysable may have deleted its cache folder): storing it would make the folder again.
-    if (result == Result::Cancelled || (result == Result::Success && shouldStopRun()))
+    if (result == Result::Cancelled || (result == Result::Success && shouldStopRun (run)))
     {
         qv_util::logInfo ("InferenceChunkProcessor::run - Inference was CANCELLED");
         lastResult = Result::Cancelled;
@@ -526,7 +610,7 @@ void InferenceChunkProcessor::runPendingInference()
                               if (which == 0 && withIsolation)
                                   isolationSaved = saveIntoAnalysisFolder (cache.cleanedVoiceFile, answer->isolationBuffer, rate, bitsPerSample);
                               else if (which == 1 && withDifference)
-                                  differenceSaved = saveBandwidthDifference (answer->bandwidthBuffer,
+                                  differenceSaved = saveBandwidthDifference (run, answer->bandwidthBuffer,
                                                                              withIsolation ? answer->isolationBuffer : keptIsolation,
                                                                              bitsPerSample);
                           });
@@ -553,10 +637,10 @@ void InferenceChunkProcessor::runPendingInference()
     }
 
     lastResult = Result::Success;
-    runCompleted = true;
+    run.completed = true;
 }
 
-bool InferenceChunkProcessor::saveBandwidthDifference (const juce::AudioBuffer<float>& bandwidth,
+bool InferenceChunkProcessor::saveBandwidthDifference (Run& run, const juce::AudioBuffer<float>& bandwidth,
                                                        const juce::AudioBuffer<float>& isolation,
                                                        int bitsPerSample)
 {
@@ -574,9 +658,9 @@ bool InferenceChunkProcessor::saveBandwidthDifference (const juce::AudioBuffer<f
     for (int c = 0; c < channels; ++c)
         juce::FloatVectorOperations::subtract (difference.getWritePointer (c), isolation.getReadPointer (c), samples);
 
-    auto& file = data->cache.bandwidthExtensionFile;
-    file = data->analysisFolder.getChildFile ("bwe302_diff_" + qv_util::randomLetters (16) + ".wav");
-    if (! saveIntoAnalysisFolder (file, difference, data->sampleRate, bitsPerSample))
+    auto& file = run.data->cache.bandwidthExtensionFile;
+    file = run.data->analysisFolder.getChildFile ("bwe302_diff_" + qv_util::randomLetters (16) + ".wav");
+    if (! saveIntoAnalysisFolder (file, difference, run.data->sampleRate, bitsPerSample))
     {
         fail ("Failed to save bandwidth difference to cache");
         return false;
@@ -592,9 +676,9 @@ void InferenceChunkProcessor::ensureCacheDirectory()
 }
 
 //==============================================================================
-InferenceChunkProcessor::Result InferenceChunkProcessor::startInferenceAndWait()
+InferenceChunkProcessor::Result InferenceChunkProcessor::startInferenceAndWait (Run& run)
 {
-    const auto& input = *currentInput; // replaced only on this thread
+    const auto& input = *run.input; // replaced only on this thread
     qv_util::logDebug ("Starting inference for buffer with " + juce::String (input.buffer.getNumChannels()) + " channels, "
                        + juce::String (input.buffer.getNumSamples()) + " samples at " + juce::String (input.sampleRate) + " Hz");
 
@@ -603,16 +687,25 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::startInferenceAndWait()
         if (const auto connection = connectToChildProcess (options.requestConnectTimeoutMs); connection != Result::Success)
             return connection;
 
-        if (shouldStopRun())
+        if (shouldStopRun (run))
             return Result::Cancelled;
 
-        responseReceived = false;
-        qv_util::logDebug ("Sending inference input message with ID: " + input.id);
-        // Each attempt writes its own hand-off file: the receiver deletes the one it read.
-        const auto payload = input.toMemoryBlock();
-        const juce::File requestFile (IPCMessage::readMainBufferPath (payload));
-        const bool sent = sendMessage (payload);
         const bool canRetry = attempt < options.retriesAfterWorkerLoss;
+        // A request sent ahead on this connection is not sent twice; one sent on a connection
+        // that has gone is sent again (its worker never answers).
+        const bool sentAhead = run.answered || run.sentAheadOnConnection == connectionNumber;
+        juce::File requestFile = run.requestFileSentAhead;
+        bool sent = true;
+        if (! sentAhead)
+        {
+            qv_util::logDebug ("Sending inference input message with ID: " + input.id);
+            // Each attempt writes its own hand-off file: the receiver deletes the one it read.
+            const auto payload = input.toMemoryBlock();
+            requestFile = juce::File (IPCMessage::readMainBufferPath (payload));
+            sent = sendMessage (payload);
+        }
+        run.sentAheadOnConnection = -1;
+        run.requestFileSentAhead = juce::File();
 
         if (! sent)
         {
@@ -630,9 +723,9 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::startInferenceAndWait()
         }
 
         if (requestFile != juce::File())
-            unansweredRequestFiles.add (requestFile);
+            unansweredRequestFiles.addIfNotAlreadyThere (requestFile);
 
-        const auto outcome = waitForAnswer();
+        const auto outcome = waitForAnswer (run);
 
         if (outcome == WaitOutcome::answered)
         {
@@ -672,11 +765,11 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::startInferenceAndWait()
     bool haveAnswer = false;
     {
         const juce::ScopedLock sl (messageLock);
-        if (lastOutput != nullptr)
+        if (run.answer != nullptr)
         {
             haveAnswer = true;
-            error = lastOutput->error;
-            answerId = lastOutput->id;
+            error = run.answer->error;
+            answerId = run.answer->id;
         }
     }
 
@@ -696,25 +789,25 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::startInferenceAndWait()
     return Result::Success;
 }
 
-InferenceChunkProcessor::WaitOutcome InferenceChunkProcessor::waitForAnswer()
+InferenceChunkProcessor::WaitOutcome InferenceChunkProcessor::waitForAnswer (Run& run)
 {
     int waited = 0;
     int sinceProbe = 0;
 
-    while (! responseReceived)
+    while (! run.answered)
     {
         if (waited >= options.answerTimeoutMs)
             return WaitOutcome::timedOut;
 
-        if (shouldStopRun())
+        if (shouldStopRun (run))
             return WaitOutcome::cancelled;
 
-        if (! data->lufsInfo.has_value() && ! loudnessTried)
-            computeLoudnessIfMissing();
+        if (! run.data->lufsInfo.has_value() && ! run.loudnessTried)
+            computeLoudnessIfMissing (run);
 
         // A worker whose answers cannot be read is as good as gone.
         if (hasBrokenStream())
-            return responseReceived ? WaitOutcome::answered : WaitOutcome::workerLost;
+            return run.answered ? WaitOutcome::answered : WaitOutcome::workerLost;
 
         if (sinceProbe >= workerProbeMs)
         {
@@ -722,11 +815,15 @@ InferenceChunkProcessor::WaitOutcome InferenceChunkProcessor::waitForAnswer()
             if (! isWorkerListening())
             {
                 // An answer sent just before the worker ended may still be on its way.
-                for (int grace = 0; grace < lostWorkerGraceMs && ! responseReceived; grace += threadCycleMs)
+                for (int grace = 0; grace < lostWorkerGraceMs && ! run.answered; grace += threadCycleMs)
                     wait (threadCycleMs);
-                return responseReceived ? WaitOutcome::answered : WaitOutcome::workerLost;
+                return run.answered ? WaitOutcome::answered : WaitOutcome::workerLost;
             }
         }
+
+        sendNextRunAhead();
+        if (run.answered)
+            break;
 
         // Only the pauses count towards the time-out; messageReceived wakes the pause.
         wait (threadCycleMs);
@@ -737,10 +834,53 @@ InferenceChunkProcessor::WaitOutcome InferenceChunkProcessor::waitForAnswer()
     return WaitOutcome::answered;
 }
 
-void InferenceChunkProcessor::computeLoudnessIfMissing()
+void InferenceChunkProcessor::sendNextRunAhead()
+{
+    Run* ahead = nullptr;
+    {
+        const juce::ScopedLock sl (messageLock);
+        ahead = nextRun.get();
+    }
+
+    // Once per run and connection; a failure of the run in hand drops the run behind it.
+    if (ahead == nullptr || ahead->triedAhead || ahead->cancelled || lastResult == Result::Failed
+        || ! isConnected() || hasBrokenStream())
+        return;
+    ahead->triedAhead = true;
+
+    // A request that cannot be made now fails in its turn, with its reason.
+    juce::String error;
+    auto input = makeRequest (*ahead, error);
+    if (input == nullptr)
+        return;
+
+    qv_util::logDebug ("Sending inference input message ahead with ID: " + input->id);
+    const auto payload = input->toMemoryBlock();
+    const juce::File requestFile (IPCMessage::readMainBufferPath (payload));
+    {
+        const juce::ScopedLock sl (messageLock);
+        ahead->input = std::move (input);
+    }
+
+    if (! sendMessage (payload))
+    {
+        // No whole frame went out: the run sends it again in its turn.
+        if (requestFile != juce::File())
+            requestFile.deleteFile();
+        return;
+    }
+
+    ahead->sentAheadOnConnection = connectionNumber;
+    ahead->requestFileSentAhead = requestFile;
+    if (requestFile != juce::File())
+        unansweredRequestFiles.add (requestFile);
+}
+
+void InferenceChunkProcessor::computeLoudnessIfMissing (Run& run)
 {
     // One attempt per request: a file that cannot be measured is not read again every pause.
-    loudnessTried = true;
+    run.loudnessTried = true;
+    const auto& data = run.data;
 
     const auto dryReader = qv_dsp::createFiniteReaderFor (data->dryFile);
     if (dryReader == nullptr)
@@ -749,7 +889,7 @@ void InferenceChunkProcessor::computeLoudnessIfMissing()
         return;
     }
 
-    data->lufsInfo = qv_dsp::LufsInfo::fromReader (*dryReader, [this] { return shouldStopRun(); });
+    data->lufsInfo = qv_dsp::LufsInfo::fromReader (*dryReader, [this, &run] { return shouldStopRun (run); });
     if (data->lufsInfo.has_value())
         qv_util::logInfo ("LUFS data computed");
     else
@@ -780,16 +920,22 @@ void InferenceChunkProcessor::messageReceived (const juce::MemoryBlock& message)
         if (output == nullptr)
             return;
 
+        // The answer of the run in hand, or of the run behind it whose request went out ahead.
         juce::String expected;
         {
             const juce::ScopedLock sl (messageLock);
-            if (currentInput != nullptr)
-                expected = currentInput->id;
-
-            if (expected.isNotEmpty() && output->id == expected)
+            for (auto* given : { currentRun.get(), nextRun.get() })
             {
-                lastOutput = std::move (output);
-                responseReceived = true;
+                if (given == nullptr || given->input == nullptr || given->answered)
+                    continue;
+                if (expected.isEmpty())
+                    expected = given->input->id;
+                if (output->id == given->input->id)
+                {
+                    given->answer = std::move (output);
+                    given->answered = true;
+                    break;
+                }
             }
         }
 

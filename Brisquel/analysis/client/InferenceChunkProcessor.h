@@ -14,14 +14,20 @@
 #include <memory>
 
 /** The product's end of the pipe to the inference worker. It starts the worker (or joins
-    the one named by QV_PIPE_NAME), keeps the pipe connected, and runs one inference request
-    at a time on its own thread: it sends a chunk snapshot's audio with the steps to run,
+    the one named by QV_PIPE_NAME), keeps the pipe connected, and runs inference requests on
+    its own thread, one after another: it sends a chunk snapshot's audio with the steps to run,
     waits for the answer (computing the recording's loudness meanwhile) and stores the
     results in the snapshot's cache as files and values.
 
+    A second run may be given while one is in hand (canTakeNextRun()): its request goes out
+    while the first waits for its answer, so the worker, which serves requests in turn, starts
+    on it as soon as it has answered the first instead of waiting for the client to store that
+    answer and send again. Runs end in the order they were given.
+
     The public operations are called on the message thread; the pipe's callbacks arrive
-    there too. A success posts the completion to the message thread before the client stops
-    being busy; a failure or cancellation posts nothing and shows in getLastResult(). */
+    there too. A success posts the completion to the message thread once the run has ended;
+    a failure or cancellation posts nothing and shows in getLastResult(). A failure also drops
+    the run given behind it, unsent or unanswered: its chunk is the scheduler's again. */
 class InferenceChunkProcessor : public PipeConnection,
                                 public juce::Thread
 {
@@ -55,17 +61,24 @@ public:
         files; the library's or the process's end waits for that. */
     ~InferenceChunkProcessor() override;
 
-    /** Starts a run. Call only while isBusy() is false. */
-    void inferAsync (std::shared_ptr<AnalysableChunk::AnalysisData> data,
-                     juce::Array<InferenceStep> steps,
-                     std::function<void()> onComplete);
+    /** Starts a run, or queues it behind the run in hand; returns the run's number, which
+        cancel() takes. Call only while isBusy() is false or canTakeNextRun() is true. */
+    juce::int64 inferAsync (std::shared_ptr<AnalysableChunk::AnalysisData> data,
+                            juce::Array<InferenceStep> steps,
+                            std::function<void()> onComplete);
     [[nodiscard]] bool isBusy() const noexcept { return inferenceRequested || heartbeatRequested; }
+    /** A run is in hand, none waits behind it and the last run did not fail. */
+    [[nodiscard]] bool canTakeNextRun() const;
     /** Returns whether a heartbeat was already pending. */
     bool requestHeartbeat();
-    /** Cancels the run in flight; does nothing to a later run. */
+    /** Cancels the run in hand; does nothing to a later run. */
     void cancel();
+    /** Cancels the run of that number if it is in hand or waits behind it; nothing otherwise. */
+    void cancel (juce::int64 runNumber);
 
     [[nodiscard]] Result getLastResult() const noexcept { return lastResult; }
+    /** The number of the run that getLastResult() tells of. */
+    [[nodiscard]] juce::int64 getLastResultRun() const noexcept { return lastResultRun; }
     [[nodiscard]] juce::String getLastError() const;
     [[nodiscard]] juce::String getLastWarning() const;
     /** The scheduler calls this once it has handled a failure. */
@@ -86,13 +99,37 @@ public:
     static juce::File getWorkerErrorFile();
 
 private:
+    /** One inference request, from inferAsync() to its end. */
+    struct Run
+    {
+        juce::int64 number = 0;
+        std::shared_ptr<AnalysableChunk::AnalysisData> data;
+        juce::Array<InferenceStep> steps;
+        std::function<void()> onComplete;
+        std::atomic<bool> cancelled { false }, answered { false };
+        // [messageLock]
+        std::unique_ptr<InferenceInputMessage> input;
+        std::unique_ptr<InferenceOutputMessage> answer;
+        // [inference thread]
+        juce::File requestFileSentAhead;
+        juce::int64 sentAheadOnConnection = -1;
+        bool triedAhead = false, loudnessTried = false, completed = false;
+    };
+
     void run() override;
 
     bool startChildProcess();
     Result connectToChildProcess (int timeoutMs);
-    void runPendingInference();
-    Result startInferenceAndWait();
-    bool saveBandwidthDifference (const juce::AudioBuffer<float>& bandwidth, const juce::AudioBuffer<float>& isolation, int bitsPerSample);
+    void runPendingInference (Run& run);
+    /** The request's message with the audio to send: the cleaned voice kept from an earlier
+        run, else the dry audio. Empty with the reason when neither can be had. */
+    std::unique_ptr<InferenceInputMessage> makeRequest (const Run& run, juce::String& error) const;
+    Result startInferenceAndWait (Run& run);
+    /** While the run in hand waits: sends the request of the run behind it, once per connection. */
+    void sendNextRunAhead();
+    /** Moves the next run into hand (or drops it after a failure); returns the run that ended. */
+    std::unique_ptr<Run> endCurrentRun (bool dropNext);
+    bool saveBandwidthDifference (Run& run, const juce::AudioBuffer<float>& bandwidth, const juce::AudioBuffer<float>& isolation, int bitsPerSample);
     void ensureCacheDirectory();
     void quitChildProcess();
     /** Ends a worker of ours whose stream cannot be trusted any more. */
@@ -110,9 +147,9 @@ private:
         cancelled,
         workerLost
     };
-    WaitOutcome waitForAnswer();
-    void computeLoudnessIfMissing();
-    bool shouldStopRun() const;
+    WaitOutcome waitForAnswer (Run& run);
+    void computeLoudnessIfMissing (Run& run);
+    bool shouldStopRun (const Run& run) const;
     /** Someone holds the worker's end of the pipe open (and our worker still runs). */
     bool isWorkerListening();
     void fail (const juce::String& error);
@@ -124,27 +161,25 @@ private:
     pipe_ownership::Claim claim;
     bool startedChild = false;
     juce::String pipeName;
-    std::atomic<bool> responseReceived { false }, heartbeatRequested { false }, inferenceRequested { false };
-    // A cancel names the run it was meant for, so one that comes while nothing runs (or
-    // after its run ended) never reaches the next run.
-    std::atomic<juce::int64> requestSerial { 0 }, cancelledSerial { -1 }, runningSerial { -2 };
+    std::atomic<bool> heartbeatRequested { false }, inferenceRequested { false };
+    juce::int64 runsGiven = 0; // [message thread]
 
-    juce::CriticalSection messageLock; // currentInput, lastOutput
-    std::unique_ptr<InferenceInputMessage> currentInput;
-    std::unique_ptr<InferenceOutputMessage> lastOutput;
+    // The run in hand and the one given behind it. The pointers change under messageLock, the
+    // run in hand only on the inference thread; each run's input and answer are under it too.
+    juce::CriticalSection messageLock;
+    std::unique_ptr<Run> currentRun, nextRun;
+
+    // Counts the worker connections joined: a request sent ahead on an earlier one is sent
+    // again. [inference thread]
+    juce::int64 connectionNumber = 0;
 
     // The hand-off files of requests sent and not yet answered. [inference thread]
     juce::Array<juce::File> unansweredRequestFiles;
 
-    juce::Array<InferenceStep> steps;
-    std::shared_ptr<AnalysableChunk::AnalysisData> data;
-    std::function<void()> onComplete;
-    bool runCompleted = false; // the run in hand ended with its result stored [inference thread]
-
     std::atomic<Result> lastResult { Result::Success };
+    std::atomic<juce::int64> lastResultRun { 0 };
     juce::CriticalSection textLock;
     juce::String lastError, lastWarning;
-    bool loudnessTried = false;
 
     // Whether the last start of the worker failed (no program, or it could not be run), and
     // the failure of the connection budget spent waiting after such a start: while the start

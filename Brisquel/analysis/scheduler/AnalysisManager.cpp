@@ -87,10 +87,19 @@ bool AnalysisManager::removeFromQueueOrCancelAnalysis (const std::shared_ptr<Ana
         qv_util::logDebug ("AnalysisPipeline::removeFromQueueOrCancelAnalysis - Cancelled analysis for chunk at offset " + offset);
     }
 
+    if (chunk == chunkSentAhead)
+    {
+        inferenceClient->cancel (runSentAhead);
+        chunkSentAhead.reset();
+        qv_util::logDebug ("AnalysisPipeline::removeFromQueueOrCancelAnalysis - Cancelled the request sent ahead for chunk at offset " + offset);
+        notifyStateChange (false);
+        return true;
+    }
+
     if (chunk == chunkInInference)
     {
         // At once, not on the next tick: the caller may be about to drop the chunk's folder.
-        inferenceClient->cancel();
+        inferenceClient->cancel (runInInference);
         cancelInference = true;
         qv_util::logDebug ("AnalysisPipeline::removeFromQueueOrCancelAnalysis - Cancelled inference for chunk at offset " + offset);
         notifyStateChange (false);

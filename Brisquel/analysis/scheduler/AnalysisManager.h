@@ -27,7 +27,9 @@ class AnalysableChunk;
     A timer on the message thread (5 Hz) runs the work: the first queued chunk that still
     needs inference goes to the inference client, the first that needs none to a new
     algorithmic processor on its own thread; one chunk per stage at a time over every
-    analysable of the process. A finished chunk whose result is still current is written
+    analysable of the process. While a chunk is in inference, the next one that needs it is
+    given to the client too, so that its request waits at the worker; it counts as queued
+    until the chunk before it has ended. A finished chunk whose result is still current is written
     into the analysable's processed file, its results are taken over and the tree hears of
     it; a result that became outdated while it ran is dropped. */
 class AnalysisManager : public PluginModelObject,
@@ -123,6 +125,8 @@ private:
     void timerCallback() override;
     void tick();
     void startInferenceIfRequired();
+    /** The chunk sent ahead becomes the chunk in inference once the one before it has ended. */
+    void promoteChunkSentAhead();
     void startAlgorithmicProcessingIfRequired();
     /** What the tick starts: the next inference and the next algorithmic processing, when
         their stage is free. Also run as soon as a stage finishes, so that neither stage waits
@@ -152,6 +156,10 @@ private:
     juce::Array<std::shared_ptr<AnalysableChunk>> pending;
     std::shared_ptr<AnalysableChunk> chunkInAlgorithmicProcessing;
     std::shared_ptr<AnalysableChunk> chunkInInference;
+    // The chunk whose request went to the client behind the one in inference (it stays in the
+    // queue until its turn), and the client's numbers of both runs.
+    std::shared_ptr<AnalysableChunk> chunkSentAhead;
+    juce::int64 runInInference = 0, runSentAhead = 0;
     std::atomic<bool> cancelAlgorithmicProcessing { false };
     std::atomic<bool> cancelInference { false };
     juce::CriticalSection lock;

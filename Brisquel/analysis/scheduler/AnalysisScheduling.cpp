@@ -84,6 +84,7 @@ AnalysisManager::~AnalysisManager()
     const juce::ScopedLock sl (lock);
     chunkInAlgorithmicProcessing.reset();
     chunkInInference.reset();
+    chunkSentAhead.reset();
     queue.clear();
     pending.clear();
 }
@@ -153,9 +154,10 @@ void AnalysisManager::handleCancellationsAndFailures()
 
     if (cancelInference)
     {
-        inferenceClient->cancel();
+        inferenceClient->cancel (runInInference);
         chunkInInference.reset();
         estimator.finishStage (0, false, nowSeconds());
+        promoteChunkSentAhead();
         notifyStateChange (false);
         cancelInference = false;
     }
@@ -163,7 +165,12 @@ void AnalysisManager::handleCancellationsAndFailures()
     if (inferenceClient->getLastResult() != InferenceChunkProcessor::Result::Failed)
         return;
 
-    if (chunkInInference == nullptr)
+    // The run sent ahead fails only after the one before it ended; a failure of the run in
+    // inference drops the one behind it in the client.
+    const bool aheadFailed = chunkSentAhead != nullptr && inferenceClient->getLastResultRun() == runSentAhead;
+    auto& failedChunk = aheadFailed ? chunkSentAhead : chunkInInference;
+
+    if (failedChunk == nullptr)
     {
         // The failure of a run that was cancelled meanwhile: it must not be laid at the
         // door of the next chunk.
@@ -171,17 +178,31 @@ void AnalysisManager::handleCancellationsAndFailures()
         return;
     }
 
-    if (auto analysable = chunkInInference->getAnalysable())
+    if (auto analysable = failedChunk->getAnalysable())
     {
         qv_util::logError ("AnalysisManager - Inference failed for analysable " + analysable->getId()
                            + ". Skipping all remaining chunks for this analysable. ");
         markAnalysisFailed (analysable, inferenceClient->getLastError());
     }
 
-    chunkInInference.reset();
-    estimator.finishStage (0, false, nowSeconds());
+    failedChunk.reset();
+    if (! aheadFailed)
+    {
+        chunkSentAhead.reset();
+        estimator.finishStage (0, false, nowSeconds());
+    }
     inferenceClient->resetLastResult();
     notifyStateChange (false);
+}
+
+void AnalysisManager::promoteChunkSentAhead()
+{
+    if (chunkSentAhead == nullptr || chunkInInference != nullptr)
+        return;
+
+    chunkInInference = std::move (chunkSentAhead);
+    runInInference = runSentAhead;
+    estimator.startStage (0, chunkInInference->getTimeRange (true).getLength(), nowSeconds(), chunkInInference.get());
 }
 
 void AnalysisManager::markAnalysisFailed (const std::shared_ptr<Analysable>& analysable, const juce::String& shownError)
@@ -274,13 +295,23 @@ juce::Array<InferenceStep> AnalysisManager::getRequiredInferenceSteps (const std
 void AnalysisManager::startInferenceIfRequired()
 {
     const juce::ScopedLock sl (lock);
-    if (inferenceClient->isBusy())
-        return;
+
+    // While the client works on a chunk, the next one's request goes out behind it.
+    const bool sendAhead = inferenceClient->isBusy();
+    if (sendAhead)
+    {
+        if (chunkInInference == nullptr || chunkSentAhead != nullptr || ! inferenceClient->canTakeNextRun())
+            return;
+    }
+    else
+    {
+        chunkSentAhead.reset(); // nothing is left in the client
+    }
 
     for (int i = 0; i < queue.size(); ++i)
     {
         const auto chunk = queue[i];
-        if (chunk == nullptr)
+        if (chunk == nullptr || chunk == chunkInInference)
             continue;
 
         const auto analysable = chunk->getAnalysable();
@@ -295,6 +326,21 @@ void AnalysisManager::startInferenceIfRequired()
         if (data == nullptr)
             continue;
 
+        auto finished = [weak = selfReference, data, chunk, steps]
+        {
+            if (auto* manager = weak.get())
+                manager->inferenceFinished (chunk, data, steps);
+        };
+
+        if (sendAhead)
+        {
+            qv_util::logInfo ("AnalysisManager::startInferenceIfRequired - Sending ahead the inference for chunk in " + analysable->getId()
+                              + " at " + firstSample (*chunk) + " with steps: " + inferenceStepsToString (steps));
+            chunkSentAhead = chunk;
+            runSentAhead = inferenceClient->inferAsync (data, steps, std::move (finished));
+            return;
+        }
+
         chunkInInference = chunk;
         estimator.startStage (0, chunk->getTimeRange (true).getLength(), nowSeconds(), chunk.get());
         qv_util::logInfo ("AnalysisManager::startInferenceIfRequired - Starting inference for chunk in " + analysable->getId()
@@ -302,11 +348,7 @@ void AnalysisManager::startInferenceIfRequired()
 
         // The result now describes this run; an unhandled one of an earlier run is gone.
         inferenceClient->resetLastResult();
-        inferenceClient->inferAsync (data, steps, [weak = selfReference, data, chunk, steps]
-        {
-            if (auto* manager = weak.get())
-                manager->inferenceFinished (chunk, data, steps);
-        });
+        runInInference = inferenceClient->inferAsync (data, steps, std::move (finished));
 
         lastHeartbeatMs = juce::Time::getMillisecondCounterHiRes();
         notifyStateChange (false);
@@ -328,6 +370,11 @@ void AnalysisManager::inferenceFinished (const std::shared_ptr<AnalysableChunk>&
     {
         chunkInInference.reset();
         estimator.finishStage (0, true, nowSeconds());
+        promoteChunkSentAhead();
+    }
+    else if (chunkSentAhead == chunk)
+    {
+        chunkSentAhead.reset();
     }
 
     notifyStateChange (true);

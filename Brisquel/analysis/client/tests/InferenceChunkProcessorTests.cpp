@@ -16,6 +16,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <vector>
 
 using Result = InferenceChunkProcessor::Result;
 using namespace client_test;
@@ -204,6 +205,65 @@ TEST_F (InferenceClientTest, ARequestGivesItsChunksAudioBackWhenItsRunEnds)
 
         EXPECT_EQ (runToEnd (client, data, { InferenceStep::Isolation }), c.completes);
         EXPECT_EQ (qv_util::pageBlocks::getCounts().inUse, heldBefore);
+    }
+}
+
+// A run given behind the run in hand has its request sent while the first waits: the worker,
+// which serves requests in turn, goes on with it as soon as it has answered the first. The
+// in-pairs worker answers a request only once the next has arrived, so a client that sends
+// one request at a time never hears back.
+TEST_F (InferenceClientTest, ARunGivenBehindTheRunInHandIsSentAheadAndTheRunsEndInTheirOrder)
+{
+    struct Case
+    {
+        const char* name;
+        const char* mode;
+        bool cancelSecond;
+        std::vector<int> completions;
+        Result lastResult;
+        int requests; // seen by the workers; 0: not counted
+    };
+    const Case cases[] = {
+        { "both answered", "in-pairs", false, { 1, 2 }, Result::Success, 2 },
+        // The request sent ahead went to a worker that ended: it is sent again to the next one.
+        { "the worker ends on the first request", "die-once", false, { 1, 2 }, Result::Success, 3 },
+        // The run behind a failed one is dropped: its chunk goes back to the scheduler.
+        { "the first run fails", "error", false, {}, Result::Failed, 0 },
+        { "the run behind is cancelled", "slow", true, { 1 }, Result::Cancelled, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setMode (c.mode);
+        environment.set ("FAKE_WORKER_DELAY_MS", "300");
+        logFile.deleteFile();
+        InferenceChunkProcessor client (fakeOptions());
+
+        auto completions = std::make_shared<std::vector<int>>();
+        const auto first = makeSnapshot (2.0, 1), second = makeSnapshot (2.0, 1);
+        const auto firstRun = client.inferAsync (first, { InferenceStep::Detection }, [completions] { completions->push_back (1); });
+        ASSERT_TRUE (client.canTakeNextRun());
+        const auto secondRun = client.inferAsync (second, { InferenceStep::Detection }, [completions] { completions->push_back (2); });
+        EXPECT_FALSE (client.canTakeNextRun());
+        if (c.cancelSecond)
+            client.cancel (secondRun);
+
+        ASSERT_TRUE (waitFor ([&] { return ! client.isBusy(); }, 20000));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        EXPECT_EQ (*completions, c.completions);
+        EXPECT_EQ (client.getLastResult(), c.lastResult);
+        if (c.lastResult == Result::Failed)
+            EXPECT_EQ (client.getLastResultRun(), firstRun);
+        EXPECT_EQ (first->cache.inferenceLabels != nullptr, ! c.completions.empty());
+        EXPECT_EQ (second->cache.inferenceLabels != nullptr, c.completions.size() == 2);
+        if (c.requests > 0)
+            EXPECT_EQ (countEvents ("request"), c.requests);
+
+        // Every request was read, or its file removed once nobody could read it.
+        EXPECT_TRUE (waitFor ([] { return countHandOffFiles() == 0; }, 5000)) << countHandOffFiles();
+        juce::File (logFile.getFullPathName() + ".died").deleteFile();
     }
 }
 

@@ -222,6 +222,27 @@ TEST_F (SchedulerTest, AnalysesALongFileChunkByChunkToTheEnd)
     EXPECT_FALSE (state.hasProperty ("analysis_error"));
 }
 
+// While a chunk is in inference the next one's request waits at the worker: the in-pairs
+// worker answers a request only once the one after it has come, so sending one request at a
+// time would never finish.
+TEST_F (SchedulerTest, TheNextChunksRequestIsSentWhileAChunkIsInInference)
+{
+    setEnvironment ("FAKE_WORKER_MODE", "in-pairs");
+    AnalysisManager manager (fakeOptions());
+    TestController controller (manager);
+    auto first = Analysable::create ("first", &controller, writeDry ("first.wav", 40.0), nullptr, {});
+    auto second = Analysable::create ("second", &controller, writeDry ("second.wav", 40.0), nullptr, {});
+    ASSERT_EQ (first->getChunks().size() + second->getChunks().size(), 4u);
+
+    ASSERT_TRUE (waitFor ([&] { return manager.getState().processedChunkCount == 4 && isIdle (manager); }, 60000));
+    EXPECT_FALSE (first->inferenceFailed.load());
+    EXPECT_FALSE (second->inferenceFailed.load());
+    for (const auto& analysable : { first, second })
+        for (const auto& chunk : analysable->getChunks())
+            EXPECT_TRUE (manager.getRequiredInferenceSteps (chunk).isEmpty());
+    EXPECT_TRUE (manager.getStatus().summary.finished);
+}
+
 TEST_F (SchedulerTest, AResultThatBecameOutdatedIsDroppedAndTheChunkProcessedAgain)
 {
     AnalysisManager manager (fakeOptions());

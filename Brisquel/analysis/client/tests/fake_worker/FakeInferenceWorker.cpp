@@ -10,7 +10,10 @@
 //                      die: ends without answer on every request; die-once: only on the
 //                      first request of a log (marker file beside the log);
 //                      garble-once: on the first request of a log, bytes that are no frame
-//                      instead of an answer; ignore-exit: stays after an exit request.
+//                      instead of an answer; ignore-exit: stays after an exit request;
+//                      in-pairs: as echo, but each odd request is answered only once the
+//                      request after it has arrived (a client that sends one request at a
+//                      time never hears back).
 //   FAKE_WORKER_STDERR_BYTES  writes this many bytes to standard error at the start.
 //   FAKE_WORKER_LOG    a file that gets one line per event ("start <pid>", "heartbeat",
 //                      "request <steps>", "exit").
@@ -32,7 +35,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 namespace
@@ -63,7 +68,19 @@ public:
         lastActivity = juce::Time::getMillisecondCounter();
 
         if (auto request = InferenceInputMessage::fromMemoryBlock (block))
+        {
+            logEvent ("request " + inferenceStepsToString (request->steps).trim());
+            if (environment ("FAKE_WORKER_MODE") != "in-pairs")
+                return answer (*request);
+
+            if (heldRequest == nullptr)
+            {
+                heldRequest = std::move (request);
+                return;
+            }
+            answer (*std::exchange (heldRequest, nullptr));
             return answer (*request);
+        }
 
         if (HeartbeatMessage::fromMemoryBlock (block) != nullptr)
             return logEvent ("heartbeat");
@@ -91,10 +108,11 @@ public:
     juce::WaitableEvent done;
 
 private:
+    std::unique_ptr<InferenceInputMessage> heldRequest; // [in-pairs mode]
+
     void answer (const InferenceInputMessage& request)
     {
         const auto mode = environment ("FAKE_WORKER_MODE", "echo");
-        logEvent ("request " + inferenceStepsToString (request.steps).trim());
 
         if (mode == "die")
             std::_Exit (3);
