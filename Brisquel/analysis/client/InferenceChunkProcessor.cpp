@@ -678,9 +678,7 @@ void InferenceChunkProcessor::ensureCacheDirectory()
 //==============================================================================
 InferenceChunkProcessor::Result InferenceChunkProcessor::startInferenceAndWait (Run& run)
 {
-    const auto& input = *run.input; // replaced only on this thread
-    qv_util::logDebug ("Starting inference for buffer with " + juce::String (input.buffer.getNumChannels()) + " channels, "
-                       + juce::String (input.buffer.getNumSamples()) + " samples at " + juce::String (input.sampleRate) + " Hz");
+    qv_util::logDebug ("Starting inference at " + juce::String (run.data->sampleRate) + " Hz");
 
     for (int attempt = 0;; ++attempt)
     {
@@ -698,10 +696,25 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::startInferenceAndWait (
         bool sent = true;
         if (! sentAhead)
         {
-            qv_util::logDebug ("Sending inference input message with ID: " + input.id);
+            // The audio went into the hand-off file of an earlier attempt: it is read again.
+            if (run.input->buffer.getNumSamples() == 0)
+            {
+                juce::String error;
+                auto input = makeRequest (run, error);
+                if (input == nullptr)
+                {
+                    fail (error);
+                    return Result::Failed;
+                }
+                const juce::ScopedLock sl (messageLock);
+                run.input = std::move (input);
+            }
+
+            qv_util::logDebug ("Sending inference input message with ID: " + run.input->id);
             // Each attempt writes its own hand-off file: the receiver deletes the one it read.
-            const auto payload = input.toMemoryBlock();
+            const auto payload = run.input->toMemoryBlock();
             requestFile = juce::File (IPCMessage::readMainBufferPath (payload));
+            dropRequestAudio (run);
             sent = sendMessage (payload);
         }
         run.sentAheadOnConnection = -1;
@@ -834,6 +847,14 @@ InferenceChunkProcessor::WaitOutcome InferenceChunkProcessor::waitForAnswer (Run
     return WaitOutcome::answered;
 }
 
+void InferenceChunkProcessor::dropRequestAudio (Run& run)
+{
+    // The hand-off file holds it now; a run waiting for its answer would otherwise keep a
+    // copy of its chunk.
+    const juce::ScopedLock sl (messageLock);
+    run.input->setBuffer ({});
+}
+
 void InferenceChunkProcessor::sendNextRunAhead()
 {
     Run* ahead = nullptr;
@@ -861,6 +882,7 @@ void InferenceChunkProcessor::sendNextRunAhead()
         const juce::ScopedLock sl (messageLock);
         ahead->input = std::move (input);
     }
+    dropRequestAudio (*ahead);
 
     if (! sendMessage (payload))
     {
@@ -916,7 +938,8 @@ void InferenceChunkProcessor::messageReceived (const juce::MemoryBlock& message)
 
     if (type == juce::String (InferenceOutputMessage::typeName))
     {
-        auto output = InferenceOutputMessage::fromMemoryBlock (message);
+        // The request's audio comes back too; this client keeps its own.
+        auto output = InferenceOutputMessage::fromMemoryBlock (message, InferenceOutputMessage::MainBuffer::discard);
         if (output == nullptr)
             return;
 

@@ -127,6 +127,7 @@ private:
     Result startInferenceAndWait (Run& run);
     /** While the run in hand waits: sends the request of the run behind it, once per connection. */
     void sendNextRunAhead();
+    void dropRequestAudio (Run& run);
     /** Moves the next run into hand (or drops it after a failure); returns the run that ended. */
     std::unique_ptr<Run> endCurrentRun (bool dropNext);
     bool saveBandwidthDifference (Run& run, const juce::AudioBuffer<float>& bandwidth, const juce::AudioBuffer<float>& isolation, int bitsPerSample);

@@ -161,24 +161,27 @@ bool readWithJuce (const juce::File& file, Destination& out, double& fileRate, d
     return reader->read (&audioOf (out), 0, (int) reader->lengthInSamples, 0, true, true);
 }
 
+/** Only files of the hand-off folder are read or deleted: the path comes from the other
+    process and could name any file of the user. */
+bool isHandOffFile (const juce::String& path)
+{
+    if (qv_util::folders::isFullPathFromOutside (path)
+        && qv_util::folders::isInside (juce::File (path), qv_util::folders::getHandOffFolder())
+        && juce::File (path) != qv_util::folders::getHandOffFolder())
+        return true;
+
+    qv_util::logError ("IPCMessage::deserialize - audio file outside the hand-off folder, ignored: " + path);
+    return false;
+}
+
 /** Loads a hand-off file into `out` and deletes it (see IPCMessage::deserialize). */
 template <typename Destination>
 void loadFile (const juce::String& path, Destination& out, double expectedSampleRate)
 {
     resize (out, 0, 0);
 
-    if (path.isEmpty())
+    if (path.isEmpty() || ! isHandOffFile (path))
         return;
-
-    // Only files of the hand-off folder are read or deleted: the path comes from the other
-    // process and could name any file of the user.
-    if (! qv_util::folders::isFullPathFromOutside (path)
-        || ! qv_util::folders::isInside (juce::File (path), qv_util::folders::getHandOffFolder())
-        || juce::File (path) == qv_util::folders::getHandOffFolder())
-    {
-        qv_util::logError ("IPCMessage::deserialize - audio file outside the hand-off folder, ignored: " + path);
-        return;
-    }
 
     const juce::File file (path);
 
@@ -232,6 +235,12 @@ void IPCMessage::loadBuffer (const juce::String& path, juce::AudioBuffer<float>&
 {
     loadFile (path, samples, expectedSampleRate);
     referTo (out, samples);
+}
+
+void IPCMessage::discardBuffer (const juce::String& path)
+{
+    if (path.isNotEmpty() && isHandOffFile (path))
+        juce::File (path).deleteFile();
 }
 
 IPCMessage::Header IPCMessage::readHeader (juce::InputStream& in)

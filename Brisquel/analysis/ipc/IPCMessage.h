@@ -108,6 +108,8 @@ protected:
         deserialize); `out` refers to the samples, or is empty. */
     static void loadBuffer (const juce::String& path, juce::AudioBuffer<float>& out, qv_util::PagedAudioBuffer& samples,
                             double expectedSampleRate);
+    /** Deletes the file that readBufferPath named, unread. */
+    static void discardBuffer (const juce::String& path);
     static void writeBuffer (juce::MemoryOutputStream& out, const juce::AudioBuffer<float>& buffer, double sampleRate);
     /** The buffer fields of a buffer already written by serialise. */
     static void writeBufferFields (juce::MemoryOutputStream& out, const SerialisedBuffer& written);

@@ -61,7 +61,7 @@ juce::MemoryBlock InferenceOutputMessage::toMemoryBlock() const
     return out.getMemoryBlock();
 }
 
-std::unique_ptr<InferenceOutputMessage> InferenceOutputMessage::fromMemoryBlock (const juce::MemoryBlock& block)
+std::unique_ptr<InferenceOutputMessage> InferenceOutputMessage::fromMemoryBlock (const juce::MemoryBlock& block, MainBuffer mainBuffer)
 {
     juce::MemoryInputStream in (block, false);
     const auto header = readHeader (in);
@@ -89,8 +89,13 @@ std::unique_ptr<InferenceOutputMessage> InferenceOutputMessage::fromMemoryBlock 
 
     // The main buffer's file is loaded while the rest of the payload and the result files
     // are read; the load always ends (and its file is gone) before this function returns.
-    const auto loadMain = [&message, path = *mainPath, rate = header.sampleRate]
-    { loadBuffer (path, message->buffer, message->bufferSamples, rate); };
+    const auto loadMain = [&message, path = *mainPath, rate = header.sampleRate, mainBuffer]
+    {
+        if (mainBuffer == MainBuffer::discard)
+            discardBuffer (path);
+        else
+            loadBuffer (path, message->buffer, message->bufferSamples, rate);
+    };
     std::future<void> mainLoaded;
 
     try

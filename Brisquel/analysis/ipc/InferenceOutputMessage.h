@@ -25,8 +25,17 @@ public:
 
     juce::MemoryBlock toMemoryBlock() const override;
 
+    /** What becomes of the main buffer, the request's audio sent back: a reader that has it
+        already deletes its file unread. */
+    enum class MainBuffer
+    {
+        load,
+        discard
+    };
+
     /** Null when the payload is another type, or is cut short (logged). */
-    static std::unique_ptr<InferenceOutputMessage> fromMemoryBlock (const juce::MemoryBlock& block);
+    static std::unique_ptr<InferenceOutputMessage> fromMemoryBlock (const juce::MemoryBlock& block,
+                                                                    MainBuffer mainBuffer = MainBuffer::load);
 
     juce::String toString() const;
 
