@@ -476,13 +476,15 @@ std::unique_ptr<InferenceInputMessage> InferenceChunkProcessor::makeRequest (con
 std::unique_ptr<InferenceChunkProcessor::Run> InferenceChunkProcessor::endCurrentRun (bool dropNext)
 {
     std::unique_ptr<Run> ended, dropped;
+    Run* next = nullptr;
     {
         const juce::ScopedLock sl (messageLock);
         ended = std::move (currentRun);
         if (dropNext)
             dropped = std::move (nextRun);
         currentRun = std::move (nextRun);
-        inferenceRequested = currentRun != nullptr;
+        next = currentRun.get();
+        inferenceRequested = next != nullptr;
     }
 
     if (dropped != nullptr)
@@ -490,7 +492,7 @@ std::unique_ptr<InferenceChunkProcessor::Run> InferenceChunkProcessor::endCurren
 
     // The next run's snapshot was taken before this one's loudness reached the recording: the
     // same dry file is not measured again.
-    if (auto* next = currentRun.get(); next != nullptr && next->data != nullptr && ended->data != nullptr
+    if (next != nullptr && next->data != nullptr && ended->data != nullptr
                                         && ! next->data->lufsInfo.has_value() && ended->data->lufsInfo.has_value()
                                         && next->data->dryFile == ended->data->dryFile)
         next->data->lufsInfo = ended->data->lufsInfo;

@@ -100,6 +100,7 @@ bool AnalysisManager::removeFromQueueOrCancelAnalysis (const std::shared_ptr<Ana
     {
         // At once, not on the next tick: the caller may be about to drop the chunk's folder.
         inferenceClient->cancel (runInInference);
+        cancelledInference = chunk;
         cancelInference = true;
         qv_util::logDebug ("AnalysisPipeline::removeFromQueueOrCancelAnalysis - Cancelled inference for chunk at offset " + offset);
         notifyStateChange (false);

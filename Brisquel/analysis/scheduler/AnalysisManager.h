@@ -160,6 +160,8 @@ private:
     // queue until its turn), and the client's numbers of both runs.
     std::shared_ptr<AnalysableChunk> chunkSentAhead;
     juce::int64 runInInference = 0, runSentAhead = 0;
+    // The chunk whose inference was cancelled, until the tick has handled it.
+    std::shared_ptr<AnalysableChunk> cancelledInference;
     std::atomic<bool> cancelAlgorithmicProcessing { false };
     std::atomic<bool> cancelInference { false };
     juce::CriticalSection lock;

@@ -85,6 +85,7 @@ AnalysisManager::~AnalysisManager()
     chunkInAlgorithmicProcessing.reset();
     chunkInInference.reset();
     chunkSentAhead.reset();
+    cancelledInference.reset();
     queue.clear();
     pending.clear();
 }
@@ -154,10 +155,15 @@ void AnalysisManager::handleCancellationsAndFailures()
 
     if (cancelInference)
     {
-        inferenceClient->cancel (runInInference);
-        chunkInInference.reset();
-        estimator.finishStage (0, false, nowSeconds());
-        promoteChunkSentAhead();
+        // The client heard of it at once. A chunk that ended before the cancel reached it has
+        // already made way for the chunk sent ahead, which goes on.
+        if (chunkInInference == cancelledInference)
+        {
+            chunkInInference.reset();
+            estimator.finishStage (0, false, nowSeconds());
+            promoteChunkSentAhead();
+        }
+        cancelledInference.reset();
         notifyStateChange (false);
         cancelInference = false;
     }
