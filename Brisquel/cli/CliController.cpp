@@ -20,6 +20,7 @@
 #include <Brisquel/state/ParameterMigration.h>
 
 #include <qv_dsp/playback/PlayHeadState.h>
+#include <qv_util/misc/ParallelFor.h>
 #include <qv_util/qv_util.h>
 
 #include <utility>
@@ -291,26 +292,11 @@ void CliController::reportFileResult()
     entry.output.getParentDirectory().createDirectory();
 
     if (! options.regionsOnly)
-    {
-        const double rate = options.sampleRate > 0.0 ? options.sampleRate : currentAnalysable->getFileSampleRate();
-
-        if (! fileExporter->exportProcessedAudioFileTo (entry.output, rate, {}) || ! entry.output.existsAsFile())
+        if (const auto failed = writeAudioFiles (entry); failed != juce::File())
         {
-            endFile ({ CliFileResult::Kind::couldNotWrite, entry.output });
+            endFile ({ CliFileResult::Kind::couldNotWrite, failed });
             return;
         }
-
-        if (entry.noise != juce::File())
-        {
-            entry.noise.getParentDirectory().createDirectory();
-
-            if (! fileExporter->exportIsolatedNoiseFileTo (entry.noise, rate, {}) || ! entry.noise.existsAsFile())
-            {
-                endFile ({ CliFileResult::Kind::couldNotWrite, entry.noise });
-                return;
-            }
-        }
-    }
 
     if (entry.regions != juce::File())
     {
@@ -324,6 +310,54 @@ void CliController::reportFileResult()
     }
 
     endFile ({ CliFileResult::Kind::done, {} });
+}
+
+juce::File CliController::writeAudioFiles (const CliPlanEntry& entry)
+{
+    const double rate = options.sampleRate > 0.0 ? options.sampleRate : currentAnalysable->getFileSampleRate();
+    const bool withNoise = entry.noise != juce::File();
+
+    // The noise is written beside the output, into a name of its own that takes the noise's
+    // place only once the output is there: a failed output still leaves the noise file as it
+    // was, as when the two were written one after the other.
+    juce::File noiseWritten;
+
+    if (withNoise)
+    {
+        entry.noise.getParentDirectory().createDirectory();
+        noiseWritten = entry.noise.getSiblingFile ("." + entry.noise.getFileNameWithoutExtension() + "."
+                                                   + qv_util::randomLetters (8) + ".partial" + entry.noise.getFileExtension());
+    }
+
+    std::unique_ptr<FileExporter::Render> renders[2] = {
+        fileExporter->prepareProcessedAudioFile ({}, entry.output, rate),
+        withNoise ? fileExporter->prepareIsolatedNoiseFile ({}, noiseWritten, rate) : nullptr
+    };
+    juce::File written[2];
+
+    // Each stream holds one block of its file, not the recording: side by side they take the
+    // time of the longer one.
+    qv_util::parallelFor (2, 2, [&] (int i)
+                          {
+                              if (renders[i] != nullptr)
+                                  written[i] = renders[i]->write();
+                          });
+
+    // Here: the sources took the processed file's lock on this thread.
+    for (auto& render : renders)
+        render.reset();
+
+    const auto outputFailed = written[0] == juce::File() || ! entry.output.existsAsFile();
+
+    if (withNoise && (outputFailed || written[1] != noiseWritten || ! noiseWritten.replaceFileIn (entry.noise)))
+    {
+        noiseWritten.deleteFile();
+
+        if (! outputFailed)
+            return entry.noise;
+    }
+
+    return outputFailed ? entry.output : juce::File();
 }
 
 void CliController::endFile (CliFileResult result)

@@ -82,6 +82,9 @@ private:
     void applyParameterOverrides();
     [[nodiscard]] bool isAnalysisComplete();
     void reportFileResult();
+    /** Writes the output and, when asked, the noise side by side; returns the file that could
+        not be written (the output's failure first), or an empty file. */
+    [[nodiscard]] juce::File writeAudioFiles (const CliPlanEntry& entry);
     void endFile (CliFileResult result);
     void releaseAnalysable();
     [[nodiscard]] bool writeRegionsJson (const juce::File& target) const;

@@ -5,11 +5,13 @@
 #include <Brisquel/analysis/model/Analysable.h>
 
 #include <qv_dsp/files/AudioFileFunctions.h>
+#include <qv_dsp/files/FiniteSampleReader.h>
 #include <qv_dsp/playback/GainRamps.h>
 #include <qv_dsp/resampling/ResamplerWrapper.h>
 #include <qv_dsp/resampling/ResamplingReader.h>
 #include <qv_util/qv_util.h>
 
+#include <future>
 #include <map>
 
 namespace export_placement
@@ -136,9 +138,9 @@ private:
 };
 
 //==============================================================================
-// Makes each chunk's noise when the output reaches it and drops it once the output has passed
-// it, so at most the chunks over one block are held. Chunks are added in their order, as one
-// whole mix would add them.
+// Makes each chunk's noise ahead of the output, a few chunks at a time on threads of their own,
+// and drops it once the output has passed it: at most the chunks over one block and those
+// being made are held. Chunks are added in their order, as one whole mix would add them.
 class IsolatedNoiseSource final : public ExportRegionSource
 {
 public:
@@ -164,20 +166,17 @@ public:
                                                                                          targetRate, analysableRate, region.timeRatio)));
         }
 
-        made.resize ((size_t) chunks.size(), false);
+        making.resize ((size_t) chunks.size());
     }
 
     void addTo (juce::AudioBuffer<float>& block, juce::int64 blockStart) override
     {
         const auto blockEnd = blockStart + block.getNumSamples();
 
-        for (int index = 0; index < chunks.size(); ++index)
+        for (int index = next; index < chunks.size() && positions[(size_t) index] < blockEnd; index = ++next)
         {
-            if (made[(size_t) index] || positions[(size_t) index] >= blockEnd)
-                continue;
-
-            made[(size_t) index] = true;
-            auto noise = makeChunkNoise (index);
+            startMakingUpTo (index + chunksMadeAhead);
+            auto noise = making[(size_t) index].get();
 
             if (noise.getNumChannels() > 0)
                 pending.emplace (index, std::move (noise));
@@ -196,12 +195,24 @@ public:
     }
 
 private:
+    // Making a chunk's noise reads two files and is done on a thread per chunk, while the
+    // output writes the chunks before it; three at a time keep the writer busy, each holding a
+    // chunk's dry and cleaned audio.
+    static constexpr int chunksMadeAhead = 3;
+
+    void startMakingUpTo (int end)
+    {
+        for (; started < juce::jmin (end, chunks.size()); ++started)
+            making[(size_t) started] = std::async (std::launch::async, [this, index = started] { return makeChunkNoise (index); });
+    }
+
+    // [any thread]: reads only what does not change while the export runs.
     juce::AudioBuffer<float> makeChunkNoise (int index) const
     {
         const auto& chunk = chunks.getReference (index);
-        auto dry = chunk->loadAudioContent (dryFile);
+        auto noise = chunk->loadAudioContent (dryFile);
 
-        if (dry.getNumSamples() == 0 || dry.getNumChannels() == 0)
+        if (noise.getNumSamples() == 0 || noise.getNumChannels() == 0)
         {
             qv_util::logWarning ("Skipping chunk with invalid dry audio buffer");
             return {};
@@ -222,25 +233,23 @@ private:
         juce::AudioBuffer<float> cleaned;
         double cleanedRate = 0.0;
 
-        if (! qv_dsp::loadAudioFile (cleanedFile, cleaned, cleanedRate, false) || cleanedRate <= 0.0)
+        if (! loadCleanedVoice (cleanedFile, noise.getNumChannels(), cleaned, cleanedRate))
         {
             qv_util::logError ("Failed to load cleaned voice cache file even though it exists. Path: " + cleanedFile.getFullPathName());
             return {};
         }
 
-        const int noiseChannels = juce::jmin (dry.getNumChannels(), cleaned.getNumChannels());
+        const int noiseChannels = juce::jmin (noise.getNumChannels(), cleaned.getNumChannels());
 
         if (noiseChannels <= 0)
             return {};
 
-        juce::AudioBuffer<float> noise (noiseChannels, dry.getNumSamples());
-        const int common = juce::jmin (dry.getNumSamples(), cleaned.getNumSamples());
+        // The dry audio becomes the noise where it lies: dry minus cleaned voice.
+        noise.setSize (noiseChannels, noise.getNumSamples(), true, false, true);
+        const int common = juce::jmin (noise.getNumSamples(), cleaned.getNumSamples());
 
         for (int channel = 0; channel < noiseChannels; ++channel)
-        {
-            noise.copyFrom (channel, 0, dry, channel, 0, dry.getNumSamples());
             noise.addFrom (channel, 0, cleaned, channel, 0, common, -1.0f);
-        }
 
         if (chunks.size() >= 2)
             fadeIntoNeighbours (noise, index);
@@ -249,6 +258,29 @@ private:
             qv_dsp::ResamplerWrapper::resampleBuffer (noise, cleanedRate, outputRate, std::nullopt);
 
         return noise;
+    }
+
+    // Only the channels the noise has: the worker's isolation file holds more than the voice
+    // (two channels for a mono recording), and the rest would be read only to be dropped.
+    static bool loadCleanedVoice (const juce::File& file, int channelsWanted, juce::AudioBuffer<float>& cleaned, double& rate)
+    {
+        const auto reader = qv_dsp::openAudioFile (file, false);
+
+        if (reader == nullptr || reader->sampleRate <= 0.0)
+            return false;
+
+        rate = reader->sampleRate;
+        const auto length = (int) reader->lengthInSamples;
+        cleaned.setSize (juce::jmin (channelsWanted, (int) reader->numChannels), length, false, false, true);
+
+        if (! reader->read (&cleaned, 0, length, 0, true, true))
+            return false;
+
+        if (reader->usesFloatingPointData)
+            for (int channel = 0; channel < cleaned.getNumChannels(); ++channel)
+                qv_dsp::replaceNonFiniteSamples (cleaned.getWritePointer (channel), length);
+
+        return true;
     }
 
     // Neighbours share the span where their overlaps cover each other (an overlap on each side,
@@ -282,8 +314,11 @@ private:
     juce::File dryFile;
     juce::Array<std::shared_ptr<AnalysableChunk>> chunks;
     std::vector<juce::int64> positions;
-    std::vector<bool> made;
     std::map<int, juce::AudioBuffer<float>> pending; // by chunk index: the order of the mix
+    int next = 0;    // the first chunk the output has not reached
+    int started = 0; // the chunks whose making has begun
+    // Last: a source that goes before the end of the output waits here for the chunks in making.
+    std::vector<std::future<juce::AudioBuffer<float>>> making;
 };
 } // namespace
 

@@ -197,8 +197,22 @@ juce::File FileExporter::chooseFileToWrite (const juce::File& target, const juce
     return export_file_names::claimTimeStamped (getExportCacheFolder(), juce::Time::getCurrentTime(), ending);
 }
 
-juce::File FileExporter::renderRegions (const juce::StringPairArray& metadata, const juce::File& target, double sampleRate,
-                                        const juce::String& ending, const juce::String& failure, SourceMaker makeSource)
+FileExporter::Render::~Render() = default;
+
+juce::File FileExporter::Render::write()
+{
+    if (! saveOutput (file, target, { channels, length }, sources, sampleRate, metadata, bitsPerSample))
+    {
+        qv_util::logError (failure);
+        return {};
+    }
+
+    return file;
+}
+
+std::unique_ptr<FileExporter::Render> FileExporter::prepareRegions (const juce::StringPairArray& metadata, const juce::File& target,
+                                                                   double sampleRate, const juce::String& ending,
+                                                                   const juce::String& failure, SourceMaker makeSource)
 {
     const auto regions = getLiveRegions();
 
@@ -215,40 +229,50 @@ juce::File FileExporter::renderRegions (const juce::StringPairArray& metadata, c
         return {};
     }
 
-    std::vector<std::unique_ptr<ExportRegionSource>> sources;
-    int bitsPerSample = 0;
+    std::unique_ptr<Render> render (new Render());
 
     for (const auto& region : regions)
     {
-        sources.push_back (makeSource (region, treeRate, targetRate, shape.length));
-        bitsPerSample = juce::jmax (bitsPerSample, sources.back()->getBitsPerSample());
+        render->sources.push_back (makeSource (region, treeRate, targetRate, shape.length));
+        render->bitsPerSample = juce::jmax (render->bitsPerSample, render->sources.back()->getBitsPerSample());
     }
 
-    const auto file = chooseFileToWrite (target, ending);
+    render->file = chooseFileToWrite (target, ending);
+    render->target = target;
+    render->channels = shape.channels;
+    render->length = shape.length;
+    render->sampleRate = targetRate;
+    render->metadata = metadata;
+    render->failure = failure;
+    return render;
+}
 
-    if (! saveOutput (file, target, shape, sources, targetRate, metadata, bitsPerSample))
-    {
-        qv_util::logError (failure);
-        return {};
-    }
+std::unique_ptr<FileExporter::Render> FileExporter::prepareProcessedAudioFile (const juce::StringPairArray& metadata,
+                                                                              const juce::File& target, double sampleRate)
+{
+    return prepareRegions (metadata, target, sampleRate, "_processed_audio.wav",
+                           "FileExporter::createProcessedAudioFile - Failed to save processed audio file", makeProcessedAudioSource);
+}
 
-    return file;
+std::unique_ptr<FileExporter::Render> FileExporter::prepareIsolatedNoiseFile (const juce::StringPairArray& metadata,
+                                                                             const juce::File& target, double sampleRate)
+{
+    return prepareRegions (metadata, target, sampleRate, "_isolated_noise.wav",
+                           "FileExporter::createIsolatedNoiseFile - Failed to save isolated noise audio file", makeIsolatedNoiseSource);
 }
 
 juce::File FileExporter::createProcessedAudioFile (const juce::StringPairArray& metadata, const juce::File& target,
                                                    double sampleRate)
 {
-    return renderRegions (metadata, target, sampleRate, "_processed_audio.wav",
-                          "FileExporter::createProcessedAudioFile - Failed to save processed audio file",
-                          makeProcessedAudioSource);
+    const auto render = prepareProcessedAudioFile (metadata, target, sampleRate);
+    return render != nullptr ? render->write() : juce::File();
 }
 
 juce::File FileExporter::createIsolatedNoiseFile (const juce::StringPairArray& metadata, const juce::File& target,
                                                   double sampleRate)
 {
-    return renderRegions (metadata, target, sampleRate, "_isolated_noise.wav",
-                          "FileExporter::createIsolatedNoiseFile - Failed to save isolated noise audio file",
-                          makeIsolatedNoiseSource);
+    const auto render = prepareIsolatedNoiseFile (metadata, target, sampleRate);
+    return render != nullptr ? render->write() : juce::File();
 }
 
 bool FileExporter::exportProcessedAudioFileTo (const juce::File& target, double sampleRate,

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ApplicationSettings;
 class ExportRegionSource;
@@ -55,6 +56,40 @@ public:
     void setSampleRateAsker (SampleRateAsker asker) { sampleRateAsker = std::move (asker); }
 
     //==============================================================================
+    /** An audio export whose regions and sources were set up on the message thread; its
+        file is written by write(), on any thread, once. The sources hold what they read
+        (the processed file's lock among it) until this goes, which must be on the message
+        thread. Several may be written side by side. */
+    class Render
+    {
+    public:
+        ~Render();
+
+        /** Renders every region block by block into the file; returns it, or an empty file
+            when nothing was written (logged). [any thread] */
+        juce::File write();
+
+    private:
+        friend class FileExporter;
+        Render() = default;
+
+        std::vector<std::unique_ptr<ExportRegionSource>> sources;
+        juce::File file, target;
+        int channels = 0;
+        juce::int64 length = 0;
+        double sampleRate = 0.0;
+        juce::StringPairArray metadata;
+        int bitsPerSample = 0;
+        juce::String failure;
+
+        JUCE_DECLARE_NON_COPYABLE (Render)
+    };
+
+    /** Each returns the render of the export as the create function below writes it; null
+        when nothing would be written (logged as there). */
+    std::unique_ptr<Render> prepareProcessedAudioFile (const juce::StringPairArray& metadata, const juce::File& target, double sampleRate);
+    std::unique_ptr<Render> prepareIsolatedNoiseFile (const juce::StringPairArray& metadata, const juce::File& target, double sampleRate);
+
     /** Each returns the written file, or an empty file on failure. */
     juce::File createProcessedAudioFile (const juce::StringPairArray& metadata, const juce::File& target, double sampleRate);
     juce::File createIsolatedNoiseFile (const juce::StringPairArray& metadata, const juce::File& target, double sampleRate);
@@ -88,11 +123,10 @@ private:
     using SourceMaker = std::unique_ptr<ExportRegionSource> (*) (const ActivePlaybackRegion&, double treeRate,
                                                                  double targetRate, juce::int64 outputLength);
 
-    /** Renders every live region through its source into the written file, block by block
-        (see chooseFileToWrite); logs the error `failure` and returns an empty file when nothing
-        was written. */
-    juce::File renderRegions (const juce::StringPairArray& metadata, const juce::File& target, double sampleRate,
-                              const juce::String& ending, const juce::String& failure, SourceMaker makeSource);
+    /** Sets up every live region's source for the file to write (see chooseFileToWrite); logs
+        the error `failure` and returns null when there is nothing to render. */
+    std::unique_ptr<Render> prepareRegions (const juce::StringPairArray& metadata, const juce::File& target, double sampleRate,
+                                            const juce::String& ending, const juce::String& failure, SourceMaker makeSource);
 
     bool standalone = false;
     juce::String lastExportFolder;
