@@ -78,7 +78,7 @@ bool PresetFileManager::savePreset (const juce::File& file, bool notify)
     if (file == juce::File())
         return false;
 
-    if (! file.getParentDirectory().createDirectory())
+    if (! qv_util::makeFolder (file.getParentDirectory()))
     {
         qv_util::logError ("PresetFileManager::savePreset - could not create the preset folder "
                            + file.getParentDirectory().getFullPathName());

@@ -84,7 +84,7 @@ namespace
                 writing = std::move (*bytes);
             }
 
-            const auto folderMade = target.getParentDirectory().createDirectory().wasOk();
+            const auto folderMade = makeFolder (target.getParentDirectory());
             const auto result = folderMade ? replaceFileWithTemporary (target, [this] (juce::OutputStream& stream) {
                 return stream.write (writing.getData(), writing.getSize());
             })

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv_util
@@ -89,5 +90,17 @@ FileReplaceResult replaceFileWithTemporary (const juce::File& target, const std:
 
     cleanup.keep = true;
     return FileReplaceResult::replaced;
+}
+
+bool makeFolder (const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return true;
+
+    const auto parent = folder.getParentDirectory();
+    if (parent == folder || ! makeFolder (parent))
+        return false;
+
+    return ::mkdir (folder.getFullPathName().toRawUTF8(), 0777) == 0 || (errno == EEXIST && folder.isDirectory());
 }
 } // namespace qv_util

@@ -23,4 +23,9 @@ enum class FileReplaceResult
     counts as a failed write too. The folder must exist. On any failure the target is as it
     was and the temporary file is gone. */
 FileReplaceResult replaceFileWithTemporary (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
+
+/** Makes the folder and the parents it lacks. A folder that another thread or process makes
+    at the same moment counts as made: JUCE's createDirectory() fails then, and a save that
+    met another writer making the same folder would be lost. */
+bool makeFolder (const juce::File& folder);
 } // namespace qv_util

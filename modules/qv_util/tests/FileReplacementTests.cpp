@@ -166,3 +166,34 @@ TEST_F (FileReplacementTest, twoWritersAtOnceEachLeaveAWholeFile)
 
     EXPECT_EQ (failures.load(), 0);
 }
+
+// A preset saved into a new subfolder while the default preset was written beside it failed
+// now and then: both made the presets folder, and JUCE gives up when the other came first.
+TEST_F (FileReplacementTest, aFolderTreeMadeByTwoWritersAtOnceIsMadeForBoth)
+{
+    int failures = 0;
+    for (int round = 0; round < 200; ++round)
+    {
+        const auto base = folder.getChildFile ("round" + juce::String (round));
+        std::atomic<bool> go { false };
+        bool made[2] = { false, false };
+        std::thread writers[2];
+        for (int w = 0; w < 2; ++w)
+            writers[w] = std::thread ([&, w]
+            {
+                while (! go)
+                    std::this_thread::yield();
+                made[w] = qv_util::makeFolder (base.getChildFile ("presets/Talk").getChildFile (w == 0 ? "a" : "b"));
+            });
+        go = true;
+        for (auto& writer : writers)
+            writer.join();
+        failures += (made[0] ? 0 : 1) + (made[1] ? 0 : 1);
+    }
+    EXPECT_EQ (failures, 0);
+
+    // A plain file in the way is no folder.
+    const auto blocker = write ("blocker", "x");
+    EXPECT_FALSE (qv_util::makeFolder (blocker.getChildFile ("inside")));
+    EXPECT_FALSE (qv_util::makeFolder (blocker));
+}
