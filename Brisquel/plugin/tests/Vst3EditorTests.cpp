@@ -889,9 +889,12 @@ TEST_F (Vst3Editor, aNewTakeLeavesTheTakeOfTheProjectSavedBeforeItAlone)
             const auto c = grabWindow (peer, editor->getWidth(), editor->getHeight()).getPixelAt (700, 100);
             return c.getRed() > c.getGreen() + 15 && c.getRed() > 60;
         };
-        for (int attempt = 0; attempt < 3 && ! bannerShown(); ++attempt)
+        for (int attempt = 0; attempt < 5 && ! bannerShown(); ++attempt)
         {
             clickOnScreen (peer, { 990, 32 });
+            // The menu is a window of its own: on a loaded machine it opens a while after the
+            // click, and a click on its item before then goes to the editor instead.
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (200 + 200 * attempt);
             clickOnScreen (peer, { 990, 67 });
             // On a loaded machine the banner can take a moment to be drawn: it is waited for
             // before Record is chosen again.
