@@ -136,14 +136,14 @@ public:
     {
         n = newSize;
         tables = sharedTables<Tables> (n);
-        scratchA.assign (2 * (size_t) n, 0.0f);
-        scratchB.assign (2 * (size_t) n, 0.0f);
         genericR.assign ((size_t) tables->maxGenericStride, 0.0f);
         genericI.assign ((size_t) tables->maxGenericStride, 0.0f);
     }
 
-    /** Out of place; the input is left as it was. */
-    void run (bool isInverse, const float* inR, const float* inI, float* outR, float* outI) noexcept
+    /** Out of place. The passes write by turns into `scratch` (2n values: the real parts, then
+        the imaginary parts) and into the input, which is left overwritten; the last one into
+        the output. */
+    void run (bool isInverse, float* inR, float* inI, float* outR, float* outI, float* scratch) noexcept
     {
         const auto& stages = tables->stages;
 
@@ -160,9 +160,9 @@ public:
 
         for (size_t i = 0; i < count; ++i)
         {
-            auto& scratch = i % 2 == 0 ? scratchA : scratchB;
-            float* dstR = i + 1 == count ? outR : scratch.data();
-            float* dstI = i + 1 == count ? outI : scratch.data() + n;
+            const auto last = i + 1 == count;
+            float* dstR = last ? outR : (i % 2 == 0 ? scratch : inR);
+            float* dstI = last ? outI : (i % 2 == 0 ? scratch + n : inI);
             const auto& st = stages[i];
             const auto* wr = tables->twiddleR.data() + st.twiddleOffset;
             const auto* wi = tables->twiddleI.data() + st.twiddleOffset;
@@ -464,7 +464,6 @@ private:
 
     int n = 0;
     std::shared_ptr<const Tables> tables;
-    std::vector<float> scratchA, scratchB; // real parts, then imaginary parts
     std::vector<float> genericR, genericI; // a generic pass's sums for one p and u, over q
 };
 
@@ -483,6 +482,9 @@ void RealFft::setSize (int newSize)
     const auto even = size % 2 == 0;
     const auto points = even ? size / 2 : size;
     core->setSize (points);
+    // An even size's passes work in the caller's output, which is large enough and written
+    // whole afterwards; an odd size's output is too small for them.
+    oddScratch.assign (even ? 0 : 2 * (size_t) points, 0.0f);
     bufferR.assign ((size_t) points, 0.0f);
     bufferI.assign ((size_t) points, 0.0f);
     outR.assign ((size_t) points, 0.0f);
@@ -500,7 +502,7 @@ void RealFft::forward (const float* time, std::complex<float>* spectrum) noexcep
     {
         std::copy (time, time + size, bufferR.begin());
         std::fill (bufferI.begin(), bufferI.end(), 0.0f);
-        core->run (false, bufferR.data(), bufferI.data(), outR.data(), outI.data());
+        core->run (false, bufferR.data(), bufferI.data(), outR.data(), outI.data(), oddScratch.data());
         for (int k = 0; k < getNumBins(); ++k)
             spectrum[k] = { outR[(size_t) k], outI[(size_t) k] };
         return;
@@ -513,7 +515,8 @@ void RealFft::forward (const float* time, std::complex<float>* spectrum) noexcep
         bufferR[(size_t) k] = time[2 * k];
         bufferI[(size_t) k] = time[2 * k + 1];
     }
-    core->run (false, bufferR.data(), bufferI.data(), outR.data(), outI.data());
+    // The spectrum (h + 1 complex values) holds the passes' 2h values until it is filled.
+    core->run (false, bufferR.data(), bufferI.data(), outR.data(), outI.data(), reinterpret_cast<float*> (spectrum));
 
     spectrum[0] = { outR[0] + outI[0], 0.0f };
     spectrum[h] = { outR[0] - outI[0], 0.0f };
@@ -545,7 +548,7 @@ void RealFft::inverse (const std::complex<float>* spectrum, float* time) noexcep
             bufferR[(size_t) (size - k)] = spectrum[k].real();
             bufferI[(size_t) (size - k)] = -spectrum[k].imag();
         }
-        core->run (true, bufferR.data(), bufferI.data(), outR.data(), outI.data());
+        core->run (true, bufferR.data(), bufferI.data(), outR.data(), outI.data(), oddScratch.data());
         std::copy (outR.begin(), outR.end(), time);
         return;
     }
@@ -564,7 +567,8 @@ void RealFft::inverse (const std::complex<float>* spectrum, float* time) noexcep
         bufferR[(size_t) k] = er - ti;
         bufferI[(size_t) k] = ei + tr;
     }
-    core->run (true, bufferR.data(), bufferI.data(), outR.data(), outI.data());
+    // The time signal (2h values) holds the passes' values until it is filled.
+    core->run (true, bufferR.data(), bufferI.data(), outR.data(), outI.data(), time);
 
     for (int k = 0; k < h; ++k)
     {
