@@ -224,20 +224,24 @@ bool BandwidthExtensionProcessor::process (juce::AudioBuffer<float>& buffer, dou
     if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
         qv_util::logError ("BandwidthExtensionProcessor: invalid sample rate " + juce::String (sampleRate), true);
 
-    juce::AudioBuffer<float> mono (1, samples);
-    mono.clear();
-
-    for (int c = 0; c < channels; ++c)
-        mono.addFrom (0, 0, buffer, c, 0, samples, 1.0f / (float) channels);
-
     const bool resampled = sampleRate != rate;
 
-    if (resampled)
-        resampleInPlace (mono, sampleRate, rate, std::nullopt);
+    // The mix is given back once its samples are copied: it would lie beside the chain's own
+    // buffers for as long as the chain runs.
+    const auto x = [&]
+    {
+        juce::AudioBuffer<float> mono (1, samples);
+        mono.clear();
 
-    qv_dsp::applyLinearPhaseHighPass (mono, rate, 20.0, 20.0, 60.0);
+        for (int c = 0; c < channels; ++c)
+            mono.addFrom (0, 0, buffer, c, 0, samples, 1.0f / (float) channels);
 
-    const std::vector<float> x (mono.getReadPointer (0), mono.getReadPointer (0) + mono.getNumSamples());
+        if (resampled)
+            resampleInPlace (mono, sampleRate, rate, std::nullopt);
+
+        qv_dsp::applyLinearPhaseHighPass (mono, rate, 20.0, 20.0, 60.0);
+        return std::vector<float> (mono.getReadPointer (0), mono.getReadPointer (0) + mono.getNumSamples());
+    }();
     const auto y = runChain (x);
 
     if (! allFinite (y))
