@@ -196,8 +196,8 @@ public:
 
 private:
     // Making a chunk's noise reads two files and is done on a thread per chunk, while the
-    // output writes the chunks before it; three at a time keep the writer busy, each holding a
-    // chunk's dry and cleaned audio.
+    // output writes the chunks before it; three at a time keep the writer busy. Each holds a
+    // chunk's dry audio and a block of its cleaned voice.
     static constexpr int chunksMadeAhead = 3;
 
     void startMakingUpTo (int end)
@@ -230,26 +230,14 @@ private:
             return {};
         }
 
-        juce::AudioBuffer<float> cleaned;
+        // The dry audio becomes the noise where it lies: dry minus cleaned voice.
         double cleanedRate = 0.0;
 
-        if (! loadCleanedVoice (cleanedFile, noise.getNumChannels(), cleaned, cleanedRate))
+        if (! subtractCleanedVoice (cleanedFile, noise, cleanedRate))
         {
             qv_util::logError ("Failed to load cleaned voice cache file even though it exists. Path: " + cleanedFile.getFullPathName());
             return {};
         }
-
-        const int noiseChannels = juce::jmin (noise.getNumChannels(), cleaned.getNumChannels());
-
-        if (noiseChannels <= 0)
-            return {};
-
-        // The dry audio becomes the noise where it lies: dry minus cleaned voice.
-        noise.setSize (noiseChannels, noise.getNumSamples(), true, false, true);
-        const int common = juce::jmin (noise.getNumSamples(), cleaned.getNumSamples());
-
-        for (int channel = 0; channel < noiseChannels; ++channel)
-            noise.addFrom (channel, 0, cleaned, channel, 0, common, -1.0f);
 
         if (chunks.size() >= 2)
             fadeIntoNeighbours (noise, index);
@@ -260,9 +248,11 @@ private:
         return noise;
     }
 
-    // Only the channels the noise has: the worker's isolation file holds more than the voice
-    // (two channels for a mono recording), and the rest would be read only to be dropped.
-    static bool loadCleanedVoice (const juce::File& file, int channelsWanted, juce::AudioBuffer<float>& cleaned, double& rate)
+    // Subtracts the cleaned voice from `noise` (the dry audio) a block at a time, in as many
+    // channels as both have; the noise keeps only those. Read so, the voice is never held
+    // whole, and of the worker's isolation file (two channels for a mono recording) only the
+    // channels the noise has are converted.
+    static bool subtractCleanedVoice (const juce::File& file, juce::AudioBuffer<float>& noise, double& rate)
     {
         const auto reader = qv_dsp::openAudioFile (file, false);
 
@@ -270,15 +260,29 @@ private:
             return false;
 
         rate = reader->sampleRate;
-        const auto length = (int) reader->lengthInSamples;
-        cleaned.setSize (juce::jmin (channelsWanted, (int) reader->numChannels), length, false, false, true);
+        const int channels = juce::jmin (noise.getNumChannels(), (int) reader->numChannels);
+        noise.setSize (channels, noise.getNumSamples(), true, false, true);
 
-        if (! reader->read (&cleaned, 0, length, 0, true, true))
-            return false;
+        constexpr int blockSize = 1 << 16;
+        const int common = (int) juce::jmin ((juce::int64) noise.getNumSamples(), reader->lengthInSamples);
+        juce::AudioBuffer<float> block (channels, juce::jmin (blockSize, juce::jmax (1, common)));
 
-        if (reader->usesFloatingPointData)
-            for (int channel = 0; channel < cleaned.getNumChannels(); ++channel)
-                qv_dsp::replaceNonFiniteSamples (cleaned.getWritePointer (channel), length);
+        for (int start = 0; start < common; start += blockSize)
+        {
+            const int count = juce::jmin (blockSize, common - start);
+            block.setSize (channels, count, false, false, true);
+
+            if (! reader->read (&block, 0, count, start, true, true))
+                return false;
+
+            for (int channel = 0; channel < channels; ++channel)
+            {
+                if (reader->usesFloatingPointData)
+                    qv_dsp::replaceNonFiniteSamples (block.getWritePointer (channel), count);
+
+                noise.addFrom (channel, start, block, channel, 0, count, -1.0f);
+            }
+        }
 
         return true;
     }
