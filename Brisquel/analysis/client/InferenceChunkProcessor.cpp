@@ -688,7 +688,10 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::startInferenceAndWait (
             return connection;
 
         if (shouldStopRun (run))
+        {
+            withdrawRequest (run.requestFileSentAhead);
             return Result::Cancelled;
+        }
 
         const bool canRetry = attempt < options.retriesAfterWorkerLoss;
         // A request sent ahead on this connection is not sent twice; one sent on a connection
@@ -754,7 +757,10 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::startInferenceAndWait (
         }
 
         if (outcome == WaitOutcome::cancelled)
+        {
+            withdrawRequest (requestFile);
             return Result::Cancelled;
+        }
 
         if (outcome == WaitOutcome::timedOut)
         {
@@ -839,6 +845,7 @@ InferenceChunkProcessor::WaitOutcome InferenceChunkProcessor::waitForAnswer (Run
         sendNextRunAhead();
         if (run.answered)
             break;
+        withdrawCancelledRunAhead();
 
         // Only the pauses count towards the time-out; messageReceived wakes the pause.
         wait (threadCycleMs);
@@ -849,12 +856,36 @@ InferenceChunkProcessor::WaitOutcome InferenceChunkProcessor::waitForAnswer (Run
     return WaitOutcome::answered;
 }
 
+void InferenceChunkProcessor::withdrawRequest (juce::File& requestFile)
+{
+    // The worker deletes a request's file as it reads it: one still there has not been read,
+    // and without it the worker answers at once with a read failure (a late answer nobody
+    // takes) instead of working for a chunk that has gone.
+    if (requestFile != juce::File() && requestFile.existsAsFile() && requestFile.deleteFile())
+    {
+        qv_util::logInfo ("InferenceChunkProcessor - a cancelled request was withdrawn before the worker read it");
+        unansweredRequestFiles.removeFirstMatchingValue (requestFile);
+    }
+    requestFile = juce::File();
+}
+
 void InferenceChunkProcessor::dropRequestAudio (Run& run)
 {
     // The hand-off file holds it now; a run waiting for its answer would otherwise keep a
     // copy of its chunk.
     const juce::ScopedLock sl (messageLock);
     run.input->setBuffer ({});
+}
+
+void InferenceChunkProcessor::withdrawCancelledRunAhead()
+{
+    Run* ahead = nullptr;
+    {
+        const juce::ScopedLock sl (messageLock);
+        ahead = nextRun.get();
+    }
+    if (ahead != nullptr && ahead->cancelled)
+        withdrawRequest (ahead->requestFileSentAhead);
 }
 
 void InferenceChunkProcessor::sendNextRunAhead()

@@ -128,6 +128,9 @@ private:
     /** While the run in hand waits: sends the request of the run behind it, once per connection. */
     void sendNextRunAhead();
     void dropRequestAudio (Run& run);
+    /** Deletes the hand-off file of a cancelled request that the worker has not read yet. */
+    void withdrawRequest (juce::File& requestFile);
+    void withdrawCancelledRunAhead();
     /** Moves the next run into hand (or drops it after a failure); returns the run that ended. */
     std::unique_ptr<Run> endCurrentRun (bool dropNext);
     bool saveBandwidthDifference (Run& run, const juce::AudioBuffer<float>& bandwidth, const juce::AudioBuffer<float>& isolation, int bitsPerSample);

@@ -306,6 +306,7 @@ juce::String IPCMessage::describe (ReadProblem problem)
     {
         case ReadProblem::cutShort: return "frame cut short";
         case ReadProblem::notUtf8:  return "text that is not UTF-8";
+        case ReadProblem::audioUnreadable: return "its audio file is missing or cannot be read";
         case ReadProblem::none:     break;
     }
     return {};

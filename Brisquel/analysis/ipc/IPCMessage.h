@@ -85,7 +85,8 @@ protected:
     {
         none,
         cutShort,
-        notUtf8
+        notUtf8,
+        audioUnreadable
     };
     static juce::String describe (ReadProblem problem);
 

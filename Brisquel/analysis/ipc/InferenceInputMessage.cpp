@@ -54,6 +54,11 @@ std::unique_ptr<InferenceInputMessage> InferenceInputMessage::fromMemoryBlock (c
 
     loadBuffer (*path, message->buffer, message->bufferSamples, header.sampleRate);
 
+    // A request whose file has gone was withdrawn by its sender: it is answered with the read
+    // failure at once, not run.
+    if (path->isNotEmpty() && message->buffer.getNumChannels() == 0)
+        return failed (ReadProblem::audioUnreadable);
+
     const auto count = ipc_payload::readCount (in, 4);
 
     if (! count.has_value())

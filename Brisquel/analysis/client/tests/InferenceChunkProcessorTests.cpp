@@ -229,14 +229,16 @@ TEST_F (InferenceClientTest, ARunGivenBehindTheRunInHandIsSentAheadAndTheRunsEnd
         { "the worker ends on the first request", "die-once", false, { 1, 2 }, Result::Success, 3 },
         // The run behind a failed one is dropped: its chunk goes back to the scheduler.
         { "the first run fails", "error", false, {}, Result::Failed, 0 },
-        { "the run behind is cancelled", "slow", true, { 1 }, Result::Cancelled, 0 },
+        // Cancelled once its request waits at the worker: the request is withdrawn, and the
+        // worker answers it as unreadable instead of running it.
+        { "the run behind is cancelled", "slow", true, { 1 }, Result::Cancelled, 2 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         setMode (c.mode);
-        environment.set ("FAKE_WORKER_DELAY_MS", "300");
+        environment.set ("FAKE_WORKER_DELAY_MS", "1000");
         logFile.deleteFile();
         InferenceChunkProcessor client (fakeOptions());
 
@@ -247,7 +249,10 @@ TEST_F (InferenceClientTest, ARunGivenBehindTheRunInHandIsSentAheadAndTheRunsEnd
         const auto secondRun = client.inferAsync (second, { InferenceStep::Detection }, [completions] { completions->push_back (2); });
         EXPECT_FALSE (client.canTakeNextRun());
         if (c.cancelSecond)
+        {
+            ASSERT_TRUE (waitFor ([&] { return countEvents ("request") == 1 && countHandOffFiles() == 1; }));
             client.cancel (secondRun);
+        }
 
         ASSERT_TRUE (waitFor ([&] { return ! client.isBusy(); }, 20000));
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
@@ -260,6 +265,8 @@ TEST_F (InferenceClientTest, ARunGivenBehindTheRunInHandIsSentAheadAndTheRunsEnd
         EXPECT_EQ (second->cache.inferenceLabels != nullptr, c.completions.size() == 2);
         if (c.requests > 0)
             EXPECT_EQ (countEvents ("request"), c.requests);
+        if (c.cancelSecond)
+            EXPECT_EQ (countEvents ("request Detection"), 1) << "the withdrawn request was run";
 
         // Every request was read, or its file removed once nobody could read it.
         EXPECT_TRUE (waitFor ([] { return countHandOffFiles() == 0; }, 5000)) << countHandOffFiles();
