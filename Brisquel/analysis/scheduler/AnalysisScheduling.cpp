@@ -116,14 +116,16 @@ void AnalysisManager::tick()
     reapStoppedProcessors();
     handleCancellationsAndFailures();
 
+    // Work first: a heartbeat asked for before it would keep the client busy, and the first
+    // chunk would wait for the next tick.
+    startWaitingWork();
+
     const auto nowMs = juce::Time::getMillisecondCounterHiRes();
     if (! inferenceClient->isBusy() && (lastHeartbeatMs == 0.0 || nowMs - lastHeartbeatMs >= heartbeatIntervalMs))
     {
         lastHeartbeatMs = nowMs;
         inferenceClient->requestHeartbeat();
     }
-
-    startWaitingWork();
 }
 
 void AnalysisManager::startWaitingWork()
