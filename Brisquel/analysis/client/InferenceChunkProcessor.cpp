@@ -139,14 +139,14 @@ juce::int64 InferenceChunkProcessor::inferAsync (std::shared_ptr<AnalysableChunk
                                                  std::function<void()> newOnComplete)
 {
     auto given = std::make_unique<Run>();
-    given->number = ++runsGiven;
     given->data = std::move (newData);
     given->steps = std::move (newSteps);
     given->onComplete = std::move (newOnComplete);
-    const auto number = given->number;
+    juce::int64 number = 0;
 
     {
         const juce::ScopedLock sl (messageLock);
+        number = given->number = ++runsGiven;
         if (currentRun == nullptr)
         {
             jassert (! inferenceRequested);

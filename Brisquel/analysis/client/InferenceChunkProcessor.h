@@ -166,7 +166,7 @@ private:
     bool startedChild = false;
     juce::String pipeName;
     std::atomic<bool> heartbeatRequested { false }, inferenceRequested { false };
-    juce::int64 runsGiven = 0; // [message thread]
+    juce::int64 runsGiven = 0; // [messageLock]
 
     // The run in hand and the one given behind it. The pointers change under messageLock, the
     // run in hand only on the inference thread; each run's input and answer are under it too.
