@@ -61,8 +61,8 @@ Detection detect (const float* samples, size_t numSamples, double sampleRate, co
 
     const auto count = static_cast<size_t> (analysis.frameCount);
     std::vector<double> values (count, 0.0);
-    // Over 5 MB: from the heap, freed once mapped, it would raise the allocator's thresholds.
-    std::vector<float, qv_util::PageBlockAllocator<float>> block (framesPerBlock * featuresPerFrame);
+    // Megabytes: from the heap, freed once mapped, it would raise the allocator's thresholds.
+    std::vector<float, qv_util::PageBlockAllocator<float>> block (std::min (count, framesPerBlock) * featuresPerFrame);
 
     for (size_t first = 0; first < count; first += framesPerBlock)
     {

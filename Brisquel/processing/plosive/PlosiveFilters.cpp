@@ -260,8 +260,10 @@ std::vector<double> sosFiltFilt (const Sections& sections, const std::vector<dou
     return { y.begin(), y.end() };
 }
 
-bool sosFiltFiltInto (const Sections& sections, std::span<const double> x, WindowArray& y,
-                      const std::function<bool()>& shouldCancel)
+namespace
+{
+template <typename Sample>
+bool filtFiltInto (const Sections& sections, std::span<const Sample> x, WindowArray& y, const std::function<bool()>& shouldCancel)
 {
     const auto n = x.size();
     y.assign (x.begin(), x.end());
@@ -316,6 +318,19 @@ bool sosFiltFiltInto (const Sections& sections, std::span<const double> x, Windo
         run (backward, tail.data() + pad - 1, pad, -1);
     run (backward, y.data() + n - 1, n, -1);
     return ! checks.cancelled;
+}
+} // namespace
+
+bool sosFiltFiltInto (const Sections& sections, std::span<const double> x, WindowArray& y,
+                      const std::function<bool()>& shouldCancel)
+{
+    return filtFiltInto (sections, x, y, shouldCancel);
+}
+
+bool sosFiltFiltInto (const Sections& sections, std::span<const float> x, WindowArray& y,
+                      const std::function<bool()>& shouldCancel)
+{
+    return filtFiltInto (sections, x, y, shouldCancel);
 }
 
 namespace
@@ -412,7 +427,8 @@ bool sameShape (const Sections& a, const Sections& b)
 
 // Up to laneCount cascades of one shape with 1 to 4 sections; a lane left over repeats the
 // first, on the first's data (it writes the same values there).
-bool filtFiltLanes (const std::vector<const Sections*>& cascades, std::span<const double> x, const std::vector<WindowArray*>& outputs,
+template <typename Sample>
+bool filtFiltLanes (const std::vector<const Sections*>& cascades, std::span<const Sample> x, const std::vector<WindowArray*>& outputs,
                     const std::function<bool()>& shouldCancel)
 {
     const auto n = x.size();
@@ -494,10 +510,10 @@ bool filtFiltLanes (const std::vector<const Sections*>& cascades, std::span<cons
     run (backward, lastOfBody, n, -1);
     return ! checks.cancelled;
 }
-} // namespace
 
-bool sosFiltFiltSideBySide (const std::vector<Sections>& cascades, std::span<const double> x,
-                            const std::vector<WindowArray*>& outputs, const std::function<bool()>& shouldCancel)
+template <typename Sample>
+bool filtFiltSideBySide (const std::vector<Sections>& cascades, std::span<const Sample> x, const std::vector<WindowArray*>& outputs,
+                         const std::function<bool()>& shouldCancel)
 {
     std::vector<bool> done (cascades.size(), false);
     for (size_t first = 0; first < cascades.size(); ++first)
@@ -526,6 +542,19 @@ bool sosFiltFiltSideBySide (const std::vector<Sections>& cascades, std::span<con
             return false;
     }
     return true;
+}
+} // namespace
+
+bool sosFiltFiltSideBySide (const std::vector<Sections>& cascades, std::span<const double> x,
+                            const std::vector<WindowArray*>& outputs, const std::function<bool()>& shouldCancel)
+{
+    return filtFiltSideBySide (cascades, x, outputs, shouldCancel);
+}
+
+bool sosFiltFiltSideBySide (const std::vector<Sections>& cascades, std::span<const float> x,
+                            const std::vector<WindowArray*>& outputs, const std::function<bool()>& shouldCancel)
+{
+    return filtFiltSideBySide (cascades, x, outputs, shouldCancel);
 }
 
 std::vector<double> frameLevels (const Sections& sections, const float* samples, size_t frames, int hopSize,

@@ -59,11 +59,16 @@ inline constexpr size_t cancelCheckInterval = 32768;
     said yes. */
 bool sosFiltFiltInto (const Sections& sections, std::span<const double> x, WindowArray& y,
                       const std::function<bool()>& shouldCancel = {});
+/** The same of float samples, read as doubles: no double copy of them is needed. */
+bool sosFiltFiltInto (const Sections& sections, std::span<const float> x, WindowArray& y,
+                      const std::function<bool()>& shouldCancel = {});
 
 /** sosFiltFiltInto of x through several cascades at once, side by side in vector lanes:
     outputs[i] gets what sosFiltFiltInto (cascades[i], x, ...) gives, bit for bit. Cascades of
     one shape (section count and padding) share the lanes; others run one by one. */
 bool sosFiltFiltSideBySide (const std::vector<Sections>& cascades, std::span<const double> x,
+                            const std::vector<WindowArray*>& outputs, const std::function<bool()>& shouldCancel = {});
+bool sosFiltFiltSideBySide (const std::vector<Sections>& cascades, std::span<const float> x,
                             const std::vector<WindowArray*>& outputs, const std::function<bool()>& shouldCancel = {});
 
 /** Causal filtering frame by frame; 10 log10 (mean square + 1e-14) per frame. shouldCancel

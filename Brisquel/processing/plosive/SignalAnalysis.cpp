@@ -86,8 +86,11 @@ std::vector<double> bandLevel (std::span<const double> y, double sampleRate, int
     return levels;
 }
 
-WindowMeasurements analyseWindow (std::span<const double> x, double sampleRate, int hopSize, size_t frames,
-                                   const std::function<bool()>& shouldCancel)
+namespace
+{
+template <typename Sample>
+WindowMeasurements measureWindow (std::span<const Sample> x, double sampleRate, int hopSize, size_t frames,
+                                  const std::function<bool()>& shouldCancel)
 {
     WindowMeasurements m;
     const auto edgeLimit = 0.5 * sampleRate - 200.0;
@@ -116,7 +119,7 @@ WindowMeasurements analyseWindow (std::span<const double> x, double sampleRate, 
     };
 
     // The band-passes share one shape: they are filtered side by side in one task, and their
-    // levels measured next to each other. The low-pass band runs on its own.
+    // levels measured next to each other. The low-pass band runs apart.
     std::array<Sections, nominalBands.size()> designs;
     std::vector<size_t> sideBySide, alone;
     for (size_t b = 0; b < nominalBands.size(); ++b)
@@ -134,11 +137,10 @@ WindowMeasurements analyseWindow (std::span<const double> x, double sampleRate, 
         (low <= 0.0 ? alone : sideBySide).push_back (b);
     }
 
-    const auto bandTask = [&] (size_t b)
+    const auto bandTask = [&] (size_t b, WindowArray& y)
     {
         if (askCancel())
             return;
-        WindowArray y;
         filter (designs[b], y);
         if (! cancelled)
             m.bandLevelDb[b] = bandLevel (y, sampleRate, hopSize, frames);
@@ -189,6 +191,8 @@ WindowMeasurements analyseWindow (std::span<const double> x, double sampleRate, 
         std::vector<double> envelope ((x.size() + step - 1) / step);
         envelope.resize (movingAverageAt (p, static_cast<int> (step), [] (double v) { return v * v; }, 0, step, envelope.size(),
                                           envelope.data()));
+        // The envelope is all that is read of the filtered window from here.
+        WindowArray().swap (p);
         for (auto& v : envelope)
             v = 10.0 * std::log10 (v + 1.0e-14);
 
@@ -213,12 +217,11 @@ WindowMeasurements analyseWindow (std::span<const double> x, double sampleRate, 
     };
 
     // Low-frequency asymmetry: |mean| / RMS below 120 Hz over 15 ms around each frame centre.
-    const auto asymmetryTask = [&]
+    const auto asymmetryTask = [&] (WindowArray& z)
     {
         m.lowAsymmetry.assign (frames, 0.0);
         if (askCancel())
             return;
-        WindowArray z;
         filter (designLowpassFilter (2, 120.0, sampleRate), z);
         if (cancelled)
             return;
@@ -231,15 +234,36 @@ WindowMeasurements analyseWindow (std::span<const double> x, double sampleRate, 
             m.lowAsymmetry[k] = std::abs (mean[k]) / (std::sqrt (std::max (0.0, power[k])) + 1.0e-9);
     };
 
+    // The low-pass band and the asymmetry take together about as long as the onset contrast:
+    // they run one after the other in one filtered copy of the window, beside the other two.
+    const auto lowTask = [&]
+    {
+        WindowArray y;
+        for (const auto b : alone)
+            bandTask (b, y);
+        asymmetryTask (y);
+    };
+
     // On the shared workers, each task holding filtered copies of the window while it runs.
-    std::vector<std::function<void()>> tasks { bandsSideBySideTask, onsetTask, asymmetryTask };
-    for (const auto b : alone)
-        tasks.push_back ([&bandTask, b] { bandTask (b); });
+    std::vector<std::function<void()>> tasks { bandsSideBySideTask, onsetTask, lowTask };
     const auto taskCount = static_cast<int> (tasks.size());
     qv_util::parallelFor (taskCount, taskCount, [&] (int t) { tasks[static_cast<size_t> (t)](); });
 
     m.cancelled = cancelled;
     return m;
+}
+} // namespace
+
+WindowMeasurements analyseWindow (std::span<const double> x, double sampleRate, int hopSize, size_t frames,
+                                   const std::function<bool()>& shouldCancel)
+{
+    return measureWindow (x, sampleRate, hopSize, frames, shouldCancel);
+}
+
+WindowMeasurements analyseWindow (std::span<const float> x, double sampleRate, int hopSize, size_t frames,
+                                   const std::function<bool()>& shouldCancel)
+{
+    return measureWindow (x, sampleRate, hopSize, frames, shouldCancel);
 }
 
 std::vector<double> windowMean (const std::vector<double>& series, int lo, int hi)
@@ -298,7 +322,6 @@ bool SignalAnalysis::prepare (const float* samples, size_t numSamples, double sa
     const auto margin = (static_cast<size_t> (std::floor (sampleRate)) / hopSize) * hopSize;
     const auto framedSamples = frameCount * hopSize;
 
-    WindowArray window;
     for (size_t s = 0; s == 0 || s < framedSamples; s += std::max (segment, hopSize))
     {
         if (shouldCancel && shouldCancel())
@@ -309,8 +332,8 @@ bool SignalAnalysis::prepare (const float* samples, size_t numSamples, double sa
 
         const auto windowStart = s > margin ? s - margin : 0;
         const auto windowEnd = std::min (s + segment + margin, numSamples);
-        window.assign (samples + windowStart, samples + windowEnd);
-
+        // Read in place: a double copy of the window would be one more array of its size.
+        const std::span<const float> window (samples + windowStart, windowEnd - windowStart);
         const auto m = analyseWindow (window, sampleRate, hop, window.size() / hopSize, pollCancel);
         if (m.cancelled)
         {

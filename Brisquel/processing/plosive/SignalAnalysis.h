@@ -58,6 +58,9 @@ private:
 /** shouldCancel (may be empty) is asked between the filters and inside them. */
 [[nodiscard]] WindowMeasurements analyseWindow (std::span<const double> samples, double sampleRate, int hopSize, size_t frames,
                                                 const std::function<bool()>& shouldCancel = {});
+/** The same of float samples, read as doubles (bit for bit what their double copy gives). */
+[[nodiscard]] WindowMeasurements analyseWindow (std::span<const float> samples, double sampleRate, int hopSize, size_t frames,
+                                                const std::function<bool()>& shouldCancel = {});
 
 /** Level in dB at each frame centre of a 5 ms moving mean square; -140 dB beyond the data. */
 [[nodiscard]] std::vector<double> bandLevel (std::span<const double> filtered, double sampleRate, int hopSize, size_t frames);

@@ -219,6 +219,15 @@ TEST (PlosiveFeatures, bandEdgesAreLimitedBelowNyquist)
     EXPECT_GT (m.bandLevelDb[4][100], -12.0);
     EXPECT_LT (m.bandLevelDb[3][100], m.bandLevelDb[4][100] - 30.0);
 
+    // Float samples measure as their double copy does, series for series.
+    const std::vector<float> floats (tone.begin(), tone.end());
+    const std::vector<double> copy (floats.begin(), floats.end());
+    const auto fromFloats = plosive::analyseWindow (std::span<const float> (floats), rate, 80, 200);
+    const auto fromCopy = plosive::analyseWindow (copy, rate, 80, 200);
+    EXPECT_EQ (fromFloats.bandLevelDb, fromCopy.bandLevelDb);
+    EXPECT_EQ (fromFloats.onsetContrastDb, fromCopy.onsetContrastDb);
+    EXPECT_EQ (fromFloats.lowAsymmetry, fromCopy.lowAsymmetry);
+
     // At 8 kHz band 4 lies above the limit and holds nothing, instead of an inverted design.
     const auto low = plosive::analyseWindow (tone, 8000.0, 40, 100);
     for (const auto v : low.bandLevelDb[4])

@@ -151,6 +151,35 @@ TEST (PlosiveFilters, cascadesFilteredSideBySideGiveWhatEachGivesAlone)
     EXPECT_FALSE (sosFiltFiltSideBySide ({ cascades[0], cascades[2] }, x, { &a, &b }, [&] { return ++calls == 2; }));
 }
 
+TEST (PlosiveFilters, floatSamplesAreFilteredAsTheirDoubleCopy)
+{
+    // Alone and side by side, short and long, against the double copy of the same samples.
+    const std::vector<Sections> cascades { designBandFilter (4, 80.0, 250.0, 48000.0), designBandFilter (4, 250.0, 1000.0, 48000.0),
+                                           designLowpassFilter (4, 80.0, 48000.0), designLowpassFilter (2, 120.0, 48000.0) };
+    for (const size_t n : { size_t { 1 }, size_t { 7 }, 3 * cancelCheckInterval + 11 })
+    {
+        std::vector<float> samples (n);
+        for (size_t i = 0; i < n; ++i)
+            samples[i] = static_cast<float> (std::sin (0.013 * (double) i) + 0.3 * std::sin (0.71 * (double) i * (double) i));
+        const std::vector<double> copy (samples.begin(), samples.end());
+
+        std::vector<WindowArray> results (cascades.size());
+        std::vector<WindowArray*> outputs;
+        for (auto& r : results)
+            outputs.push_back (&r);
+        EXPECT_TRUE (sosFiltFiltSideBySide (cascades, std::span<const float> (samples), outputs));
+        for (size_t i = 0; i < cascades.size(); ++i)
+        {
+            SCOPED_TRACE (testing::Message() << n << " samples, cascade " << i);
+            const auto expected = sosFiltFilt (cascades[i], copy);
+            EXPECT_EQ (std::vector<double> (results[i].begin(), results[i].end()), expected);
+            WindowArray alone;
+            EXPECT_TRUE (sosFiltFiltInto (cascades[i], std::span<const float> (samples), alone));
+            EXPECT_EQ (std::vector<double> (alone.begin(), alone.end()), expected);
+        }
+    }
+}
+
 TEST (PlosiveFilters, zeroPhaseFilteringOfAConstantHasNoTransient)
 {
     const std::vector<double> constant (500, 0.75);
