@@ -264,7 +264,9 @@ TEST_F (WorkerProcessTest, answersRequestsUnderTheirIdsAndEndsOnAnExitRequest)
         { "no steps", {}, 44100.0, "Inference failed with exception: No inference steps specified in the input message" },
         { "rate of 0", { InferenceStep::Isolation }, 0.0, "Inference failed with exception: Invalid sample rate: 0" },
         { "rate NaN", { InferenceStep::Isolation }, std::nan (""), "Inference failed with exception: Invalid sample rate" },
-        { "audio file gone", { InferenceStep::Detection }, 44100.0, "Inference failed with exception: Input buffer is empty", true },
+        // A sender withdraws a request by deleting its file: it is answered as unreadable, not run.
+        { "audio file gone", { InferenceStep::Detection }, 44100.0,
+          "Inference failed with exception: The request could not be read: its audio file is missing or cannot be read", true },
     };
 
     for (const auto& c : cases)
