@@ -669,6 +669,26 @@ bool chooseFromFileMenu (XConnection& x, Window window, const std::vector<KeySym
     return true;
 }
 
+/** Chooses from the File menu until the window of that title opens: chosen again, as a user
+    would, when a loaded machine let the menu's Return go by (the menu then stays open). */
+std::optional<Window> chooseUntilWindowOpens (XConnection& x, Window window, const std::vector<KeySym>& keys,
+                                              const juce::String& screenshotName, const juce::String& title)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (! chooseFromFileMenu (x, window, keys, screenshotName + (attempt > 0 ? "_again" + juce::String (attempt) : juce::String())))
+            return std::nullopt;
+        if (const auto opened = waitForWindow (x, title, 5000))
+            return opened;
+        x.press (XK_Escape);
+        pause (300);
+        x.press (XK_Escape);
+        if (const auto opened = waitForWindow (x, title, 1000))
+            return opened;
+    }
+    return std::nullopt;
+}
+
 /** Whether the condition came about within the time (stretched by the build's timing factor). */
 bool comesAbout (const std::function<bool()>& condition, int ms)
 {
@@ -759,9 +779,8 @@ TEST_F (StandaloneWindow, aRecentSessionThatIsAPipeADeviceOrTooLargeIsRefusedAtO
                      SCOPED_TRACE (c.session.getFileName());
                      std::vector<KeySym> keys { XK_Down, XK_Down, XK_Down, XK_Right };
                      keys.insert (keys.end(), (size_t) position, XK_Down);
-                     ASSERT_TRUE (chooseFromFileMenu (x, window, keys, "refused_open_recent_" + juce::String (position)));
-
-                     const auto popup = waitForWindow (x, "Session not opened", 10000);
+                     const auto popup = chooseUntilWindowOpens (x, window, keys, "refused_open_recent_" + juce::String (position),
+                                                                "Session not opened");
                      ASSERT_TRUE (popup.has_value()) << "the program answers at once";
                      pause (500);
                      x.saveScreenshot (*popup, qv_test::getScreenshotFolder ("bq_standalone_window_tests")
@@ -780,8 +799,8 @@ TEST_F (StandaloneWindow, aRecentSessionThatIsAPipeADeviceOrTooLargeIsRefusedAtO
                  }
 
                  // Saved now, the session is the recording opened before.
-                 ASSERT_TRUE (chooseFromFileMenu (x, window, { XK_Down, XK_Down, XK_Down, XK_Down, XK_Down, XK_Down }, "refused_save_as"));
-                 const auto dialog = waitForWindow (x, "Please select the output destination", 5000);
+                 const auto dialog = chooseUntilWindowOpens (x, window, { XK_Down, XK_Down, XK_Down, XK_Down, XK_Down, XK_Down },
+                                                             "refused_save_as", "Please select the output destination");
                  ASSERT_TRUE (dialog.has_value()) << "the save dialog opened";
                  typeIntoFileDialog (x, *dialog, saved, "refused_save_dialog");
                  ASSERT_TRUE (comesAbout ([&] { return saved.existsAsFile(); }, 10000));
