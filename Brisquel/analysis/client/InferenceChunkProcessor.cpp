@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <unistd.h>
 
 namespace
@@ -444,7 +446,7 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::connectToChildProcess (
 }
 
 //==============================================================================
-std::unique_ptr<InferenceInputMessage> InferenceChunkProcessor::makeRequest (const Run& run, juce::String& error) const
+bool InferenceChunkProcessor::prepareRequest (Run& run, juce::String& error)
 {
     const auto& data = *run.data;
     auto input = std::make_unique<InferenceInputMessage> (data.sampleRate);
@@ -456,7 +458,7 @@ std::unique_ptr<InferenceInputMessage> InferenceChunkProcessor::makeRequest (con
         if (! data.loadCleanedVoice (cleaned))
         {
             error = "Failed to load cleaned voice cache file";
-            return {};
+            return false;
         }
         input->setBuffer (std::move (cleaned));
     }
@@ -466,11 +468,36 @@ std::unique_ptr<InferenceInputMessage> InferenceChunkProcessor::makeRequest (con
         if (! hasSamples (*dry))
         {
             error = "InferenceChunkProcessor::run - Dry audio buffer is empty";
-            return {};
+            return false;
         }
         input->setBuffer (std::move (dry));
     }
-    return input;
+
+    const juce::ScopedLock sl (messageLock);
+    run.input = std::move (input);
+    return true;
+}
+
+std::optional<juce::File> InferenceChunkProcessor::sendRequest (Run& run)
+{
+    qv_util::logDebug ("Sending inference input message with ID: " + run.input->id);
+    // Each send writes its own hand-off file: the receiver deletes the one it read.
+    const auto payload = run.input->toMemoryBlock();
+    const juce::File requestFile (IPCMessage::readMainBufferPath (payload));
+    // The hand-off file holds the audio now; a run waiting for its answer would otherwise keep
+    // a copy of its chunk.
+    {
+        const juce::ScopedLock sl (messageLock);
+        run.input->setBuffer ({});
+    }
+
+    if (sendMessage (payload))
+        return requestFile;
+
+    // No whole frame went out, so no worker will read the file.
+    if (requestFile != juce::File())
+        requestFile.deleteFile();
+    return std::nullopt;
 }
 
 std::unique_ptr<InferenceChunkProcessor::Run> InferenceChunkProcessor::endCurrentRun (bool dropNext)
@@ -517,22 +544,10 @@ void InferenceChunkProcessor::runPendingInference (Run& run)
     const int bitsPerSample = qv_util::readAudioFileInfo (data->dryFile).bitsPerSample.value_or (-1);
 
     // A request sent ahead is already made (and its answer perhaps in).
-    bool haveRequest = false;
+    if (juce::String error; run.input == nullptr && ! prepareRequest (run, error))
     {
-        const juce::ScopedLock sl (messageLock);
-        haveRequest = run.input != nullptr;
-    }
-    if (! haveRequest)
-    {
-        juce::String error;
-        auto input = makeRequest (run, error);
-        if (input == nullptr)
-        {
-            fail (error);
-            return;
-        }
-        const juce::ScopedLock sl (messageLock);
-        run.input = std::move (input);
+        fail (error);
+        return;
     }
 
     setLastWarning ({});
@@ -543,7 +558,6 @@ void InferenceChunkProcessor::runPendingInference (Run& run)
     std::unique_ptr<InferenceOutputMessage> answer;
     {
         const juce::ScopedLock sl (messageLock);
-        run.input->setBuffer ({});
         answer = std::move (run.answer);
     }
 
@@ -697,40 +711,25 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::startInferenceAndWait (
         // A request sent ahead on this connection is not sent twice; one sent on a connection
         // that has gone is sent again (its worker never answers).
         const bool sentAhead = run.answered || run.sentAheadOnConnection == connectionNumber;
-        juce::File requestFile = run.requestFileSentAhead;
+        juce::File requestFile = std::exchange (run.requestFileSentAhead, juce::File());
+        run.sentAheadOnConnection = -1;
         bool sent = true;
         if (! sentAhead)
         {
             // The audio went into the hand-off file of an earlier attempt: it is read again.
-            if (run.input->buffer.getNumSamples() == 0)
+            if (juce::String error; run.input->buffer.getNumSamples() == 0 && ! prepareRequest (run, error))
             {
-                juce::String error;
-                auto input = makeRequest (run, error);
-                if (input == nullptr)
-                {
-                    fail (error);
-                    return Result::Failed;
-                }
-                const juce::ScopedLock sl (messageLock);
-                run.input = std::move (input);
+                fail (error);
+                return Result::Failed;
             }
 
-            qv_util::logDebug ("Sending inference input message with ID: " + run.input->id);
-            // Each attempt writes its own hand-off file: the receiver deletes the one it read.
-            const auto payload = run.input->toMemoryBlock();
-            requestFile = juce::File (IPCMessage::readMainBufferPath (payload));
-            dropRequestAudio (run);
-            sent = sendMessage (payload);
+            const auto sentFile = sendRequest (run);
+            sent = sentFile.has_value();
+            requestFile = sentFile.value_or (juce::File());
         }
-        run.sentAheadOnConnection = -1;
-        run.requestFileSentAhead = juce::File();
 
         if (! sent)
         {
-            // No whole frame went out, so no worker will read the file.
-            if (requestFile != juce::File())
-                requestFile.deleteFile();
-
             if (canRetry && ! isWorkerListening())
             {
                 qv_util::logWarning ("InferenceChunkProcessor - the inference worker ended before the request reached it, sending it again");
@@ -842,10 +841,9 @@ InferenceChunkProcessor::WaitOutcome InferenceChunkProcessor::waitForAnswer (Run
             }
         }
 
-        sendNextRunAhead();
+        tendRunAhead();
         if (run.answered)
             break;
-        withdrawCancelledRunAhead();
 
         // Only the pauses count towards the time-out; messageReceived wakes the pause.
         wait (threadCycleMs);
@@ -869,66 +867,39 @@ void InferenceChunkProcessor::withdrawRequest (juce::File& requestFile)
     requestFile = juce::File();
 }
 
-void InferenceChunkProcessor::dropRequestAudio (Run& run)
-{
-    // The hand-off file holds it now; a run waiting for its answer would otherwise keep a
-    // copy of its chunk.
-    const juce::ScopedLock sl (messageLock);
-    run.input->setBuffer ({});
-}
-
-void InferenceChunkProcessor::withdrawCancelledRunAhead()
+void InferenceChunkProcessor::tendRunAhead()
 {
     Run* ahead = nullptr;
     {
         const juce::ScopedLock sl (messageLock);
         ahead = nextRun.get();
     }
-    if (ahead != nullptr && ahead->cancelled)
-        withdrawRequest (ahead->requestFileSentAhead);
-}
+    if (ahead == nullptr)
+        return;
 
-void InferenceChunkProcessor::sendNextRunAhead()
-{
-    Run* ahead = nullptr;
+    if (ahead->cancelled)
     {
-        const juce::ScopedLock sl (messageLock);
-        ahead = nextRun.get();
+        withdrawRequest (ahead->requestFileSentAhead);
+        return;
     }
 
     // Once per run and connection; a failure of the run in hand drops the run behind it.
-    if (ahead == nullptr || ahead->triedAhead || ahead->cancelled || lastResult == Result::Failed
-        || ! isConnected() || hasBrokenStream())
+    if (ahead->triedAhead || lastResult == Result::Failed || ! isConnected() || hasBrokenStream())
         return;
     ahead->triedAhead = true;
 
-    // A request that cannot be made now fails in its turn, with its reason.
-    juce::String error;
-    auto input = makeRequest (*ahead, error);
-    if (input == nullptr)
+    // A request that cannot be made or sent now is made and sent in its turn (and fails then,
+    // with its reason).
+    if (juce::String error; ! prepareRequest (*ahead, error))
         return;
 
-    qv_util::logDebug ("Sending inference input message ahead with ID: " + input->id);
-    const auto payload = input->toMemoryBlock();
-    const juce::File requestFile (IPCMessage::readMainBufferPath (payload));
+    if (const auto requestFile = sendRequest (*ahead))
     {
-        const juce::ScopedLock sl (messageLock);
-        ahead->input = std::move (input);
+        ahead->sentAheadOnConnection = connectionNumber;
+        ahead->requestFileSentAhead = *requestFile;
+        if (*requestFile != juce::File())
+            unansweredRequestFiles.add (*requestFile);
     }
-    dropRequestAudio (*ahead);
-
-    if (! sendMessage (payload))
-    {
-        // No whole frame went out: the run sends it again in its turn.
-        if (requestFile != juce::File())
-            requestFile.deleteFile();
-        return;
-    }
-
-    ahead->sentAheadOnConnection = connectionNumber;
-    ahead->requestFileSentAhead = requestFile;
-    if (requestFile != juce::File())
-        unansweredRequestFiles.add (requestFile);
 }
 
 void InferenceChunkProcessor::computeLoudnessIfMissing (Run& run)

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 /** The product's end of the pipe to the inference worker. It starts the worker (or joins
     the one named by QV_PIPE_NAME), keeps the pipe connected, and runs inference requests on
@@ -121,16 +122,18 @@ private:
     bool startChildProcess();
     Result connectToChildProcess (int timeoutMs);
     void runPendingInference (Run& run);
-    /** The request's message with the audio to send: the cleaned voice kept from an earlier
-        run, else the dry audio. Empty with the reason when neither can be had. */
-    std::unique_ptr<InferenceInputMessage> makeRequest (const Run& run, juce::String& error) const;
+    /** Makes the run's request with the audio to send: the cleaned voice kept from an earlier
+        run, else the dry audio. False with the reason when neither can be had. */
+    bool prepareRequest (Run& run, juce::String& error);
+    /** Writes the request's hand-off file, lets its audio go and sends it: the file, or nothing
+        when no whole frame went out (the file is then gone too). */
+    std::optional<juce::File> sendRequest (Run& run);
     Result startInferenceAndWait (Run& run);
-    /** While the run in hand waits: sends the request of the run behind it, once per connection. */
-    void sendNextRunAhead();
-    void dropRequestAudio (Run& run);
+    /** While the run in hand waits: sends the request of the run behind it, once per
+        connection, or withdraws it once it is cancelled. */
+    void tendRunAhead();
     /** Deletes the hand-off file of a cancelled request that the worker has not read yet. */
     void withdrawRequest (juce::File& requestFile);
-    void withdrawCancelledRunAhead();
     /** Moves the next run into hand (or drops it after a failure); returns the run that ended. */
     std::unique_ptr<Run> endCurrentRun (bool dropNext);
     bool saveBandwidthDifference (Run& run, const juce::AudioBuffer<float>& bandwidth, const juce::AudioBuffer<float>& isolation, int bitsPerSample);
