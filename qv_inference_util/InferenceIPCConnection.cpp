@@ -23,6 +23,7 @@ InferenceIPCConnection::InferenceIPCConnection (const juce::String& name)
 
 InferenceIPCConnection::~InferenceIPCConnection()
 {
+    replies.waitUntilIdle();
     disconnect (true);
 }
 
@@ -158,12 +159,6 @@ void InferenceIPCConnection::handleRequest (InferenceInputMessage& request)
     qv_util::logInfo ("InferenceInputMessage received:");
     qv_util::logDebug (request.toString());
 
-    juce::String error, warning;
-    juce::Array<float> pitch;
-    juce::AudioBuffer<float> isolation, bandwidth;
-    std::shared_ptr<qv_sedtools::LabelLane> labels;
-    const auto steps = request.steps;
-
     // Answers go only to the client that claimed the pipe; anybody else may read the FIFO.
     if (! pipe_ownership::isClaimed (pipePath))
     {
@@ -171,23 +166,56 @@ void InferenceIPCConnection::handleRequest (InferenceInputMessage& request)
         return;
     }
 
+    auto run = std::make_shared<InferencePipeline::Run>();
+
     if (request.readFailure.isNotEmpty())
     {
         qv_util::logError ("InferenceIPCConnection - request " + request.id + " could not be read (" + request.readFailure
                            + "), answering with an error");
-        error = juce::String (InferencePipeline::failurePrefix) + "The request could not be read: " + request.readFailure;
+        run->error = juce::String (InferencePipeline::failurePrefix) + "The request could not be read: " + request.readFailure;
     }
     // The rate comes from the other process: 0, negative or not a number is an error reply.
     else if (! IPCMessage::isValidSampleRate (request.sampleRate))
-        error = juce::String (InferencePipeline::failurePrefix) + "Invalid sample rate: " + juce::String (request.sampleRate);
+    {
+        run->error = juce::String (InferencePipeline::failurePrefix) + "Invalid sample rate: " + juce::String (request.sampleRate);
+    }
     else
-        pipeline.runInferencePipeline (request.buffer, isolation, bandwidth, labels, pitch, request.sampleRate, steps, error, warning);
+    {
+        *run = pipeline.startRun (request.buffer, request.sampleRate, request.steps);
 
-    InferenceOutputMessage reply (request.id, request.sampleRate, error, warning, labels, pitch);
-    reply.buffer = std::move (request.buffer);
-    reply.isolationBuffer = std::move (isolation);
-    reply.bandwidthBuffer = std::move (bandwidth);
+        // The steps that change the audio run here; those that only read it at the end run on
+        // the answers' thread, beside the next request's. A request that reads before it
+        // changes waits for the last one's reading steps to end, which use the same models.
+        const auto readingFrom = InferencePipeline::readingStepsFrom (request.steps);
 
+        if (InferencePipeline::readsBefore (request.steps, readingFrom))
+            replies.waitUntilIdle();
+
+        pipeline.runSteps (*run, readingFrom);
+    }
+
+    auto reply = std::make_shared<InferenceOutputMessage> (request.id, request.sampleRate, juce::String(), juce::String(), nullptr,
+                                                           juce::Array<float>());
+    reply->takeBufferOf (request);
+
+    // Finished, written and sent beside the next request's work; answers go out in their order.
+    replies.post (
+        [this, run, reply]
+        {
+            pipeline.runSteps (*run, run->steps.size());
+            reply->error = run->error;
+            reply->warning = run->warning;
+            reply->labels = std::move (run->labels);
+            reply->pitch = std::move (run->pitch);
+            reply->isolationBuffer = std::move (run->isolation);
+            reply->bandwidthBuffer = std::move (run->bandwidth);
+            run->working = {};
+            sendReply (*reply);
+        });
+}
+
+void InferenceIPCConnection::sendReply (const InferenceOutputMessage& reply)
+{
     const auto payload = reply.toMemoryBlock();
     qv_util::logInfo ("Sending response message, size: " + juce::String ((juce::uint64) payload.getSize()));
     qv_util::logDebug (reply.toString());
@@ -202,10 +230,11 @@ void InferenceIPCConnection::handleRequest (InferenceInputMessage& request)
     }
 
     qv_util::logWarning ("Could not send the response: the plug-in has disconnected - shutting down inference utility");
-    exitRequested = true;
 
-    // Nobody will read the unsent answer: its audio files are ours to remove.
+    // Nobody will read the unsent answer: its audio files are ours to remove, before the main
+    // loop is told to end.
     removeHandOffFilesOf (payload);
+    exitRequested = true;
 }
 
 void convertToOriginalLayout (const juce::AudioBuffer<float>& processed, juce::AudioBuffer<float>& out, int channels)

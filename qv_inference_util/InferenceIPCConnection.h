@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InferencePipeline.h"
+#include "ReplySender.h"
 
 #include <Brisquel/analysis/ipc/PipeConnection.h>
 #include <atomic>
@@ -8,7 +9,7 @@
 /** The worker's end of the pipe: creates it as server in the private pipe folder, answers
     every request through the one InferencePipeline under the request's id, and keeps the
     activity time and exit flag that the main loop reads. Callbacks run on the message
-    thread. [worker thread] */
+    thread; the answers are written and sent on the ReplySender's. [worker thread] */
 class InferenceIPCConnection : public PipeConnection
 {
 public:
@@ -38,12 +39,14 @@ public:
 private:
     void markActivity() noexcept;
     void handleRequest (class InferenceInputMessage& request);
+    void sendReply (const class InferenceOutputMessage& reply);
 
     juce::String pipeName;
     juce::String pipePath;
     InferencePipeline pipeline;
     std::atomic<double> lastActivityMs;
     std::atomic<bool> exitRequested { false }, pipeFailed { false };
+    ReplySender replies; // last: it ends, with its answers sent, before the rest goes
 
     JUCE_DECLARE_NON_COPYABLE (InferenceIPCConnection)
 };

@@ -187,13 +187,17 @@ void SeparationResampling (benchmark::State& state)
 
 /** One 32 s stereo request at 48 kHz through the worker's pipeline with the stand-in models,
     as the program sends it for a chunk. Range 0: 0 detection, 1 pitch, 2 detection and pitch,
-    3 isolation, detection and pitch. The models are loaded before the timing starts. */
+    3 isolation, detection and pitch, 4 bandwidth alone, 5 every step (a chunk of a recording
+    with the bandwidth step on). The models are loaded before the timing starts. */
 void InferenceRequest (benchmark::State& state)
 {
     static const juce::Array<InferenceStep> requests[] = { { InferenceStep::Detection },
                                                            { InferenceStep::Pitch },
                                                            { InferenceStep::Detection, InferenceStep::Pitch },
-                                                           { InferenceStep::Isolation, InferenceStep::Detection, InferenceStep::Pitch } };
+                                                           { InferenceStep::Isolation, InferenceStep::Detection, InferenceStep::Pitch },
+                                                           { InferenceStep::Bandwidth },
+                                                           { InferenceStep::Isolation, InferenceStep::Bandwidth, InferenceStep::Detection,
+                                                             InferenceStep::Pitch } };
     const auto& steps = requests[state.range (0)];
     const auto folder = juce::File::createTempFile ("qv_worker_bench_models");
 
@@ -239,7 +243,7 @@ BENCHMARK (SeparationTransformsInModelLayout)
     ->ArgsProduct ({ { 268288 }, { 0, 1 }, { 0, 1 } })
     ->ArgNames ({ "length", "direct", "dual_mono" })
     ->Unit (benchmark::kMillisecond);
-BENCHMARK (InferenceRequest)->DenseRange (0, 3)->ArgName ("request")->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (InferenceRequest)->DenseRange (0, 5)->ArgName ("request")->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main (int argc, char** argv)

@@ -296,162 +296,14 @@ bool InferencePipeline::runBandwidthIfPossible (juce::AudioBuffer<float>& buffer
     }
 }
 
-void InferencePipeline::runInferencePipeline (const juce::AudioBuffer<float>& input,
-                                              juce::AudioBuffer<float>& isolationOut,
-                                              juce::AudioBuffer<float>& bandwidthOut,
-                                              std::shared_ptr<qv_sedtools::LabelLane>& labels,
-                                              juce::Array<float>& pitch,
-                                              double sampleRate,
-                                              const juce::Array<InferenceStep>& steps,
-                                              juce::String& error,
-                                              juce::String& warning)
+template <typename Work>
+void InferencePipeline::guarded (Run& run, Work&& work)
 {
-    error.clear();
-    warning.clear();
+    auto& error = run.error;
 
     try
     {
-        if (input.getNumChannels() < 1 || input.getNumSamples() < 1)
-            throw std::runtime_error ("Input buffer is empty");
-
-        if (steps.isEmpty())
-            throw std::runtime_error ("No inference steps specified in the input message");
-
-        if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
-            throw std::runtime_error ("Invalid sample rate " + juce::String (sampleRate).toStdString());
-
-        qv_util::logInfo ("Running inference pipeline - " + juce::String (steps.size()) + " steps on " + juce::String (input.getNumChannels())
-                          + "ch, " + juce::String (input.getNumSamples()) + " samples");
-
-        juce::AudioBuffer<float> working;
-        working.makeCopyOf (input);
-
-        if (working.getNumChannels() == 2)
-            replaceSilentChannel (working);
-
-        // Detection and pitch both read the audio at 16 kHz: when both run, one copy serves
-        // them. Made when the first of them runs, after the steps that change the audio.
-        const bool share16k = steps.contains (InferenceStep::Detection) && steps.contains (InferenceStep::Pitch);
-        std::optional<qv_ml::Resampled16kCopy> copy16k;
-        bool copy16kMade = false;
-        const auto get16kCopy = [&]() -> const qv_ml::Resampled16kCopy*
-        {
-            if (! share16k)
-                return nullptr;
-
-            if (! copy16kMade)
-            {
-                copy16k = qv_ml::Resampled16kCopy::make (working, sampleRate);
-                copy16kMade = true;
-            }
-
-            return copy16k ? &*copy16k : nullptr;
-        };
-
-        for (const auto step : steps)
-        {
-            std::optional<GpuLock> lock;
-
-            if (step == InferenceStep::Isolation || step == InferenceStep::Bandwidth)
-                copy16kMade = false;
-
-            if (step == InferenceStep::Isolation || step == InferenceStep::Bandwidth)
-                lock.emplace (environment.gpuLockTimeoutMs);
-
-            switch (step)
-            {
-                case InferenceStep::Isolation:
-                {
-                    if (separationProcessor == nullptr && bandwidthProcessor != nullptr && bandwidthOnGpu)
-                    {
-                        const auto free = environment.freeVideoMemoryMB ? environment.freeVideoMemoryMB() : std::optional<uint64_t>();
-
-                        if (! free.has_value() || *free < isolationHeadroomMb)
-                        {
-                            qv_util::logInfo ("Releasing the bandwidth extension's models for isolation: "
-                                              + juce::String ((juce::uint64) free.value_or (0)) + " MB of video memory free");
-                            bandwidthProcessor.reset();
-                        }
-                    }
-
-                    ensureModelsForStep (InferenceStep::Isolation);
-                    const ScopedTimer timer ("Isolation step");
-                    qv_dsp::processKeepingStereo (
-                        working, [&] (juce::AudioBuffer<float>& part) { separationProcessor->process (part, sampleRate); },
-                        qv_dsp::StereoCopies::sideBySide);
-                    // What the step keeps for the next block would sit beside the next steps' own.
-                    separationProcessor->releaseWorkingMemory();
-                    copyInto (isolationOut, working);
-                    break;
-                }
-
-                case InferenceStep::Bandwidth:
-                {
-                    juce::String stepWarning;
-
-                    if (runBandwidthIfPossible (working, sampleRate, lock->canUseGpu(), stepWarning))
-                    {
-                        copyInto (bandwidthOut, working);
-                    }
-                    else
-                    {
-                        if (warning.isNotEmpty())
-                            warning << "\n\n";
-                        warning << stepWarning;
-                    }
-
-                    // Models on the CPU hold no video memory that the waiting worker needs.
-                    if (bandwidthProcessor != nullptr && bandwidthOnGpu && GpuLock::hasWaiters())
-                    {
-                        qv_util::logInfo ("Releasing the bandwidth extension's models: another Brisquel process waits for the GPU");
-                        bandwidthProcessor.reset();
-                    }
-
-                    break;
-                }
-
-                case InferenceStep::Detection:
-                {
-                    ensureModelsForStep (InferenceStep::Detection);
-                    const ScopedTimer timer ("", [&labels] (int64_t ms)
-                                             {
-                                                 qv_util::logInfo ("Detection step took " + juce::String ((juce::int64) ms) + "ms - found "
-                                                                   + juce::String (labels != nullptr ? labels->getNumLabels() : 0) + " labels");
-                                             });
-                    const auto* shared = detectionProcessor->getConfig().sampleRate == qv_ml::Resampled16kCopy::rate ? get16kCopy()
-                                                                                                                        : nullptr;
-                    labels = shared != nullptr ? detectionProcessor->runInferenceOnResampled (shared->channelZero)
-                                               : detectionProcessor->runInference (working, sampleRate);
-                    break;
-                }
-
-                case InferenceStep::Pitch:
-                {
-                    ensureModelsForStep (InferenceStep::Pitch);
-                    const ScopedTimer timer ("", [&pitch] (int64_t ms)
-                                             {
-                                                 qv_util::logInfo ("Pitch step took " + juce::String ((juce::int64) ms) + "ms - found "
-                                                                   + juce::String (pitch.size()) + " pitch values");
-                                             });
-                    if (const auto* shared = get16kCopy())
-                    {
-                        pitch = pitchProcessor->processAt16k (shared->mix);
-                    }
-                    else
-                    {
-                        const juce::dsp::AudioBlock<const float> block (working.getArrayOfReadPointers(), (size_t) working.getNumChannels(),
-                                                                        (size_t) working.getNumSamples());
-                        pitch = pitchProcessor->process (block, sampleRate);
-                    }
-                    break;
-                }
-
-                default:
-                    break;
-            }
-        }
-
-        qv_util::logInfo ("Inference completed successfully");
+        work();
     }
     catch (const qv_ml::QuorvaneModelLoadException& e)
     {
@@ -475,5 +327,228 @@ void InferencePipeline::runInferencePipeline (const juce::AudioBuffer<float>& in
 
         if (environment.reportException)
             environment.reportException ("InferenceException", error);
+    }
+}
+
+void InferencePipeline::runInferencePipeline (const juce::AudioBuffer<float>& input,
+                                              juce::AudioBuffer<float>& isolationOut,
+                                              juce::AudioBuffer<float>& bandwidthOut,
+                                              std::shared_ptr<qv_sedtools::LabelLane>& labels,
+                                              juce::Array<float>& pitch,
+                                              double sampleRate,
+                                              const juce::Array<InferenceStep>& steps,
+                                              juce::String& error,
+                                              juce::String& warning)
+{
+    auto run = startRun (input, sampleRate, steps);
+    runSteps (run, steps.size());
+
+    if (run.isolationDone)
+        isolationOut = std::move (run.isolation);
+
+    if (run.bandwidthDone)
+        bandwidthOut = std::move (run.bandwidth);
+
+    if (run.labelsDone)
+        labels = std::move (run.labels);
+
+    if (run.pitchDone)
+        pitch = std::move (run.pitch);
+
+    error = run.error;
+    warning = run.warning;
+}
+
+int InferencePipeline::readingStepsFrom (const juce::Array<InferenceStep>& steps)
+{
+    int from = steps.size();
+
+    while (from > 0 && (steps[from - 1] == InferenceStep::Detection || steps[from - 1] == InferenceStep::Pitch))
+        --from;
+
+    return from;
+}
+
+bool InferencePipeline::readsBefore (const juce::Array<InferenceStep>& steps, int end)
+{
+    for (int i = 0; i < end && i < steps.size(); ++i)
+        if (steps[i] == InferenceStep::Detection || steps[i] == InferenceStep::Pitch)
+            return true;
+
+    return false;
+}
+
+InferencePipeline::Run InferencePipeline::startRun (const juce::AudioBuffer<float>& input, double sampleRate,
+                                                    const juce::Array<InferenceStep>& steps)
+{
+    Run run;
+    run.steps = steps;
+    run.sampleRate = sampleRate;
+
+    guarded (run,
+             [&]
+             {
+                 if (input.getNumChannels() < 1 || input.getNumSamples() < 1)
+                     throw std::runtime_error ("Input buffer is empty");
+
+                 if (steps.isEmpty())
+                     throw std::runtime_error ("No inference steps specified in the input message");
+
+                 if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
+                     throw std::runtime_error ("Invalid sample rate " + juce::String (sampleRate).toStdString());
+
+                 qv_util::logInfo ("Running inference pipeline - " + juce::String (steps.size()) + " steps on "
+                                   + juce::String (input.getNumChannels()) + "ch, " + juce::String (input.getNumSamples()) + " samples");
+
+                 run.working.makeCopyOf (input);
+
+                 if (run.working.getNumChannels() == 2)
+                     replaceSilentChannel (run.working);
+             });
+
+    return run;
+}
+
+void InferencePipeline::runSteps (Run& run, int end)
+{
+    end = juce::jmin (end, run.steps.size());
+
+    while (run.error.isEmpty() && run.nextStep < end)
+    {
+        const auto step = run.steps[run.nextStep++];
+        guarded (run, [&] { runStep (run, step); });
+
+        if (run.error.isEmpty() && run.nextStep == run.steps.size())
+            qv_util::logInfo ("Inference completed successfully");
+    }
+}
+
+const qv_ml::Resampled16kCopy* InferencePipeline::get16kCopy (Run& run) const
+{
+    // Detection and pitch both read the audio at 16 kHz: when both run, one copy serves
+    // them. Made when the first of them runs, after the steps that change the audio.
+    if (! (run.steps.contains (InferenceStep::Detection) && run.steps.contains (InferenceStep::Pitch)))
+        return nullptr;
+
+    if (! run.copy16kMade)
+    {
+        auto copy = qv_ml::Resampled16kCopy::make (run.working, run.sampleRate);
+        run.copy16k = copy ? std::make_shared<const qv_ml::Resampled16kCopy> (std::move (*copy)) : nullptr;
+        run.copy16kMade = true;
+    }
+
+    return run.copy16k.get();
+}
+
+void InferencePipeline::runStep (Run& run, InferenceStep step)
+{
+    auto& working = run.working;
+    const auto sampleRate = run.sampleRate;
+    auto& warning = run.warning;
+    std::optional<GpuLock> lock;
+
+    if (step == InferenceStep::Isolation || step == InferenceStep::Bandwidth)
+    {
+        run.copy16kMade = false;
+        run.copy16k = nullptr;
+        lock.emplace (environment.gpuLockTimeoutMs);
+    }
+
+    switch (step)
+    {
+        case InferenceStep::Isolation:
+        {
+            if (separationProcessor == nullptr && bandwidthProcessor != nullptr && bandwidthOnGpu)
+            {
+                const auto free = environment.freeVideoMemoryMB ? environment.freeVideoMemoryMB() : std::optional<uint64_t>();
+
+                if (! free.has_value() || *free < isolationHeadroomMb)
+                {
+                    qv_util::logInfo ("Releasing the bandwidth extension's models for isolation: "
+                                      + juce::String ((juce::uint64) free.value_or (0)) + " MB of video memory free");
+                    bandwidthProcessor.reset();
+                }
+            }
+
+            ensureModelsForStep (InferenceStep::Isolation);
+            const ScopedTimer timer ("Isolation step");
+            qv_dsp::processKeepingStereo (
+                working, [&] (juce::AudioBuffer<float>& part) { separationProcessor->process (part, sampleRate); },
+                qv_dsp::StereoCopies::sideBySide);
+            // What the step keeps for the next block would sit beside the next steps' own.
+            separationProcessor->releaseWorkingMemory();
+            copyInto (run.isolation, working);
+            run.isolationDone = true;
+            break;
+        }
+
+        case InferenceStep::Bandwidth:
+        {
+            juce::String stepWarning;
+
+            if (runBandwidthIfPossible (working, sampleRate, lock->canUseGpu(), stepWarning))
+            {
+                copyInto (run.bandwidth, working);
+                run.bandwidthDone = true;
+            }
+            else
+            {
+                if (warning.isNotEmpty())
+                    warning << "\n\n";
+                warning << stepWarning;
+            }
+
+            // Models on the CPU hold no video memory that the waiting worker needs.
+            if (bandwidthProcessor != nullptr && bandwidthOnGpu && GpuLock::hasWaiters())
+            {
+                qv_util::logInfo ("Releasing the bandwidth extension's models: another Brisquel process waits for the GPU");
+                bandwidthProcessor.reset();
+            }
+
+            break;
+        }
+
+        case InferenceStep::Detection:
+        {
+            ensureModelsForStep (InferenceStep::Detection);
+            auto& labels = run.labels;
+            const ScopedTimer timer ("", [&labels] (int64_t ms)
+                                     {
+                                         qv_util::logInfo ("Detection step took " + juce::String ((juce::int64) ms) + "ms - found "
+                                                           + juce::String (labels != nullptr ? labels->getNumLabels() : 0) + " labels");
+                                     });
+            const auto* shared = detectionProcessor->getConfig().sampleRate == qv_ml::Resampled16kCopy::rate ? get16kCopy (run)
+                                                                                                                : nullptr;
+            labels = shared != nullptr ? detectionProcessor->runInferenceOnResampled (shared->channelZero)
+                                       : detectionProcessor->runInference (working, sampleRate);
+            run.labelsDone = true;
+            break;
+        }
+
+        case InferenceStep::Pitch:
+        {
+            ensureModelsForStep (InferenceStep::Pitch);
+            auto& pitch = run.pitch;
+            const ScopedTimer timer ("", [&pitch] (int64_t ms)
+                                     {
+                                         qv_util::logInfo ("Pitch step took " + juce::String ((juce::int64) ms) + "ms - found "
+                                                           + juce::String (pitch.size()) + " pitch values");
+                                     });
+            if (const auto* shared = get16kCopy (run))
+            {
+                pitch = pitchProcessor->processAt16k (shared->mix);
+            }
+            else
+            {
+                const juce::dsp::AudioBlock<const float> block (working.getArrayOfReadPointers(), (size_t) working.getNumChannels(),
+                                                                (size_t) working.getNumSamples());
+                pitch = pitchProcessor->process (block, sampleRate);
+            }
+            run.pitchDone = true;
+            break;
+        }
+
+        default:
+            break;
     }
 }

@@ -21,6 +21,7 @@ class DetectionModelProcessor;
 class DemucsProcessor;
 class BandwidthExtensionProcessor;
 class CrepeProcessor;
+struct Resampled16kCopy;
 } // namespace qv_ml
 
 /** Runs one request's steps in order on a working copy of its audio. [worker thread]
@@ -69,6 +70,44 @@ public:
                                juce::String& error,
                                juce::String& warning);
 
+    /** One request's work under way: the audio as the steps so far left it, and their
+        results. Made by startRun; its steps may run in several calls of runSteps, and on
+        different threads, as long as no two threads use one step's processor at once: the
+        worker runs the steps that change the audio of the next request while the steps that
+        only read it finish the last one (see readingStepsFrom). */
+    struct Run
+    {
+        juce::Array<InferenceStep> steps;
+        double sampleRate = 0.0;
+        int nextStep = 0;
+        juce::AudioBuffer<float> working;
+        juce::AudioBuffer<float> isolation, bandwidth;
+        std::shared_ptr<qv_sedtools::LabelLane> labels;
+        juce::Array<float> pitch;
+        bool isolationDone = false, bandwidthDone = false, labelsDone = false, pitchDone = false;
+        juce::String error, warning;
+        /** The 16 kHz copy that detection and pitch share, once made after the last step that
+            changed the audio. */
+        std::shared_ptr<const qv_ml::Resampled16kCopy> copy16k;
+        bool copy16kMade = false;
+    };
+
+    /** Checks a request and makes its working copy; a request that is refused ends at once,
+        with its reason in error. */
+    Run startRun (const juce::AudioBuffer<float>& input, double sampleRate, const juce::Array<InferenceStep>& steps);
+
+    /** Runs the run's next steps up to, not including, step `end`. A failing step ends the run:
+        later calls run nothing. */
+    void runSteps (Run& run, int end);
+
+    /** Where the steps at the end of `steps` that only read the audio (Detection, Pitch)
+        begin: steps.size() when the last step changes the audio. */
+    static int readingStepsFrom (const juce::Array<InferenceStep>& steps);
+
+    /** Whether a reading step comes before `end`: such a step would use the processor that
+        another request's reading steps may be using. */
+    static bool readsBefore (const juce::Array<InferenceStep>& steps, int end);
+
     static constexpr const char* failurePrefix = "Inference failed with exception: ";
 
     BandwidthSettings bandwidthSettings;
@@ -77,6 +116,12 @@ public:
     [[nodiscard]] int getBandwidthGpuFailures() const noexcept { return bandwidthGpuFailures; }
 
 private:
+    void runStep (Run& run, InferenceStep step);
+    const qv_ml::Resampled16kCopy* get16kCopy (Run& run) const;
+    /** Runs work, turning what it throws into the run's error (and a crash report). */
+    template <typename Work>
+    void guarded (Run& run, Work&& work);
+
     bool runBandwidthIfPossible (juce::AudioBuffer<float>& buffer, double sampleRate, bool gpuAllowed, juce::String& warning);
     void ensureModelsForStep (InferenceStep step);
     static void replaceSilentChannel (juce::AudioBuffer<float>& buffer);

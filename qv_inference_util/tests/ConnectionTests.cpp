@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <future>
+#include <thread>
 
 namespace
 {
@@ -43,6 +44,11 @@ TEST_F (ConnectionTest, aRequestWhoseClientIsGoneEndsTheWorkerAndLeavesNoFiles)
     // Served off the test thread, so that a hang fails the test instead of blocking it.
     auto served = std::async (std::launch::async, [&] { connection.messageReceived (payload); });
     ASSERT_EQ (served.wait_for (std::chrono::seconds (10)), std::future_status::ready);
+
+    // The answer is sent on a thread of its own, which tells the main loop to end once it fails.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (! connection.shouldExit() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
 
     EXPECT_TRUE (connection.shouldExit());
     EXPECT_TRUE (handOffFiles().isEmpty()); // the request's file and the reply's three

@@ -316,6 +316,98 @@ TEST_F (WorkerProcessTest, answersRequestsUnderTheirIdsAndEndsOnAnExitRequest)
         EXPECT_FALSE (home().getChildFile (".cache/Microsoft").exists());
 }
 
+TEST_F (WorkerProcessTest, requestsSentTogetherAreAnsweredInTheirOrderAsEachAloneIs)
+{
+    // The worker starts on the next request while the last one's reading steps and answer are
+    // still under way: neither may take the other's audio or results.
+    ASSERT_TRUE (start ({ "--pipe=Brisquel_together" }));
+    TestClient client;
+    ASSERT_TRUE (client.connect ("Brisquel_together"));
+
+    struct Case
+    {
+        const char* name;
+        juce::Array<InferenceStep> steps;
+        double frequency;
+    } cases[] = {
+        { "isolation, detection, pitch", { InferenceStep::Isolation, InferenceStep::Detection, InferenceStep::Pitch }, 220.0 },
+        { "the same on other audio", { InferenceStep::Isolation, InferenceStep::Detection, InferenceStep::Pitch }, 1320.0 },
+        { "only reading steps", { InferenceStep::Pitch, InferenceStep::Detection }, 440.0 },
+        { "a reading step before isolation", { InferenceStep::Detection, InferenceStep::Isolation }, 880.0 },
+    };
+
+    const auto requestFor = [] (const Case& c)
+    {
+        auto request = std::make_unique<InferenceInputMessage> (44100.0);
+        request->buffer = qv_test::audio::sine (44100.0, 0.5, c.frequency, 0.4f, 2);
+        request->steps = c.steps;
+        return request;
+    };
+
+    struct Answer
+    {
+        juce::String id, error, labels;
+        juce::Array<float> pitch;
+        juce::AudioBuffer<float> isolation;
+    };
+
+    const auto answerOf = [&client] () -> std::optional<Answer>
+    {
+        const auto frame = client.nextFrame (20000);
+        if (! frame.has_value())
+            return std::nullopt;
+        const auto message = InferenceOutputMessage::fromMemoryBlock (*frame);
+        if (message == nullptr)
+            return std::nullopt;
+        Answer answer { message->id, message->error, message->labels != nullptr ? message->labels->toJson (true) : juce::String(),
+                        message->pitch, {} };
+        answer.isolation.makeCopyOf (message->isolationBuffer); // the message's buffer lies in its own pages
+        return answer;
+    };
+
+    std::vector<Answer> alone;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto request = requestFor (c);
+        ASSERT_TRUE (client.sendMessage (request->toMemoryBlock()));
+        auto answer = answerOf();
+        ASSERT_TRUE (answer.has_value());
+        ASSERT_EQ (answer->id, request->id);
+        ASSERT_TRUE (answer->error.isEmpty()) << answer->error;
+        alone.push_back (std::move (*answer));
+    }
+
+    std::vector<juce::String> ids;
+    for (const auto& c : cases)
+    {
+        const auto request = requestFor (c);
+        ids.push_back (request->id);
+        ASSERT_TRUE (client.sendMessage (request->toMemoryBlock()));
+    }
+
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        SCOPED_TRACE (cases[i].name);
+        const auto answer = answerOf();
+        ASSERT_TRUE (answer.has_value());
+        EXPECT_EQ (answer->id, ids[i]);
+        EXPECT_EQ (answer->error, alone[i].error);
+        EXPECT_EQ (answer->labels, alone[i].labels);
+        EXPECT_EQ (answer->pitch, alone[i].pitch);
+        ASSERT_EQ (answer->isolation.getNumChannels(), alone[i].isolation.getNumChannels());
+        ASSERT_EQ (answer->isolation.getNumSamples(), alone[i].isolation.getNumSamples());
+        for (int ch = 0; ch < answer->isolation.getNumChannels(); ++ch)
+            EXPECT_TRUE (std::equal (answer->isolation.getReadPointer (ch), answer->isolation.getReadPointer (ch) + answer->isolation.getNumSamples(),
+                                     alone[i].isolation.getReadPointer (ch)))
+                << "channel " << ch;
+    }
+
+    ASSERT_TRUE (client.sendMessage (ExitProcessMessage().toMemoryBlock()));
+    EXPECT_EQ (waitForExit(), 0);
+    EXPECT_TRUE (handOffFiles().isEmpty());
+}
+
 TEST_F (WorkerProcessTest, endsWhenItsClientHasGone)
 {
     ASSERT_TRUE (start ({ "--pipe=Brisquel_clientGone" }));

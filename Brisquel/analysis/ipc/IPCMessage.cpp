@@ -73,6 +73,19 @@ void IPCMessage::setBuffer (qv_util::PagedAudioBuffer&& audio)
     referTo (buffer, bufferSamples);
 }
 
+void IPCMessage::takeBufferOf (IPCMessage& other)
+{
+    // A buffer set by hand owns its samples; one that was read refers to bufferSamples.
+    const bool paged = other.bufferSamples->getNumChannels() > 0;
+    buffer = std::move (other.buffer);
+    bufferSamples = std::move (other.bufferSamples);
+
+    if (paged)
+        referTo (buffer, bufferSamples);
+
+    other.buffer.setSize (0, 0);
+}
+
 void IPCMessage::referTo (juce::AudioBuffer<float>& view, qv_util::PagedAudioBuffer& samples)
 {
     if (samples->getNumChannels() == 0)

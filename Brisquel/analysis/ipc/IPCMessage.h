@@ -42,6 +42,10 @@ public:
 
     virtual juce::MemoryBlock toMemoryBlock() const;
 
+    /** Takes another message's buffer, with the samples it lies in (an answer that carries its
+        request's audio back outlives the request). The other message is left without one. */
+    void takeBufferOf (IPCMessage& other);
+
     struct SerialisedBuffer
     {
         bool hasBuffer = false;
