@@ -204,7 +204,7 @@ bool readRangeInto (juce::AudioFormatReader& reader, juce::int64 start, juce::Au
 
 /** A whole audio file read as loadAudioFile reads it, into a page block of the file's shape;
     false when it cannot be opened or read (logged). */
-bool loadWholeFile (const juce::File& file, qv_util::PagedAudioBuffer& out)
+bool loadWholeFile (const juce::File& file, qv_util::PagedAudioBuffer& out, int maxChannels = std::numeric_limits<int>::max())
 {
     out = {};
     const auto reader = qv_dsp::openAudioFile (file, true);
@@ -213,8 +213,8 @@ bool loadWholeFile (const juce::File& file, qv_util::PagedAudioBuffer& out)
     if (reader->lengthInSamples < 0 || reader->lengthInSamples > std::numeric_limits<int>::max())
         return false;
     const auto length = static_cast<int> (reader->lengthInSamples);
-    out = qv_util::PagedAudioBuffer (static_cast<int> (reader->numChannels), length);
-    if (! qv_dsp::readAudioBlock (*reader, *out, 0, length))
+    out = qv_util::PagedAudioBuffer (juce::jlimit (1, static_cast<int> (reader->numChannels), maxChannels), length);
+    if (! qv_dsp::readAudioBlock (*reader, *out, 0, length, maxChannels))
     {
         qv_util::logError ("AnalysableChunk::loadWholeFile - failed to read audio data from: " + file.getFullPathName());
         out = {};
@@ -292,9 +292,9 @@ qv_util::PagedAudioBuffer AnalysableChunk::AnalysisData::getDryAudio() const
     return audio;
 }
 
-bool AnalysableChunk::AnalysisData::loadCleanedVoice (qv_util::PagedAudioBuffer& out) const
+bool AnalysableChunk::AnalysisData::loadCleanedVoice (qv_util::PagedAudioBuffer& out, int maxChannels) const
 {
-    return loadWholeFile (cache.cleanedVoiceFile, out);
+    return loadWholeFile (cache.cleanedVoiceFile, out, maxChannels);
 }
 
 //==============================================================================

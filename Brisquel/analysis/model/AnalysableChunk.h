@@ -17,6 +17,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -62,9 +63,10 @@ public:
         /** The dry audio of `range`, read from `dryFile`; empty on failure. On a page block:
             each chunk's step reads it again, into the block the last one gave back. */
         [[nodiscard]] qv_util::PagedAudioBuffer getDryAudio() const;
-        /** The whole cleaned voice file of the cache, in the file's shape, as loadAudioFile
-            reads it (on a page block); false when it cannot be read. */
-        [[nodiscard]] bool loadCleanedVoice (qv_util::PagedAudioBuffer& out) const;
+        /** The whole cleaned voice file of the cache, in the file's shape or its first
+            maxChannels channels, as loadAudioFile reads it (on a page block); false when it
+            cannot be read. */
+        [[nodiscard]] bool loadCleanedVoice (qv_util::PagedAudioBuffer& out, int maxChannels = std::numeric_limits<int>::max()) const;
 
         /** Makes `buffer` refer to channels x samples on a page block of its own; what they
             hold at first is undefined. Malloc'd, each chunk's buffer raised the allocator's

@@ -53,8 +53,12 @@ void buildProcessingSource (ChunkContext& context, qv_util::PagedAudioBuffer& so
 
     if (context.isSectionAudible (bq_sections::clean) && cache.cleanedVoiceFile.existsAsFile())
     {
+        // Only the channels the dry audio has are mixed: of the worker's isolation file (two
+        // channels for a mono recording) only those are read.
+        const auto dryAudio = data.getDryAudio();
+        const auto& dry = *dryAudio;
         qv_util::PagedAudioBuffer cleaned;
-        if (! data.loadCleanedVoice (cleaned))
+        if (! data.loadCleanedVoice (cleaned, juce::jmax (1, dry.getNumChannels())))
         {
             context.reportError ("Failed to load cleaned voice cache file even though it exists. Path: " + cache.cleanedVoiceFile.getFullPathName());
             return;
@@ -64,8 +68,6 @@ void buildProcessingSource (ChunkContext& context, qv_util::PagedAudioBuffer& so
         context.checkForCancellation();
 
         const auto& clean = *cleaned;
-        const auto dryAudio = data.getDryAudio();
-        const auto& dry = *dryAudio;
         const auto n = juce::jmin (dry.getNumSamples(), clean.getNumSamples());
         const auto c = juce::jmin (dry.getNumChannels(), clean.getNumChannels());
         source = qv_util::PagedAudioBuffer (c, n);
@@ -109,8 +111,10 @@ void buildProcessingSource (ChunkContext& context, qv_util::PagedAudioBuffer& so
     context.checkForCancellation();
     juce::AudioBuffer<float> bwe;
     double bweRate = 0.0;
+    // Only the channels the source has are used: the rest of the file (the worker's second
+    // channel for a mono recording) is neither read nor filtered.
     if (! bweFile.getFileName().startsWith ("bwe302_diff_") || ! bweFile.existsAsFile()
-        || ! qv_dsp::loadAudioFile (bweFile, bwe, bweRate, true))
+        || ! qv_dsp::loadAudioFile (bweFile, bwe, bweRate, true, juce::jmax (1, out.getNumChannels())))
         return;
 
     context.checkForCancellation();

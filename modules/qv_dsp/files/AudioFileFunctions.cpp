@@ -24,9 +24,9 @@ namespace
                && (fileBytes < 0 || reader.lengthInSamples <= qv_util::maxFramesInFile (reader, fileBytes));
     }
 
-    bool readInto (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer)
+    bool readInto (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer, int maxChannels)
     {
-        const auto channels = (int) reader.numChannels;
+        const auto channels = std::clamp (maxChannels, 1, (int) reader.numChannels);
         const auto length = (int) reader.lengthInSamples;
         if (buffer.getNumChannels() != channels || buffer.getNumSamples() != length)
             buffer.setSize (channels, length, false, false, false);
@@ -45,7 +45,7 @@ bool readWholeReader (juce::AudioFormatReader& reader, juce::AudioBuffer<float>&
     sampleRate = reader.sampleRate;
     if (! isPlausibleShape (reader, qv_util::getReaderStreamSize (reader)))
         return false;
-    return readInto (reader, buffer);
+    return readInto (reader, buffer, (int) reader.numChannels);
 }
 
 std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, bool logErrors)
@@ -79,9 +79,9 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, 
 }
 
 bool readAudioBlock (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer, juce::int64 startInFile,
-                     int numSamples)
+                     int numSamples, int maxChannels)
 {
-    const auto channels = (int) reader.numChannels;
+    const auto channels = std::clamp (maxChannels, 1, (int) reader.numChannels);
     if (buffer.getNumChannels() != channels || buffer.getNumSamples() != numSamples)
         buffer.setSize (channels, numSamples, false, false, true);
     if (! reader.read (&buffer, 0, numSamples, startInFile, true, true))
@@ -92,7 +92,7 @@ bool readAudioBlock (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& 
     return true;
 }
 
-bool loadAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate, bool logErrors)
+bool loadAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate, bool logErrors, int maxChannels)
 {
     const auto reader = openAudioFile (file, logErrors);
     if (reader == nullptr)
@@ -100,7 +100,7 @@ bool loadAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, do
 
     sampleRate = reader->sampleRate;
 
-    if (! readInto (*reader, buffer))
+    if (! readInto (*reader, buffer, maxChannels))
     {
         if (logErrors)
             qv_util::logError ("Error loading audio file - failed to read audio data from: " + file.getFullPathName());

@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace qv_dsp
@@ -12,14 +13,17 @@ namespace qv_dsp
     logErrors is set. */
 std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, bool logErrors);
 
-/** Reads `numSamples` from `startInFile` on into `buffer` (resized to the reader's channels),
-    zeros past the file's end; NaN or infinite float samples read as silence, as in loadAudioFile. */
+/** Reads `numSamples` from `startInFile` on into `buffer` (resized to the reader's channels, or
+    to the first maxChannels of them), zeros past the file's end; NaN or infinite float samples
+    read as silence, as in loadAudioFile. */
 bool readAudioBlock (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer, juce::int64 startInFile,
-                     int numSamples);
+                     int numSamples, int maxChannels = std::numeric_limits<int>::max());
 
-/** Reads a whole audio file into the buffer (reused when it already has the file's shape)
-    and sets the file's sample rate. Failures return false, logged when logErrors is set. */
-bool loadAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate, bool logErrors);
+/** Reads a whole audio file into the buffer (reused when it already has the file's shape),
+    all of its channels or the first maxChannels, and sets the file's sample rate. Failures
+    return false, logged when logErrors is set. */
+bool loadAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate, bool logErrors,
+                    int maxChannels = std::numeric_limits<int>::max());
 
 /** Writes the whole buffer as a new FLAC file (extension "flac", any case) or WAV file (any
     other extension). An existing file is replaced only once the new one is complete: the

@@ -93,6 +93,39 @@ TEST_F (AudioFiles, loadingReusesTheBufferAndFollowsTheFileShape)
     EXPECT_FALSE (qv_dsp::loadAudioFile (text, untouched, rate, false));
 }
 
+TEST_F (AudioFiles, theFirstChannelsAloneAreReadAsAWholeReadHasThem)
+{
+    struct Case
+    {
+        int fileChannels, maxChannels, expected;
+    };
+    const Case cases[] = { { 2, 1, 1 }, { 3, 2, 2 }, { 4, 3, 3 }, { 2, 8, 2 }, { 1, 0, 1 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.fileChannels) + " channels, at most " + juce::String (c.maxChannels));
+        const auto file = folder().getChildFile ("channels" + juce::String (c.fileChannels) + ".wav");
+        ASSERT_TRUE (qv_dsp::saveAudioFile (file, qv_test::audio::noise (44100.0, 0.2, 0.5f, c.fileChannels, 7), 44100.0, {}, 24));
+
+        juce::AudioBuffer<float> whole, first, block;
+        double rate = 0.0;
+        ASSERT_TRUE (qv_dsp::loadAudioFile (file, whole, rate, true));
+        ASSERT_TRUE (qv_dsp::loadAudioFile (file, first, rate, true, c.maxChannels));
+        const auto reader = qv_dsp::openAudioFile (file, true);
+        ASSERT_NE (reader, nullptr);
+        ASSERT_TRUE (qv_dsp::readAudioBlock (*reader, block, 0, whole.getNumSamples(), c.maxChannels));
+
+        for (const auto* read : { &first, &block })
+        {
+            ASSERT_EQ (read->getNumChannels(), c.expected);
+            ASSERT_EQ (read->getNumSamples(), whole.getNumSamples());
+            for (int ch = 0; ch < c.expected; ++ch)
+                EXPECT_TRUE (std::equal (read->getReadPointer (ch), read->getReadPointer (ch) + read->getNumSamples(), whole.getReadPointer (ch)))
+                    << "channel " << ch;
+        }
+    }
+}
+
 // Headers are outside input: what they claim is held against the bytes really there before a
 // buffer is sized by it (an 89-byte WAV once claimed 4 GB of data and got 8.5 GB allocated).
 TEST_F (AudioFiles, headersClaimingMoreThanTheFileHoldsAreRefusedBeforeAllocating)
