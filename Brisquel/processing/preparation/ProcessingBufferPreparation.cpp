@@ -5,6 +5,7 @@
 #include <qv_dsp/files/AudioFileFunctions.h>
 #include <qv_dsp/filters/LinearPhaseFilters.h>
 #include <qv_dsp/sibilance/SibilanceCutFilter.h>
+#include <qv_util/misc/ParallelFor.h>
 #include <qv_util/qv_util.h>
 
 #include <cmath>
@@ -257,22 +258,26 @@ void applyZeroPhaseLowPass (juce::AudioBuffer<float>& buffer, double sampleRate,
         return;
 
     const auto coefficients = juce::dsp::IIR::Coefficients<float>::makeLowPass (sampleRate, cutoffHz);
-    const auto run = [&]
-    {
-        // A whole channel at a time: the filter's block loop does each sample's arithmetic as
-        // its processSample does, with the state held in registers.
-        juce::dsp::AudioBlock<float> block (buffer);
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        {
-            juce::dsp::IIR::Filter<float> filter (coefficients);
-            auto channel = block.getSingleChannelBlock ((size_t) ch);
-            filter.process (juce::dsp::ProcessContextReplacing<float> (channel));
-        }
-        flushTiny (buffer);
-    };
 
-    run();
-    qv_dsp::reverseChannels (buffer);
-    run();
-    qv_dsp::reverseChannels (buffer);
+    // Each channel forward, then backward, on a thread of its own: the channels share nothing.
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    qv_util::parallelFor (buffer.getNumChannels(), buffer.getNumChannels(),
+                          [&] (int ch)
+                          {
+                              juce::AudioBuffer<float> channel (channels + ch, 1, buffer.getNumSamples());
+                              const auto run = [&]
+                              {
+                                  // A whole channel at a time: the filter's block loop does each sample's
+                                  // arithmetic as its processSample does, with the state held in registers.
+                                  juce::dsp::AudioBlock<float> block (channel);
+                                  juce::dsp::IIR::Filter<float> filter (coefficients);
+                                  filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+                                  flushTiny (channel);
+                              };
+
+                              run();
+                              qv_dsp::reverseChannels (channel);
+                              run();
+                              qv_dsp::reverseChannels (channel);
+                          });
 }
