@@ -16,6 +16,35 @@ namespace
         ensureOrtApi();
         return true;
     }();
+
+    /** The sessions of the process take their tensors from one arena instead of one each. The
+        steps of a block run one after another, and each session's arena kept what its runs
+        needed at most (the separation's tens of megabytes) idle beside the next step's: one
+        arena lends the same memory to every step. The environment kept here holds the
+        registration for as long as the process runs, and to its very end: the runtime's
+        environment is one for the process, and its threads still read it while the process's
+        statics are destroyed, so it is never let go. Where registering fails, each session
+        keeps an arena of its own. */
+    void shareOneCpuArena()
+    {
+        static const bool shared = []
+        {
+            try
+            {
+                static auto* const keeper = new Ort::Env (ortLoggingLevelFromLogLevel(), "shared-arena");
+                const auto memory = Ort::MemoryInfo::CreateCpu (OrtArenaAllocator, OrtMemTypeDefault);
+                const Ort::ArenaCfg defaults (0, -1, -1, -1);
+                keeper->CreateAndRegisterAllocator (memory, defaults);
+                return true;
+            }
+            catch (const Ort::Exception& e)
+            {
+                qv_util::logWarning ("ModelRuntime::shareOneCpuArena - sessions keep arenas of their own: " + juce::String (e.what()));
+                return false;
+            }
+        }();
+        juce::ignoreUnused (shared);
+    }
 } // namespace
 
 void ensureOrtApi()
@@ -58,6 +87,8 @@ Ort::SessionOptions createSessionOptions (DeviceSelection selection)
     // would only hold an idle thread.
     options.SetIntraOpNumThreads (inferenceThreadCount());
     options.SetInterOpNumThreads (1);
+    // Tensors come from the arena that every session shares (see shareOneCpuArena).
+    options.AddConfigEntry ("session.use_env_allocators", "1");
 
     if (! selection.useGpu)
     {
@@ -137,6 +168,7 @@ std::unique_ptr<Ort::Session> loadEncryptedONNXModel (const juce::String& path,
     try
     {
         ensureOrtApi();
+        shareOneCpuArena();
 
         if (isEncryptedModelFile (path))
         {

@@ -99,6 +99,27 @@ TEST_F (ModelRuntimeTest, aSessionsThreadsStayWithinTheProcessorsTheProcessMayUs
     EXPECT_EQ (qv_ml::inferenceThreadCount(), std::min (available, qv_ml::maxInferenceThreads));
 }
 
+TEST_F (ModelRuntimeTest, sessionsLendTheirTensorsFromOneArena)
+{
+    // What one model took and gave back is lent to the next model, instead of lying idle in
+    // an arena of the first one's own while the next one's grows beside it.
+    const auto model = writeModel ("gain.onnx", qv_model_maker::makeGainModel (1.0f));
+    const auto options = qv_ml::createSessionOptions ({ -1, false });
+    auto first = qv_ml::loadEncryptedONNXModel (model.getFullPathName(), env, options);
+    auto second = qv_ml::loadEncryptedONNXModel (model.getFullPathName(), env, options);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    const auto memory = Ort::MemoryInfo::CreateCpu (OrtArenaAllocator, OrtMemTypeDefault);
+    Ort::Allocator fromFirst (*first, memory), fromSecond (*second, memory);
+    constexpr size_t bytes = size_t { 8 } << 20;
+    void* const given = fromFirst.Alloc (bytes);
+    fromFirst.Free (given);
+    void* const lent = fromSecond.Alloc (bytes);
+    fromSecond.Free (lent);
+    EXPECT_EQ (lent, given);
+}
+
 TEST_F (ModelRuntimeTest, anOnnxModelNamedOrtLoadsBecauseItIsReadFromMemory)
 {
     const auto model = writeModel ("593.ort", qv_model_maker::makeGainModel (2.0f));
