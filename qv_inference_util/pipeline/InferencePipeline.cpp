@@ -35,6 +35,16 @@ juce::String streamText (double value)
     return stream.str();
 }
 
+/** Logs "<step> step took <ms>ms - found <count> <what>" as it ends. */
+ScopedTimer stepTimer (const char* step, std::function<int()> count, const char* what)
+{
+    return ScopedTimer ("", [step, count = std::move (count), what] (int64_t ms)
+                        {
+                            qv_util::logInfo (juce::String (step) + " step took " + juce::String ((juce::int64) ms) + "ms - found "
+                                              + juce::String (count()) + " " + what);
+                        });
+}
+
 /** A copy of the working audio, keeping a cleared buffer cleared. */
 void copyInto (juce::AudioBuffer<float>& destination, const juce::AudioBuffer<float>& source)
 {
@@ -515,11 +525,7 @@ void InferencePipeline::runStep (Run& run, InferenceStep step)
         {
             ensureModelsForStep (InferenceStep::Detection);
             auto& labels = run.labels;
-            const ScopedTimer timer ("", [&labels] (int64_t ms)
-                                     {
-                                         qv_util::logInfo ("Detection step took " + juce::String ((juce::int64) ms) + "ms - found "
-                                                           + juce::String (labels != nullptr ? labels->getNumLabels() : 0) + " labels");
-                                     });
+            const auto timer = stepTimer ("Detection", [&labels] { return labels != nullptr ? labels->getNumLabels() : 0; }, "labels");
             const auto* shared = detectionProcessor->getConfig().sampleRate == qv_ml::Resampled16kCopy::rate ? get16kCopy (run)
                                                                                                                 : nullptr;
             labels = shared != nullptr ? detectionProcessor->runInferenceOnResampled (shared->channelZero)
@@ -532,11 +538,7 @@ void InferencePipeline::runStep (Run& run, InferenceStep step)
         {
             ensureModelsForStep (InferenceStep::Pitch);
             auto& pitch = run.pitch;
-            const ScopedTimer timer ("", [&pitch] (int64_t ms)
-                                     {
-                                         qv_util::logInfo ("Pitch step took " + juce::String ((juce::int64) ms) + "ms - found "
-                                                           + juce::String (pitch.size()) + " pitch values");
-                                     });
+            const auto timer = stepTimer ("Pitch", [&pitch] { return pitch.size(); }, "pitch values");
             if (const auto* shared = get16kCopy (run))
             {
                 pitch = pitchProcessor->processAt16k (shared->mix);
