@@ -271,10 +271,7 @@ bool InferencePipeline::runBandwidthIfPossible (juce::AudioBuffer<float>& buffer
         std::atomic<bool> finite { true };
 
         // Each channel may be processed on its own copy: the result only counts when every
-        // part of it came out finite, and then replaces the block as a whole. The copies of a
-        // stereo block go one after the other: side by side, the step's transforms and buffers
-        // for both channels made most of the worker's peak memory, and each copy's step already
-        // runs its stages side by side.
+        // part of it came out finite, and then replaces the block as a whole.
         juce::AudioBuffer<float> extended;
         extended.makeCopyOf (buffer); // a juce copy of a buffer that refers to its samples would share them
         qv_dsp::processKeepingStereo (
@@ -284,7 +281,7 @@ bool InferencePipeline::runBandwidthIfPossible (juce::AudioBuffer<float>& buffer
                 if (! bandwidthProcessor->process (part, sampleRate))
                     finite = false;
             },
-            qv_dsp::StereoCopies::oneAfterAnother);
+            qv_dsp::StereoCopies::sideBySide);
 
         bandwidthProcessor->releaseWorkingMemory();
         qv_util::logInfo ("Bandwidth step completed in " + streamText (juce::Time::getMillisecondCounterHiRes() - start) + "ms");
