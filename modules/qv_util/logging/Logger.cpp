@@ -248,7 +248,9 @@ juce::String readLatestLogFile()
 
 void reportLogToAnalytics (const juce::String& levelNameText, const juce::String& message)
 {
-    static Throttle throttle (20, std::numeric_limits<double>::infinity());
+    // Never destroyed: a background thread (a file write still under way as the process
+    // ends) may log an error after the statics are gone.
+    static auto& throttle = *new Throttle (20, std::numeric_limits<double>::infinity());
 
     if (! throttle.shouldSend (levelNameText + ":" + message.substring (0, 48)))
         return;
