@@ -23,7 +23,7 @@ InferenceIPCConnection::InferenceIPCConnection (const juce::String& name)
 
 InferenceIPCConnection::~InferenceIPCConnection()
 {
-    replies.waitUntilIdle();
+    replies.waitUntilDone();
     disconnect (true);
 }
 
@@ -189,7 +189,7 @@ void InferenceIPCConnection::handleRequest (InferenceInputMessage& request)
         const auto readingFrom = InferencePipeline::readingStepsFrom (request.steps);
 
         if (InferencePipeline::readsBefore (request.steps, readingFrom))
-            replies.waitUntilIdle();
+            replies.waitUntilDone();
 
         pipeline.runSteps (*run, readingFrom);
     }
@@ -199,7 +199,10 @@ void InferenceIPCConnection::handleRequest (InferenceInputMessage& request)
     reply->takeBufferOf (request);
 
     // Finished, written and sent beside the next request's work; answers go out in their order.
-    replies.post (
+    // The one before is waited for: the worker holds at most one answer's audio beside the next
+    // request's work.
+    replies.waitUntilDone();
+    replies.add (
         [this, run, reply]
         {
             pipeline.runSteps (*run, run->steps.size());

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "InferencePipeline.h"
-#include "ReplySender.h"
 
 #include <Brisquel/analysis/ipc/PipeConnection.h>
+#include <qv_util/misc/BackgroundQueue.h>
 #include <atomic>
 
 /** The worker's end of the pipe: creates it as server in the private pipe folder, answers
     every request through the one InferencePipeline under the request's id, and keeps the
     activity time and exit flag that the main loop reads. Callbacks run on the message
-    thread; the answers are written and sent on the ReplySender's. [worker thread] */
+    thread; the answers are finished, written and sent one at a time on a queue's thread.
+    [worker thread] */
 class InferenceIPCConnection : public PipeConnection
 {
 public:
@@ -46,7 +47,7 @@ private:
     InferencePipeline pipeline;
     std::atomic<double> lastActivityMs;
     std::atomic<bool> exitRequested { false }, pipeFailed { false };
-    ReplySender replies; // last: it ends, with its answers sent, before the rest goes
+    qv_util::BackgroundQueue replies; // last: it ends, with its answers sent, before the rest goes
 
     JUCE_DECLARE_NON_COPYABLE (InferenceIPCConnection)
 };

@@ -369,11 +369,16 @@ void InferencePipeline::runInferencePipeline (const juce::AudioBuffer<float>& in
     warning = run.warning;
 }
 
+bool InferencePipeline::onlyReads (InferenceStep step)
+{
+    return step == InferenceStep::Detection || step == InferenceStep::Pitch;
+}
+
 int InferencePipeline::readingStepsFrom (const juce::Array<InferenceStep>& steps)
 {
     int from = steps.size();
 
-    while (from > 0 && (steps[from - 1] == InferenceStep::Detection || steps[from - 1] == InferenceStep::Pitch))
+    while (from > 0 && onlyReads (steps[from - 1]))
         --from;
 
     return from;
@@ -382,7 +387,7 @@ int InferencePipeline::readingStepsFrom (const juce::Array<InferenceStep>& steps
 bool InferencePipeline::readsBefore (const juce::Array<InferenceStep>& steps, int end)
 {
     for (int i = 0; i < end && i < steps.size(); ++i)
-        if (steps[i] == InferenceStep::Detection || steps[i] == InferenceStep::Pitch)
+        if (onlyReads (steps[i]))
             return true;
 
     return false;

@@ -116,6 +116,8 @@ public:
     [[nodiscard]] int getBandwidthGpuFailures() const noexcept { return bandwidthGpuFailures; }
 
 private:
+    /** Detection and pitch read the working audio and change nothing. */
+    static bool onlyReads (InferenceStep step);
     void runStep (Run& run, InferenceStep step);
     const qv_ml::Resampled16kCopy* get16kCopy (Run& run) const;
     /** Runs work, turning what it throws into the run's error (and a crash report). */

@@ -75,15 +75,10 @@ void IPCMessage::setBuffer (qv_util::PagedAudioBuffer&& audio)
 
 void IPCMessage::takeBufferOf (IPCMessage& other)
 {
-    // A buffer set by hand owns its samples; one that was read refers to bufferSamples.
-    const bool paged = other.bufferSamples->getNumChannels() > 0;
+    // The pages move with their owner and stay where they are, so the buffer that refers to
+    // them still does; a moved-from buffer has no channels.
     buffer = std::move (other.buffer);
     bufferSamples = std::move (other.bufferSamples);
-
-    if (paged)
-        referTo (buffer, bufferSamples);
-
-    other.buffer.setSize (0, 0);
 }
 
 void IPCMessage::referTo (juce::AudioBuffer<float>& view, qv_util::PagedAudioBuffer& samples)
