@@ -213,7 +213,7 @@ bool loadWholeFile (const juce::File& file, qv_util::PagedAudioBuffer& out, int 
     if (reader->lengthInSamples < 0 || reader->lengthInSamples > std::numeric_limits<int>::max())
         return false;
     const auto length = static_cast<int> (reader->lengthInSamples);
-    out = qv_util::PagedAudioBuffer (juce::jlimit (1, static_cast<int> (reader->numChannels), maxChannels), length);
+    out = qv_util::PagedAudioBuffer (qv_dsp::channelsToRead (*reader, maxChannels), length);
     if (! qv_dsp::readAudioBlock (*reader, *out, 0, length, maxChannels))
     {
         qv_util::logError ("AnalysableChunk::loadWholeFile - failed to read audio data from: " + file.getFullPathName());

@@ -59,7 +59,7 @@ void buildProcessingSource (ChunkContext& context, qv_util::PagedAudioBuffer& so
         const auto dryAudio = data.getDryAudio();
         const auto& dry = *dryAudio;
         qv_util::PagedAudioBuffer cleaned;
-        if (! data.loadCleanedVoice (cleaned, juce::jmax (1, dry.getNumChannels())))
+        if (! data.loadCleanedVoice (cleaned, dry.getNumChannels()))
         {
             context.reportError ("Failed to load cleaned voice cache file even though it exists. Path: " + cache.cleanedVoiceFile.getFullPathName());
             return;
@@ -115,7 +115,7 @@ void buildProcessingSource (ChunkContext& context, qv_util::PagedAudioBuffer& so
     // Only the channels the source has are used: the rest of the file (the worker's second
     // channel for a mono recording) is neither read nor filtered.
     if (! bweFile.getFileName().startsWith ("bwe302_diff_") || ! bweFile.existsAsFile()
-        || ! qv_dsp::loadAudioFile (bweFile, bwe, bweRate, true, juce::jmax (1, out.getNumChannels())))
+        || ! qv_dsp::loadAudioFile (bweFile, bwe, bweRate, true, out.getNumChannels()))
         return;
 
     context.checkForCancellation();

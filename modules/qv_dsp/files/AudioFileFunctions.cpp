@@ -24,19 +24,26 @@ namespace
                && (fileBytes < 0 || reader.lengthInSamples <= qv_util::maxFramesInFile (reader, fileBytes));
     }
 
-    bool readInto (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer, int maxChannels)
+    /** Reads numSamples from start on into the first channels of the reader; the buffer is
+        resized only when its shape differs, keeping its memory when keepAllocation is set. */
+    bool readChannels (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer, juce::int64 start, int numSamples,
+                       int maxChannels, bool keepAllocation)
     {
-        const auto channels = std::clamp (maxChannels, 1, (int) reader.numChannels);
-        const auto length = (int) reader.lengthInSamples;
-        if (buffer.getNumChannels() != channels || buffer.getNumSamples() != length)
-            buffer.setSize (channels, length, false, false, false);
-        if (! reader.read (&buffer, 0, length, 0, true, true))
+        const auto channels = channelsToRead (reader, maxChannels);
+        if (buffer.getNumChannels() != channels || buffer.getNumSamples() != numSamples)
+            buffer.setSize (channels, numSamples, false, false, keepAllocation);
+        if (! reader.read (&buffer, 0, numSamples, start, true, true))
             return false;
         // A NaN or infinite sample in a float file is read as silence: it would spread.
         if (reader.usesFloatingPointData)
             for (int ch = 0; ch < channels; ++ch)
-                replaceNonFiniteSamples (buffer.getWritePointer (ch), length);
+                replaceNonFiniteSamples (buffer.getWritePointer (ch), numSamples);
         return true;
+    }
+
+    bool readInto (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer, int maxChannels)
+    {
+        return readChannels (reader, buffer, 0, (int) reader.lengthInSamples, maxChannels, false);
     }
 } // namespace
 
@@ -78,18 +85,15 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, 
     return reader;
 }
 
+int channelsToRead (const juce::AudioFormatReader& reader, int maxChannels) noexcept
+{
+    return std::min ((int) reader.numChannels, std::max (1, maxChannels));
+}
+
 bool readAudioBlock (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer, juce::int64 startInFile,
                      int numSamples, int maxChannels)
 {
-    const auto channels = std::clamp (maxChannels, 1, (int) reader.numChannels);
-    if (buffer.getNumChannels() != channels || buffer.getNumSamples() != numSamples)
-        buffer.setSize (channels, numSamples, false, false, true);
-    if (! reader.read (&buffer, 0, numSamples, startInFile, true, true))
-        return false;
-    if (reader.usesFloatingPointData)
-        for (int ch = 0; ch < channels; ++ch)
-            replaceNonFiniteSamples (buffer.getWritePointer (ch), numSamples);
-    return true;
+    return readChannels (reader, buffer, startInFile, numSamples, maxChannels, true);
 }
 
 bool loadAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate, bool logErrors, int maxChannels)

@@ -13,6 +13,10 @@ namespace qv_dsp
     logErrors is set. */
 std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, bool logErrors);
 
+/** How many channels a read of at most maxChannels takes from the reader: its first ones,
+    at least one of those it has. */
+[[nodiscard]] int channelsToRead (const juce::AudioFormatReader& reader, int maxChannels) noexcept;
+
 /** Reads `numSamples` from `startInFile` on into `buffer` (resized to the reader's channels, or
     to the first maxChannels of them), zeros past the file's end; NaN or infinite float samples
     read as silence, as in loadAudioFile. */
