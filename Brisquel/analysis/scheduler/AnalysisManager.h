@@ -106,6 +106,9 @@ public:
         /** Nothing or only part was written (no file, a range the file does not hold): the
             analysis cannot be complete. */
         bool failed = false;
+        /** Not written: an inference result the processing read went while it ran, so the
+            chunk is analysed again. */
+        bool inferenceGone = false;
     };
 
     /** Writes the snapshot's buffer over the chunk's range with overlap in the processed file. */

@@ -240,28 +240,21 @@ bool isLongEnoughForPitch (const AnalysableChunk& chunk, double sampleRate)
     const auto length = (double) chunk.getSampleRange (true).getLength();
     return sampleRate > 0.0 && std::floor (length * pitchRate / sampleRate) >= samplesForOneFrame;
 }
-} // namespace
 
-juce::Array<InferenceStep> AnalysisManager::getRequiredInferenceSteps (const std::shared_ptr<AnalysableChunk>& chunk) const
+/** The inference a chunk still needs, from its cache and parameter values: those of the chunk
+    itself, or those of a snapshot its processing took. */
+juce::Array<InferenceStep> requiredInferenceSteps (const ChunkAnalysisCache& cache, const juce::ValueTree& parameters,
+                                                   bool regionsOnly, bool longEnoughForPitch)
 {
     juce::Array<InferenceStep> steps;
-    if (chunk == nullptr)
-        return steps;
-
-    const auto analysable = chunk->getAnalysable();
-    if (analysable == nullptr)
-        return steps;
-
-    const auto cache = chunk->getAnalysisCache();
-
-    if (analysable->regionsOnly)
+    if (regionsOnly)
     {
         if (cache.inferenceLabels == nullptr)
             steps.add (InferenceStep::Detection);
         return steps;
     }
 
-    const auto value = [&analysable] (const AnalysableParameter& parameter) { return analysable->getParameterValue (parameter); };
+    const auto value = [&parameters] (const AnalysableParameter& parameter) { return Analysable::getParameterValue (parameters, parameter); };
 
     const bool bandwidthWanted = static_cast<float> (value (bq_params::recoverHighsAmount)) > 0.0f
                                  || static_cast<float> (value (bq_params::recoverLowend)) > 0.0f;
@@ -292,11 +285,25 @@ juce::Array<InferenceStep> AnalysisManager::getRequiredInferenceSteps (const std
         const auto choice = bq_params::lowcutMode.asStringChoice();
         const bool pitchBased = choice != nullptr && ! choice->choices.isEmpty()
                                 && value (bq_params::lowcutMode).toString() == choice->choices[0];
-        if ((cleanOn || (lowendOn && pitchBased)) && isLongEnoughForPitch (*chunk, analysable->getFileSampleRate()))
+        if ((cleanOn || (lowendOn && pitchBased)) && longEnoughForPitch)
             steps.add (InferenceStep::Pitch);
     }
 
     return steps;
+}
+} // namespace
+
+juce::Array<InferenceStep> AnalysisManager::getRequiredInferenceSteps (const std::shared_ptr<AnalysableChunk>& chunk) const
+{
+    if (chunk == nullptr)
+        return {};
+
+    const auto analysable = chunk->getAnalysable();
+    if (analysable == nullptr)
+        return {};
+
+    return requiredInferenceSteps (chunk->getAnalysisCache(), analysable->getParameterState(), analysable->regionsOnly,
+                                   isLongEnoughForPitch (*chunk, analysable->getFileSampleRate()));
 }
 
 //==============================================================================
@@ -457,11 +464,21 @@ void AnalysisManager::parameterAnalysisFinished (std::shared_ptr<AnalysableChunk
                                                  std::shared_ptr<AnalysableChunk::AnalysisData> data,
                                                  double elapsedMs, juce::int64 run)
 {
-    const bool accepted = ! data->regionsOnly && chunk->analysisGeneration.load() == data->analysisGeneration;
+    const bool current = ! data->regionsOnly && chunk->analysisGeneration.load() == data->analysisGeneration;
 
+    // The chain started with every inference result in the cache. One that is gone now (its
+    // cache folder deleted) may have gone before the chain read it, which then went on from
+    // the dry audio or from nothing: that is no result, and the chunk is analysed again.
     ProcessedAudioUpdate update;
+    update.inferenceGone = current
+                           && ! requiredInferenceSteps (data->cache, data->parameters, false,
+                                                        isLongEnoughForPitch (*chunk, data->sampleRate)).isEmpty();
+    const bool accepted = current && ! update.inferenceGone;
     if (accepted)
         update = updateProcessedAudio (chunk, data.get());
+    else if (update.inferenceGone)
+        qv_util::logWarning ("AnalysisManager::parameterAnalysisFinished - An inference result of the chunk at " + firstSample (*chunk)
+                             + " went during its processing; analysing it again.");
     else if (! data->regionsOnly)
         qv_util::logInfo ("AnalysisManager::parameterAnalysisFinished - Dropping outdated analysis result for chunk at "
                           + firstSample (*chunk) + ", it was queued again during analysis.");
@@ -496,7 +513,7 @@ void AnalysisManager::algorithmicProcessingFinished (const std::weak_ptr<Analysa
     if (run != algorithmicRun)
         return;
 
-    const bool current = chunk->analysisGeneration.load() == data->analysisGeneration;
+    const bool current = chunk->analysisGeneration.load() == data->analysisGeneration && ! update.inferenceGone;
     if (current)
     {
         chunk->applyAlgorithmicResult (*data);
@@ -523,6 +540,9 @@ void AnalysisManager::algorithmicProcessingFinished (const std::weak_ptr<Analysa
         markAnalysisFailed (analysable, "The processed audio could not be written to "
                                             + analysable->getProcessedFile().getFullPathName() + ".");
     }
+
+    if (update.inferenceGone)
+        queueChunks ({ chunk });
 
     // The processed file was made again from the dry audio: every other chunk is analysed
     // again, or it would be played and exported unprocessed.

@@ -270,6 +270,37 @@ TEST_F (SchedulerTest, AResultThatBecameOutdatedIsDroppedAndTheChunkProcessedAga
     EXPECT_EQ (manager.getState().processedChunkCount, 2);
 }
 
+// The cleaned voice deleted (its cache folder emptied by a user or a tidy-up) as the chunk's
+// processing starts: the chain may not have read it yet, and went on from the dry audio or
+// from nothing. That result was once written as the chunk's processed audio.
+TEST_F (SchedulerTest, AChunkWhoseCleanedVoiceGoesDuringItsProcessingIsAnalysedAgain)
+{
+    AnalysisManager manager (fakeOptions());
+    TestController controller (manager);
+    auto analysable = Analysable::create ("gone", &controller, writeDry ("gone.wav", 40.0), nullptr, {});
+    const auto chunks = analysable->getChunks();
+    ASSERT_EQ (chunks.size(), 2);
+
+    juce::File deleted;
+    controller.onAlgorithmicStart = [&] (std::shared_ptr<AnalysableChunk> chunk)
+    {
+        if (deleted == juce::File() && chunk == chunks[0])
+        {
+            deleted = chunk->getAnalysisCache().cleanedVoiceFile;
+            deleted.deleteFile();
+        }
+    };
+
+    ASSERT_TRUE (waitFor ([&] { return manager.getState().processedChunkCount == 2 && isIdle (manager); }, 60000));
+    ASSERT_TRUE (deleted.getFileName().startsWith ("iso_")) << deleted.getFullPathName();
+    EXPECT_EQ (controller.algorithmicStarts[chunks[0].get()], 2);
+    EXPECT_EQ (controller.algorithmicStarts[chunks[1].get()], 1);
+    EXPECT_TRUE (chunks[0]->getAnalysisCache().cleanedVoiceFile.existsAsFile());
+    for (const auto& chunk : chunks)
+        EXPECT_TRUE (manager.getRequiredInferenceSteps (chunk).isEmpty());
+    EXPECT_FALSE (analysable->inferenceFailed.load());
+}
+
 TEST_F (SchedulerTest, AFailedInferenceStopsOnlyItsOwnAnalysable)
 {
     setEnvironment ("FAKE_WORKER_MODE", "error");
