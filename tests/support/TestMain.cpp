@@ -1,8 +1,6 @@
 // The main of every test program: a fresh HOME for the whole run, JUCE's message manager
-// initialised (on a ready display, when there is one), then GoogleTest; in the address build
-// the exit waits for the threads that are still ending.
+// initialised (on a ready display, when there is one), then GoogleTest.
 #include "TempHome.h"
-#include "ThreadsEndedAtExit.h"
 #include "VirtualDisplay.h"
 
 #include <gmock/gmock.h>
@@ -10,7 +8,6 @@
 
 int main (int argc, char** argv)
 {
-    qv_test::waitForOtherThreadsAtExit();
     ::testing::InitGoogleMock (&argc, argv);
     // The environment stays as it is at the end: changing it then raced with threads the
     // product keeps to the exit (the desktop's motion setting is read by starting a program).
