@@ -29,10 +29,17 @@ endif()
 
 # The sanitizer runtimes' settings for every test, with the project's suppression files
 # (tests/sanitizers/, each entry explained there).
+# intercept_tls_get_addr=0: the runtime's own record of each thread's dynamic TLS blocks (the
+# thread_locals of a loaded plug-in) guesses a block's bounds from the 16 bytes before it,
+# which this C library does not lay out as it expects. When a block landed just past a page's
+# first 16 bytes, the guess gave a range from near address 0, and the leak checker's tracer
+# crashed scanning it at the exit ("Tracer caught signal 11: addr=0x600"). Those blocks are
+# heap blocks the C library's thread vector points to, so the leak check still finds what
+# they hold.
 set(QV_SANITIZER_TEST_ENVIRONMENT "")
 if(QV_SANITIZE STREQUAL "address")
     set(QV_SANITIZER_TEST_ENVIRONMENT
-        "ASAN_OPTIONS=detect_leaks=1:suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/asan.supp"
+        "ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0:suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/asan.supp"
         "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 elseif(QV_SANITIZE STREQUAL "thread")
