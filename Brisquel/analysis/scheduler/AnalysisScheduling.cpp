@@ -469,19 +469,27 @@ void AnalysisManager::parameterAnalysisFinished (std::shared_ptr<AnalysableChunk
     // The chain started with every inference result in the cache. One that is gone now (its
     // cache folder deleted) may have gone before the chain read it, which then went on from
     // the dry audio or from nothing: that is no result, and the chunk is analysed again.
+    const bool inferenceGone = current
+                               && ! requiredInferenceSteps (data->cache, data->parameters, false,
+                                                            isLongEnoughForPitch (*chunk, data->sampleRate)).isEmpty();
+    const bool accepted = current && ! inferenceGone;
+
     ProcessedAudioUpdate update;
-    update.inferenceGone = current
-                           && ! requiredInferenceSteps (data->cache, data->parameters, false,
-                                                        isLongEnoughForPitch (*chunk, data->sampleRate)).isEmpty();
-    const bool accepted = current && ! update.inferenceGone;
     if (accepted)
+    {
         update = updateProcessedAudio (chunk, data.get());
-    else if (update.inferenceGone)
+    }
+    else if (inferenceGone)
+    {
+        update.inferenceGone = true;
         qv_util::logWarning ("AnalysisManager::parameterAnalysisFinished - An inference result of the chunk at " + firstSample (*chunk)
                              + " went during its processing; analysing it again.");
+    }
     else if (! data->regionsOnly)
+    {
         qv_util::logInfo ("AnalysisManager::parameterAnalysisFinished - Dropping outdated analysis result for chunk at "
                           + firstSample (*chunk) + ", it was queued again during analysis.");
+    }
 
     juce::MessageManager::callAsync ([weak = selfReference, weakChunk = std::weak_ptr (chunk), weakData = std::weak_ptr (data),
                                       accepted, update, elapsedMs, run]
