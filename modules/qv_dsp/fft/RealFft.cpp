@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
+
+#include <qv_util/misc/RecentValues.h>
 
 namespace qv_dsp
 {
@@ -13,35 +14,13 @@ namespace
 
     /** Tables made once per size and shared by every transform of that size: a million-point
         transform's tables cost several transforms' time to compute. The latest few sizes stay
-        even when no transform uses them, so that transforms made again and again find them. */
+        even when no transform uses them, so that transforms made again and again find them;
+        transforms of one size made at the same moment wait for one set of tables. */
     template <typename Tables>
     std::shared_ptr<const Tables> sharedTables (int size)
     {
-        static std::mutex lock;
-        static std::vector<std::shared_ptr<const Tables>> recent;
-        constexpr size_t kept = 8;
-
-        {
-            const std::lock_guard<std::mutex> guard (lock);
-
-            for (auto it = recent.begin(); it != recent.end(); ++it)
-                if ((*it)->size == size)
-                {
-                    auto found = *it;
-                    recent.erase (it);
-                    recent.push_back (found);
-                    return found;
-                }
-        }
-
-        auto made = std::make_shared<const Tables> (size);
-        const std::lock_guard<std::mutex> guard (lock);
-        recent.push_back (made);
-
-        if (recent.size() > kept)
-            recent.erase (recent.begin());
-
-        return made;
+        static qv_util::RecentValues<int, Tables> recent (8);
+        return recent.get (size, [size] { return std::make_shared<const Tables> (size); });
     }
 } // namespace
 
@@ -140,29 +119,20 @@ public:
         genericI.assign ((size_t) tables->maxGenericStride, 0.0f);
     }
 
-    /** Out of place. The passes write by turns into `scratch` (2n values: the real parts, then
-        the imaginary parts) and into the input, which is left overwritten; the last one into
-        the output. */
-    void run (bool isInverse, float* inR, float* inI, float* outR, float* outI, float* scratch) noexcept
+    /** In place on the n values of (re, im). The passes write by turns into `scratch` (2n
+        values: the real parts, then the imaginary parts) and back into (re, im); when their
+        count is odd, the last one's values are copied back from `scratch`. */
+    void run (bool isInverse, float* re, float* im, float* scratch) noexcept
     {
         const auto& stages = tables->stages;
-
-        if (stages.empty())
-        {
-            std::copy (inR, inR + n, outR);
-            std::copy (inI, inI + n, outI);
-            return;
-        }
-
-        const float* srcR = inR;
-        const float* srcI = inI;
+        const float* srcR = re;
+        const float* srcI = im;
         const auto count = stages.size();
 
         for (size_t i = 0; i < count; ++i)
         {
-            const auto last = i + 1 == count;
-            float* dstR = last ? outR : (i % 2 == 0 ? scratch : inR);
-            float* dstI = last ? outI : (i % 2 == 0 ? scratch + n : inI);
+            float* dstR = i % 2 == 0 ? scratch : re;
+            float* dstI = i % 2 == 0 ? scratch + n : im;
             const auto& st = stages[i];
             const auto* wr = tables->twiddleR.data() + st.twiddleOffset;
             const auto* wi = tables->twiddleI.data() + st.twiddleOffset;
@@ -182,6 +152,12 @@ public:
 
             srcR = dstR;
             srcI = dstI;
+        }
+
+        if (count % 2 == 1)
+        {
+            std::copy (scratch, scratch + n, re);
+            std::copy (scratch + n, scratch + 2 * n, im);
         }
     }
 
@@ -487,8 +463,6 @@ void RealFft::setSize (int newSize)
     oddScratch.assign (even ? 0 : 2 * (size_t) points, 0.0f);
     bufferR.assign ((size_t) points, 0.0f);
     bufferI.assign ((size_t) points, 0.0f);
-    outR.assign ((size_t) points, 0.0f);
-    outI.assign ((size_t) points, 0.0f);
 
     split = even ? sharedTables<Split> (size) : nullptr;
 }
@@ -502,13 +476,14 @@ void RealFft::forward (const float* time, std::complex<float>* spectrum) noexcep
     {
         std::copy (time, time + size, bufferR.begin());
         std::fill (bufferI.begin(), bufferI.end(), 0.0f);
-        core->run (false, bufferR.data(), bufferI.data(), outR.data(), outI.data(), oddScratch.data());
+        core->run (false, bufferR.data(), bufferI.data(), oddScratch.data());
         for (int k = 0; k < getNumBins(); ++k)
-            spectrum[k] = { outR[(size_t) k], outI[(size_t) k] };
+            spectrum[k] = { bufferR[(size_t) k], bufferI[(size_t) k] };
         return;
     }
 
-    // z[k] = x[2k] + i x[2k + 1]; Z's even and odd halves give X.
+    // z[k] = x[2k] + i x[2k + 1]; Z's even and odd halves give X. The samples are all read
+    // before the spectrum is first written, so the two may be one buffer.
     const auto h = size / 2;
     for (int k = 0; k < h; ++k)
     {
@@ -516,15 +491,15 @@ void RealFft::forward (const float* time, std::complex<float>* spectrum) noexcep
         bufferI[(size_t) k] = time[2 * k + 1];
     }
     // The spectrum (h + 1 complex values) holds the passes' 2h values until it is filled.
-    core->run (false, bufferR.data(), bufferI.data(), outR.data(), outI.data(), reinterpret_cast<float*> (spectrum));
+    core->run (false, bufferR.data(), bufferI.data(), reinterpret_cast<float*> (spectrum));
 
-    spectrum[0] = { outR[0] + outI[0], 0.0f };
-    spectrum[h] = { outR[0] - outI[0], 0.0f };
+    spectrum[0] = { bufferR[0] + bufferI[0], 0.0f };
+    spectrum[h] = { bufferR[0] - bufferI[0], 0.0f };
     for (int k = 1; k < h; ++k)
     {
         // e = Z[k] + conj Z[h - k], d = Z[k] - conj Z[h - k]; X[k] = (e - i w^k d) / 2
-        const auto zr = outR[(size_t) k], zi = outI[(size_t) k];
-        const auto cr = outR[(size_t) (h - k)], ci = -outI[(size_t) (h - k)];
+        const auto zr = bufferR[(size_t) k], zi = bufferI[(size_t) k];
+        const auto cr = bufferR[(size_t) (h - k)], ci = -bufferI[(size_t) (h - k)];
         const auto er = zr + cr, ei = zi + ci, dr = zr - cr, di = zi - ci;
         const auto wr = split->splitR[(size_t) k], wi = split->splitI[(size_t) k];
         const auto tr = dr * wr - di * wi, ti = dr * wi + di * wr;
@@ -548,12 +523,14 @@ void RealFft::inverse (const std::complex<float>* spectrum, float* time) noexcep
             bufferR[(size_t) (size - k)] = spectrum[k].real();
             bufferI[(size_t) (size - k)] = -spectrum[k].imag();
         }
-        core->run (true, bufferR.data(), bufferI.data(), outR.data(), outI.data(), oddScratch.data());
-        std::copy (outR.begin(), outR.end(), time);
+        core->run (true, bufferR.data(), bufferI.data(), oddScratch.data());
+        std::copy (bufferR.begin(), bufferR.end(), time);
         return;
     }
 
-    // Z[k] = e + i w^-k d with e = X[k] + conj X[h - k], d = X[k] - conj X[h - k]; bins 0 and h real.
+    // Z[k] = e + i w^-k d with e = X[k] + conj X[h - k], d = X[k] - conj X[h - k]; bins 0 and h
+    // real. The spectrum is all read before the time signal is first written, so the two may
+    // be one buffer.
     const auto h = size / 2;
     bufferR[0] = spectrum[0].real() + spectrum[h].real();
     bufferI[0] = spectrum[0].real() - spectrum[h].real();
@@ -568,12 +545,12 @@ void RealFft::inverse (const std::complex<float>* spectrum, float* time) noexcep
         bufferI[(size_t) k] = ei + tr;
     }
     // The time signal (2h values) holds the passes' values until it is filled.
-    core->run (true, bufferR.data(), bufferI.data(), outR.data(), outI.data(), time);
+    core->run (true, bufferR.data(), bufferI.data(), time);
 
     for (int k = 0; k < h; ++k)
     {
-        time[2 * k] = outR[(size_t) k];
-        time[2 * k + 1] = outI[(size_t) k];
+        time[2 * k] = bufferR[(size_t) k];
+        time[2 * k + 1] = bufferI[(size_t) k];
     }
 }
 } // namespace qv_dsp

@@ -15,9 +15,10 @@ namespace qv_dsp
     together), a self-sorting mixed-radix pass per factor: 4, 2, 3 and 5 have their own
     butterflies, other factors a direct DFT of their order. setSize allocates, and takes the
     twiddle tables from those kept for the size (made once, shared by every transform of the
-    size); a transform never allocates. Each object has its own working buffers: one object
-    serves one thread at a time. For an even size the passes keep their working values in the
-    output given to forward or inverse until they write it.
+    size); a transform never allocates. Each object has its own working buffers (N floats for an
+    even size): one object serves one thread at a time. For an even size the passes keep their
+    working values in the output given to forward or inverse until they write it. Both work in
+    place as well: the time signal may lie in the spectrum's own memory, seen as floats.
 */
 class RealFft
 {
@@ -40,8 +41,8 @@ private:
 
     int size = 0;
     std::unique_ptr<Complex> core; // the complex transform of N/2 points (of N for an odd N)
-    std::vector<float> bufferR, bufferI, outR, outI;
-    std::vector<float> oddScratch; // the passes' working values for an odd size (empty for an even one)
+    std::vector<float> bufferR, bufferI; // the complex transform's values, in place
+    std::vector<float> oddScratch;       // the passes' working values for an odd size (empty for an even one)
     struct Split;
     std::shared_ptr<const Split> split; // exp(-2 pi i k / N), k < N/2, shared by all of this size
 };

@@ -1,6 +1,7 @@
 #include "BandwidthSignal.h"
 
 #include <qv_util/misc/ParallelFor.h>
+#include <qv_util/misc/RecentValues.h>
 #include "../spectral/BandFrameSpectrum.h"
 
 #include <qv_dsp/fft/RealFft.h>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 namespace qv_ml::bwe
 {
@@ -144,41 +146,15 @@ namespace
     std::shared_ptr<const std::vector<float>> gainTable (Filter filter, double a, double b, int N,
                                                          const std::function<float (double hz)>& gain)
     {
-        struct Entry
-        {
-            Filter filter;
-            double a, b;
-            int N;
-            std::shared_ptr<const std::vector<float>> gains;
-        };
+        static qv_util::RecentValues<std::tuple<Filter, double, double, int>, std::vector<float>> kept (8);
 
-        static std::mutex lock;
-        static std::vector<Entry> kept;
-        constexpr size_t maxKept = 8;
-
-        {
-            const std::lock_guard<std::mutex> guard (lock);
-
-            for (auto it = kept.begin(); it != kept.end(); ++it)
-                if (it->filter == filter && it->a == a && it->b == b && it->N == N)
-                {
-                    auto found = *it;
-                    kept.erase (it);
-                    kept.push_back (found); // the most recent last
-                    return found.gains;
-                }
-        }
-
-        auto table = std::make_shared<std::vector<float>> ((size_t) (N / 2 + 1));
-        forEachBin ((int) table->size(), [&] (int i) { (*table)[(size_t) i] = gain ((double) i * sampleRate / N); });
-
-        const std::lock_guard<std::mutex> guard (lock);
-        kept.push_back ({ filter, a, b, N, table });
-
-        if (kept.size() > maxKept)
-            kept.erase (kept.begin());
-
-        return table;
+        return kept.get ({ filter, a, b, N },
+                         [&]
+                         {
+                             auto table = std::make_shared<std::vector<float>> ((size_t) (N / 2 + 1));
+                             forEachBin ((int) table->size(), [&] (int i) { (*table)[(size_t) i] = gain ((double) i * sampleRate / N); });
+                             return table;
+                         });
     }
 
     /** Mirrors an index into 0 .. count - 1 (-1 -> 0, count -> count - 1), clamped for tiny counts. */
@@ -283,21 +259,24 @@ namespace
             return {};
 
         // A longer signal than the transform would wrap around: widen the transform instead.
+        // One buffer holds the signal, its spectrum and the filtered signal by turns.
         const int N = std::max (fftSize, length + (length & 1));
-        std::vector<float> time ((size_t) N, 0.0f);
-        std::copy (signal.begin(), signal.end(), time.begin());
+        std::vector<std::complex<float>> spectrum ((size_t) (N / 2 + 1));
+        auto* time = reinterpret_cast<float*> (spectrum.data());
+        std::copy (signal.begin(), signal.end(), time);
 
-        const FftLease fft (N);
-        std::vector<std::complex<float>> spectrum ((size_t) fft->getNumBins());
-        fft->forward (time.data(), spectrum.data());
+        {
+            const FftLease fft (N);
+            fft->forward (time, spectrum.data());
+            scale (spectrum, N);
+            fft->inverse (spectrum.data(), time);
+        }
 
-        scale (spectrum, N);
-        fft->inverse (spectrum.data(), time.data());
         const auto factor = 1.0f / (float) N;
-        time.resize ((size_t) length);
-        for (auto& v : time)
-            v *= factor;
-        return time;
+        std::vector<float> result ((size_t) length);
+        for (int i = 0; i < length; ++i)
+            result[(size_t) i] = time[i] * factor;
+        return result;
     }
 } // namespace
 
@@ -308,40 +287,35 @@ std::vector<float> applySpectralGain (const std::vector<float>& signal, int fftS
 
 namespace
 {
-    /** One forward transform of a signal, filtered by as many gains as asked for. */
+    /** One forward transform of a signal, filtered by as many gains as asked for. Each
+        filtered copy is made, transformed back and used in one buffer. */
     class SharedSpectrum
     {
     public:
         SharedSpectrum (const std::vector<float>& signal, int fftSize)
-            : length ((int) signal.size()), N (std::max (fftSize, length + (length & 1)))
+            : length ((int) signal.size()), N (std::max (fftSize, length + (length & 1))), spectrum ((size_t) (N / 2 + 1))
         {
-            std::vector<float> time ((size_t) N, 0.0f);
-            std::copy (signal.begin(), signal.end(), time.begin());
+            std::copy (signal.begin(), signal.end(), reinterpret_cast<float*> (spectrum.data()));
             const FftLease fft (N);
-            spectrum.resize ((size_t) fft->getNumBins());
-            fft->forward (time.data(), spectrum.data());
+            fft->forward (reinterpret_cast<const float*> (spectrum.data()), spectrum.data());
         }
 
-        /** May be called from several threads at once. */
-        std::vector<float> filtered (Filter filter, double a, double b, const std::function<float (double)>& gain) const
+        /** use (samples) on the signal's `length` samples filtered by gain; may be called from
+            several threads at once. */
+        template <typename Use>
+        auto filtered (Filter filter, double a, double b, const std::function<float (double)>& gain, Use&& use) const
         {
-            if (length == 0)
-                return {};
-
             auto scaled = spectrum;
             applyTable (scaled, *gainTable (filter, a, b, N, gain));
-            std::vector<float> time ((size_t) N);
+            auto* time = reinterpret_cast<float*> (scaled.data());
             {
                 const FftLease fft (N);
-                fft->inverse (scaled.data(), time.data());
+                fft->inverse (scaled.data(), time);
             }
-            // The spectrum's copy and the transform go first; the result is cut down in place.
-            scaled = {};
             const auto scale = 1.0f / (float) N;
-            time.resize ((size_t) length);
-            for (auto& v : time)
-                v *= scale;
-            return time;
+            for (int i = 0; i < length; ++i)
+                time[i] *= scale;
+            return use (static_cast<const float*> (time));
         }
 
     private:
@@ -566,8 +540,8 @@ namespace
         };
     }
 
-    /** Level in dB of each whole 220-sample block of a band-passed signal. */
-    std::vector<double> blockLevels (const std::vector<float>& filtered, int n)
+    /** Level in dB of each whole 220-sample block of the first n samples of a band-passed signal. */
+    std::vector<double> blockLevels (const float* filtered, int n)
     {
         const int blocks = n / 220;
         std::vector<double> levels ((size_t) blocks);
@@ -591,7 +565,7 @@ namespace
     /** Block levels of the signal behind `spectrum` band-passed to lo .. hi. */
     std::vector<double> bandLevels (const SharedSpectrum& spectrum, double lo, double hi, int n)
     {
-        return blockLevels (spectrum.filtered (Filter::bandPass, lo, hi, bandPass (lo, hi)), n);
+        return spectrum.filtered (Filter::bandPass, lo, hi, bandPass (lo, hi), [n] (const float* band) { return blockLevels (band, n); });
     }
 
     double powerMean (const std::vector<double>& levels)
