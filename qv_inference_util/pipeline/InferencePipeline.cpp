@@ -268,20 +268,32 @@ bool InferencePipeline::runBandwidthIfPossible (juce::AudioBuffer<float>& buffer
     {
         ensureModelsForStep (InferenceStep::Bandwidth);
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        std::atomic<bool> finite { true };
+        bool finite = true;
 
-        // Each channel may be processed on its own copy: the result only counts when every
-        // part of it came out finite, and then replaces the block as a whole.
-        juce::AudioBuffer<float> extended;
-        extended.makeCopyOf (buffer); // a juce copy of a buffer that refers to its samples would share them
-        qv_dsp::processKeepingStereo (
-            extended,
-            [&] (juce::AudioBuffer<float>& part)
-            {
-                if (! bandwidthProcessor->process (part, sampleRate))
-                    finite = false;
-            },
-            qv_dsp::StereoCopies::sideBySide);
+        // The result only counts when every channel of it came out finite. A part that did not
+        // throws, which leaves the block as it was: the processor leaves a part it fails on
+        // unchanged, and a stereo block's copies are taken only when both succeed. The
+        // processor mixes a part's channels to one, so each channel of a stereo block goes on
+        // a copy of one channel.
+        struct NonFiniteExtension
+        {
+        };
+
+        try
+        {
+            qv_dsp::processKeepingStereo (
+                buffer,
+                [&] (juce::AudioBuffer<float>& part)
+                {
+                    if (! bandwidthProcessor->process (part, sampleRate))
+                        throw NonFiniteExtension();
+                },
+                qv_dsp::StereoCopies::sideBySide, qv_dsp::CopyChannels::one);
+        }
+        catch (const NonFiniteExtension&)
+        {
+            finite = false;
+        }
 
         bandwidthProcessor->releaseWorkingMemory();
         qv_util::logInfo ("Bandwidth step completed in " + streamText (juce::Time::getMillisecondCounterHiRes() - start) + "ms");
@@ -293,7 +305,6 @@ bool InferencePipeline::runBandwidthIfPossible (juce::AudioBuffer<float>& buffer
             return false;
         }
 
-        buffer = std::move (extended);
         return true;
     }
     catch (const qv_ml::GpuUnavailableException& e)

@@ -67,7 +67,7 @@ namespace
 } // namespace
 
 void processKeepingStereo (juce::AudioBuffer<float>& buffer, const std::function<void (juce::AudioBuffer<float>&)>& process,
-                           StereoCopies copies)
+                           StereoCopies copies, CopyChannels channels)
 {
     if (! process)
         return;
@@ -80,11 +80,12 @@ void processKeepingStereo (juce::AudioBuffer<float>& buffer, const std::function
 
     const auto n = buffer.getNumSamples();
     juce::AudioBuffer<float> work[2];
+    const int copyChannels = channels == CopyChannels::one ? 1 : 2;
     for (int i = 0; i < 2; ++i)
     {
-        work[i].setSize (2, n);
-        work[i].copyFrom (0, 0, buffer, i, 0, n);
-        work[i].copyFrom (1, 0, buffer, i, 0, n);
+        work[i].setSize (copyChannels, n);
+        for (int c = 0; c < copyChannels; ++c)
+            work[i].copyFrom (c, 0, buffer, i, 0, n);
     }
 
     if (copies == StereoCopies::sideBySide)

@@ -21,10 +21,21 @@ enum class StereoCopies
     sideBySide
 };
 
+/** What each copy of a real stereo buffer holds. */
+enum class CopyChannels
+{
+    /** Its channel twice (dual mono): for a process that needs two channels. */
+    two,
+    /** Its channel once: for a process that mixes its channels to one anyway, which then sees
+        the same signal in half the memory. */
+    one
+};
+
 /** Runs a one-signal process so that a real stereo buffer stays stereo: a mono, dual-mono or
     non-stereo buffer is processed once in place; otherwise each channel is processed as a
-    dual-mono copy and the first channel of each answer is kept. The process may change the
-    length and must leave at least one channel. */
+    copy of its own and the first channel of each answer is kept. The process may change the
+    length and must leave at least one channel. When the process throws for a copy, the buffer
+    is left as it was. */
 void processKeepingStereo (juce::AudioBuffer<float>& buffer, const std::function<void (juce::AudioBuffer<float>&)>& process,
-                           StereoCopies copies = StereoCopies::oneAfterAnother);
+                           StereoCopies copies = StereoCopies::oneAfterAnother, CopyChannels channels = CopyChannels::two);
 } // namespace qv_dsp

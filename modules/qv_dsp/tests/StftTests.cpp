@@ -323,13 +323,25 @@ TEST (StereoKeeping, stereoIsProcessedPerSideAndMonoOnce)
     const Case cases[] = { { "mono", dualMono, 1 }, { "dual mono", dual, 1 }, { "stereo", stereo, 2 } };
 
     for (const auto copies : { qv_dsp::StereoCopies::oneAfterAnother, qv_dsp::StereoCopies::sideBySide })
+    for (const auto channels : { qv_dsp::CopyChannels::two, qv_dsp::CopyChannels::one })
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.name + juce::String (copies == qv_dsp::StereoCopies::sideBySide ? " side by side" : ""));
+        SCOPED_TRACE (c.name + juce::String (copies == qv_dsp::StereoCopies::sideBySide ? " side by side" : "")
+                      + juce::String (channels == qv_dsp::CopyChannels::one ? " in one-channel copies" : ""));
         auto buffer = c.input;
         std::atomic<int> calls { 0 };
-        qv_dsp::processKeepingStereo (buffer, [&] (juce::AudioBuffer<float>& b) { ++calls; mix (b); }, copies);
+        std::atomic<int> channelsSeen { 0 };
+        qv_dsp::processKeepingStereo (
+            buffer,
+            [&] (juce::AudioBuffer<float>& b)
+            {
+                ++calls;
+                channelsSeen = b.getNumChannels();
+                mix (b);
+            },
+            copies, channels);
         EXPECT_EQ (calls.load(), c.expectedCalls);
+        EXPECT_EQ (channelsSeen.load(), c.expectedCalls == 1 ? c.input.getNumChannels() : (channels == qv_dsp::CopyChannels::one ? 1 : 2));
         ASSERT_EQ (buffer.getNumChannels(), c.input.getNumChannels());
         ASSERT_EQ (buffer.getNumSamples(), 4096);
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
@@ -371,6 +383,7 @@ TEST (StereoKeeping, sideBySideCopiesBothFinishAndTheFirstCopysFailureIsPassedOn
                 {
                     const auto left = isLeftCopy (b);
                     ++finished;
+                    b.applyGain (2.0f);
                     if (left ? c.leftFails : c.rightFails)
                         throw std::runtime_error (left ? "left" : "right");
                 },
@@ -382,6 +395,11 @@ TEST (StereoKeeping, sideBySideCopiesBothFinishAndTheFirstCopysFailureIsPassedOn
             EXPECT_STREQ (e.what(), c.expected);
         }
         EXPECT_EQ (finished.load(), 2);
+
+        // Neither copy's answer is taken, not even that of the copy that succeeded.
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ (juce::FloatVectorOperations::findMaximum (buffer.getReadPointer (ch), 4096),
+                       juce::FloatVectorOperations::findMaximum (stereo.getReadPointer (ch), 4096));
     }
 }
 } // namespace

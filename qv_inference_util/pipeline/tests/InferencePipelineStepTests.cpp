@@ -488,11 +488,19 @@ TEST_F (PipelineTest, aNonFiniteBandwidthResultIsASkippedStepNotADoneOne)
                                             qv_ml_test::models::scaledLows (std::numeric_limits<float>::quiet_NaN())));
     makePipeline (6000);
     pipeline->bandwidthSettings.useGpu = false; // no plausibility checks: the NaN reaches the result
-    const auto reply = run (toneThenSilence (0.5, 0.0), { InferenceStep::Bandwidth });
 
-    EXPECT_TRUE (reply.error.isEmpty()) << reply.error;
-    EXPECT_EQ (reply.warning, "Recover Highs and Recover Lowend were skipped for this block: they produced an invalid result.");
-    EXPECT_EQ (reply.bandwidth.getNumSamples(), 0);
+    // A real stereo block goes through the step one channel at a time.
+    auto stereo = toneThenSilence (0.5, 0.0);
+    stereo.applyGainRamp (1, 0, stereo.getNumSamples(), 0.0f, 1.0f);
+
+    for (const auto& input : { toneThenSilence (0.5, 0.0), stereo })
+    {
+        const auto reply = run (input, { InferenceStep::Bandwidth });
+
+        EXPECT_TRUE (reply.error.isEmpty()) << reply.error;
+        EXPECT_EQ (reply.warning, "Recover Highs and Recover Lowend were skipped for this block: they produced an invalid result.");
+        EXPECT_EQ (reply.bandwidth.getNumSamples(), 0);
+    }
 }
 
 TEST_F (PipelineTest, bandwidthModelsAreReleasedWhenAnotherWorkerWaitsOrIsolationNeedsTheMemory)
