@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <complex>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -304,6 +305,17 @@ TEST_P (RealFftMatchesDefinition, forwardGivesTheHalfSpectrumAndInverseGivesNTim
     fft.inverse (spectrum.data(), back.data());
     for (size_t i = 0; i < n; ++i)
         ASSERT_NEAR (back[i], (float) n * x[i], 3.0e-6f * (float) n) << "size " << n << " sample " << i;
+
+    // In place, the signal in the spectrum's own memory: the same values to the bit.
+    fft.forward (x.data(), spectrum.data());
+    std::vector<std::complex<float>> inPlace (spectrum.size());
+    auto* time = reinterpret_cast<float*> (inPlace.data());
+    std::copy (x.begin(), x.end(), time);
+    fft.forward (time, inPlace.data());
+    ASSERT_EQ (0, std::memcmp (inPlace.data(), spectrum.data(), spectrum.size() * sizeof (spectrum[0]))) << "size " << n;
+    fft.inverse (spectrum.data(), back.data());
+    fft.inverse (inPlace.data(), time);
+    ASSERT_EQ (0, std::memcmp (time, back.data(), n * sizeof (float))) << "size " << n;
 }
 
 // Odd and even sizes, each radix with its own butterfly, primes above five and the frame
