@@ -42,7 +42,13 @@ public:
                 slots.erase (slots.begin());
         }
 
-        std::call_once (slot->once, [&] { slot->value = make(); });
+        // Not std::call_once: after a make that threw, its flag is not cleared everywhere (the
+        // thread sanitizer's runtime leaves it taken), and the next asker would wait forever.
+        const std::lock_guard<std::mutex> making (slot->making);
+
+        if (slot->value == nullptr)
+            slot->value = make();
+
         return slot->value;
     }
 
@@ -52,7 +58,7 @@ private:
         explicit Slot (const Key& k) : key (k) {}
 
         const Key key;
-        std::once_flag once;
+        std::mutex making;
         std::shared_ptr<const Value> value;
     };
 
