@@ -27,21 +27,20 @@ namespace
 /** exp(-2 pi i k / N), k < N / 2, for the even-size split of a real transform. */
 struct RealFft::Split
 {
-    explicit Split (int newSize) : size (newSize)
+    explicit Split (int transformSize)
     {
-        const auto points = size / 2;
+        const auto points = transformSize / 2;
         splitR.resize ((size_t) points);
         splitI.resize ((size_t) points);
 
         for (int k = 0; k < points; ++k)
         {
-            const auto angle = -twoPi * (double) k / (double) size;
+            const auto angle = -twoPi * (double) k / (double) transformSize;
             splitR[(size_t) k] = (float) std::cos (angle);
             splitI[(size_t) k] = (float) std::sin (angle);
         }
     }
 
-    int size;
     std::vector<float> splitR, splitI;
 };
 
@@ -60,10 +59,10 @@ public:
     /** The passes of one size with their twiddles and roots. */
     struct Tables
     {
-        explicit Tables (int newSize) : size (newSize)
+        explicit Tables (int transformSize)
         {
             std::vector<int> radices;
-            auto rest = size;
+            auto rest = transformSize;
             while (rest % 4 == 0)
             {
                 radices.push_back (4);
@@ -76,7 +75,7 @@ public:
                     rest /= f;
                 }
 
-            int length = size, stride = 1;
+            int length = transformSize, stride = 1;
             for (const auto r : radices)
             {
                 const auto m = length / r;
@@ -104,7 +103,6 @@ public:
             }
         }
 
-        int size;
         std::vector<Stage> stages;
         std::vector<float> twiddleR, twiddleI; // per stage: [(u - 1) * m + p] = exp(-2 pi i p u / n)
         std::vector<float> rootR, rootI;       // per generic stage: exp(-2 pi i j / R)

@@ -11,7 +11,7 @@ namespace qv_dsp
     Channels beyond the second are not looked at. */
 [[nodiscard]] bool isEffectivelyMono (const juce::AudioBuffer<float>& buffer, float thresholdDb);
 
-/** How the two dual-mono copies of a real stereo buffer are processed. */
+/** How the two copies of a real stereo buffer, one per channel, are processed. */
 enum class StereoCopies
 {
     oneAfterAnother,
