@@ -44,12 +44,11 @@ WavAudioFormatWriter::WavAudioFormatWriter (const juce::File& f, double rate, in
 
 WavAudioFormatWriter::~WavAudioFormatWriter()
 {
-    if (output != nullptr)
-    {
-        output->flush();
-        delete output; // ours; the base class must not delete it again
-        output = nullptr;
-    }
+    // The stream writes out what it still buffers as it closes. No flush: JUCE's waits for the
+    // disk (fsync), which on a busy disk held each chunk's write for a fifth of a second, and
+    // the file is a cache that nothing else syncs either. Call flush() to wait for the disk.
+    delete output; // ours; the base class must not delete it again
+    output = nullptr;
 }
 
 int WavAudioFormatWriter::getBlockAlign() const noexcept
