@@ -27,9 +27,11 @@ public:
     WavAudioFormatWriter (const juce::File& file, double sampleRate, int numChannels, int bitsPerSample,
                           juce::int64 startSample, juce::int64 maxSamples);
 
+    /** Writes out what the stream still buffers; it does not wait for the disk. */
     ~WavAudioFormatWriter() override;
 
     bool write (const int** samples, int numSamples) override;
+    /** Writes out what the stream buffers and waits until the disk has it (fsync). */
     bool flush() override;
 
     bool writeFloats (const float* const* channels, int numSamples);
