@@ -44,9 +44,9 @@ WavAudioFormatWriter::WavAudioFormatWriter (const juce::File& f, double rate, in
 
 WavAudioFormatWriter::~WavAudioFormatWriter()
 {
-    // The stream writes out what it still buffers as it closes. No flush: JUCE's waits for the
-    // disk (fsync), which on a busy disk held each chunk's write for a fifth of a second, and
-    // the file is a cache that nothing else syncs either. Call flush() to wait for the disk.
+    // The stream writes out what it still buffers as it closes. No flush, here or after a new
+    // file's silence: JUCE's waits for the disk (fsync), which on a busy disk held each chunk's
+    // write for a fifth of a second, and the file is a cache. Only flush() waits for the disk.
     delete output; // ours; the base class must not delete it again
     output = nullptr;
 }
@@ -231,7 +231,6 @@ void WavAudioFormatWriter::writeHeader()
     output->writeInt (chunkId ("data"));
     output->writeInt ((int) dataSize);
     output->writeRepeatedByte (0, (size_t) dataSize);
-    output->flush();
 }
 
 juce::int64 WavAudioFormatWriter::limitFrames (int numSamples) const noexcept
