@@ -1,5 +1,7 @@
 #include <Brisquel/processing/plosive/PlosiveDetection.h>
+#include <Brisquel/processing/plosive/PlosiveFilters.h>
 #include <Brisquel/processing/plosive/PlosiveModelInstance.h>
+#include <Brisquel/processing/plosive/SignalAnalysis.h>
 
 #include <benchmark/benchmark.h>
 
@@ -55,8 +57,41 @@ void BM_PlosiveFeatures30sChunk (benchmark::State& state)
     }
     state.counters["realtime_factor"] = benchmark::Counter (30.0 * static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
 }
+
+// The window measures' three cascades that are not band-passes of one shape (low-pass band,
+// onset band, asymmetry low-pass), zero-phase over one 62 s window.
+void BM_PlosiveLoneCascades62sWindow (benchmark::State& state)
+{
+    const auto audio = speechLikeAudio (62.0);
+    const std::vector<plosive::Sections> cascades { plosive::designLowpassFilter (4, 80.0, sampleRate),
+                                                    plosive::designBandFilter (4, 2000.0, 8000.0, sampleRate),
+                                                    plosive::designLowpassFilter (2, 120.0, sampleRate) };
+    std::vector<plosive::WindowArray> filtered (cascades.size());
+    std::vector<plosive::WindowArray*> outputs;
+    for (auto& f : filtered)
+        outputs.push_back (&f);
+    for (auto _ : state)
+    {
+        plosive::sosFiltFiltSideBySide (cascades, std::span<const float> (audio), outputs);
+        benchmark::DoNotOptimize (filtered.front().data());
+    }
+}
+
+// The refinement's frame levels (and its pass over them) for a 30 s chunk.
+void BM_PlosiveRefinementLimit30sChunk (benchmark::State& state)
+{
+    const auto audio = speechLikeAudio (30.0);
+    const std::vector<float> gainDb (audio.size() / static_cast<size_t> (plosive::frameHopSize (sampleRate)), -6.0f);
+    for (auto _ : state)
+    {
+        auto limit = plosive::computeRefinementLimit (audio.data(), audio.size(), sampleRate, gainDb);
+        benchmark::DoNotOptimize (limit.data());
+    }
+}
 } // namespace
 
+BENCHMARK (BM_PlosiveLoneCascades62sWindow)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PlosiveRefinementLimit30sChunk)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PlosiveDetection30sChunk)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PlosiveFeatures30sChunk)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PlosiveDetection10MinuteFile)->Unit (benchmark::kMillisecond)->Iterations (1);

@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <qv_util/misc/PageBlocks.h>
-#include <qv_util/misc/ParallelFor.h>
 
 namespace plosive
 {
@@ -158,29 +156,14 @@ std::vector<float> computeRefinementLimit (const float* samples, size_t numSampl
     if (c == 0)
         return result;
 
-    // The three levels are independent: they run side by side on the shared workers, with
-    // the cancel check asked by one at a time.
-    std::mutex cancelLock;
-    bool cancelled = false;
-    const std::function<bool()> serialisedCancel = [&]
-    {
-        // Once one of them has been told to stop, the others do not ask again.
-        const std::lock_guard<std::mutex> guard (cancelLock);
-        cancelled = cancelled || (shouldCancel && shouldCancel());
-        return cancelled;
-    };
-    std::vector<double> lo, mid, full;
-    qv_util::parallelFor (3, 3, [&] (int level)
-    {
-        if (level == 0)
-            full = frameLevels ({}, samples, c, hop, serialisedCancel);
-        else if (level == 1)
-            lo = frameLevels (designLowpassFilter (4, 250.0, sampleRate), samples, c, hop, serialisedCancel);
-        else
-            mid = frameLevels (designBandFilter (4, 250.0, 4000.0, sampleRate), samples, c, hop, serialisedCancel);
-    });
-    if (lo.size() != c || mid.size() != c || full.size() != c)
+    // The three levels of the same samples, filtered side by side in one pass.
+    const auto levels = frameLevelsSideBySide ({ {}, designLowpassFilter (4, 250.0, sampleRate), designBandFilter (4, 250.0, 4000.0, sampleRate) },
+                                               samples, c, hop, shouldCancel);
+    if (levels.size() != 3)
         return {};
+    const auto& full = levels[0];
+    const auto& lo = levels[1];
+    const auto& mid = levels[2];
 
     struct BlockStats
     {

@@ -335,14 +335,20 @@ bool sosFiltFiltInto (const Sections& sections, std::span<const float> x, Window
 
 namespace
 {
-// Four cascades of one section count in the lanes of a vector: each lane does the arithmetic
-// of runCascade, in the same order, on its own data.
+// Up to four cascades in the lanes of a vector: each lane does the arithmetic of runCascade,
+// in the same order, on its own data. A cascade shorter than the longest runs on through
+// pass-through sections, but its lane's result is taken after its own last section: what the
+// sections after it compute is never read, so not even the sign of a zero can differ.
 constexpr size_t laneCount = 4;
+constexpr size_t maxLaneSections = 4;
 // Aligned as a double only: the arrays holding them make no promise of more.
 using Lanes = double __attribute__ ((vector_size (laneCount * sizeof (double)), aligned (alignof (double))));
+using LaneMask = long long __attribute__ ((vector_size (laneCount * sizeof (long long)), aligned (alignof (long long))));
 struct LaneSection
 {
     Lanes c[5];
+    // Set in the lanes whose cascade ends with this section.
+    LaneMask ends;
 };
 struct LaneStates
 {
@@ -360,6 +366,8 @@ template <size_t count>
     for (size_t k = 0; k < length; ++k)
     {
         Lanes v { *data[0], *data[1], *data[2], *data[3] };
+        // A lane of no sections passes its sample on.
+        auto out = v;
 #pragma GCC unroll 4
         for (size_t i = 0; i < count; ++i)
         {
@@ -369,11 +377,12 @@ template <size_t count>
             s[0] = c[1] * v - c[3] * y + s[1];
             s[1] = c[2] * v - c[4] * y;
             v = y;
+            out = sections[i].ends ? v : out;
         }
 #pragma GCC unroll 4
         for (size_t l = 0; l < laneCount; ++l)
         {
-            *data[l] = v[l];
+            *data[l] = out[l];
             data[l] += step;
         }
     }
@@ -406,108 +415,182 @@ void runLaneCascade (const LaneSection* sections, LaneStates* states, LaneData d
     laneCascade<count> (sections, states, data, length, step);
 }
 
-void runLaneSections (const std::vector<LaneSection>& sections, std::vector<LaneStates>& states, LaneData data, size_t length,
-                      std::ptrdiff_t step) noexcept
+bool fitsLanes (const Sections& cascade) noexcept { return cascade.size() <= maxLaneSections; }
+
+// Up to laneCount cascades of at most maxLaneSections sections, side by side: lane l runs
+// cascades[source[l]], and a lane left over repeats the first on the first's data (it writes
+// the same values there). The sections are those of the longest cascade.
+struct LaneGroup
 {
-    switch (sections.size())
+    std::vector<const Sections*> cascades;
+    std::array<size_t, laneCount> source {};
+    std::vector<LaneSection> sections;
+
+    LaneGroup (const std::vector<Sections>& all, const std::vector<size_t>& members)
     {
-        case 1: runLaneCascade<1> (sections.data(), states.data(), data, length, step); return;
-        case 2: runLaneCascade<2> (sections.data(), states.data(), data, length, step); return;
-        case 3: runLaneCascade<3> (sections.data(), states.data(), data, length, step); return;
-        case 4: runLaneCascade<4> (sections.data(), states.data(), data, length, step); return;
-        default: break;
+        size_t count = 0;
+        for (const auto i : members)
+        {
+            cascades.push_back (&all[i]);
+            count = std::max (count, all[i].size());
+        }
+        sections.resize (count);
+        constexpr Section passThrough { 1.0, 0.0, 0.0, 0.0, 0.0 };
+        for (size_t l = 0; l < laneCount; ++l)
+        {
+            source[l] = l < cascades.size() ? l : 0;
+            const auto& cascade = *cascades[source[l]];
+            for (size_t i = 0; i < count; ++i)
+            {
+                const auto& c = i < cascade.size() ? cascade[i] : passThrough;
+                for (size_t j = 0; j < 5; ++j)
+                    sections[i].c[j][l] = c[j];
+                sections[i].ends[l] = i + 1 == cascade.size() ? -1 : 0;
+            }
+        }
     }
-}
 
-bool sameShape (const Sections& a, const Sections& b)
+    // The lanes' data from each cascade's (by its place in the group).
+    template <typename DataOf>
+    LaneData data (DataOf&& dataOf) const
+    {
+        LaneData d {};
+        for (size_t l = 0; l < laneCount; ++l)
+            d[l] = dataOf (source[l]);
+        return d;
+    }
+
+    // The lane states of each cascade's own (those past a cascade's sections rest at zero), and back.
+    std::vector<LaneStates> pack (const std::vector<SectionStates>& states) const
+    {
+        std::vector<LaneStates> lanes (sections.size());
+        for (size_t l = 0; l < laneCount; ++l)
+            for (size_t i = 0; i < states[source[l]].size(); ++i)
+                for (size_t j = 0; j < 2; ++j)
+                    lanes[i].z[j][l] = states[source[l]][i][j];
+        return lanes;
+    }
+    void unpack (const std::vector<LaneStates>& lanes, std::vector<SectionStates>& states) const
+    {
+        for (size_t m = 0; m < states.size(); ++m)
+            for (size_t i = 0; i < states[m].size(); ++i)
+                for (size_t j = 0; j < 2; ++j)
+                    states[m][i][j] = lanes[i].z[j][m];
+    }
+
+    void run (std::vector<LaneStates>& states, LaneData data, size_t length, std::ptrdiff_t step) const noexcept
+    {
+        switch (sections.size())
+        {
+            case 1: runLaneCascade<1> (sections.data(), states.data(), data, length, step); return;
+            case 2: runLaneCascade<2> (sections.data(), states.data(), data, length, step); return;
+            case 3: runLaneCascade<3> (sections.data(), states.data(), data, length, step); return;
+            case 4: runLaneCascade<4> (sections.data(), states.data(), data, length, step); return;
+            default: return; // no sections in any lane: the data are the result
+        }
+    }
+};
+
+// The cascades in groups that share the lanes, longest first, since a group costs as much as
+// its longest; one too long for the lanes makes a group of its own.
+std::vector<std::vector<size_t>> laneGroups (const std::vector<Sections>& cascades)
 {
-    constexpr size_t anyLength = 1000;
-    return a.size() == b.size() && paddingOf (a, anyLength) == paddingOf (b, anyLength);
+    std::vector<size_t> order (cascades.size());
+    std::iota (order.begin(), order.end(), size_t { 0 });
+    std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b) { return cascades[a].size() > cascades[b].size(); });
+
+    std::vector<std::vector<size_t>> groups;
+    for (const auto i : order)
+    {
+        if (groups.empty() || ! fitsLanes (cascades[i]) || ! fitsLanes (cascades[groups.back().front()])
+            || groups.back().size() == laneCount)
+            groups.emplace_back();
+        groups.back().push_back (i);
+    }
+    return groups;
 }
 
-// Up to laneCount cascades of one shape with 1 to 4 sections; a lane left over repeats the
-// first, on the first's data (it writes the same values there).
+LaneData offset (LaneData data, std::ptrdiff_t by) noexcept
+{
+    for (auto& d : data)
+        d += by;
+    return data;
+}
+
+// sosFiltFiltInto of a lane group's cascades. The odd extensions, whose length depends on the
+// cascade, are filtered lane by lane (a few dozen samples, between the cancellation checks);
+// the lanes share the body, taking over each cascade's states at its ends.
 template <typename Sample>
-bool filtFiltLanes (const std::vector<const Sections*>& cascades, std::span<const Sample> x, const std::vector<WindowArray*>& outputs,
+bool filtFiltLanes (const LaneGroup& lanes, std::span<const Sample> x, const std::vector<WindowArray*>& outputs,
                     const std::function<bool()>& shouldCancel)
 {
     const auto n = x.size();
-    const auto count = cascades.front()->size();
-    const auto pad = paddingOf (*cascades.front(), n);
-    const auto used = cascades.size();
-    const auto laneOf = [used] (size_t l) { return l < used ? l : 0; };
+    const auto used = lanes.cascades.size();
 
-    std::vector<LaneSection> sections (count);
-    std::array<SectionStates, laneCount> steady;
-    for (size_t l = 0; l < laneCount; ++l)
+    std::vector<size_t> pad (used);
+    std::vector<SectionStates> steady (used);
+    std::vector<std::vector<double>> heads (used), tails (used);
+    for (size_t m = 0; m < used; ++m)
     {
-        const auto& cascade = *cascades[laneOf (l)];
-        steady[l] = unitStepStates (cascade);
-        for (size_t i = 0; i < count; ++i)
-            for (size_t j = 0; j < 5; ++j)
-                sections[i].c[j][l] = cascade[i][j];
-    }
-
-    std::array<std::vector<double>, laneCount> heads, tails;
-    LaneData head {}, body {}, tail {};
-    for (size_t l = 0; l < used; ++l)
-    {
-        outputs[l]->assign (x.begin(), x.end());
-        heads[l].resize (pad);
-        tails[l].resize (pad);
-        for (size_t i = 0; i < pad; ++i)
+        pad[m] = paddingOf (*lanes.cascades[m], n);
+        steady[m] = unitStepStates (*lanes.cascades[m]);
+        outputs[m]->assign (x.begin(), x.end());
+        heads[m].resize (pad[m]);
+        tails[m].resize (pad[m]);
+        for (size_t i = 0; i < pad[m]; ++i)
         {
-            heads[l][i] = 2.0 * x[0] - x[pad - i];
-            tails[l][i] = 2.0 * x[n - 1] - x[n - 2 - i];
+            heads[m][i] = 2.0 * x[0] - x[pad[m] - i];
+            tails[m][i] = 2.0 * x[n - 1] - x[n - 2 - i];
         }
     }
-    for (size_t l = 0; l < laneCount; ++l)
-    {
-        head[l] = heads[laneOf (l)].data();
-        body[l] = outputs[laneOf (l)]->data();
-        tail[l] = tails[laneOf (l)].data();
-    }
 
-    const auto startingAt = [&] (const LaneData& at)
+    const auto startingAt = [&] (size_t m, double first)
     {
-        std::vector<LaneStates> states (count);
-        for (size_t l = 0; l < laneCount; ++l)
-            for (size_t i = 0; i < count; ++i)
-            {
-                states[i].z[0][l] = steady[l][i][0] * *at[l];
-                states[i].z[1][l] = steady[l][i][1] * *at[l];
-            }
+        auto states = steady[m];
+        for (auto& s : states)
+        {
+            s[0] *= first;
+            s[1] *= first;
+        }
         return states;
     };
-    const auto offset = [] (LaneData data, std::ptrdiff_t by)
-    {
-        for (auto& d : data)
-            d += by;
-        return data;
-    };
+    const auto runExtension = [&] (size_t m, SectionStates& states, double* data, size_t length, std::ptrdiff_t step)
+    { runSections (*lanes.cascades[m], states, data, length, step); };
 
     CancelChecks checks { shouldCancel };
-    const auto run = [&] (std::vector<LaneStates>& states, LaneData data, size_t length, std::ptrdiff_t step)
+    const auto runBody = [&] (std::vector<SectionStates>& states, LaneData data, std::ptrdiff_t step)
     {
-        checks.inStretches (length, [&] (size_t part)
+        auto laneStates = lanes.pack (states);
+        checks.inStretches (n, [&] (size_t part)
         {
-            runLaneSections (sections, states, data, part, step);
+            lanes.run (laneStates, data, part, step);
             data = offset (data, step * static_cast<std::ptrdiff_t> (part));
         });
+        lanes.unpack (laneStates, states);
     };
+    const auto body = lanes.data ([&] (size_t m) { return outputs[m]->data(); });
 
-    auto forward = startingAt (pad > 0 ? head : body);
-    run (forward, head, pad, 1);
-    run (forward, body, n, 1);
-    run (forward, tail, pad, 1);
+    std::vector<SectionStates> forward (used);
+    for (size_t m = 0; m < used; ++m)
+    {
+        forward[m] = startingAt (m, pad[m] > 0 ? heads[m][0] : (*outputs[m])[0]);
+        runExtension (m, forward[m], heads[m].data(), pad[m], 1);
+    }
+    runBody (forward, body, 1);
+    if (checks.cancelled)
+        return false;
+    for (size_t m = 0; m < used; ++m)
+        runExtension (m, forward[m], tails[m].data(), pad[m], 1);
 
     checks.restart();
-    const auto lastOfTail = offset (tail, static_cast<std::ptrdiff_t> (pad) - 1);
-    const auto lastOfBody = offset (body, static_cast<std::ptrdiff_t> (n) - 1);
-    auto backward = startingAt (pad > 0 ? lastOfTail : lastOfBody);
-    if (pad > 0)
-        run (backward, lastOfTail, pad, -1);
-    run (backward, lastOfBody, n, -1);
+    std::vector<SectionStates> backward (used);
+    for (size_t m = 0; m < used; ++m)
+    {
+        backward[m] = startingAt (m, pad[m] > 0 ? tails[m][pad[m] - 1] : (*outputs[m])[n - 1]);
+        if (pad[m] > 0)
+            runExtension (m, backward[m], tails[m].data() + pad[m] - 1, pad[m], -1);
+    }
+    runBody (backward, offset (body, static_cast<std::ptrdiff_t> (n) - 1), -1);
     return ! checks.cancelled;
 }
 
@@ -515,30 +598,21 @@ template <typename Sample>
 bool filtFiltSideBySide (const std::vector<Sections>& cascades, std::span<const Sample> x, const std::vector<WindowArray*>& outputs,
                          const std::function<bool()>& shouldCancel)
 {
-    std::vector<bool> done (cascades.size(), false);
-    for (size_t first = 0; first < cascades.size(); ++first)
+    for (const auto& group : laneGroups (cascades))
     {
-        if (done[first])
-            continue;
-        const auto& shape = cascades[first];
-        if (shape.empty() || shape.size() > 4 || x.size() < 2)
+        const auto& first = cascades[group.front()];
+        if (! fitsLanes (first) || x.size() < 2)
         {
-            done[first] = true;
-            if (! sosFiltFiltInto (shape, x, *outputs[first], shouldCancel))
-                return false;
+            for (const auto i : group)
+                if (! sosFiltFiltInto (cascades[i], x, *outputs[i], shouldCancel))
+                    return false;
             continue;
         }
 
-        std::vector<const Sections*> group;
         std::vector<WindowArray*> groupOutputs;
-        for (auto i = first; i < cascades.size() && group.size() < laneCount; ++i)
-            if (! done[i] && sameShape (cascades[i], shape))
-            {
-                done[i] = true;
-                group.push_back (&cascades[i]);
-                groupOutputs.push_back (outputs[i]);
-            }
-        if (! filtFiltLanes (group, x, groupOutputs, shouldCancel))
+        for (const auto i : group)
+            groupOutputs.push_back (outputs[i]);
+        if (! filtFiltLanes (LaneGroup (cascades, group), x, groupOutputs, shouldCancel))
             return false;
     }
     return true;
@@ -557,29 +631,65 @@ bool sosFiltFiltSideBySide (const std::vector<Sections>& cascades, std::span<con
     return filtFiltSideBySide (cascades, x, outputs, shouldCancel);
 }
 
-std::vector<double> frameLevels (const Sections& sections, const float* samples, size_t frames, int hopSize,
-                                 const std::function<bool()>& shouldCancel)
+std::vector<std::vector<double>> frameLevelsSideBySide (const std::vector<Sections>& cascades, const float* samples, size_t frames,
+                                                        int hopSize, const std::function<bool()>& shouldCancel)
 {
-    std::vector<double> levels (frames, 0.0);
+    std::vector<std::vector<double>> levels (cascades.size(), std::vector<double> (frames, 0.0));
     if (hopSize < 1)
         return levels;
 
-    const auto framesPerCheck = std::max<size_t> (1, cancelCheckInterval / static_cast<size_t> (hopSize));
-    SectionStates states (sections.size(), { 0.0, 0.0 });
-    std::vector<double> filtered (static_cast<size_t> (hopSize));
+    const auto hop = static_cast<size_t> (hopSize);
+    const auto framesPerCheck = std::max<size_t> (1, cancelCheckInterval / hop);
+    std::vector<std::vector<double>> filtered (cascades.size(), std::vector<double> (hop));
+
+    // The states run on from frame to frame: those of the lane groups in their lanes, those of
+    // a cascade too long for them apart.
+    std::vector<LaneGroup> lanes;
+    std::vector<std::vector<LaneStates>> laneStates;
+    std::vector<LaneData> laneData;
+    std::vector<size_t> apart;
+    std::vector<SectionStates> states (cascades.size());
+    for (const auto& group : laneGroups (cascades))
+    {
+        if (! fitsLanes (cascades[group.front()]))
+        {
+            apart.push_back (group.front());
+            states[group.front()].assign (cascades[group.front()].size(), { 0.0, 0.0 });
+            continue;
+        }
+        lanes.emplace_back (cascades, group);
+        laneStates.emplace_back (lanes.back().sections.size());
+        laneData.push_back (lanes.back().data ([&] (size_t m) { return filtered[group[m]].data(); }));
+    }
+
     for (size_t k = 0; k < frames; ++k)
     {
         if (k % framesPerCheck == 0 && shouldCancel && shouldCancel())
             return {};
-        const auto* frame = samples + k * static_cast<size_t> (hopSize);
-        std::copy (frame, frame + hopSize, filtered.begin());
-        runSections (sections, states, filtered.data(), filtered.size(), 1);
-        auto sum = 0.0;
-        for (const auto y : filtered)
-            sum += y * y;
-        levels[k] = 10.0 * std::log10 (sum / hopSize + 1.0e-14);
+        const auto* frame = samples + k * hop;
+        for (auto& f : filtered)
+            std::copy (frame, frame + hop, f.begin());
+        for (size_t g = 0; g < lanes.size(); ++g)
+            lanes[g].run (laneStates[g], laneData[g], hop, 1);
+        for (const auto i : apart)
+            runSections (cascades[i], states[i], filtered[i].data(), hop, 1);
+
+        for (size_t i = 0; i < cascades.size(); ++i)
+        {
+            auto sum = 0.0;
+            for (const auto y : filtered[i])
+                sum += y * y;
+            levels[i][k] = 10.0 * std::log10 (sum / hopSize + 1.0e-14);
+        }
     }
     return levels;
+}
+
+std::vector<double> frameLevels (const Sections& sections, const float* samples, size_t frames, int hopSize,
+                                 const std::function<bool()>& shouldCancel)
+{
+    auto levels = frameLevelsSideBySide ({ sections }, samples, frames, hopSize, shouldCancel);
+    return levels.empty() ? std::vector<double> {} : std::move (levels.front());
 }
 
 std::vector<double> movingAverage (const std::vector<double>& x, int width)

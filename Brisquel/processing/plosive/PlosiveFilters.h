@@ -64,8 +64,9 @@ bool sosFiltFiltInto (const Sections& sections, std::span<const float> x, Window
                       const std::function<bool()>& shouldCancel = {});
 
 /** sosFiltFiltInto of x through several cascades at once, side by side in vector lanes:
-    outputs[i] gets what sosFiltFiltInto (cascades[i], x, ...) gives, bit for bit. Cascades of
-    one shape (section count and padding) share the lanes; others run one by one. */
+    outputs[i] gets what sosFiltFiltInto (cascades[i], x, ...) gives, bit for bit. Up to four
+    cascades of at most four sections share the lanes, whatever their section counts and
+    paddings; longer ones run alone. */
 bool sosFiltFiltSideBySide (const std::vector<Sections>& cascades, std::span<const double> x,
                             const std::vector<WindowArray*>& outputs, const std::function<bool()>& shouldCancel = {});
 bool sosFiltFiltSideBySide (const std::vector<Sections>& cascades, std::span<const float> x,
@@ -75,6 +76,12 @@ bool sosFiltFiltSideBySide (const std::vector<Sections>& cascades, std::span<con
     as for sosFiltFilt: empty once it says yes. */
 [[nodiscard]] std::vector<double> frameLevels (const Sections& sections, const float* samples, size_t frames, int hopSize,
                                                const std::function<bool()>& shouldCancel = {});
+/** frameLevels of the same samples through several cascades at once, side by side in vector
+    lanes as for sosFiltFiltSideBySide: one series per cascade, bit for bit what frameLevels
+    gives for it alone; none once shouldCancel says yes. */
+[[nodiscard]] std::vector<std::vector<double>> frameLevelsSideBySide (const std::vector<Sections>& cascades, const float* samples,
+                                                                      size_t frames, int hopSize,
+                                                                      const std::function<bool()>& shouldCancel = {});
 
 /** Mean of width values starting floor(width / 2) before each index; ends repeated. */
 [[nodiscard]] std::vector<double> movingAverage (const std::vector<double>& x, int width);

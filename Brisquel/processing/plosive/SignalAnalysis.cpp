@@ -95,8 +95,8 @@ WindowMeasurements measureWindow (std::span<const Sample> x, double sampleRate, 
     WindowMeasurements m;
     const auto edgeLimit = 0.5 * sampleRate - 200.0;
 
-    // The seven measures below filter the same window independently: they run on a few threads,
-    // each writing only its own series. shouldCancel is asked by one at a time.
+    // The seven measures below filter the same window independently: they run in two tasks on a
+    // few threads, each measure writing only its own series. shouldCancel is asked by one at a time.
     std::mutex cancelLock;
     std::atomic<bool> cancelled { false };
     const auto askCancel = [&]
@@ -111,15 +111,9 @@ WindowMeasurements measureWindow (std::span<const Sample> x, double sampleRate, 
         return cancelled.load();
     };
     const std::function<bool()> serialisedCancel = askCancel;
-    // Each measure filters into an array kept from window to window.
-    const auto filter = [&] (const Sections& sections, WindowArray& y)
-    {
-        if (! sosFiltFiltInto (sections, x, y, serialisedCancel))
-            cancelled = true;
-    };
 
     // The band-passes share one shape: they are filtered side by side in one task, and their
-    // levels measured next to each other. The low-pass band runs apart.
+    // levels measured next to each other. The low-pass band runs in the other task.
     std::array<Sections, nominalBands.size()> designs;
     std::vector<size_t> sideBySide, alone;
     for (size_t b = 0; b < nominalBands.size(); ++b)
@@ -136,15 +130,6 @@ WindowMeasurements measureWindow (std::span<const Sample> x, double sampleRate, 
         designs[b] = low <= 0.0 ? designLowpassFilter (4, high, sampleRate) : designBandFilter (4, low, high, sampleRate);
         (low <= 0.0 ? alone : sideBySide).push_back (b);
     }
-
-    const auto bandTask = [&] (size_t b, WindowArray& y)
-    {
-        if (askCancel())
-            return;
-        filter (designs[b], y);
-        if (! cancelled)
-            m.bandLevelDb[b] = bandLevel (y, sampleRate, hopSize, frames);
-    };
 
     const auto bandsSideBySideTask = [&]
     {
@@ -168,24 +153,13 @@ WindowMeasurements measureWindow (std::span<const Sample> x, double sampleRate, 
         {
             const auto b = sideBySide[static_cast<size_t> (i)];
             m.bandLevelDb[b] = bandLevel (*outputs[static_cast<size_t> (i)], sampleRate, hopSize, frames);
+            WindowArray().swap (*outputs[static_cast<size_t> (i)]);
         });
     };
 
     // Onset contrast of the 2 to 8 kHz envelope over its local median.
-    const auto onsetTask = [&]
+    const auto measureOnset = [&] (WindowArray& p)
     {
-        m.onsetContrastDb.assign (frames, 0.0);
-        if (askCancel())
-            return;
-        const auto high = std::min (8000.0, edgeLimit);
-        WindowArray p;
-        if (high > 2000.0)
-            filter (designBandFilter (4, 2000.0, high, sampleRate), p);
-        else
-            p.assign (x.size(), 0.0);
-        if (cancelled)
-            return;
-
         // The 1 ms mean power, read every step samples.
         const auto step = static_cast<size_t> (std::max (1, static_cast<int> (std::floor (sampleRate * 0.001))));
         std::vector<double> envelope ((x.size() + step - 1) / step);
@@ -217,35 +191,65 @@ WindowMeasurements measureWindow (std::span<const Sample> x, double sampleRate, 
     };
 
     // Low-frequency asymmetry: |mean| / RMS below 120 Hz over 15 ms around each frame centre.
-    const auto asymmetryTask = [&] (WindowArray& z)
+    const auto measureAsymmetry = [&] (WindowArray& z)
     {
-        m.lowAsymmetry.assign (frames, 0.0);
-        if (askCancel())
-            return;
-        filter (designLowpassFilter (2, 120.0, sampleRate), z);
-        if (cancelled)
-            return;
         const auto w = std::max (1, static_cast<int> (std::floor (sampleRate * 0.015)));
         const auto first = static_cast<size_t> (hopSize / 2), hop = static_cast<size_t> (hopSize);
         std::vector<double> mean (frames), power (frames);
         const auto measured = movingAverageAt (z, w, [] (double v) { return v; }, first, hop, frames, mean.data());
         movingAverageAt (z, w, [] (double v) { return v * v; }, first, hop, frames, power.data());
+        WindowArray().swap (z);
         for (size_t k = 0; k < measured; ++k)
             m.lowAsymmetry[k] = std::abs (mean[k]) / (std::sqrt (std::max (0.0, power[k])) + 1.0e-9);
     };
 
-    // The low-pass band and the asymmetry take together about as long as the onset contrast:
-    // they run one after the other in one filtered copy of the window, beside the other two.
-    const auto lowTask = [&]
+    // The low-pass band, the onset band and the asymmetry low-pass are cascades of different
+    // lengths: they are filtered side by side in one task, and each filtered window is let go
+    // as soon as its measure has read it.
+    const auto lowAndOnsetTask = [&]
     {
-        WindowArray y;
-        for (const auto b : alone)
-            bandTask (b, y);
-        asymmetryTask (y);
+        m.onsetContrastDb.assign (frames, 0.0);
+        m.lowAsymmetry.assign (frames, 0.0);
+        if (askCancel())
+            return;
+
+        std::vector<WindowArray> lowBands (alone.size());
+        WindowArray onset, asymmetry;
+        std::vector<Sections> cascades;
+        std::vector<WindowArray*> outputs;
+        for (size_t i = 0; i < alone.size(); ++i)
+        {
+            cascades.push_back (designs[alone[i]]);
+            outputs.push_back (&lowBands[i]);
+        }
+        const auto onsetHigh = std::min (8000.0, edgeLimit);
+        if (onsetHigh > 2000.0)
+        {
+            cascades.push_back (designBandFilter (4, 2000.0, onsetHigh, sampleRate));
+            outputs.push_back (&onset);
+        }
+        cascades.push_back (designLowpassFilter (2, 120.0, sampleRate));
+        outputs.push_back (&asymmetry);
+        if (! sosFiltFiltSideBySide (cascades, x, outputs, serialisedCancel))
+            cancelled = true;
+        if (cancelled)
+            return;
+        if (onsetHigh <= 2000.0)
+            onset.assign (x.size(), 0.0);
+
+        std::vector<std::function<void()>> measures { [&] { measureOnset (onset); }, [&] { measureAsymmetry (asymmetry); } };
+        for (size_t i = 0; i < alone.size(); ++i)
+            measures.push_back ([&, i]
+            {
+                m.bandLevelDb[alone[i]] = bandLevel (lowBands[i], sampleRate, hopSize, frames);
+                WindowArray().swap (lowBands[i]);
+            });
+        const auto count = static_cast<int> (measures.size());
+        qv_util::parallelFor (count, count, [&] (int i) { measures[static_cast<size_t> (i)](); });
     };
 
     // On the shared workers, each task holding filtered copies of the window while it runs.
-    std::vector<std::function<void()>> tasks { bandsSideBySideTask, onsetTask, lowTask };
+    std::vector<std::function<void()>> tasks { bandsSideBySideTask, lowAndOnsetTask };
     const auto taskCount = static_cast<int> (tasks.size());
     qv_util::parallelFor (taskCount, taskCount, [&] (int t) { tasks[static_cast<size_t> (t)](); });
 

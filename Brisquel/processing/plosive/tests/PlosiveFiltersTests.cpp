@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
+#include <limits>
 
 using namespace plosive;
 using ::testing::DoubleNear;
@@ -32,6 +35,32 @@ std::vector<double> sine (double frequency, double sampleRate, size_t n)
     for (size_t i = 0; i < n; ++i)
         x[i] = std::sin (2.0 * pi * frequency * static_cast<double> (i) / sampleRate);
     return x;
+}
+
+// Two tones; the awkward kinds add a stretch of zeros of either sign, or an infinity: there any
+// arithmetic of a lane past its cascade's own sections would show in the result.
+enum class Signal { tones, signedZeros, infinity };
+std::vector<double> testSignal (size_t n, Signal kind)
+{
+    std::vector<double> x (n);
+    for (size_t i = 0; i < n; ++i)
+        x[i] = std::sin (0.013 * (double) i) + 0.3 * std::sin (0.71 * (double) i * (double) i);
+    if (kind == Signal::signedZeros)
+        for (size_t i = n / 4; i < n / 2; ++i)
+            x[i] = i % 3 == 0 ? 0.0 : -0.0;
+    if (kind == Signal::infinity && n > 0)
+        x[n / 2] = std::numeric_limits<double>::infinity();
+    return x;
+}
+
+// The bits of each value: equal NaNs compare equal, zeros of opposite signs do not.
+template <typename Values>
+std::vector<std::uint64_t> bitsOf (const Values& values)
+{
+    std::vector<std::uint64_t> bits;
+    for (const double v : values)
+        bits.push_back (std::bit_cast<std::uint64_t> (v));
+    return bits;
 }
 } // namespace
 
@@ -118,32 +147,37 @@ TEST (PlosiveFilters, zeroPhaseFilteringGivesWhatThePlainPaddedFilteringGives)
 
 TEST (PlosiveFilters, cascadesFilteredSideBySideGiveWhatEachGivesAlone)
 {
-    // Five band-passes (four lanes and one left over), two shapes of low-pass between them, and
-    // a cascade too long for the lanes.
+    // Five band-passes (four lanes and one left over), low-passes of two lengths and a cascade
+    // of no sections between them, sharing lanes with longer ones, and a cascade too long for
+    // the lanes.
     Sections sixth = designBandFilter (4, 250.0, 1000.0, 48000.0);
     sixth.push_back (designLowpassFilter (2, 120.0, 48000.0).front());
     const std::vector<Sections> cascades { designBandFilter (4, 80.0, 250.0, 48000.0), designLowpassFilter (4, 80.0, 48000.0),
-                                           designBandFilter (4, 250.0, 1000.0, 48000.0), designBandFilter (4, 1000.0, 4000.0, 48000.0),
-                                           designLowpassFilter (2, 120.0, 48000.0), designBandFilter (4, 4000.0, 11000.0, 48000.0),
-                                           designBandFilter (4, 2000.0, 8000.0, 48000.0), sixth };
-    for (const size_t n : { size_t { 1 }, size_t { 2 }, size_t { 7 }, size_t { 500 }, 3 * cancelCheckInterval + 11 })
-    {
-        std::vector<double> x (n);
-        for (size_t i = 0; i < n; ++i)
-            x[i] = std::sin (0.013 * (double) i) + 0.3 * std::sin (0.71 * (double) i * (double) i);
-        for (const size_t used : { size_t { 1 }, size_t { 3 }, cascades.size() })
+                                           designLowpassFilter (2, 120.0, 48000.0), designBandFilter (4, 250.0, 1000.0, 48000.0),
+                                           designBandFilter (4, 1000.0, 4000.0, 48000.0), Sections {},
+                                           designBandFilter (4, 4000.0, 11000.0, 48000.0), designBandFilter (4, 2000.0, 8000.0, 48000.0),
+                                           sixth };
+    for (const size_t n : { size_t { 1 }, size_t { 2 }, size_t { 7 }, size_t { 20 }, size_t { 500 }, 3 * cancelCheckInterval + 11 })
+        for (const auto kind : { Signal::tones, Signal::signedZeros, Signal::infinity })
         {
-            SCOPED_TRACE (testing::Message() << n << " samples, " << used << " cascades");
-            const std::vector<Sections> some (cascades.begin(), cascades.begin() + (std::ptrdiff_t) used);
-            std::vector<WindowArray> results (used, WindowArray (n + 3, 99.0));
-            std::vector<WindowArray*> outputs;
-            for (auto& r : results)
-                outputs.push_back (&r);
-            EXPECT_TRUE (sosFiltFiltSideBySide (some, x, outputs));
-            for (size_t i = 0; i < used; ++i)
-                EXPECT_EQ (std::vector<double> (results[i].begin(), results[i].end()), sosFiltFilt (some[i], x)) << "cascade " << i;
+            const auto x = testSignal (n, kind);
+            for (const size_t used : { size_t { 1 }, size_t { 3 }, cascades.size() })
+            {
+                SCOPED_TRACE (testing::Message() << n << " samples of signal " << (int) kind << ", " << used << " cascades");
+                const std::vector<Sections> some (cascades.begin(), cascades.begin() + (std::ptrdiff_t) used);
+                std::vector<WindowArray> results (used, WindowArray (n + 3, 99.0));
+                std::vector<WindowArray*> outputs;
+                for (auto& r : results)
+                    outputs.push_back (&r);
+                EXPECT_TRUE (sosFiltFiltSideBySide (some, x, outputs));
+                for (size_t i = 0; i < used; ++i)
+                {
+                    WindowArray alone;
+                    EXPECT_TRUE (sosFiltFiltInto (some[i], x, alone));
+                    EXPECT_EQ (bitsOf (results[i]), bitsOf (alone)) << "cascade " << i;
+                }
+            }
         }
-    }
 
     const std::vector<double> x (3 * cancelCheckInterval, 0.5);
     WindowArray a, b;
@@ -207,6 +241,42 @@ TEST (PlosiveFilters, frameLevelsMeasureMeanSquarePerFrame)
     EXPECT_THAT (levels, Pointwise (DoubleNear (1.0e-9), std::vector<double> (2, 10.0 * std::log10 (0.25 + 1.0e-14))));
     std::vector<float> silence (480, 0.0f);
     EXPECT_NEAR (frameLevels ({}, silence.data(), 2, 240)[1], -140.0, 1.0e-9);
+}
+
+TEST (PlosiveFilters, frameLevelsSideBySideGiveWhatEachCascadeGivesAlone)
+{
+    // No filter, three lengths of cascade in shared lanes and one too long for them, against
+    // each filtered frame after frame on its own.
+    Sections sixth = designBandFilter (4, 250.0, 1000.0, 48000.0);
+    sixth.push_back (designLowpassFilter (2, 120.0, 48000.0).front());
+    const std::vector<Sections> cascades { Sections {}, designLowpassFilter (4, 250.0, 48000.0), designBandFilter (4, 250.0, 4000.0, 48000.0),
+                                           designLowpassFilter (2, 120.0, 48000.0), sixth };
+    constexpr int hop = 240;
+    for (const auto kind : { Signal::tones, Signal::infinity })
+    {
+        const auto x = testSignal (2 * cancelCheckInterval + 100, kind);
+        const std::vector<float> samples (x.begin(), x.end());
+        const auto frames = samples.size() / hop;
+        const auto levels = frameLevelsSideBySide (cascades, samples.data(), frames, hop);
+        ASSERT_EQ (levels.size(), cascades.size());
+        for (size_t i = 0; i < cascades.size(); ++i)
+        {
+            SectionStates states;
+            std::vector<double> expected;
+            for (size_t k = 0; k < frames; ++k)
+            {
+                std::vector<double> frame (samples.begin() + (std::ptrdiff_t) (k * hop), samples.begin() + (std::ptrdiff_t) ((k + 1) * hop));
+                sosFilter (cascades[i], states, frame);
+                auto sum = 0.0;
+                for (const auto y : frame)
+                    sum += y * y;
+                expected.push_back (10.0 * std::log10 (sum / hop + 1.0e-14));
+            }
+            EXPECT_EQ (bitsOf (levels[i]), bitsOf (expected)) << "signal " << (int) kind << ", cascade " << i;
+        }
+    }
+    const std::vector<float> samples (10 * hop, 0.25f);
+    EXPECT_TRUE (frameLevelsSideBySide (cascades, samples.data(), 10, hop, [] { return true; }).empty());
 }
 
 TEST (PlosiveFilters, windowOperationsMatchTheirDefinitions)
