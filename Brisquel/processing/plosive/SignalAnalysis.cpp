@@ -95,8 +95,9 @@ WindowMeasurements measureWindow (std::span<const Sample> x, double sampleRate, 
     WindowMeasurements m;
     const auto edgeLimit = 0.5 * sampleRate - 200.0;
 
-    // The seven measures below filter the same window independently: they run in two tasks on a
-    // few threads, each measure writing only its own series. shouldCancel is asked by one at a time.
+    // The seven measures below filter the same window independently, in two passes of the
+    // filter lanes; the measures of each pass run on a few threads, each writing only its own
+    // series. shouldCancel is asked by one at a time.
     std::mutex cancelLock;
     std::atomic<bool> cancelled { false };
     const auto askCancel = [&]
@@ -248,10 +249,11 @@ WindowMeasurements measureWindow (std::span<const Sample> x, double sampleRate, 
         qv_util::parallelFor (count, count, [&] (int i) { measures[static_cast<size_t> (i)](); });
     };
 
-    // On the shared workers, each task holding filtered copies of the window while it runs.
-    std::vector<std::function<void()>> tasks { bandsSideBySideTask, lowAndOnsetTask };
-    const auto taskCount = static_cast<int> (tasks.size());
-    qv_util::parallelFor (taskCount, taskCount, [&] (int t) { tasks[static_cast<size_t> (t)](); });
+    // One after the other, so that at most four filtered windows are held at once: side by side
+    // the two would hold seven. The detection runs beside the chunk's other steps, which keep
+    // the cores busy meanwhile.
+    bandsSideBySideTask();
+    lowAndOnsetTask();
 
     m.cancelled = cancelled;
     return m;
