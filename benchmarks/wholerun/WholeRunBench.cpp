@@ -431,6 +431,14 @@ int main (int argc, char** argv)
                 if (options.peerFfmpeg)
                 {
                     const auto peer = runFfmpegChain (input, folder);
+                    if (peer.exitCode != 0)
+                    {
+                        // Without a finished chain there is no yardstick: no ratio is printed.
+                        std::fprintf (stderr, "Error: ffmpeg's chain exited with code %d%s\n", peer.exitCode,
+                                      peer.exitCode == 127 ? " (ffmpeg is not installed: apt-get install ffmpeg)" : "");
+                        scratch.deleteRecursively();
+                        return 1;
+                    }
                     std::printf ("%-14s %4d %9.1f %8.1f %9.1f %9s %9s %9s %11s %11s %6d   program %.2fx faster\n", "  ffmpeg chain", run,
                                  peer.wallSeconds, minutes * 60.0 / peer.wallSeconds, peer.cpuSeconds, "", "", "", "", "", peer.exitCode,
                                  peer.wallSeconds / f.wallSeconds);
