@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
+#include <utility>
 
 namespace plosive
 {
@@ -337,8 +339,9 @@ namespace
 {
 // Up to four cascades in the lanes of a vector: each lane does the arithmetic of runCascade,
 // in the same order, on its own data. A cascade shorter than the longest runs on through
-// pass-through sections, but its lane's result is taken after its own last section: what the
-// sections after it compute is never read, so not even the sign of a zero can differ.
+// pass-through sections, but its lane's result is taken after its own last section and
+// passed on around the sections after it: what they compute is never read, so not even the
+// sign of a zero can differ.
 constexpr size_t laneCount = 4;
 constexpr size_t maxLaneSections = 4;
 // Aligned as a double only: the arrays holding them make no promise of more.
@@ -347,8 +350,8 @@ using LaneMask = long long __attribute__ ((vector_size (laneCount * sizeof (long
 struct LaneSection
 {
     Lanes c[5];
-    // Set in the lanes whose cascade ends with this section.
-    LaneMask ends;
+    // Set in the lanes whose cascade ended before this section.
+    LaneMask past;
 };
 struct LaneStates
 {
@@ -356,38 +359,128 @@ struct LaneStates
 };
 using LaneData = std::array<double*, laneCount>;
 
+// f (i) for i = 0 to n - 1, written out: the indices are constants, so that what they pick
+// stays in registers.
+template <size_t n, typename F>
+[[gnu::always_inline]] inline void unrolled (F&& f)
+{
+    [&]<size_t... i> (std::index_sequence<i...>) __attribute__ ((always_inline))
+    { (f (std::integral_constant<size_t, i> {}), ...); }(std::make_index_sequence<n> {});
+}
+
+// Rows to columns: four vectors of four values each become the four vectors of their first,
+// second, third and fourth values (and back).
+[[gnu::always_inline]] inline void transpose (Lanes (&v)[laneCount]) noexcept
+{
+    const auto t0 = __builtin_shuffle (v[0], v[1], LaneMask { 0, 4, 2, 6 });
+    const auto t1 = __builtin_shuffle (v[0], v[1], LaneMask { 1, 5, 3, 7 });
+    const auto t2 = __builtin_shuffle (v[2], v[3], LaneMask { 0, 4, 2, 6 });
+    const auto t3 = __builtin_shuffle (v[2], v[3], LaneMask { 1, 5, 3, 7 });
+    v[0] = __builtin_shuffle (t0, t2, LaneMask { 0, 1, 4, 5 });
+    v[1] = __builtin_shuffle (t1, t3, LaneMask { 0, 1, 4, 5 });
+    v[2] = __builtin_shuffle (t0, t2, LaneMask { 2, 3, 6, 7 });
+    v[3] = __builtin_shuffle (t1, t3, LaneMask { 2, 3, 6, 7 });
+}
+
+// The sections are skewed: in one step section i takes the sample that entered i steps
+// before, so that a step's sections do not wait on one another and only each section's own
+// states link one step to the next (sample after sample through all the sections, the
+// processor could not overlap consecutive samples). The pipeline fills at the start of a
+// run and drains at its end, so the states handed back are those of every sample filtered.
 template <size_t count>
 [[gnu::always_inline]] inline void laneCascade (const LaneSection* sections, LaneStates* states, LaneData data, size_t length,
                                                 std::ptrdiff_t step) noexcept
 {
-    LaneStates z[count];
+    // Local copies: nothing stored through the data pointers can change them.
+    LaneSection c[count];
+    Lanes z0[count], z1[count];
     for (size_t i = 0; i < count; ++i)
-        z[i] = states[i];
-    for (size_t k = 0; k < length; ++k)
     {
-        Lanes v { *data[0], *data[1], *data[2], *data[3] };
-        // A lane of no sections passes its sample on.
-        auto out = v;
-#pragma GCC unroll 4
-        for (size_t i = 0; i < count; ++i)
-        {
-            const auto& c = sections[i].c;
-            auto& s = z[i].z;
-            const auto y = c[0] * v + s[0];
-            s[0] = c[1] * v - c[3] * y + s[1];
-            s[1] = c[2] * v - c[4] * y;
-            v = y;
-            out = sections[i].ends ? v : out;
-        }
-#pragma GCC unroll 4
-        for (size_t l = 0; l < laneCount; ++l)
-        {
-            *data[l] = out[l];
-            data[l] += step;
-        }
+        c[i] = sections[i];
+        z0[i] = states[i].z[0];
+        z1[i] = states[i].z[1];
     }
+    // w[i]: the input section i takes next.
+    Lanes w[count] {};
+
+    // One step of sections first to last - 1 (those that have a sample), the last first, so
+    // that each takes what the one before it gave in the step before. x: the sample entering,
+    // then the last section's result.
+    const auto advance = [&] (Lanes& x, size_t first, size_t last) __attribute__ ((always_inline))
+    {
+        w[0] = x;
+        unrolled<count> ([&] (auto n) __attribute__ ((always_inline))
+        {
+            constexpr size_t i = count - 1 - n;
+            if (i < first || i >= last)
+                return;
+            const auto v = w[i];
+            const auto y = c[i].c[0] * v + z0[i];
+            z0[i] = c[i].c[1] * v - c[i].c[3] * y + z1[i];
+            z1[i] = c[i].c[2] * v - c[i].c[4] * y;
+            const auto passed = c[i].past ? v : y;
+            if constexpr (i + 1 < count)
+                w[i + 1] = passed;
+            else
+                x = passed;
+        });
+    };
+
+    // Sample k of each lane, one at a time.
+    const auto at = [&] (size_t l, size_t k) __attribute__ ((always_inline))
+    { return data[l] + static_cast<std::ptrdiff_t> (k) * step; };
+    const auto gather = [&] (size_t k, Lanes& v) __attribute__ ((always_inline))
+    { unrolled<laneCount> ([&] (auto l) __attribute__ ((always_inline)) { v[l.value] = *at (l, k); }); };
+    const auto scatter = [&] (size_t k, const Lanes& v) __attribute__ ((always_inline))
+    { unrolled<laneCount> ([&] (auto l) __attribute__ ((always_inline)) { *at (l, k) = v[l.value]; }); };
+
+    // Four samples of each lane at a time, loaded and stored whole: the block of samples k to
+    // k + 3 begins at k forward (step 1), at k + 3 backward (step -1). Its results are those
+    // of the samples delay before, all read already. The direction is a constant here, so
+    // that the block's vectors are picked by constant indices and stay in registers.
+    constexpr auto delay = count - 1;
+    size_t k = 0;
+    const auto blocks = [&] (auto forward) __attribute__ ((always_inline))
+    {
+        const auto blockAt = [&] (size_t l, size_t first) __attribute__ ((always_inline))
+        { return data[l] + (forward ? static_cast<std::ptrdiff_t> (first) : -static_cast<std::ptrdiff_t> (first + laneCount - 1)); };
+        for (; k + laneCount <= length; k += laneCount)
+        {
+            Lanes v[laneCount];
+            unrolled<laneCount> ([&] (auto l) __attribute__ ((always_inline)) { std::memcpy (&v[l], blockAt (l, k), sizeof (Lanes)); });
+            transpose (v);
+            unrolled<laneCount> ([&] (auto j) __attribute__ ((always_inline))
+            { advance (v[forward ? j : laneCount - 1 - j], 0, count); });
+            transpose (v);
+            unrolled<laneCount> ([&] (auto l) __attribute__ ((always_inline)) { std::memcpy (blockAt (l, k - delay), &v[l], sizeof (Lanes)); });
+        }
+    };
+
+    Lanes v {};
+    for (; k < std::min (length, delay); ++k)
+    {
+        gather (k, v);
+        advance (v, 0, k + 1);
+    }
+    if (step > 0)
+        blocks (std::true_type {});
+    else
+        blocks (std::false_type {});
+    for (; k < length; ++k)
+    {
+        gather (k, v);
+        advance (v, 0, count);
+        scatter (k - delay, v);
+    }
+    for (; k < length + delay; ++k)
+    {
+        advance (v, k + 1 - length, std::min (count, k + 1));
+        if (k >= delay)
+            scatter (k - delay, v);
+    }
+
     for (size_t i = 0; i < count; ++i)
-        states[i] = z[i];
+        states[i] = { { z0[i], z1[i] } };
 }
 
 #if defined(__x86_64__)
@@ -445,7 +538,7 @@ struct LaneGroup
                 const auto& c = i < cascade.size() ? cascade[i] : passThrough;
                 for (size_t j = 0; j < 5; ++j)
                     sections[i].c[j][l] = c[j];
-                sections[i].ends[l] = i + 1 == cascade.size() ? -1 : 0;
+                sections[i].past[l] = i >= cascade.size() ? -1 : 0;
             }
         }
     }

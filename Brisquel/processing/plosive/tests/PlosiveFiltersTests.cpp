@@ -149,7 +149,7 @@ TEST (PlosiveFilters, cascadesFilteredSideBySideGiveWhatEachGivesAlone)
 {
     // Five band-passes (four lanes and one left over), low-passes of two lengths and a cascade
     // of no sections between them, sharing lanes with longer ones, and a cascade too long for
-    // the lanes.
+    // the lanes. Lengths 20 to 23 leave every remainder after the lanes' four-sample blocks.
     Sections sixth = designBandFilter (4, 250.0, 1000.0, 48000.0);
     sixth.push_back (designLowpassFilter (2, 120.0, 48000.0).front());
     const std::vector<Sections> cascades { designBandFilter (4, 80.0, 250.0, 48000.0), designLowpassFilter (4, 80.0, 48000.0),
@@ -157,7 +157,8 @@ TEST (PlosiveFilters, cascadesFilteredSideBySideGiveWhatEachGivesAlone)
                                            designBandFilter (4, 1000.0, 4000.0, 48000.0), Sections {},
                                            designBandFilter (4, 4000.0, 11000.0, 48000.0), designBandFilter (4, 2000.0, 8000.0, 48000.0),
                                            sixth };
-    for (const size_t n : { size_t { 1 }, size_t { 2 }, size_t { 7 }, size_t { 20 }, size_t { 500 }, 3 * cancelCheckInterval + 11 })
+    for (const size_t n : { size_t { 1 }, size_t { 2 }, size_t { 7 }, size_t { 20 }, size_t { 21 }, size_t { 22 }, size_t { 23 }, size_t { 500 },
+                           3 * cancelCheckInterval + 11 })
         for (const auto kind : { Signal::tones, Signal::signedZeros, Signal::infinity })
         {
             const auto x = testSignal (n, kind);
