@@ -372,14 +372,14 @@ template <size_t n, typename F>
 // second, third and fourth values (and back).
 [[gnu::always_inline]] inline void transpose (Lanes (&v)[laneCount]) noexcept
 {
-    const auto t0 = __builtin_shuffle (v[0], v[1], LaneMask { 0, 4, 2, 6 });
-    const auto t1 = __builtin_shuffle (v[0], v[1], LaneMask { 1, 5, 3, 7 });
-    const auto t2 = __builtin_shuffle (v[2], v[3], LaneMask { 0, 4, 2, 6 });
-    const auto t3 = __builtin_shuffle (v[2], v[3], LaneMask { 1, 5, 3, 7 });
-    v[0] = __builtin_shuffle (t0, t2, LaneMask { 0, 1, 4, 5 });
-    v[1] = __builtin_shuffle (t1, t3, LaneMask { 0, 1, 4, 5 });
-    v[2] = __builtin_shuffle (t0, t2, LaneMask { 2, 3, 6, 7 });
-    v[3] = __builtin_shuffle (t1, t3, LaneMask { 2, 3, 6, 7 });
+    const auto t0 = __builtin_shufflevector (v[0], v[1], 0, 4, 2, 6);
+    const auto t1 = __builtin_shufflevector (v[0], v[1], 1, 5, 3, 7);
+    const auto t2 = __builtin_shufflevector (v[2], v[3], 0, 4, 2, 6);
+    const auto t3 = __builtin_shufflevector (v[2], v[3], 1, 5, 3, 7);
+    v[0] = __builtin_shufflevector (t0, t2, 0, 1, 4, 5);
+    v[1] = __builtin_shufflevector (t1, t3, 0, 1, 4, 5);
+    v[2] = __builtin_shufflevector (t0, t2, 2, 3, 6, 7);
+    v[3] = __builtin_shufflevector (t1, t3, 2, 3, 6, 7);
 }
 
 // The sections are skewed: in one step section i takes the sample that entered i steps
