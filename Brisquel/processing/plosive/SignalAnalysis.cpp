@@ -4,9 +4,7 @@
 #include "WindowArray.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <mutex>
 
 #include <qv_util/misc/ParallelFor.h>
 
@@ -96,27 +94,51 @@ WindowMeasurements measureWindow (std::span<const Sample> x, double sampleRate, 
     const auto edgeLimit = 0.5 * sampleRate - 200.0;
 
     // The seven measures below filter the same window independently, in two passes of the
-    // filter lanes; the measures of each pass run on a few threads, each writing only its own
-    // series. shouldCancel is asked by one at a time.
-    std::mutex cancelLock;
-    std::atomic<bool> cancelled { false };
-    const auto askCancel = [&]
+    // filter lanes. Only this thread filters, so only it asks shouldCancel; once told to stop
+    // it asks no more.
+    bool cancelled = false;
+    const std::function<bool()> cancelCheck = [&]
     {
-        if (! cancelled && shouldCancel)
-        {
-            // Asked again under the lock: once one task has been told to stop, no other asks.
-            const std::lock_guard<std::mutex> guard (cancelLock);
-            if (! cancelled && shouldCancel())
-                cancelled = true;
-        }
-        return cancelled.load();
+        cancelled = cancelled || (shouldCancel && shouldCancel());
+        return cancelled;
     };
-    const std::function<bool()> serialisedCancel = askCancel;
 
-    // The band-passes share one shape: they are filtered side by side in one task, and their
-    // levels measured next to each other. The low-pass band runs in the other task.
-    std::array<Sections, nominalBands.size()> designs;
-    std::vector<size_t> sideBySide, alone;
+    // A filtered window and what is measured of it; the measure writes only its own series.
+    struct Measure
+    {
+        Sections cascade;
+        std::function<void (WindowArray&)> of;
+    };
+    // One pass: the cascades filtered side by side, then the measures on a few threads, each
+    // window let go as soon as its measure has read it.
+    const auto measurePass = [&] (const std::vector<Measure>& measures)
+    {
+        if (measures.empty() || cancelCheck())
+            return;
+        std::vector<WindowArray> windows (measures.size());
+        std::vector<Sections> cascades;
+        std::vector<WindowArray*> outputs;
+        for (size_t i = 0; i < measures.size(); ++i)
+        {
+            cascades.push_back (measures[i].cascade);
+            outputs.push_back (&windows[i]);
+        }
+        if (! sosFiltFiltSideBySide (cascades, x, outputs, cancelCheck))
+        {
+            cancelled = true;
+            return;
+        }
+        const auto count = static_cast<int> (measures.size());
+        qv_util::parallelFor (count, count, [&] (int i)
+        {
+            const auto k = static_cast<size_t> (i);
+            measures[k].of (windows[k]);
+            WindowArray().swap (windows[k]);
+        });
+    };
+
+    // The band levels: the band-passes in one pass, the low-pass band in the other.
+    std::vector<Measure> bandPasses, lowPasses;
     for (size_t b = 0; b < nominalBands.size(); ++b)
     {
         const auto low = nominalBands[b].low;
@@ -128,35 +150,12 @@ WindowMeasurements measureWindow (std::span<const Sample> x, double sampleRate, 
             m.bandLevelDb[b] = bandLevel ({}, sampleRate, hopSize, frames);
             continue;
         }
-        designs[b] = low <= 0.0 ? designLowpassFilter (4, high, sampleRate) : designBandFilter (4, low, high, sampleRate);
-        (low <= 0.0 ? alone : sideBySide).push_back (b);
+        const auto measureLevel = [&, b] (WindowArray& y) { m.bandLevelDb[b] = bandLevel (y, sampleRate, hopSize, frames); };
+        if (low <= 0.0)
+            lowPasses.push_back ({ designLowpassFilter (4, high, sampleRate), measureLevel });
+        else
+            bandPasses.push_back ({ designBandFilter (4, low, high, sampleRate), measureLevel });
     }
-
-    const auto bandsSideBySideTask = [&]
-    {
-        if (sideBySide.empty() || askCancel())
-            return;
-        std::vector<WindowArray> filteredBands (sideBySide.size());
-        std::vector<Sections> cascades;
-        std::vector<WindowArray*> outputs;
-        for (size_t i = 0; i < sideBySide.size(); ++i)
-        {
-            cascades.push_back (designs[sideBySide[i]]);
-            outputs.push_back (&filteredBands[i]);
-        }
-        if (! sosFiltFiltSideBySide (cascades, x, outputs, serialisedCancel))
-        {
-            cancelled = true;
-            return;
-        }
-        const auto count = static_cast<int> (sideBySide.size());
-        qv_util::parallelFor (count, count, [&] (int i)
-        {
-            const auto b = sideBySide[static_cast<size_t> (i)];
-            m.bandLevelDb[b] = bandLevel (*outputs[static_cast<size_t> (i)], sampleRate, hopSize, frames);
-            WindowArray().swap (*outputs[static_cast<size_t> (i)]);
-        });
-    };
 
     // Onset contrast of the 2 to 8 kHz envelope over its local median.
     const auto measureOnset = [&] (WindowArray& p)
@@ -190,70 +189,31 @@ WindowMeasurements measureWindow (std::span<const Sample> x, double sampleRate, 
             }
         }
     };
+    m.onsetContrastDb.assign (frames, 0.0);
+    // Where the edge limit leaves no room above 2 kHz the band holds nothing, and the contrast
+    // of a silent envelope is zero throughout.
+    if (const auto onsetHigh = std::min (8000.0, edgeLimit); onsetHigh > 2000.0)
+        lowPasses.push_back ({ designBandFilter (4, 2000.0, onsetHigh, sampleRate), measureOnset });
 
     // Low-frequency asymmetry: |mean| / RMS below 120 Hz over 15 ms around each frame centre.
-    const auto measureAsymmetry = [&] (WindowArray& z)
+    m.lowAsymmetry.assign (frames, 0.0);
+    lowPasses.push_back ({ designLowpassFilter (2, 120.0, sampleRate), [&] (WindowArray& z)
     {
         const auto w = std::max (1, static_cast<int> (std::floor (sampleRate * 0.015)));
         const auto first = static_cast<size_t> (hopSize / 2), hop = static_cast<size_t> (hopSize);
         std::vector<double> mean (frames), power (frames);
         const auto measured = movingAverageAt (z, w, [] (double v) { return v; }, first, hop, frames, mean.data());
         movingAverageAt (z, w, [] (double v) { return v * v; }, first, hop, frames, power.data());
-        WindowArray().swap (z);
         for (size_t k = 0; k < measured; ++k)
             m.lowAsymmetry[k] = std::abs (mean[k]) / (std::sqrt (std::max (0.0, power[k])) + 1.0e-9);
-    };
+    } });
 
-    // The low-pass band, the onset band and the asymmetry low-pass are cascades of different
-    // lengths: they are filtered side by side in one task, and each filtered window is let go
-    // as soon as its measure has read it.
-    const auto lowAndOnsetTask = [&]
-    {
-        m.onsetContrastDb.assign (frames, 0.0);
-        m.lowAsymmetry.assign (frames, 0.0);
-        if (askCancel())
-            return;
-
-        std::vector<WindowArray> lowBands (alone.size());
-        WindowArray onset, asymmetry;
-        std::vector<Sections> cascades;
-        std::vector<WindowArray*> outputs;
-        for (size_t i = 0; i < alone.size(); ++i)
-        {
-            cascades.push_back (designs[alone[i]]);
-            outputs.push_back (&lowBands[i]);
-        }
-        const auto onsetHigh = std::min (8000.0, edgeLimit);
-        if (onsetHigh > 2000.0)
-        {
-            cascades.push_back (designBandFilter (4, 2000.0, onsetHigh, sampleRate));
-            outputs.push_back (&onset);
-        }
-        cascades.push_back (designLowpassFilter (2, 120.0, sampleRate));
-        outputs.push_back (&asymmetry);
-        if (! sosFiltFiltSideBySide (cascades, x, outputs, serialisedCancel))
-            cancelled = true;
-        if (cancelled)
-            return;
-        if (onsetHigh <= 2000.0)
-            onset.assign (x.size(), 0.0);
-
-        std::vector<std::function<void()>> measures { [&] { measureOnset (onset); }, [&] { measureAsymmetry (asymmetry); } };
-        for (size_t i = 0; i < alone.size(); ++i)
-            measures.push_back ([&, i]
-            {
-                m.bandLevelDb[alone[i]] = bandLevel (lowBands[i], sampleRate, hopSize, frames);
-                WindowArray().swap (lowBands[i]);
-            });
-        const auto count = static_cast<int> (measures.size());
-        qv_util::parallelFor (count, count, [&] (int i) { measures[static_cast<size_t> (i)](); });
-    };
-
-    // One after the other, so that at most four filtered windows are held at once: side by side
-    // the two would hold seven. The detection runs beside the chunk's other steps, which keep
-    // the cores busy meanwhile.
-    bandsSideBySideTask();
-    lowAndOnsetTask();
+    // The band-passes (four sections each) fill the lanes; the low-pass band, the onset band
+    // and the asymmetry low-pass share them in the other pass. One pass after the other, so
+    // that at most four filtered windows are held at once: side by side the two would hold
+    // seven. The detection runs beside the chunk's other steps, which keep the cores busy.
+    measurePass (bandPasses);
+    measurePass (lowPasses);
 
     m.cancelled = cancelled;
     return m;
