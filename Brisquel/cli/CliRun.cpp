@@ -236,7 +236,8 @@ void CliRun::report (const CliFileResult& result)
                 console.printError ("Error: " + result.reason);
             break;
         case CliFileResult::Kind::couldNotWrite:
-            console.printMessage (" FAILED (could not write " + result.file.getFullPathName() + ")");
+            console.printMessage (" FAILED (could not write " + result.file.getFullPathName()
+                                  + (result.reason.isEmpty() ? ")" : ": " + result.reason + ")"));
             break;
         case CliFileResult::Kind::regionsExportError:
             console.printMessage (" FAILED (regions export error)");
