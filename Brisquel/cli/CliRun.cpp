@@ -6,17 +6,7 @@
 #include <Brisquel/files/decoding/InputAudioFile.h>
 
 #include <cmath>
-#include <filesystem>
 #include <limits>
-
-namespace
-{
-bool isRegularFile (const juce::File& file)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
-}
-} // namespace
 
 CliRun::CliRun (std::vector<CliPlanEntry> planToRun, double sampleRateOptionToUse, CliConsole& consoleToUse,
                 CliFileProcessor& processorToUse, std::function<void (int)> onFinishedToUse, int stallLimit)
@@ -124,19 +114,13 @@ bool CliRun::checkInput (const CliPlanEntry& entry, double& outputSampleRate)
         return false;
     }
 
-    // A named pipe or a device would block the reader or never end; links to files are fine.
-    if (! isRegularFile (entry.input))
-    {
-        console.printError (prefix + "FAILED - Cannot read: " + name);
-        ++failures;
-        return false;
-    }
-
+    // One open that never waits: a named pipe or a device in its place, now or swapped in
+    // since the plan was made, is refused on the descriptor; links to files are fine.
     const auto facts = input_audio_file::readFacts (entry.input);
 
     if (! facts.readable)
     {
-        console.printError (prefix + "FAILED - Cannot read: " + name);
+        console.printError (prefix + "FAILED - Cannot read: " + name + " (it " + facts.fault + ")");
         ++failures;
         return false;
     }

@@ -40,18 +40,51 @@ void addClicks (juce::AudioBuffer<float>& buffer, const std::vector<int>& positi
                 buffer.setSample (ch, pos, amplitude);
 }
 
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bitsPerSample)
+namespace
+{
+bool writeAs (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate,
+              int bitsPerSample)
 {
     file.deleteFile();
-    juce::WavAudioFormat wav;
     std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
     if (stream == nullptr)
         return false;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), bitsPerSample, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), bitsPerSample, {}, 0));
     if (writer == nullptr)
         return false;
     stream.release();
     return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+} // namespace
+
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bitsPerSample)
+{
+    juce::WavAudioFormat wav;
+    return writeAs (wav, file, buffer, sampleRate, bitsPerSample);
+}
+
+bool writeFlac (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bitsPerSample)
+{
+    juce::FlacAudioFormat flac;
+    return writeAs (flac, file, buffer, sampleRate, bitsPerSample);
+}
+
+juce::MemoryBlock withFlacLength (juce::MemoryBlock flacBytes, juce::int64 frames)
+{
+    // "fLaC", the first block's header, then STREAMINFO: its bytes 10 to 17 end in the
+    // 36-bit count of frames.
+    constexpr size_t at = 4 + 4 + 10;
+    if (flacBytes.getSize() < at + 8)
+        return flacBytes;
+    auto* bytes = static_cast<juce::uint8*> (flacBytes.getData()) + at;
+    juce::uint64 field = 0;
+    for (int i = 0; i < 8; ++i)
+        field = (field << 8) | bytes[i];
+    constexpr juce::uint64 countBits = (juce::uint64 (1) << 36) - 1;
+    field = (field & ~countBits) | ((juce::uint64) frames & countBits);
+    for (int i = 7; i >= 0; --i, field >>= 8)
+        bytes[i] = (juce::uint8) (field & 0xff);
+    return flacBytes;
 }
 
 juce::AudioBuffer<float> readFile (const juce::File& file, double* sampleRateOut)

@@ -16,6 +16,13 @@ void addClicks (juce::AudioBuffer<float>& buffer, const std::vector<int>& positi
 /** Writes a buffer as a WAV file (24-bit unless told otherwise). */
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bitsPerSample = 24);
 
+/** Writes a buffer as a FLAC file (16-bit unless told otherwise). */
+bool writeFlac (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bitsPerSample = 16);
+
+/** The bytes of a FLAC file with the length its header names set to `frames`: a header that
+    claims more (or less) than the file holds. */
+juce::MemoryBlock withFlacLength (juce::MemoryBlock flacBytes, juce::int64 frames);
+
 /** Reads a whole audio file; empty buffer on failure. */
 juce::AudioBuffer<float> readFile (const juce::File& file, double* sampleRateOut = nullptr);
 

@@ -102,7 +102,8 @@ TEST_F (CliRunTest, aFolderRunCountsEachFileAndSumsUp)
     const int code = runToEnd (planOf ({ wav ("a.wav"), bad, wav ("c.wav"), wav ("d.wav") }));
 
     EXPECT_EQ (code, cliSomeFailed);
-    EXPECT_TRUE (captured.errText().contains ("[2/4] FAILED - Cannot read: bad.wav\n")) << captured.errText();
+    EXPECT_TRUE (captured.errText().contains ("[2/4] FAILED - Cannot read: bad.wav (it is not a readable audio file)\n"))
+        << captured.errText();
     const auto out = captured.outText();
     EXPECT_TRUE (out.matchesWildcard ("[1/4] Processing a.wav... done (*s)\n[3/4] Processing c.wav... done (*s)\n"
                                       "[4/4] Processing d.wav... done (*s)\nCompleted: 3/4 succeeded, 1 failed.\n",
@@ -163,11 +164,11 @@ TEST_F (CliRunTest, inputsThatCannotBeUsedFailBeforeTheAnalysis)
     EXPECT_EQ (code, cliSomeFailed);
     const auto err = captured.errText();
     EXPECT_TRUE (err.contains ("[2/9] FAILED - Exceeds 2 hour limit: longer.wav\n")) << err;
-    EXPECT_TRUE (err.contains ("[3/9] FAILED - Cannot read: empty.wav\n"));
-    EXPECT_TRUE (err.contains ("[4/9] FAILED - Cannot read: no samples.wav\n"));
-    EXPECT_TRUE (err.contains ("[5/9] FAILED - Cannot read: text.mp3\n"));
-    EXPECT_TRUE (err.contains ("[6/9] FAILED - Cannot read: cut.wav\n"));
-    EXPECT_TRUE (err.contains ("[7/9] FAILED - Cannot read: pipe.wav\n"));
+    EXPECT_TRUE (err.contains ("[3/9] FAILED - Cannot read: empty.wav (it is not a readable audio file)\n")) << err;
+    EXPECT_TRUE (err.contains ("[4/9] FAILED - Cannot read: no samples.wav (it holds no audio)\n"));
+    EXPECT_TRUE (err.contains ("[5/9] FAILED - Cannot read: text.mp3 (it is not a readable audio file ("));
+    EXPECT_TRUE (err.contains ("[6/9] FAILED - Cannot read: cut.wav (it ends after 1.0 s of its declared 2.0 s)\n"));
+    EXPECT_TRUE (err.contains ("[7/9] FAILED - Cannot read: pipe.wav (it is a named pipe, not a regular file)\n"));
     EXPECT_TRUE (err.contains ("[8/9] FAILED - More than 2 channels (6): surround.wav\n"));
     EXPECT_TRUE (err.contains ("[9/9] FAILED - Cannot read folder: " + temp.child ("locked").getFullPathName()
                                + " (Permission denied)\n"));

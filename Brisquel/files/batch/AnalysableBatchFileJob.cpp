@@ -13,7 +13,7 @@
 
 #include <qv_dsp/playback/PlayHeadState.h>
 #include <qv_util/qv_util.h>
-#include <qv_util/audio/ProductAudioFormats.h>
+#include <qv_util/audio/AudioFileOpening.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -30,12 +30,6 @@ std::weak_ptr<Analysable>& fileBefore()
     return analysable;
 }
 
-std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file)
-{
-    juce::AudioFormatManager formats;
-    qv_util::registerProductAudioFormats (formats);
-    return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
-}
 } // namespace
 
 AnalysableBatchFileJob::AnalysableBatchFileJob (AnalysisManager* manager)
@@ -336,7 +330,7 @@ void AnalysableBatchFileJob::writeOutput()
 
     juce::StringPairArray metadata;
 
-    if (const auto reader = openReader (inputFile))
+    if (const auto reader = qv_util::createAudioFileReader (inputFile))
         metadata = reader->metadataValues;
 
     const bool written = writeWithoutReplacing (metadata) && outputFile.existsAsFile();

@@ -5,9 +5,7 @@
 #include <Brisquel/files/decoding/InputAudioFile.h>
 
 #include <qv_util/qv_util.h>
-#include <qv_util/audio/ProductAudioFormats.h>
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <qv_util/audio/AudioFileOpening.h>
 
 #include <unordered_set>
 
@@ -42,9 +40,7 @@ BatchRunner::~BatchRunner()
 
 double BatchRunner::readDuration (const juce::File& file)
 {
-    juce::AudioFormatManager formats;
-    qv_util::registerProductAudioFormats (formats);
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const auto reader = qv_util::createAudioFileReader (file);
 
     if (reader == nullptr || ! (reader->sampleRate > 0.0))
         return -1.0;

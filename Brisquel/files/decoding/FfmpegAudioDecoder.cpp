@@ -11,6 +11,7 @@ extern "C"
 }
 
 #include <qv_util/qv_util.h>
+#include <qv_util/files/OpenedFile.h>
 
 #include <cmath>
 #include <cstdio>
@@ -75,41 +76,122 @@ juce::String describe (int errorCode)
 
 constexpr size_t maxFfmpegAllocationBytes = (size_t) 256 << 20;
 
-/** Opens the file's container (local files and the listed containers only) and finds its
-    audio stream and that stream's decoder. */
-juce::String openInput (const juce::File& file, std::unique_ptr<AVFormatContext, FormatDeleter>& format, int& streamIndex,
-                        const AVCodec*& decoder)
+/** FFmpeg reads the opened file through its descriptor: no path is opened again, so what
+    was checked is what is read. */
+class DescriptorIo
 {
-    if (! file.existsAsFile())
-        return "file not found";
+public:
+    explicit DescriptorIo (qv_util::OpenedFile fileToRead) : file (std::move (fileToRead))
+    {
+        constexpr int bufferBytes = 1 << 16;
+        if (auto* buffer = static_cast<unsigned char*> (av_malloc (bufferBytes)))
+        {
+            context = avio_alloc_context (buffer, bufferBytes, 0, this, readPacket, nullptr, seek);
+            if (context == nullptr)
+                av_free (buffer);
+        }
+    }
+
+    ~DescriptorIo()
+    {
+        if (context != nullptr)
+            av_freep (&context->buffer); // FFmpeg may have replaced the one given
+        avio_context_free (&context);
+    }
+
+    AVIOContext* get() const noexcept { return context; }
+
+private:
+    static int readPacket (void* opaque, uint8_t* buffer, int bytes)
+    {
+        auto& io = *static_cast<DescriptorIo*> (opaque);
+        const auto got = io.file.readAt (io.position, buffer, bytes);
+        if (got < 0)
+            return AVERROR (EIO);
+        if (got == 0)
+            return AVERROR_EOF;
+        io.position += got;
+        return (int) got;
+    }
+
+    static int64_t seek (void* opaque, int64_t offset, int whence)
+    {
+        auto& io = *static_cast<DescriptorIo*> (opaque);
+        const auto size = io.file.getSize();
+        if ((whence & AVSEEK_SIZE) != 0)
+            return size;
+
+        switch (whence & ~AVSEEK_FORCE)
+        {
+            case SEEK_SET: break;
+            case SEEK_CUR: offset += io.position; break;
+            case SEEK_END: offset += size; break;
+            default: return AVERROR (EINVAL);
+        }
+        if (offset < 0)
+            return AVERROR (EINVAL);
+        io.position = offset;
+        return offset;
+    }
+
+    const qv_util::OpenedFile file;
+    juce::int64 position = 0;
+    AVIOContext* context = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (DescriptorIo)
+};
+
+/** A container read through the file's descriptor; the container goes before its reader. */
+struct Input
+{
+    std::unique_ptr<DescriptorIo> io;
+    std::unique_ptr<AVFormatContext, FormatDeleter> format;
+};
+
+/** Opens the file's container (the listed containers only, read through the opened file's
+    descriptor) and finds its audio stream and that stream's decoder. Errors are in words
+    that follow "it". */
+juce::String openInput (const qv_util::OpenedFile& file, Input& input, int& streamIndex, const AVCodec*& decoder)
+{
+    if (! file.isOpen())
+        return file.getFault();
 
     // A demuxer takes memory as a file's headers say; no header of a real file needs more than
     // this in one piece, while a forged one asked for a gigabyte.
     static const bool allocationsBounded = [] { av_max_alloc (maxFfmpegAllocationBytes); return true; }();
     (void) allocationsBounded;
 
+    input.io = std::make_unique<DescriptorIo> (file);
+    AVFormatContext* rawFormat = avformat_alloc_context();
+    if (input.io->get() == nullptr || rawFormat == nullptr)
+    {
+        avformat_free_context (rawFormat);
+        return "cannot be read (out of memory)";
+    }
+    rawFormat->pb = input.io->get();
+
     AVDictionary* options = nullptr;
+    // Nothing a container names (a reference to another file) is opened but local files.
     av_dict_set (&options, "protocol_whitelist", "file", 0);
     av_dict_set (&options, "format_whitelist", allowedFormats, 0);
 
-    AVFormatContext* rawFormat = nullptr;
-    // The "file:" prefix keeps any part of the name from being taken as a protocol.
-    const auto url = "file:" + file.getFullPathName();
-    const int opened = avformat_open_input (&rawFormat, url.toRawUTF8(), nullptr, &options);
+    // The name only hints the container to the probe; nothing is opened by it.
+    const int opened = avformat_open_input (&rawFormat, file.getFile().getFileName().toRawUTF8(), nullptr, &options);
     av_dict_free (&options);
 
     if (opened < 0)
-        return "not a readable audio file (" + describe (opened) + ")";
+        return "is not a readable audio file (" + describe (opened) + ")"; // rawFormat is freed on failure
 
-    format.reset (rawFormat);
+    input.format.reset (rawFormat);
+    auto* format = input.format.get();
 
-    if (const int found = avformat_find_stream_info (format.get(), nullptr); found < 0)
-        return "no stream information (" + describe (found) + ")";
+    if (const int found = avformat_find_stream_info (format, nullptr); found < 0)
+        return "holds no stream information (" + describe (found) + ")";
 
-    streamIndex = av_find_best_stream (format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    streamIndex = av_find_best_stream (format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
 
     if (streamIndex < 0 || decoder == nullptr)
-        return "no audio stream";
+        return "holds no audio stream";
 
     return {};
 }
@@ -175,8 +257,8 @@ private:
 class Decoding
 {
 public:
-    Decoding (const juce::File& fileToUse, const FfmpegAudioDecoder::Limits& limitsToUse)
-        : file (fileToUse), limits (limitsToUse)
+    Decoding (qv_util::OpenedFile fileToUse, const FfmpegAudioDecoder::Limits& limitsToUse)
+        : file (std::move (fileToUse)), limits (limitsToUse)
     {
     }
 
@@ -225,8 +307,9 @@ private:
     {
         const AVCodec* decoder = nullptr;
 
-        if (auto error = openInput (file, format, streamIndex, decoder); error.isNotEmpty())
+        if (auto error = openInput (file, input, streamIndex, decoder); error.isNotEmpty())
             return error;
+        format = input.format.get();
 
         const auto* stream = format->streams[streamIndex];
         codec.reset (avcodec_alloc_context3 (decoder));
@@ -303,7 +386,7 @@ private:
 
         for (;;)
         {
-            const int read = av_read_frame (format.get(), packet.get());
+            const int read = av_read_frame (format, packet.get());
 
             if (read < 0)
                 break; // the end, or a cut-off file: keep what was decoded so far
@@ -403,10 +486,11 @@ private:
         return {};
     }
 
-    const juce::File file;
+    const qv_util::OpenedFile file;
     const FfmpegAudioDecoder::Limits limits;
 
-    std::unique_ptr<AVFormatContext, FormatDeleter> format;
+    Input input;
+    AVFormatContext* format = nullptr;
     std::unique_ptr<AVCodecContext, CodecDeleter> codec;
     std::unique_ptr<SwrContext, ResamplerDeleter> resampler;
     int convertedRate = 0;
@@ -421,16 +505,22 @@ private:
 
 FfmpegAudioDecoder::StreamFacts FfmpegAudioDecoder::readStreamFacts (const juce::File& file)
 {
+    return readStreamFacts (qv_util::OpenedFile::open (file));
+}
+
+FfmpegAudioDecoder::StreamFacts FfmpegAudioDecoder::readStreamFacts (const qv_util::OpenedFile& file)
+{
     routeFfmpegLog();
     StreamFacts facts;
-    std::unique_ptr<AVFormatContext, FormatDeleter> format;
+    Input input;
     int streamIndex = -1;
     const AVCodec* decoder = nullptr;
-    facts.error = openInput (file, format, streamIndex, decoder);
+    facts.error = openInput (file, input, streamIndex, decoder);
 
     if (facts.error.isNotEmpty())
         return facts;
 
+    const auto* format = input.format.get();
     const auto* stream = format->streams[streamIndex];
     const auto* parameters = stream->codecpar;
     facts.sampleRate = parameters->sample_rate;
@@ -438,7 +528,7 @@ FfmpegAudioDecoder::StreamFacts FfmpegAudioDecoder::readStreamFacts (const juce:
 
     if (! (facts.sampleRate > 0.0 && facts.sampleRate <= maxSampleRate) || facts.numChannels <= 0)
     {
-        facts.error = "no audio in the file";
+        facts.error = "holds no audio";
         return facts;
     }
 
@@ -457,6 +547,11 @@ FfmpegAudioDecoder::StreamFacts FfmpegAudioDecoder::readStreamFacts (const juce:
 }
 
 FfmpegAudioDecoder::Decoded FfmpegAudioDecoder::decodeFile (const juce::File& file, const Limits& limits)
+{
+    return decodeFile (qv_util::OpenedFile::open (file), limits);
+}
+
+FfmpegAudioDecoder::Decoded FfmpegAudioDecoder::decodeFile (const qv_util::OpenedFile& file, const Limits& limits)
 {
     routeFfmpegLog();
     Decoding decoding (file, limits);

@@ -2,13 +2,15 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
+#include <qv_util/files/OpenedFile.h>
 
 /** Decodes a whole compressed audio file (MP3, Ogg Vorbis and Opus, M4A/MP4 with AAC or ALAC)
     through FFmpeg's libraries into float samples at the file's own rate.
 
-    Only local files are opened (FFmpeg's "file" protocol, a fixed list of audio containers),
-    so a name can never make FFmpeg open a network address or follow a playlist. Sizes read
-    from the file are checked against the limits before memory is taken.
+    FFmpeg reads the file through its opened descriptor (qv_util::OpenedFile), in a fixed list
+    of audio containers, so a name can never make FFmpeg open a network address, follow a
+    playlist or wait on a named pipe. Sizes read from the file are checked against the limits
+    before memory is taken.
     [any thread; one call holds its own FFmpeg handles] */
 class FfmpegAudioDecoder
 {
@@ -38,6 +40,7 @@ public:
         int numChannels = 0;
         /** From the container's duration; 0 when it names none. */
         juce::int64 lengthInSamples = 0;
+        /** Why the file cannot be read, in words that follow "it"; empty when it can. */
         juce::String error;
 
         [[nodiscard]] bool ok() const noexcept { return error.isEmpty(); }
@@ -49,6 +52,8 @@ public:
         the original's length and timing. */
     [[nodiscard]] static Decoded decodeFile (const juce::File& file, const Limits& limits);
     [[nodiscard]] static Decoded decodeFile (const juce::File& file) { return decodeFile (file, Limits {}); }
+    [[nodiscard]] static Decoded decodeFile (const qv_util::OpenedFile& file, const Limits& limits);
 
     [[nodiscard]] static StreamFacts readStreamFacts (const juce::File& file);
+    [[nodiscard]] static StreamFacts readStreamFacts (const qv_util::OpenedFile& file);
 };

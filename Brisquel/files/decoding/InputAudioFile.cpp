@@ -3,46 +3,48 @@
 #include "FfmpegAudioDecoder.h"
 #include "WavTranscoder.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <qv_util/audio/AudioFileOpening.h>
 #include <qv_util/audio/AudioFileSize.h>
-#include <qv_util/audio/ProductAudioFormats.h>
 
 namespace input_audio_file
 {
 Facts readFacts (const juce::File& file)
 {
     Facts facts;
+    const auto opened = qv_util::OpenedFile::open (file);
 
     if (! WavTranscoder::needsTranscoding (file))
     {
-        juce::AudioFormatManager formats;
-        qv_util::registerProductAudioFormats (formats);
-
-        if (const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file)); reader != nullptr)
+        // The analysis reads these formats as they stand, by their name, through JUCE.
+        if (const auto reader = qv_util::createAudioFileReader (opened, facts.fault))
         {
             facts.sampleRate = reader->sampleRate;
             facts.lengthInSamples = reader->lengthInSamples;
             facts.numChannels = (int) reader->numChannels;
+
             // A cut-off file still names its full length in its header; the reader would
             // make up the missing part as silence.
-            facts.readable = facts.sampleRate > 0.0 && facts.lengthInSamples > 0 && facts.numChannels > 0
-                             && facts.lengthInSamples <= qv_util::maxFramesInFile (*reader, file.getSize());
+            const auto holds = qv_util::maxFramesInFile (*reader, opened.getSize());
+            if (! (facts.sampleRate > 0.0 && facts.lengthInSamples > 0 && facts.numChannels > 0))
+                facts.fault = "holds no audio";
+            else if (facts.lengthInSamples > holds)
+                facts.fault = qv_util::describeEarlyEnd (holds, facts.lengthInSamples, facts.sampleRate);
         }
-
-        // The analysis reads these formats as they stand, by their name, through JUCE.
-        return facts;
     }
-
-    const auto stream = FfmpegAudioDecoder::readStreamFacts (file);
-
-    if (stream.ok())
+    else
     {
-        facts.sampleRate = stream.sampleRate;
-        facts.lengthInSamples = stream.lengthInSamples;
-        facts.numChannels = stream.numChannels;
-        facts.readable = true;
+        const auto stream = FfmpegAudioDecoder::readStreamFacts (opened);
+        facts.fault = stream.error;
+
+        if (stream.ok())
+        {
+            facts.sampleRate = stream.sampleRate;
+            facts.lengthInSamples = stream.lengthInSamples;
+            facts.numChannels = stream.numChannels;
+        }
     }
 
+    facts.readable = facts.fault.isEmpty();
     return facts;
 }
 

@@ -18,10 +18,14 @@ struct Facts
     /** False when neither the JUCE formats nor FFmpeg can read the file's header, or the
         header claims more audio than the file holds. */
     bool readable = false;
+    /** Why it is not readable, in words that follow "it" ("is a named pipe, not a regular
+        file", "ends after 1.5 s of its declared 3.0 s"); empty when it is. */
+    juce::String fault;
 };
 
-/** From the header: JUCE's reader for WAV, AIFF and FLAC (by their name, as the analysis reads
-    them), FFmpeg's stream figures for the compressed formats. */
+/** From the header, through one open of the file (qv_util::OpenedFile): JUCE's reader for
+    WAV, AIFF and FLAC (by their name, as the analysis reads them), FFmpeg's stream figures
+    for the compressed formats. A FLAC file must decode to the end its header names. */
 [[nodiscard]] Facts readFacts (const juce::File& file);
 
 /** "More than 2 channels (6): six_ch.wav" when the file has more channels than the

@@ -3,7 +3,7 @@
 #include "PrivateFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <qv_util/audio/ProductAudioFormats.h>
+#include <qv_util/audio/AudioFileOpening.h>
 #include <qv_util/qv_util.h>
 
 #include <limits>
@@ -49,13 +49,13 @@ juce::String headerProblem (const juce::AudioFormatReader& reader, juce::int64 f
 
 /** Whether the file begins as the format its extension names begins; a file that does but
     has no reader holds a variant of that format the reader does not take (a 64-bit float WAV). */
-bool beginsAsItsNameSays (const juce::File& file)
+bool beginsAsItsNameSays (const qv_util::OpenedFile& opened)
 {
     char head[12] = {};
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk() || stream.read (head, (int) sizeof (head)) != (int) sizeof (head))
+    if (opened.readAt (0, head, (juce::int64) sizeof (head)) != (juce::int64) sizeof (head))
         return false;
 
+    const auto& file = opened.getFile();
     const juce::String riff (head, 4), form (head + 8, 4);
     if (file.hasFileExtension ("wav"))
         return (riff == "RIFF" || riff == "RF64" || riff == "BW64") && form == "WAVE";
@@ -75,25 +75,28 @@ bool WavTranscoder::needsTranscoding (const juce::File& file)
 FfmpegAudioDecoder::Decoded WavTranscoder::loadWholeFile (const juce::File& file,
                                                           const FfmpegAudioDecoder::Limits& limits)
 {
+    const auto opened = qv_util::OpenedFile::open (file);
     // Compressed files always go through FFmpeg, which drops the encoder's delay and padding.
     if (needsTranscoding (file))
-        return FfmpegAudioDecoder::decodeFile (file, limits);
-
-    juce::AudioFormatManager formats;
-    qv_util::registerProductAudioFormats (formats);
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-    if (reader == nullptr)
-        return FfmpegAudioDecoder::decodeFile (file, limits);
+        return FfmpegAudioDecoder::decodeFile (opened, limits);
 
     FfmpegAudioDecoder::Decoded result;
+    const auto reader = qv_util::createAudioFileReader (opened, result.error);
+
+    if (reader == nullptr)
+    {
+        // A variant of the format that JUCE does not read (a 64-bit float WAV).
+        if (result.error == qv_util::noFormatReadsItFault)
+            return FfmpegAudioDecoder::decodeFile (opened, limits);
+        return result;
+    }
+
     const auto rate = reader->sampleRate;
     const auto length = reader->lengthInSamples;
     const auto channels = (int) reader->numChannels;
 
     // Figures from the file's header are checked before the buffer is allocated.
-    result.error = headerProblem (*reader, file.getSize());
+    result.error = headerProblem (*reader, opened.getSize());
 
     if (result.error.isNotEmpty())
         return result;
@@ -123,16 +126,17 @@ FfmpegAudioDecoder::Decoded WavTranscoder::loadWholeFile (const juce::File& file
 
 juce::String WavTranscoder::findProblemReadingAsIs (const juce::File& file)
 {
-    juce::AudioFormatManager formats;
-    qv_util::registerProductAudioFormats (formats);
+    // The reader is picked by the file's extension, as the analysis picks it.
+    const auto opened = qv_util::OpenedFile::open (file);
+    juce::String fault;
+    const auto reader = qv_util::createAudioFileReader (opened, fault);
 
-    // The framework picks the reader by the file's extension, as the analysis does.
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
+    if (reader == nullptr && fault != qv_util::noFormatReadsItFault)
+        return "it " + fault;
     if (reader == nullptr)
-        return beginsAsItsNameSays (file) ? "the file could not be read" : "its content is not the audio format its name says";
+        return beginsAsItsNameSays (opened) ? "the file could not be read" : "its content is not the audio format its name says";
 
-    return headerProblem (*reader, file.getSize());
+    return headerProblem (*reader, opened.getSize());
 }
 
 juce::File WavTranscoder::transcodeToWavIfNeeded (const juce::File& file)

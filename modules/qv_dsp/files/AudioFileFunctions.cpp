@@ -4,7 +4,7 @@
 #include "FloatWavHeader.h"
 
 #include <qv_util/qv_util.h>
-#include <qv_util/audio/ProductAudioFormats.h>
+#include <qv_util/audio/AudioFileOpening.h>
 
 #include <algorithm>
 #include <limits>
@@ -64,18 +64,19 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, 
         return {};
     }
 
-    juce::AudioFormatManager formats;
-    qv_util::registerProductAudioFormats (formats);
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const auto opened = qv_util::OpenedFile::open (file);
+    juce::String fault;
+    auto reader = qv_util::createAudioFileReader (opened, fault);
     if (reader == nullptr)
     {
         if (logErrors)
-            qv_util::logError ("Error loading audio file - could not create reader for: " + file.getFullPathName());
+            qv_util::logError ("Error loading audio file - could not create reader for: " + file.getFullPathName() + " (it "
+                               + fault + ")");
         return {};
     }
 
     // The header is outside input: a damaged length or rate must not size a buffer.
-    if (! isPlausibleShape (*reader, file.getSize()))
+    if (! isPlausibleShape (*reader, opened.getSize()))
     {
         if (logErrors)
             qv_util::logError ("Error loading audio file - unsupported length (or more than the file's bytes hold), channel count or sample rate in: "

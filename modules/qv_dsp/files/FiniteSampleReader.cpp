@@ -1,5 +1,5 @@
 #include "FiniteSampleReader.h"
-#include <qv_util/audio/ProductAudioFormats.h>
+#include <qv_util/audio/AudioFileOpening.h>
 
 #include <cmath>
 
@@ -51,9 +51,7 @@ bool FiniteSampleReader::readSamples (int* const* destChannels, int numDestChann
 
 std::unique_ptr<juce::AudioFormatReader> createFiniteReaderFor (const juce::File& file)
 {
-    juce::AudioFormatManager formats;
-    qv_util::registerProductAudioFormats (formats);
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    auto reader = qv_util::createAudioFileReader (file);
 
     if (reader == nullptr || ! reader->usesFloatingPointData)
         return reader;

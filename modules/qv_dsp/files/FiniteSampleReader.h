@@ -30,8 +30,9 @@ private:
     std::unique_ptr<juce::AudioFormatReader> reader;
 };
 
-/** A reader for the file with the basic audio formats, as every reader of audio that goes
-    into the processing is made: a reader of float samples comes wrapped in a
-    FiniteSampleReader (integer samples are finite anyway). Null when no format reads it. */
+/** A reader for the file with the product's formats, through one open of it
+    (qv_util::createAudioFileReader), as every reader of audio that goes into the processing
+    is made: a reader of float samples comes wrapped in a FiniteSampleReader (integer samples
+    are finite anyway). Null when it cannot be read. */
 std::unique_ptr<juce::AudioFormatReader> createFiniteReaderFor (const juce::File& file);
 } // namespace qv_dsp

@@ -1,7 +1,5 @@
 #include "AudioFileReport.h"
-#include "ProductAudioFormats.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "AudioFileOpening.h"
 
 namespace qv_util
 {
@@ -24,13 +22,7 @@ AudioFileReport readAudioFileInfo (const juce::File& file)
 {
     AudioFileReport report;
 
-    juce::AudioFormatManager formats;
-    qv_util::registerProductAudioFormats (formats);
-
-    if (formats.findFormatForFileExtension (file.getFileExtension()) == nullptr)
-        return report;
-
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const auto reader = createAudioFileReader (file);
     if (reader == nullptr)
         return report;
 

@@ -21,7 +21,7 @@ struct AudioFileReport
     juce::String toString() const;
 };
 
-/** Reads the format of a file with the framework's basic formats. Never fails: a file
-    that no basic format can open gives a report with every field absent. */
+/** Reads the format of a file with the product's formats (createAudioFileReader). Never
+    fails: a file that none of them can open gives a report with every field absent. */
 AudioFileReport readAudioFileInfo (const juce::File& file);
 } // namespace qv_util

@@ -1,64 +1,49 @@
 #include "RegularFile.h"
 
+#include "OpenedFile.h"
+
 #include <cerrno>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qv_util
 {
 namespace
 {
-    /** An open descriptor of the regular file, or -1 with `check` saying what the path is. */
-    int openRegular (const char* path, FileCheck& check, struct stat& info)
+    FileCheck checkOf (const OpenedFile& opened)
     {
-        // O_NONBLOCK: opening a named pipe returns at once instead of waiting for a writer.
-        const int descriptor = ::open (path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (descriptor < 0)
+        FileCheck check;
+        check.reason = opened.getSystemReason();
+        switch (opened.getKind())
         {
-            const int error = errno;
-            check.kind = error == ENOENT || error == ENOTDIR ? FileCheck::missing : FileCheck::unreadable;
-            check.reason = std::strerror (error);
-            // A socket cannot be opened at all; it is no regular file either.
-            if (check.kind == FileCheck::unreadable && ::stat (path, &info) == 0 && ! S_ISREG (info.st_mode))
-                check.kind = S_ISDIR (info.st_mode) ? FileCheck::folder : FileCheck::notRegular;
-            return -1;
+            case OpenedFile::Kind::regular: check.kind = FileCheck::regular; break;
+            case OpenedFile::Kind::missing: check.kind = FileCheck::missing; break;
+            case OpenedFile::Kind::folder: check.kind = FileCheck::folder; break;
+            case OpenedFile::Kind::namedPipe:
+            case OpenedFile::Kind::device:
+            case OpenedFile::Kind::socket: check.kind = FileCheck::notRegular; break;
+            case OpenedFile::Kind::unreadable: check.kind = FileCheck::unreadable; break;
         }
-
-        if (::fstat (descriptor, &info) != 0 || ! S_ISREG (info.st_mode))
-        {
-            check.kind = S_ISDIR (info.st_mode) ? FileCheck::folder : FileCheck::notRegular;
-            ::close (descriptor);
-            return -1;
-        }
-
-        check.kind = FileCheck::regular;
-        return descriptor;
+        return check;
     }
 } // namespace
 
 FileCheck checkRegularFile (const char* path)
 {
-    FileCheck check;
-    struct stat info {};
-    if (const int descriptor = openRegular (path, check, info); descriptor >= 0)
-        ::close (descriptor);
-    return check;
+    return checkOf (OpenedFile::open (path));
 }
 
 FileCheck checkRegularFile (const juce::File& file)
 {
-    return checkRegularFile (file.getFullPathName().toRawUTF8());
+    return checkOf (OpenedFile::open (file));
 }
 
-std::optional<std::string> readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::String& fault)
+std::optional<std::string> readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::String& fault, bool* tooLarge)
 {
     fault = {};
-    FileCheck check;
-    struct stat info {};
-    const int descriptor = openRegular (file.getFullPathName().toRawUTF8(), check, info);
+    if (tooLarge != nullptr)
+        *tooLarge = false;
+    const auto opened = OpenedFile::open (file);
+    const auto check = checkOf (opened);
     switch (check.kind)
     {
         case FileCheck::regular: break;
@@ -68,14 +53,16 @@ std::optional<std::string> readRegularFile (const juce::File& file, juce::int64 
         case FileCheck::unreadable: fault = "cannot be read (" + check.reason + ")"; return std::nullopt;
     }
 
-    if (info.st_size > maxBytes)
+    const auto size = opened.getSize();
+    if (size > maxBytes)
     {
-        ::close (descriptor);
-        fault = "holds " + juce::String ((juce::int64) info.st_size) + " bytes, more than the " + juce::String (maxBytes) + " read";
+        fault = "holds " + juce::String (size) + " bytes, more than the " + juce::String (maxBytes) + " read";
+        if (tooLarge != nullptr)
+            *tooLarge = true;
         return std::nullopt;
     }
 
-    std::string bytes ((std::size_t) info.st_size, '\0');
+    std::string bytes ((std::size_t) juce::jmax ((juce::int64) 0, size), '\0');
     std::size_t got = 0;
     // Up to one byte past the limit, for a file that grew after it was measured.
     for (;;)
@@ -86,9 +73,7 @@ std::optional<std::string> readRegularFile (const juce::File& file, juce::int64 
                 break;
             bytes.resize (got + 4096);
         }
-        const auto n = ::read (descriptor, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const auto n = opened.readAt ((juce::int64) got, bytes.data() + got, (juce::int64) (bytes.size() - got));
         if (n <= 0)
         {
             if (n < 0)
@@ -97,13 +82,14 @@ std::optional<std::string> readRegularFile (const juce::File& file, juce::int64 
         }
         got += (std::size_t) n;
     }
-    ::close (descriptor);
 
     if (fault.isNotEmpty())
         return std::nullopt;
     if ((juce::int64) got > maxBytes)
     {
         fault = "holds more than the " + juce::String (maxBytes) + " bytes read";
+        if (tooLarge != nullptr)
+            *tooLarge = true;
         return std::nullopt;
     }
     bytes.resize (got);

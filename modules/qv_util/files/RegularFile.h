@@ -35,6 +35,8 @@ FileCheck checkRegularFile (const juce::File& file);
 /** The whole of `file` when it is a regular file of at most maxBytes, read through the very
     descriptor that was checked (nothing can swap a pipe in between); nothing otherwise, and
     `fault` says why in words that follow "it ..." ("is not a regular file"). A missing file
-    gives nothing with `fault` empty. */
-std::optional<std::string> readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::String& fault);
+    gives nothing with `fault` empty; `tooLarge`, when given, tells a file of more than
+    maxBytes from the other faults. */
+std::optional<std::string> readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::String& fault,
+                                            bool* tooLarge = nullptr);
 } // namespace qv_util

@@ -1,0 +1,248 @@
+// The one way a user's file is opened: once, without waiting, checked on its descriptor and
+// read through it; and its audio reader, which never makes up what a cut-off FLAC lacks.
+#include <qv_util/audio/AudioFileOpening.h>
+#include <qv_util/audio/AudioFileReport.h>
+#include <qv_util/audio/FlacLength.h>
+#include <qv_util/files/OpenedFile.h>
+#include <support/TempHome.h>
+#include <support/TestAudio.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace
+{
+class OpenedFileTest : public qv_test::TempHomeTest
+{
+protected:
+    juce::File fifo (const juce::String& name) const
+    {
+        const auto file = home().getChildFile (name);
+        EXPECT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+        return file;
+    }
+
+    /** Runs `open` on a thread of its own, so that one that blocks fails the test instead of
+        holding the whole test program. */
+    static std::optional<qv_util::OpenedFile> openSoon (const juce::File& file)
+    {
+        auto done = std::async (std::launch::async, [file] { return qv_util::OpenedFile::open (file); });
+        if (done.wait_for (std::chrono::seconds (20)) != std::future_status::ready)
+        {
+            done.share(); // left to block; the test has failed
+            return std::nullopt;
+        }
+        return done.get();
+    }
+
+    static juce::String readAll (juce::InputStream& stream) { return stream.readEntireStreamAsString(); }
+
+    juce::File flacOf (const juce::String& name, double seconds) const
+    {
+        const auto file = home().getChildFile (name);
+        EXPECT_TRUE (qv_test::audio::writeFlac (file, qv_test::audio::noise (48000.0, seconds, 0.3f, 2), 48000.0));
+        return file;
+    }
+
+    juce::File withBytes (const juce::String& name, const juce::MemoryBlock& bytes) const
+    {
+        const auto file = home().getChildFile (name);
+        EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        return file;
+    }
+
+    static juce::MemoryBlock bytesOf (const juce::File& file, size_t count = std::numeric_limits<size_t>::max())
+    {
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (file.loadFileAsData (bytes));
+        bytes.setSize (juce::jmin (count, bytes.getSize()));
+        return bytes;
+    }
+};
+
+/** Counts the bytes read through it. */
+class CountingStream final : public juce::InputStream
+{
+public:
+    explicit CountingStream (std::unique_ptr<juce::InputStream> source) : inner (std::move (source)) {}
+
+    juce::int64 getTotalLength() override { return inner->getTotalLength(); }
+    bool isExhausted() override { return inner->isExhausted(); }
+    juce::int64 getPosition() override { return inner->getPosition(); }
+    bool setPosition (juce::int64 position) override { return inner->setPosition (position); }
+    int read (void* destination, int bytes) override
+    {
+        const auto got = inner->read (destination, bytes);
+        bytesRead += juce::jmax (0, got);
+        return got;
+    }
+
+    juce::int64 bytesRead = 0;
+
+private:
+    std::unique_ptr<juce::InputStream> inner;
+};
+} // namespace
+
+TEST_F (OpenedFileTest, onlyARegularFileIsOpenedAndWhatElseThePathNamesIsSaidInWords)
+{
+    const auto regular = home().getChildFile ("take.wav");
+    ASSERT_TRUE (regular.replaceWithText ("RIFF"));
+    const auto link = home().getChildFile ("link.wav");
+    ASSERT_TRUE (regular.createSymbolicLink (link, true));
+    const auto pipe = fifo ("pipe.wav");
+    const auto linkToPipe = home().getChildFile ("link to pipe.wav");
+    ASSERT_TRUE (pipe.createSymbolicLink (linkToPipe, true));
+    const auto linkToZero = home().getChildFile ("zero.wav");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (linkToZero, true));
+    const auto socketFile = home().getChildFile ("socket.wav");
+    const int socketFd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy (address.sun_path, socketFile.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
+    ASSERT_EQ (::bind (socketFd, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+
+    using K = qv_util::OpenedFile::Kind;
+    struct Case
+    {
+        const char* name;
+        juce::File file;
+        K kind;
+        const char* fault;
+    };
+    const Case cases[] = {
+        { "regular file", regular, K::regular, "" },
+        { "link to a regular file", link, K::regular, "" },
+        { "missing", home().getChildFile ("missing.wav"), K::missing, "does not exist" },
+        { "folder", home(), K::folder, "is a folder" },
+        { "named pipe", pipe, K::namedPipe, "is a named pipe, not a regular file" },
+        { "link to a named pipe", linkToPipe, K::namedPipe, "is a named pipe, not a regular file" },
+        { "link to a device", linkToZero, K::device, "is a device, not a regular file" },
+        { "socket", socketFile, K::socket, "is a socket, not a regular file" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto opened = openSoon (c.file);
+        ASSERT_TRUE (opened.has_value()) << "the open waited";
+        EXPECT_EQ (opened->getKind(), c.kind);
+        EXPECT_EQ (opened->getFault(), juce::String (c.fault));
+        EXPECT_EQ (opened->isOpen(), c.kind == K::regular);
+        EXPECT_EQ (opened->createInputStream() != nullptr, c.kind == K::regular);
+        EXPECT_EQ (opened->getDescriptor() >= 0, c.kind == K::regular);
+    }
+    ::close (socketFd);
+}
+
+// A pipe swapped in for the file after its open (renameat2's exchange, as a hostile loop
+// does) is never read: every stream reads the file that was checked, each from its own
+// position, for as long as one of them is held.
+TEST_F (OpenedFileTest, whatIsSwappedInAfterTheOpenIsNeverReadAndStreamsKeepTheirOwnPositions)
+{
+    const auto file = home().getChildFile ("take.wav");
+    ASSERT_TRUE (file.replaceWithText ("0123456789"));
+    const auto pipe = fifo ("pipe");
+
+    auto first = qv_util::OpenedFile::open (file).createInputStream();
+    ASSERT_NE (first, nullptr);
+    ASSERT_EQ (::renameat2 (AT_FDCWD, pipe.getFullPathName().toRawUTF8(), AT_FDCWD, file.getFullPathName().toRawUTF8(),
+                            RENAME_EXCHANGE),
+               0);
+
+    const auto reopened = openSoon (file);
+    ASSERT_TRUE (reopened.has_value());
+    EXPECT_EQ (reopened->getFault(), "is a named pipe, not a regular file") << "a new open sees what the path names now";
+
+    char head[4] = {};
+    ASSERT_EQ (first->read (head, 4), 4);
+    auto second = qv_util::OpenedFile::open (pipe).createInputStream(); // the file, under its new name
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (juce::String (head, 4), "0123");
+    EXPECT_EQ (readAll (*second), "0123456789");
+    EXPECT_EQ (readAll (*first), "456789");
+    EXPECT_EQ (first->getTotalLength(), 10);
+}
+
+// JUCE's FLAC reader fills whatever a cut-off file lacks with silence and calls the read a
+// success; the header's length is believed only when the frames that hold it decode.
+TEST_F (OpenedFileTest, aFlacFileThatEndsBeforeItsHeaderSaysHasNoReaderAndSaysWhereItEnds)
+{
+    const auto whole = flacOf ("take.flac", 3.0);
+    const auto bytes = bytesOf (whole);
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        const char* fault; // a wildcard; empty: read as a whole file
+    };
+    const Case cases[] = {
+        { "whole", bytes, "" },
+        { "cut to 64 bytes", bytesOf (whole, 64), "ends after 0.0 s of its declared 3.0 s" },
+        { "cut in half", bytesOf (whole, bytes.getSize() / 2), "ends after 1.? s of its declared 3.0 s" },
+        { "its last byte missing", bytesOf (whole, bytes.getSize() - 1), "ends after 2.9?? s of its declared 3.000 s" },
+        { "a header that claims two hours", qv_test::audio::withFlacLength (bytes, 48000 * 7200),
+          "ends after 3.0 s of its declared 7200.0 s" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = withBytes ("case.flac", c.bytes);
+        juce::String fault = "stale";
+        const auto reader = qv_util::createAudioFileReader (file, fault);
+        EXPECT_TRUE (fault.matchesWildcard (c.fault, false)) << fault;
+        EXPECT_EQ (reader != nullptr, juce::String (c.fault).isEmpty());
+        if (reader != nullptr)
+            EXPECT_EQ (reader->lengthInSamples, 3 * 48000);
+    }
+}
+
+// The check costs a whole file next to nothing: one seek to its last frame, not a decode of
+// all of it. A cut-off file is decoded as far as it goes.
+TEST_F (OpenedFileTest, aWholeFlacFileIsConfirmedFromItsLastFrameAndACutOneIsCountedToWhereItEnds)
+{
+    const auto whole = flacOf ("long.flac", 60.0);
+    const auto opened = qv_util::OpenedFile::open (whole);
+
+    CountingStream wholeStream (opened.createInputStream());
+    EXPECT_EQ (qv_util::countDecodableFlacFrames (wholeStream, 60 * 48000), 60 * 48000);
+    EXPECT_LT (wholeStream.bytesRead * 20, opened.getSize()) << wholeStream.bytesRead << " bytes read";
+
+    const auto claimed = withBytes ("claims more.flac", qv_test::audio::withFlacLength (bytesOf (whole), 61 * 48000));
+    auto claimedStream = qv_util::OpenedFile::open (claimed).createInputStream();
+    EXPECT_EQ (qv_util::countDecodableFlacFrames (*claimedStream, 61 * 48000), 60 * 48000);
+}
+
+// The readers of every road (readAudioFileInfo for one) read nothing through a path that
+// names no regular file, and never wait on one.
+TEST_F (OpenedFileTest, anAudioReaderIsMadeOnlyForARegularFileAndSaysWhyNot)
+{
+    const auto pipe = fifo ("pipe.flac");
+    const auto notAudio = home().getChildFile ("notes.flac");
+    ASSERT_TRUE (notAudio.replaceWithText ("not audio"));
+
+    for (const auto& [file, fault] : { std::pair { pipe, "is a named pipe, not a regular file" },
+                                       std::pair { notAudio, qv_util::noFormatReadsItFault } })
+    {
+        SCOPED_TRACE (file.getFileName());
+        auto made = std::async (std::launch::async, [file = file]
+        {
+            juce::String why;
+            const bool hasReader = qv_util::createAudioFileReader (file, why) != nullptr;
+            return std::pair { hasReader, why };
+        });
+        ASSERT_EQ (made.wait_for (std::chrono::seconds (20)), std::future_status::ready);
+        const auto [hasReader, why] = made.get();
+        EXPECT_FALSE (hasReader);
+        EXPECT_EQ (why, juce::String (fault));
+        EXPECT_FALSE (qv_util::readAudioFileInfo (file).sampleRate.has_value());
+    }
+}
