@@ -19,13 +19,18 @@ namespace
         }
         return count;
     }
+
+    juce::String tooLargeFault()
+    {
+        return "it holds more than " + juce::String ((juce::int64) maxPresetBytes) + " bytes, more than any preset";
+    }
 } // namespace
 
 std::optional<std::string> readPresetBytes (juce::InputStream& stream, juce::String& fault)
 {
     auto bytes = qv_util::readZeroTerminatedBytes (stream, maxPresetBytes);
     if (! bytes.has_value())
-        fault = "it holds more than " + juce::String ((juce::int64) maxPresetBytes) + " bytes, more than any preset";
+        fault = tooLargeFault();
     return bytes;
 }
 
@@ -54,24 +59,21 @@ juce::ValueTree parsePresetTree (const std::string& bytes, juce::String& fault)
 
 juce::ValueTree readPresetTree (const juce::File& file, juce::String& fault)
 {
-    const auto check = qv_util::checkRegularFile (file);
-    if (! check.isRegular())
+    // Read through the descriptor that was checked: nothing can swap a pipe in between.
+    juce::String readFault;
+    bool tooLarge = false;
+    const auto whole = qv_util::readRegularFile (file, (juce::int64) maxPresetBytes, readFault, &tooLarge);
+    if (! whole.has_value())
     {
-        fault = check.kind == qv_util::FileCheck::notRegular ? juce::String ("it is not a regular file")
-              : check.kind == qv_util::FileCheck::folder     ? juce::String ("it is a folder")
-                                                              : "the file cannot be read (" + check.reason + ")";
+        fault = tooLarge                ? tooLargeFault()
+              : readFault.isNotEmpty() ? "it " + readFault
+                                        : juce::String ("the file does not exist");
         return {};
     }
 
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-    {
-        fault = "the file cannot be read (" + stream.getStatus().getErrorMessage() + ")";
-        return {};
-    }
-
-    juce::BufferedInputStream buffered (stream, 8192);
-    const auto bytes = readPresetBytes (buffered, fault);
+    // Up to the first zero byte, as every reader of a preset takes it.
+    juce::MemoryInputStream stream (whole->data(), whole->size(), false);
+    const auto bytes = readPresetBytes (stream, fault);
     return bytes.has_value() ? parsePresetTree (*bytes, fault) : juce::ValueTree();
 }
 } // namespace preset_file_text

@@ -51,15 +51,17 @@ void PresetFileManager::loadPreset (const juce::File& file)
         return;
     }
 
-    if (! qv_util::checkRegularFile (file).isRegular())
+    // Read through the descriptor that was checked: nothing can swap a pipe in between.
+    juce::String fault;
+    const auto bytes = qv_util::readRegularFile (file, maxPresetFileBytes, fault);
+    if (! bytes.has_value())
+    {
+        if (fault.isNotEmpty())
+            qv_util::logError ("PresetFileManager::loadPreset - Cannot load preset " + file.getFullPathName() + ": it " + fault);
         return;
+    }
 
-    juce::FileInputStream fileStream (file);
-    if (! fileStream.openedOk())
-        return;
-
-    // Text is read a character at a time; unbuffered, that is one system call per byte.
-    juce::BufferedInputStream stream (fileStream, 8192);
+    juce::MemoryInputStream stream (bytes->data(), bytes->size(), false);
     readFrom (file, stream);
 }
 

@@ -42,9 +42,13 @@ public:
     /** The preset last loaded, or last saved with notification; empty until then. */
     [[nodiscard]] juce::File getCurrentPresetFile() const;
 
+    /** Far above any preset; a larger file is not read. */
+    static constexpr juce::int64 maxPresetFileBytes = 16 * 1024 * 1024;
+
     /** Reads an existing file through readFromStream, then makes it the current preset.
-        A missing or unreadable file, a folder, or anything but a regular file (a named pipe
-        would hold the open for ever) changes nothing; nor does content the reader refused. */
+        A missing or unreadable file, a folder, anything but a regular file (a named pipe
+        would hold the open for ever) or one of more than maxPresetFileBytes changes nothing;
+        nor does content the reader refused. */
     void loadPreset (const juce::File& file);
 
     /** Writes the preset through writeToStream, replacing an existing file; with `notify`
