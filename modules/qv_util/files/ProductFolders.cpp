@@ -1,10 +1,15 @@
 #include "ProductFolders.h"
 
-#include "../text/Utf8Text.h"
-
+#include <algorithm>
 #include <climits>
-#include <cstring>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #ifndef QV_PROGRAM_DATA_DIR
  #error "QV_PROGRAM_DATA_DIR must be defined by the build"
@@ -52,6 +57,100 @@ bool isFullPathFromOutside (const juce::String& path)
     return path.startsWithChar ('/');
 }
 
+namespace
+{
+    struct Descriptor
+    {
+        int fd = -1;
+        ~Descriptor()
+        {
+            if (fd >= 0)
+                ::close (fd);
+        }
+    };
+
+    /** The path the system keeps for an open descriptor: links and ".." resolved, as realpath
+        gives it, without walking the path again. */
+    std::optional<std::string> pathOfDescriptor (int fd)
+    {
+        std::string path (PATH_MAX, '\0');
+        const auto link = "/proc/self/fd/" + std::to_string (fd);
+        const auto length = ::readlink (link.c_str(), path.data(), path.size());
+        if (length <= 0 || (size_t) length >= path.size() || path.front() != '/')
+            return std::nullopt;
+        path.resize ((size_t) length);
+        return path;
+    }
+
+    /** Every link on the way is resolved, not only the last component: a linked folder in the
+        middle of a path must not lead out of the folder. A path that does not exist yet is
+        judged by its deepest existing ancestor plus the rest of the path, joined literally
+        (juce::File has removed the ".." that "/../" gave; a last one of a missing folder
+        steps back over it). One open per component, each from the folder before: a walk up
+        from the end, or a realpath, costs the square of the path's depth. */
+    std::string resolvedPath (const juce::File& file)
+    {
+        const auto path = file.getFullPathName().toStdString();
+        std::vector<std::string_view> parts;
+
+        for (size_t start = 1; start < path.size();)
+        {
+            auto end = path.find ('/', start);
+            if (end == std::string::npos)
+                end = path.size();
+            if (end > start)
+                parts.push_back (std::string_view (path).substr (start, end - start));
+            start = end + 1;
+        }
+
+        Descriptor current { ::open ("/", O_PATH | O_CLOEXEC) };
+        size_t existing = 0;
+
+        for (; current.fd >= 0 && existing < parts.size(); ++existing)
+        {
+            const std::string name (parts[existing]);
+            const int next = ::openat (current.fd, name.c_str(), O_PATH | O_CLOEXEC);
+            if (next < 0)
+                break;
+            ::close (current.fd);
+            current.fd = next;
+        }
+
+        std::string prefix;
+        for (size_t i = 0; i < existing; ++i)
+            (prefix += '/') += parts[i];
+
+        auto resolved = current.fd >= 0 ? pathOfDescriptor (current.fd) : std::nullopt;
+
+        if (! resolved.has_value())
+        {
+            char buffer[PATH_MAX];
+            const auto target = prefix.empty() ? std::string ("/") : prefix;
+            resolved = ::realpath (target.c_str(), buffer) != nullptr ? std::string (buffer) : target;
+        }
+
+        std::vector<std::string_view> rest;
+        for (size_t i = existing; i < parts.size(); ++i)
+        {
+            if (parts[i] == ".." && ! rest.empty())
+                rest.pop_back();
+            else if (parts[i] == "..")
+                resolved->resize (std::max<size_t> (1, resolved->rfind ('/')));
+            else if (parts[i] != ".")
+                rest.push_back (parts[i]);
+        }
+
+        auto result = std::move (*resolved);
+        for (const auto& part : rest)
+        {
+            if (result.back() != '/')
+                result += '/';
+            result += part;
+        }
+        return result;
+    }
+} // namespace
+
 bool isInside (const juce::File& file, const juce::File& folder)
 {
     if (file == juce::File() || folder == juce::File())
@@ -64,39 +163,12 @@ bool isInside (const juce::File& file, const juce::File& folder)
     if (isLongerThanAnyRealPath (file))
         return false;
 
-    // Every link on the way is resolved, not only the last component: a linked folder in
-    // the middle of a path must not lead out of the folder. A path that does not exist yet
-    // is judged by its deepest existing ancestor plus the rest of the path (juce::File has
-    // already removed "..").
-    const auto resolve = [] (const juce::File& f)
-    {
-        auto existing = juce::File (f.getFullPathName());
-        juce::StringArray rest;
-        while (! existing.exists() && existing.getParentDirectory() != existing)
-        {
-            rest.insert (0, existing.getFileName());
-            existing = existing.getParentDirectory();
-        }
+    const auto candidate = resolvedPath (file);
+    const auto root = resolvedPath (folder);
 
-        char resolved[PATH_MAX];
-        auto result = ::realpath (existing.getFullPathName().toRawUTF8(), resolved) != nullptr
-                          ? juce::File (stringFromUtf8Replacing (resolved, std::strlen (resolved)))
-                          : existing;
-        for (const auto& part : rest)
-            result = result.getChildFile (part);
-        return result;
-    };
-
-    const auto candidate = resolve (file);
-    const auto root = resolve (folder);
-
-    for (auto f = candidate; ; f = f.getParentDirectory())
-    {
-        if (f == root)
-            return true;
-        if (f.getParentDirectory() == f)
-            return false;
-    }
+    return root == "/" || candidate == root
+           || (candidate.size() > root.size() && candidate.compare (0, root.size(), root) == 0
+               && candidate[root.size()] == '/');
 }
 } // namespace qv_util::folders
 

@@ -51,29 +51,54 @@ TEST_F (ProductFolders, isInsideSeesThroughDotsAndLinks)
     ASSERT_TRUE (outside.createDirectory());
     ASSERT_TRUE (outside.createSymbolicLink (root.getChildFile ("escape"), true));
     ASSERT_TRUE (root.getChildFile ("sub").createSymbolicLink (home().getChildFile ("alias"), true));
+    ASSERT_TRUE (root.getChildFile ("sub/a.wav").replaceWithText ("x"));
+    ASSERT_TRUE (root.getChildFile ("loop").createSymbolicLink (root.getChildFile ("loop"), true));
+    ASSERT_TRUE (outside.getChildFile ("gone").createSymbolicLink (root.getChildFile ("dangling"), true));
+
+    juce::String deepMissing = root.getFullPathName();
+    for (int i = 0; i < 1000; ++i)
+        deepMissing << "/d";
 
     struct Case
     {
         const char* name;
         juce::File file;
         bool inside;
+        juce::File folder;
     };
     const Case cases[] = {
-        { "the folder itself", root, true },
-        { "a file below it", root.getChildFile ("sub/a.wav"), true },
-        { "not yet existing, deeper", root.getChildFile ("new/deeper/a.wav"), true },
-        { "climbing out with ..", juce::File (root.getFullPathName() + "/sub/../../outside/a.wav"), false },
-        { "a linked folder leading out", root.getChildFile ("escape/a.wav"), false },
-        { "a link from outside leading in", home().getChildFile ("alias/a.wav"), true },
-        { "a sibling with a common prefix", home().getChildFile ("rootless/a.wav"), false },
-        { "empty", juce::File(), false },
+        { "the folder itself", root, true, root },
+        { "a file below it", root.getChildFile ("sub/a.wav"), true, root },
+        { "not yet existing, deeper", root.getChildFile ("new/deeper/a.wav"), true, root },
+        { "a thousand missing folders deep", juce::File (deepMissing + "/a.wav"), true, root },
+        { "below a file", root.getChildFile ("sub/a.wav/more"), true, root },
+        { "through a link to itself", root.getChildFile ("loop/a.wav"), true, root },
+        { "through a link to nothing", root.getChildFile ("dangling/a.wav"), true, root },
+        { "climbing out with ..", juce::File (root.getFullPathName() + "/sub/../../outside/a.wav"), false, root },
+        { "a last .. of an existing folder", juce::File (root.getFullPathName() + "/sub/.."), false, root.getChildFile ("sub") },
+        { "a last .. of a missing folder", juce::File (root.getFullPathName() + "/sub/new/.."), true, root.getChildFile ("sub") },
+        { "a last .. of a missing folder, from it", juce::File (root.getFullPathName() + "/new/.."), false, root.getChildFile ("new") },
+        { "a linked folder leading out", root.getChildFile ("escape/a.wav"), false, root },
+        { "a link from outside leading in", home().getChildFile ("alias/a.wav"), true, root },
+        { "a sibling with a common prefix", home().getChildFile ("rootless/a.wav"), false, root },
+        { "into a missing folder", root.getChildFile ("new/deeper/a.wav"), true, root.getChildFile ("new") },
+        { "beside a missing folder", root.getChildFile ("other/a.wav"), false, root.getChildFile ("new") },
+        { "a file as the folder", root.getChildFile ("sub/a.wav"), true, root.getChildFile ("sub/a.wav") },
+        { "the root as the folder", outside.getChildFile ("a.wav"), true, juce::File ("/") },
+        // A missing folder's name is joined as it is: JUCE's getChildFile took one that starts
+        // with '~' for a home folder, and found the file inside that home.
+        { "a missing folder named as a home", juce::File (outside.getFullPathName() + "/new/~root/a.wav"), false,
+          juce::File ("~root") },
+        { "a missing folder named as a home, below the folder", juce::File (root.getFullPathName() + "/new/~root/a.wav"),
+          true, root },
+        { "empty", juce::File(), false, root },
         // juce::File keeps "~name" unexpanded when there is no such user; its parents never end.
-        { "the home of a user that does not exist", juce::File ("~nosuchuserxxxxxxxx/sub/a.wav"), false },
+        { "the home of a user that does not exist", juce::File ("~nosuchuserxxxxxxxx/sub/a.wav"), false, root },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (qv_util::folders::isInside (c.file, root), c.inside);
+        EXPECT_EQ (qv_util::folders::isInside (c.file, c.folder), c.inside);
     }
 
     EXPECT_FALSE (qv_util::folders::isInside (root, juce::File ("~nosuchuserxxxxxxxx")));
