@@ -19,6 +19,7 @@
 #include <Brisquel/standalone/FolderUpkeep.h>
 #include <Brisquel/state/ParameterMigration.h>
 
+#include <qv_dsp/files/AudioFileFunctions.h>
 #include <qv_dsp/playback/PlayHeadState.h>
 #include <qv_util/misc/ParallelFor.h>
 #include <qv_util/qv_util.h>
@@ -294,7 +295,7 @@ void CliController::reportFileResult()
     if (! options.regionsOnly)
         if (const auto failed = writeAudioFiles (entry); failed != juce::File())
         {
-            endFile ({ CliFileResult::Kind::couldNotWrite, failed });
+            endFile ({ CliFileResult::Kind::couldNotWrite, failed, whyNotWritten (failed) });
             return;
         }
 
@@ -358,6 +359,27 @@ juce::File CliController::writeAudioFiles (const CliPlanEntry& entry)
     }
 
     return outputFailed ? entry.output : juce::File();
+}
+
+juce::String CliController::whyNotWritten (const juce::File& file)
+{
+    // The shape the exporter gave the file, asked of the save's own check of the volume: a
+    // save that does not fit writes nothing, and only its log said so.
+    const double rate = options.sampleRate > 0.0 ? options.sampleRate : currentAnalysable->getFileSampleRate();
+    juce::int64 length = 0;
+    int channels = 0;
+
+    for (const auto& region : getActivePlaybackRegions())
+    {
+        const auto& analysable = *region.analysable;
+        channels = juce::jmax (channels, (int) analysable.getNumChannels());
+        length = juce::jmax (length, FileExporter::getOutputSampleRange (getSampleRate(), rate, analysable.getFileSampleRate(),
+                                                                         analysable.getLengthInSamples(), region)
+                                         .getEnd());
+    }
+
+    const auto room = qv_dsp::roomForAudioFile (file, length, channels);
+    return room.fits() ? juce::String() : room.describeShortfall();
 }
 
 void CliController::endFile (CliFileResult result)

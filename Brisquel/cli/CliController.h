@@ -85,6 +85,9 @@ private:
     /** Writes the output and, when asked, the noise side by side; returns the file that could
         not be written (the output's failure first), or an empty file. */
     [[nodiscard]] juce::File writeAudioFiles (const CliPlanEntry& entry);
+    /** Why `file` was not written, when its volume lacks the room its save asks for; empty
+        otherwise (the log holds the reason). */
+    [[nodiscard]] juce::String whyNotWritten (const juce::File& file);
     void endFile (CliFileResult result);
     void releaseAnalysable();
     [[nodiscard]] bool writeRegionsJson (const juce::File& target) const;

@@ -19,7 +19,8 @@ struct CliFileResult
     Kind kind = Kind::done;
     /** The file that could not be written (couldNotWrite only). */
     juce::File file;
-    /** Why the analysis failed, when that is known (analysisFailed only). */
+    /** Why the analysis failed or the file was not written, when that is known
+        (analysisFailed and couldNotWrite only). */
     juce::String reason = {};
 };
 

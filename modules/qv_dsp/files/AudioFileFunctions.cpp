@@ -119,15 +119,43 @@ bool isWritableSampleRate (double sampleRate) noexcept
     return isPlausibleRate (sampleRate);
 }
 
+namespace
+{
+    // A save's estimate per sample, above any depth it writes, and the room it leaves free.
+    constexpr int saveEstimateBitsPerSample = 100;
+    constexpr int saveReserveMegabytes = 1024;
+
+    VolumeRoom roomOnVolume (const juce::File& file, juce::int64 numSamples, int numChannels, int bitsPerSample,
+                             int reserveMegabytes)
+    {
+        auto path = file.exists() ? file : file.getParentDirectory();
+        while (! path.exists() && path.getParentDirectory() != path)
+            path = path.getParentDirectory();
+
+        VolumeRoom room;
+        room.reserve = (juce::int64) reserveMegabytes * 1048576;
+        room.needed = (juce::int64) numSamples * (juce::int64) ((bitsPerSample + 7) / 8) * (juce::int64) numChannels
+                      + room.reserve + 44;
+        room.free = path.getBytesFreeOnVolume();
+        return room;
+    }
+} // namespace
+
 bool hasEnoughDiskSpace (const juce::File& file, juce::int64 numSamples, int numChannels, int bitsPerSample, int reserveMegabytes)
 {
-    auto path = file.exists() ? file : file.getParentDirectory();
-    while (! path.exists() && path.getParentDirectory() != path)
-        path = path.getParentDirectory();
+    return roomOnVolume (file, numSamples, numChannels, bitsPerSample, reserveMegabytes).fits();
+}
 
-    const auto required = (juce::int64) numSamples * (juce::int64) ((bitsPerSample + 7) / 8) * (juce::int64) numChannels
-                          + (juce::int64) reserveMegabytes * 1048576 + 44;
-    return path.getBytesFreeOnVolume() >= required;
+VolumeRoom roomForAudioFile (const juce::File& file, juce::int64 numSamples, int numChannels)
+{
+    return roomOnVolume (file, numSamples, numChannels, saveEstimateBitsPerSample, saveReserveMegabytes);
+}
+
+juce::String VolumeRoom::describeShortfall() const
+{
+    return "not enough room on its volume: " + juce::File::descriptionOfSizeInBytes (needed) + " needed (of which "
+           + juce::File::descriptionOfSizeInBytes (reserve) + " is kept free), " + juce::File::descriptionOfSizeInBytes (free)
+           + " free";
 }
 
 namespace
@@ -176,9 +204,9 @@ namespace
             format = std::make_unique<juce::WavAudioFormat>();
 
         // Checked before anything is written, so an existing file is never lost to a full disk.
-        if (! hasEnoughDiskSpace (file, numSamples, numChannels, 100, 1024))
+        if (const auto room = roomForAudioFile (file, numSamples, numChannels); ! room.fits())
         {
-            qv_util::logError ("Could not save audio file, not enough disk space: " + file.getFullPathName());
+            qv_util::logError ("Could not save audio file " + file.getFullPathName() + ", " + room.describeShortfall());
             return false;
         }
 

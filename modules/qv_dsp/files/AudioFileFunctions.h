@@ -53,6 +53,21 @@ bool saveAudioFileInBlocks (const juce::File& file, int numChannels, juce::int64
     samples at that depth plus the reserve. */
 bool hasEnoughDiskSpace (const juce::File& file, juce::int64 numSamples, int numChannels, int bitsPerSample, int reserveMegabytes);
 
+/** The bytes a write needs on a volume (its data and the reserve it leaves free) and the
+    bytes free there. */
+struct VolumeRoom
+{
+    juce::int64 needed = 0, free = 0, reserve = 0;
+
+    [[nodiscard]] bool fits() const noexcept { return free >= needed; }
+    /** "not enough room on its volume: ... needed, ... free" (the reserve named). */
+    [[nodiscard]] juce::String describeShortfall() const;
+};
+
+/** The room saveAudioFile and saveAudioFileInBlocks ask for before they write a file of
+    that shape: when it does not fit, they write nothing. */
+[[nodiscard]] VolumeRoom roomForAudioFile (const juce::File& file, juce::int64 numSamples, int numChannels);
+
 /** Reads everything an open reader holds into the buffer; no logging. */
 bool readWholeReader (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer, double& sampleRate);
 } // namespace qv_dsp
