@@ -12,7 +12,12 @@ CLI::Validator accessiblePathValidator (bool mustBeFile)
         [mustBeFile] (std::string& path) -> std::string
         {
             // The file the run will use, not the text: the two must never name different files.
-            const auto file = CliPath::fileFromArgument (path).getFullPathName().toStdString();
+            const auto resolved = CliPath::resolve (path);
+
+            if (resolved.failed() && ! resolved.missing)
+                return CliPath::describeFailure (path, resolved).toStdString();
+
+            const auto file = resolved.file.getFullPathName().toStdString();
             std::error_code error;
             const auto status = file.empty() ? std::filesystem::file_status (std::filesystem::file_type::not_found)
                                              : std::filesystem::status (file, error);
@@ -41,6 +46,7 @@ CLI::Validator accessiblePathValidator (bool mustBeFile)
                     return "Path is not a regular file: " + path;
             }
 
+            path = file;
             return {};
         },
         mustBeFile ? "FILE" : "PATH");

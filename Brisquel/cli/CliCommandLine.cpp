@@ -15,6 +15,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cmath>
+#include <sstream>
 
 namespace
 {
@@ -33,6 +34,19 @@ CliCommandLine::Outcome finish (int code)
     CliCommandLine::Outcome outcome;
     outcome.exitCode = code;
     return outcome;
+}
+
+/** Each line of a text, split at '\n' alone: a '\r' in a path stays in its line, escaped. */
+void printLines (const std::string& text, const std::function<void (const juce::String&)>& print)
+{
+    for (std::string::size_type start = 0; start < text.size();)
+    {
+        auto end = text.find ('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        print (qv_util::stringFromUtf8Replacing (std::string_view (text).substr (start, end - start)));
+        start = end + 1;
+    }
 }
 
 CliCommandLine::Outcome interrupted()
@@ -55,9 +69,9 @@ CliCommandLine::Outcome CliCommandLine::parseArguments (const juce::StringArray&
     double sampleRate = -1.0;
     bool exportNoise = false, exportRegions = false, regionsOnly = false, listParams = false, waitForDebugger = false;
 
-    app.add_option ("--input", input, "Input audio file or directory")->check (accessiblePathValidator (false));
+    app.add_option ("--input", input, "Input audio file or directory")->transform (accessiblePathValidator (false));
     app.add_option ("--output", output, "Output audio file (.wav) or directory");
-    app.add_option ("--preset", preset, "Absolute path to a .QV preset file")->check (accessiblePathValidator (true));
+    app.add_option ("--preset", preset, "Absolute path to a .QV preset file")->transform (accessiblePathValidator (true));
     app.add_option ("--param", params, "Parameter override (Key=Value, repeatable)");
     auto* sampleRateOption = app.add_option ("--sample-rate", sampleRate, "Output sample rate in Hz")->type_name ("FLOAT");
     app.add_flag ("--export-noise", exportNoise, "Also export isolated noise alongside processed audio");
@@ -91,16 +105,30 @@ CliCommandLine::Outcome CliCommandLine::parseArguments (const juce::StringArray&
     }
     catch (const CLI::ParseError& error)
     {
-        // CLI11 prints help to standard output and errors to standard error, as it always does.
-        const int code = app.exit (error, console.out(), console.err());
+        // CLI11 prints help to standard output and errors to standard error, as it always does;
+        // line by line through the console, which shows a path's control characters escaped.
+        std::ostringstream help, errors;
+        const int code = app.exit (error, help, errors);
+        printLines (help.str(), [&console] (const juce::String& line) { console.printMessage (line); });
+        printLines (errors.str(), [&console] (const juce::String& line) { console.printError (line); });
         return finish (code == 0 ? cliSuccess : cliUsageError);
     }
 
     if (*createPreset)
-        return finish (CliPresetFile::createPresetFile (CliPath::fileFromArgument (presetPath), toStringArray (presetParams),
-                                                       console, coupling, presetDefaults)
+    {
+        const auto target = CliPath::resolve (presetPath);
+
+        if (target.failed())
+        {
+            console.printError ("Error: " + CliPath::describeFailure (presetPath, target));
+            return finish (cliUsageError);
+        }
+
+        return finish (CliPresetFile::createPresetFile (target.file, toStringArray (presetParams), console, coupling,
+                                                       presetDefaults)
                            ? cliSuccess
                            : cliUsageError);
+    }
 
     if (listParams)
     {
@@ -135,11 +163,21 @@ CliCommandLine::Outcome CliCommandLine::parseArguments (const juce::StringArray&
         return finish (cliUsageError);
     }
 
+    // The input and the preset were resolved by their checks, into full paths that resolve
+    // to themselves.
+    const auto resolvedOutput = CliPath::resolve (output);
+
+    if (resolvedOutput.failed())
+    {
+        console.printError ("Error: " + CliPath::describeFailure (output, resolvedOutput));
+        return finish (cliUsageError);
+    }
+
     Outcome outcome;
     auto& options = outcome.options;
-    options.input = CliPath::fileFromArgument (input);
-    options.output = CliPath::fileFromArgument (output);
-    options.preset = CliPath::fileFromArgument (preset);
+    options.input = CliPath::resolve (input).file;
+    options.output = resolvedOutput.file;
+    options.preset = CliPath::resolve (preset).file;
     options.sampleRate = sampleRate;
     options.exportNoise = exportNoise;
     options.exportRegions = exportRegions;

@@ -207,7 +207,8 @@ juce::String CliParameters::hintText (const AnalysableParameter& parameter)
 
 void CliParameters::printParameterList (CliConsole& console)
 {
-    console.printMessage ("Available parameters (--param Key=Value):\n");
+    console.printMessage ("Available parameters (--param Key=Value):");
+    console.printMessage ({});
 
     for (const auto* parameter : AnalysableParameter::getAll())
     {

@@ -1,20 +1,96 @@
 #include "CliPath.h"
 
-#include <qv_util/files/NativePath.h>
 #include <qv_util/text/Utf8Text.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <unistd.h>
+
+namespace
+{
+struct FreeDeleter
+{
+    void operator() (char* text) const noexcept { std::free (text); }
+};
+
+using SystemText = std::unique_ptr<char, FreeDeleter>;
+
+/** Where the last ".." component of `path` ends; npos when it has none. */
+std::string::size_type endOfLastParentStep (const std::string& path)
+{
+    auto found = std::string::npos;
+
+    for (std::string::size_type start = 0; start <= path.size();)
+    {
+        auto end = path.find ('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (path.compare (start, end - start, "..") == 0)
+            found = end;
+        start = end + 1;
+    }
+
+    return found;
+}
+
+CliPath::Resolved failure (const juce::String& why, bool missing = false)
+{
+    return { {}, why, missing };
+}
+} // namespace
 
 namespace CliPath
 {
-juce::File fileFromArgument (const std::string& text)
+Resolved resolve (const std::string& text)
 {
-    const auto path = qv_util::stringFromUtf8Replacing (text);
-
-    if (path.isEmpty())
+    if (text.empty())
         return {};
 
-    if (path.startsWithChar (juce::File::getSeparatorChar()))
-        return juce::File (path);
+    auto path = text;
 
-    return qv_util::literalChildFile (juce::File::getCurrentWorkingDirectory(), path);
+    if (path.front() != '/')
+    {
+        // JUCE's working folder is an empty path when getcwd fails, and the path below it
+        // would be one below the root.
+        const SystemText workingFolder (::getcwd (nullptr, 0));
+        if (workingFolder == nullptr)
+        {
+            const auto error = errno;
+            return failure ("the working folder cannot be found (" + juce::String (std::strerror (error))
+                            + "), so a relative path names nothing; give a full path");
+        }
+        path = std::string (workingFolder.get()) + "/" + path;
+    }
+
+    if (const auto end = endOfLastParentStep (path); end != std::string::npos)
+    {
+        const auto throughParent = path.substr (0, end);
+        const SystemText reached (::realpath (throughParent.c_str(), nullptr));
+
+        if (reached == nullptr)
+        {
+            const auto error = errno;
+            const auto shown = qv_util::stringFromUtf8Replacing (throughParent);
+            return failure ("'" + shown + "' leads to no folder (" + juce::String (std::strerror (error)) + ")",
+                            error == ENOENT || error == ENOTDIR);
+        }
+
+        path = std::string (reached.get()) + path.substr (end);
+    }
+
+    // A folder's path that is not UTF-8 would become the path of another file.
+    const auto utf8 = qv_util::stringFromUtf8 (path);
+    if (! utf8.has_value())
+        return failure ("the path of its folder is not valid UTF-8 text");
+
+    return { juce::File (*utf8), {}, false };
+}
+
+juce::String describeFailure (const std::string& text, const Resolved& resolved)
+{
+    return "Cannot use the path '" + qv_util::stringFromUtf8Replacing (text) + "': " + resolved.failure + ".";
 }
 } // namespace CliPath

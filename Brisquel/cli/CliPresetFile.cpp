@@ -7,6 +7,32 @@
 
 #include <qv_util/files/NativePath.h>
 
+#include <sys/stat.h>
+
+namespace
+{
+/** What `file` leads to when that is a named pipe, a socket or a device; empty otherwise. */
+juce::String specialKind (const juce::File& file)
+{
+    struct stat info {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || S_ISREG (info.st_mode) || S_ISDIR (info.st_mode))
+        return {};
+    if (S_ISFIFO (info.st_mode))
+        return "a named pipe";
+    if (S_ISSOCK (info.st_mode))
+        return "a socket";
+    return "a device";
+}
+
+bool isLinkToNothing (const juce::File& file)
+{
+    struct stat info {};
+    const auto* path = file.getFullPathName().toRawUTF8();
+    return ::lstat (path, &info) == 0 && S_ISLNK (info.st_mode) && ::stat (path, &info) != 0;
+}
+} // namespace
+
 juce::ValueTree CliPresetFile::parseParameterOverrides (const juce::StringArray& texts, juce::String& error,
                                                         const PresetEnableCoupling& coupling, const juce::ValueTree& defaults)
 {
@@ -51,6 +77,21 @@ juce::File CliPresetFile::targetFileFor (const juce::File& path)
                                          : qv_util::literalSiblingFile (path, path.getFileNameWithoutExtension() + ".QV");
 }
 
+juce::String CliPresetFile::findTargetFault (const juce::File& target)
+{
+    const auto kind = isLinkToNothing (target) ? juce::String ("a link to nothing") : specialKind (target);
+
+    if (kind.isNotEmpty())
+        return "Error: Cannot write preset file " + target.getFullPathName() + ": it is " + kind + ".";
+
+    const auto stem = qv_util::literalSiblingFile (target, target.getFileNameWithoutExtension());
+
+    if (const auto stemKind = specialKind (stem); stemKind.isNotEmpty())
+        return "Error: Cannot create a preset for " + stem.getFullPathName() + ": it is " + stemKind + ".";
+
+    return {};
+}
+
 bool CliPresetFile::createPresetFile (const juce::File& path, const juce::StringArray& texts, CliConsole& console,
                                       const PresetEnableCoupling& coupling, const juce::ValueTree& defaults)
 {
@@ -64,6 +105,13 @@ bool CliPresetFile::createPresetFile (const juce::File& path, const juce::String
     }
 
     const auto target = targetFileFor (path);
+
+    if (const auto fault = findTargetFault (target); fault.isNotEmpty())
+    {
+        console.printError (fault);
+        return false;
+    }
+
     const auto xml = tree.createXml();
 
     if (xml == nullptr)

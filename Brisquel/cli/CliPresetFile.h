@@ -30,6 +30,13 @@ public:
     /** The path with the extension ".QV" (kept when it has it in any case). */
     [[nodiscard]] static juce::File targetFileFor (const juce::File& path);
 
+    /** The "Error: ..." line when no preset may be written at `target`: something in its
+        place that is no regular file (a named pipe, a device, a link to nothing; the rename
+        would replace it), or a device, named pipe or socket under its name without the
+        extension (a preset made for "/dev/full" would land beside the device). Empty
+        otherwise; a folder in its place, or a folder that takes no new file, fails the write. */
+    [[nodiscard]] static juce::String findTargetFault (const juce::File& target);
+
     /** Writes the preset and prints "Created preset: " + path; on failure prints the error.
         An existing preset is replaced through a temporary file, so a failed write keeps it. */
     [[nodiscard]] static bool createPresetFile (const juce::File& path, const juce::StringArray& texts,

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/wait.h>
@@ -692,16 +694,37 @@ int waitForExitCode (pid_t child, int timeoutMs = 120000)
     return -1;
 }
 
-/** Waits until `ready` holds; false when the time ran out. */
-bool waitUntil (const std::function<bool()>& ready, int timeoutMs = 120000)
+/** Waits until `ready` holds, asking every `stepMs`; false when the time ran out. */
+bool waitUntil (const std::function<bool()>& ready, int timeoutMs = 120000, int stepMs = 20)
 {
-    for (int waited = 0; waited < timeoutMs; waited += 20)
+    for (int waited = 0; waited < timeoutMs; waited += stepMs)
     {
         if (ready())
             return true;
-        juce::Thread::sleep (20);
+        juce::Thread::sleep (stepMs);
     }
     return false;
+}
+
+/** Whether the process has the folder open (the system names it by its path without links). */
+bool holdsOpen (pid_t process, const juce::File& folder)
+{
+    char real[PATH_MAX];
+    if (::realpath (folder.getFullPathName().toRawUTF8(), real) == nullptr)
+        return false;
+    const auto descriptors = "/proc/" + std::to_string (process) + "/fd";
+    auto* listing = ::opendir (descriptors.c_str());
+    if (listing == nullptr)
+        return false;
+    bool found = false;
+    while (const auto* entry = ::readdir (listing))
+    {
+        char target[PATH_MAX];
+        const auto length = ::readlink ((descriptors + "/" + entry->d_name).c_str(), target, sizeof (target));
+        found = found || (length > 0 && std::string (target, (size_t) length) == real);
+    }
+    ::closedir (listing);
+    return found;
 }
 
 /** Inference workers still running with `home` as their HOME. */
@@ -925,25 +948,32 @@ TEST_F (CliProgramTest, aProgramWaitingForADebuggerEndsOnTheFirstSignal)
 // The walk of an input folder ran before the message loop that hears of a signal, and went on
 // through every link it met: with a link to "/" in the folder, one SIGTERM (timeout's, kill's,
 // a service manager's) or one SIGINT left it walking, silent, for minutes, its memory growing.
-TEST_F (CliProgramTest, aFolderWalkThroughTheWholeDiskEndsOnTheFirstSignalWithNothingWritten)
+// The tree here is the test's own, large enough that its walk is still under way when the
+// signal comes: the machine's own root may be small, or hold a mount whose stat hangs.
+TEST_F (CliProgramTest, aFolderWalkThroughALargeTreeEndsOnTheFirstSignalWithNothingWritten)
 {
     const auto folder = home().getChildFile ("folder");
-    ASSERT_TRUE (folder.createDirectory().wasOk());
-    ASSERT_EQ (::symlink ("/", folder.getChildFile ("everything").getFullPathName().toRawUTF8()), 0);
+    const auto many = folder.getChildFile ("many");
+    ASSERT_TRUE (many.createDirectory().wasOk());
+    // Names of a few files (a file system allows some 65000 to one), which cost no room: the
+    // walk looks at each.
+    for (int i = 0; i < 100000; ++i)
+    {
+        const auto one = folder.getChildFile (juce::String (i / 50000) + ".txt");
+        ASSERT_TRUE (one.existsAsFile() || one.replaceWithText ("x"));
+        ASSERT_EQ (::link (one.getFullPathName().toRawUTF8(), (many.getFullPathName() + "/" + juce::String (i) + ".txt").toRawUTF8()), 0);
+    }
+    ASSERT_EQ (::symlink (folder.getFullPathName().toRawUTF8(), many.getChildFile ("loop").getFullPathName().toRawUTF8()), 0);
 
     for (const auto signalNumber : { SIGTERM, SIGINT })
     {
         const juce::String name (signalNumber == SIGTERM ? "SIGTERM" : "SIGINT");
         SCOPED_TRACE (name);
         const auto log = home().getChildFile ("run.log");
-        const auto workerLog = home().getChildFile (".config/Quorvane/Brisquel/logs/qv_inference_util.log");
-        workerLog.deleteFile();
         const auto child = startProgram ({ "--input", folder.getFullPathName(), "--output", out ({}).getFullPathName() }, log);
         ASSERT_GT (child, 0);
-        // The worker is started (and writes its log) as the program sets up, after the signals
-        // are taken and before the walk; a moment later the walk is under way.
-        EXPECT_TRUE (waitUntil ([&] { return workerLog.existsAsFile(); }));
-        juce::Thread::sleep (500);
+        // The walk holds the large folder open while it lists it; the signals are taken before.
+        EXPECT_TRUE (waitUntil ([&] { return holdsOpen (child, many); }, qv_test::scaledTimeoutMs (60000), 1));
         ::kill (child, signalNumber);
         const int exitCode = waitForExitCode (child, qv_test::scaledTimeoutMs (20000));
         const auto output = log.loadFileAsString();
