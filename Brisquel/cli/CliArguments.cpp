@@ -1,5 +1,7 @@
 #include "CliArguments.h"
 
+#include "CliConsole.h"
+
 #include <qv_util/text/Utf8Text.h>
 
 #include <cstring>
@@ -10,8 +12,8 @@ juce::String findBrokenArgument (int argc, const char* const* argv)
 {
     for (int i = 1; i < argc && argv != nullptr; ++i)
         if (argv[i] != nullptr && ! qv_util::isValidUtf8 (argv[i], std::strlen (argv[i])))
-            return "Error: Argument " + juce::String (i) + " is not valid UTF-8 text: '"
-                   + qv_util::stringFromUtf8Replacing (argv[i], std::strlen (argv[i])) + "'.";
+            return CliConsole::printable ("Error: Argument " + juce::String (i) + " is not valid UTF-8 text: '"
+                                          + qv_util::stringFromUtf8Replacing (argv[i], std::strlen (argv[i])) + "'.");
     return {};
 }
 

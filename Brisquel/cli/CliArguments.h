@@ -12,7 +12,8 @@
 namespace CliArguments
 {
 /** The "Error: " line for the first argument after the program name that is not valid UTF-8
-    text, or empty when every one is. */
+    text, or empty when every one is. The line is printed before there is a console, so it
+    shows the argument as CliConsole::printable does. */
 [[nodiscard]] juce::String findBrokenArgument (int argc, const char* const* argv);
 
 /** One "Key=Value" override given as bytes: refused with an "Error: " line when it is not

@@ -508,6 +508,7 @@ TEST_F (CliProgramTest, anArgumentThatIsNotUtf8IsRefusedAndNothingIsWritten)
     ASSERT_TRUE (WIFEXITED (status));
     EXPECT_EQ (WEXITSTATUS (status), 1);
     EXPECT_NE (err.find ("Error: Argument 2 is not valid UTF-8 text"), std::string::npos) << err;
+    EXPECT_NE (err.find ("'1\\x07--pcreate-presn=40'."), std::string::npos) << "the bell is shown, not rung: " << err;
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
