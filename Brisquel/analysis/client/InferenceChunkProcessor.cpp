@@ -138,8 +138,12 @@ bool InferenceChunkProcessor::claimPipe()
 //==============================================================================
 juce::int64 InferenceChunkProcessor::inferAsync (std::shared_ptr<AnalysableChunk::AnalysisData> newData,
                                                  juce::Array<InferenceStep> newSteps,
-                                                 std::function<void()> newOnComplete)
+                                                 Completion newOnComplete,
+                                                 juce::int64 behind)
 {
+    if (options.testPoint)
+        options.testPoint (Options::TestPoint::giving, behind);
+
     auto given = std::make_unique<Run>();
     given->data = std::move (newData);
     given->steps = std::move (newSteps);
@@ -148,6 +152,13 @@ juce::int64 InferenceChunkProcessor::inferAsync (std::shared_ptr<AnalysableChunk
 
     {
         const juce::ScopedLock sl (messageLock);
+        if (! canTakeRunBehind (behind))
+        {
+            qv_util::logInfo ("InferenceChunkProcessor::inferAsync - a run given behind run " + juce::String (behind)
+                              + " is refused: that run failed, or other runs are in hand");
+            return 0;
+        }
+
         number = given->number = ++runsGiven;
         if (currentRun == nullptr)
         {
@@ -157,7 +168,6 @@ juce::int64 InferenceChunkProcessor::inferAsync (std::shared_ptr<AnalysableChunk
         }
         else
         {
-            jassert (nextRun == nullptr);
             nextRun = std::move (given);
         }
     }
@@ -166,10 +176,15 @@ juce::int64 InferenceChunkProcessor::inferAsync (std::shared_ptr<AnalysableChunk
     return number;
 }
 
-bool InferenceChunkProcessor::canTakeNextRun() const
+bool InferenceChunkProcessor::canTakeRunBehind (juce::int64 behind) const
 {
-    const juce::ScopedLock sl (messageLock);
-    return currentRun != nullptr && nextRun == nullptr && lastResult != Result::Failed;
+    if (nextRun != nullptr)
+        return false;
+    if (currentRun != nullptr)
+        return currentRun->number == behind;
+    // Nothing in hand: the giver holds no run, or the run it gives behind has ended; a failure
+    // drops what comes behind it, given before or after it ended.
+    return behind == 0 || (behind == lastEndedRun && ! lastEndedFailed);
 }
 
 bool InferenceChunkProcessor::requestHeartbeat()
@@ -216,11 +231,8 @@ juce::String InferenceChunkProcessor::getLastWarning() const
 void InferenceChunkProcessor::fail (const juce::String& error)
 {
     qv_util::logError (error);
-    {
-        const juce::ScopedLock sl (textLock);
-        lastError = error;
-    }
-    lastResult = Result::Failed;
+    const juce::ScopedLock sl (textLock);
+    lastError = error;
 }
 
 void InferenceChunkProcessor::setLastWarning (const juce::String& warning)
@@ -247,15 +259,31 @@ void InferenceChunkProcessor::run()
                 const juce::ScopedLock sl (messageLock);
                 inHand = currentRun.get();
             }
-            runPendingInference (*inHand);
+            // The run's own result decides what becomes of the run behind it: nothing else
+            // resets it meanwhile.
+            const auto result = runPendingInference (*inHand);
+            lastResult = result;
+            Outcome outcome { inHand->number, result, {}, {} };
+            if (result == Result::Failed)
+                outcome.error = getLastError();
+            else if (result == Result::Success)
+                outcome.warning = getLastWarning();
+            if (options.testPoint)
+                options.testPoint (Options::TestPoint::runEnded, inHand->number);
 
             // Posted once the next run is in hand (or the client is free): the scheduler gives
-            // the next chunk from within the completion.
-            auto ended = endCurrentRun (lastResult == Result::Failed);
-            auto done = ended->completed ? std::move (ended->onComplete) : std::function<void()> {};
+            // the next chunk from within the completion. The runs go first: held until then,
+            // their audio would outlive the chunk's document.
+            auto [ended, dropped] = endCurrentRun (result == Result::Failed);
+            if (options.testPoint)
+                options.testPoint (Options::TestPoint::runOutOfHand, ended->number);
+            auto done = std::move (ended->onComplete);
             ended.reset();
-            if (done)
-                juce::MessageManager::callAsync ([done] { qv_util::runGuarded ("InferenceChunkProcessor::onComplete", done); });
+            Outcome droppedOutcome { dropped != nullptr ? dropped->number : 0, Result::Cancelled, {}, {} };
+            auto droppedDone = dropped != nullptr ? std::move (dropped->onComplete) : Completion {};
+            dropped.reset();
+            postCompletion (std::move (done), std::move (outcome));
+            postCompletion (std::move (droppedDone), std::move (droppedOutcome));
             if (inferenceRequested)
                 continue;
         }
@@ -500,18 +528,22 @@ std::optional<juce::File> InferenceChunkProcessor::sendRequest (Run& run)
     return std::nullopt;
 }
 
-std::unique_ptr<InferenceChunkProcessor::Run> InferenceChunkProcessor::endCurrentRun (bool dropNext)
+InferenceChunkProcessor::EndedRuns InferenceChunkProcessor::endCurrentRun (bool failed)
 {
-    std::unique_ptr<Run> ended, dropped;
+    EndedRuns runs;
+    auto& [ended, dropped] = runs;
     Run* next = nullptr;
     {
         const juce::ScopedLock sl (messageLock);
         ended = std::move (currentRun);
-        if (dropNext)
+        if (failed)
             dropped = std::move (nextRun);
         currentRun = std::move (nextRun);
         next = currentRun.get();
         inferenceRequested = next != nullptr;
+        // A dropped run ends as cancelled: a run given behind it may go.
+        lastEndedRun = dropped != nullptr ? dropped->number : ended->number;
+        lastEndedFailed = failed && dropped == nullptr;
     }
 
     if (dropped != nullptr)
@@ -524,10 +556,17 @@ std::unique_ptr<InferenceChunkProcessor::Run> InferenceChunkProcessor::endCurren
                                         && next->data->dryFile == ended->data->dryFile)
         next->data->lufsInfo = ended->data->lufsInfo;
 
-    return ended;
+    return runs;
 }
 
-void InferenceChunkProcessor::runPendingInference (Run& run)
+void InferenceChunkProcessor::postCompletion (Completion completion, Outcome outcome)
+{
+    if (completion)
+        juce::MessageManager::callAsync ([completion = std::move (completion), outcome = std::move (outcome)]
+                                         { qv_util::runGuarded ("InferenceChunkProcessor::onComplete", [&] { completion (outcome); }); });
+}
+
+InferenceChunkProcessor::Result InferenceChunkProcessor::runPendingInference (Run& run)
 {
     qv_util::logInfo ("InferenceChunkProcessor::run - Starting inference thread");
     lastResultRun = run.number;
@@ -535,7 +574,7 @@ void InferenceChunkProcessor::runPendingInference (Run& run)
     if (run.data == nullptr)
     {
         fail ("InferenceChunkProcessor::run - Dry audio buffer is empty");
-        return;
+        return Result::Failed;
     }
 
     auto& data = run.data;
@@ -547,7 +586,7 @@ void InferenceChunkProcessor::runPendingInference (Run& run)
     if (juce::String error; run.input == nullptr && ! prepareRequest (run, error))
     {
         fail (error);
-        return;
+        return Result::Failed;
     }
 
     setLastWarning ({});
@@ -562,18 +601,14 @@ void InferenceChunkProcessor::runPendingInference (Run& run)
     }
 
     if (result == Result::Failed)
-    {
-        lastResult = Result::Failed;
-        return;
-    }
+        return Result::Failed;
 
     // An answer that came as the run was cancelled belongs to a chunk that has gone (its
     // analysable may have deleted its cache folder): storing it would make the folder again.
     if (result == Result::Cancelled || (result == Result::Success && shouldStopRun (run)))
     {
         qv_util::logInfo ("InferenceChunkProcessor::run - Inference was CANCELLED");
-        lastResult = Result::Cancelled;
-        return;
+        return Result::Cancelled;
     }
 
     ensureCacheDirectory();
@@ -587,6 +622,7 @@ void InferenceChunkProcessor::runPendingInference (Run& run)
         for (auto& file : written)
             file.deleteFile();
         fail (error);
+        return Result::Failed;
     };
 
     const bool withIsolation = steps.contains (InferenceStep::Isolation);
@@ -652,8 +688,7 @@ void InferenceChunkProcessor::runPendingInference (Run& run)
         qv_util::logWarning ("InferenceChunkProcessor - no bandwidth extension for this block: " + answer->warning);
     }
 
-    lastResult = Result::Success;
-    run.completed = true;
+    return Result::Success;
 }
 
 bool InferenceChunkProcessor::saveBandwidthDifference (Run& run, const juce::AudioBuffer<float>& bandwidth,
@@ -883,8 +918,8 @@ void InferenceChunkProcessor::tendRunAhead()
         return;
     }
 
-    // Once per run and connection; a failure of the run in hand drops the run behind it.
-    if (ahead->triedAhead || lastResult == Result::Failed || ! isConnected() || hasBrokenStream())
+    // Once per run and connection.
+    if (ahead->triedAhead || ! isConnected() || hasBrokenStream())
         return;
     ahead->triedAhead = true;
 

@@ -20,15 +20,17 @@
     waits for the answer (computing the recording's loudness meanwhile) and stores the
     results in the snapshot's cache as files and values.
 
-    A second run may be given while one is in hand (canTakeNextRun()): its request goes out
-    while the first waits for its answer, so the worker, which serves requests in turn, starts
-    on it as soon as it has answered the first instead of waiting for the client to store that
-    answer and send again. Runs end in the order they were given.
+    A second run may be given behind the one in hand: its request goes out while the first
+    waits for its answer, so the worker, which serves requests in turn, starts on it as soon as
+    it has answered the first instead of waiting for the client to store that answer and send
+    again. Runs end in the order they were given.
 
     The public operations are called on the message thread; the pipe's callbacks arrive
-    there too. A success posts the completion to the message thread once the run has ended;
-    a failure or cancellation posts nothing and shows in getLastResult(). A failure also drops
-    the run given behind it, unsent or unanswered: its chunk is the scheduler's again. */
+    there too. Every run given ends in one completion, posted to the message thread with the
+    run's number and outcome once the run is out of hand: by then the client is free or holds
+    the run given behind it, so the completion may give the next run at once. A failure drops
+    the run given behind it, unsent or unanswered (its completion says it was cancelled: its
+    chunk is the giver's again), and a run given behind a failed one is refused. */
 class InferenceChunkProcessor : public PipeConnection,
                                 public juce::Thread
 {
@@ -53,7 +55,33 @@ public:
         int retriesAfterWorkerLoss = 1;
         /** How long a worker asked to quit may take before it is ended. */
         int workerQuitTimeoutMs = 3000;
+
+        /** Where a test may hold a thread of the client, so that another thread's move falls in
+            between: as a run is given (on the giver's thread, before the client looks at its
+            runs; with the number of the run it is given behind), once a run's result is known
+            (before the run behind it is taken into hand or dropped), and once the run is out of
+            hand (before its completion is posted). */
+        enum class TestPoint
+        {
+            giving,
+            runEnded,
+            runOutOfHand
+        };
+        /** Tests only: empty in the product. */
+        std::function<void (TestPoint, juce::int64 run)> testPoint;
     };
+
+    /** How a run ended. */
+    struct Outcome
+    {
+        juce::int64 run = 0;
+        Result result = Result::Success;
+        /** Why it failed. */
+        juce::String error;
+        /** The worker's warning of a run that succeeded without all it was asked for. */
+        juce::String warning;
+    };
+    using Completion = std::function<void (const Outcome&)>;
 
     InferenceChunkProcessor();
     explicit InferenceChunkProcessor (Options options);
@@ -62,14 +90,17 @@ public:
         files; the library's or the process's end waits for that. */
     ~InferenceChunkProcessor() override;
 
-    /** Starts a run, or queues it behind the run in hand; returns the run's number, which
-        cancel() takes. Call only while isBusy() is false or canTakeNextRun() is true. */
+    /** Gives a run: with `behind` 0 while the client holds no run, otherwise as the run behind
+        run `behind`, the last one given. It is queued behind that run while it is in hand, and
+        started at once when that run has ended without failing. Returns the run's number, which
+        cancel() takes; 0 when the run is refused (it would go behind a failed run, or the
+        client holds other runs than the giver thinks): nothing is given, and no completion
+        comes. The check and the give are one step. */
     juce::int64 inferAsync (std::shared_ptr<AnalysableChunk::AnalysisData> data,
                             juce::Array<InferenceStep> steps,
-                            std::function<void()> onComplete);
+                            Completion onComplete,
+                            juce::int64 behind = 0);
     [[nodiscard]] bool isBusy() const noexcept { return inferenceRequested || heartbeatRequested; }
-    /** A run is in hand, none waits behind it and the last run did not fail. */
-    [[nodiscard]] bool canTakeNextRun() const;
     /** Returns whether a heartbeat was already pending. */
     bool requestHeartbeat();
     /** Cancels the run in hand; does nothing to a later run. */
@@ -77,13 +108,12 @@ public:
     /** Cancels the run of that number if it is in hand or waits behind it; nothing otherwise. */
     void cancel (juce::int64 runNumber);
 
+    /** The outcome of the last run that ended, also posted with its completion. */
     [[nodiscard]] Result getLastResult() const noexcept { return lastResult; }
     /** The number of the run that getLastResult() tells of. */
     [[nodiscard]] juce::int64 getLastResultRun() const noexcept { return lastResultRun; }
     [[nodiscard]] juce::String getLastError() const;
     [[nodiscard]] juce::String getLastWarning() const;
-    /** The scheduler calls this once it has handled a failure. */
-    void resetLastResult() noexcept { lastResult = Result::Success; }
 
     [[nodiscard]] const juce::String& getPipeName() const noexcept { return pipeName; }
     /** The worker this client started, while it runs. */
@@ -106,7 +136,7 @@ private:
         juce::int64 number = 0;
         std::shared_ptr<AnalysableChunk::AnalysisData> data;
         juce::Array<InferenceStep> steps;
-        std::function<void()> onComplete;
+        Completion onComplete;
         std::atomic<bool> cancelled { false }, answered { false };
         // [messageLock]
         std::unique_ptr<InferenceInputMessage> input;
@@ -114,14 +144,20 @@ private:
         // [inference thread]
         juce::File requestFileSentAhead;
         juce::int64 sentAheadOnConnection = -1;
-        bool triedAhead = false, loudnessTried = false, completed = false;
+        bool triedAhead = false, loudnessTried = false;
+    };
+
+    /** The run that ended and the run behind it that its failure dropped. */
+    struct EndedRuns
+    {
+        std::unique_ptr<Run> ended, dropped;
     };
 
     void run() override;
 
     bool startChildProcess();
     Result connectToChildProcess (int timeoutMs);
-    void runPendingInference (Run& run);
+    Result runPendingInference (Run& run);
     /** Makes the run's request with the audio to send: the cleaned voice kept from an earlier
         run, else the dry audio. False with the reason when neither can be had. */
     bool prepareRequest (Run& run, juce::String& error);
@@ -134,8 +170,11 @@ private:
     void tendRunAhead();
     /** Deletes the hand-off file of a cancelled request that the worker has not read yet. */
     void withdrawRequest (juce::File& requestFile);
-    /** Moves the next run into hand (or drops it after a failure); returns the run that ended. */
-    std::unique_ptr<Run> endCurrentRun (bool dropNext);
+    /** Moves the next run into hand, or drops it after a failure. */
+    EndedRuns endCurrentRun (bool failed);
+    static void postCompletion (Completion completion, Outcome outcome);
+    /** Whether a run given behind run `behind` can be taken now. [messageLock] */
+    bool canTakeRunBehind (juce::int64 behind) const;
     bool saveBandwidthDifference (Run& run, const juce::AudioBuffer<float>& bandwidth, const juce::AudioBuffer<float>& isolation, int bitsPerSample);
     void ensureCacheDirectory();
     void quitChildProcess();
@@ -170,6 +209,10 @@ private:
     juce::String pipeName;
     std::atomic<bool> heartbeatRequested { false }, inferenceRequested { false };
     juce::int64 runsGiven = 0; // [messageLock]
+    // The last run taken out of hand, and whether it failed: a run given behind it after it
+    // ended is taken or refused by that. [messageLock]
+    juce::int64 lastEndedRun = 0;
+    bool lastEndedFailed = false;
 
     // The run in hand and the one given behind it. The pointers change under messageLock, the
     // run in hand only on the inference thread; each run's input and answer are under it too.

@@ -87,21 +87,21 @@ bool AnalysisManager::removeFromQueueOrCancelAnalysis (const std::shared_ptr<Ana
         qv_util::logDebug ("AnalysisPipeline::removeFromQueueOrCancelAnalysis - Cancelled analysis for chunk at offset " + offset);
     }
 
-    if (chunk == chunkSentAhead)
+    // At once, not on the next tick: the caller may be about to drop the chunk's folder. The
+    // run keeps its slot until its completion has been handled.
+    if (chunk == chunkSentAhead && ! sentAheadCancelled)
     {
         inferenceClient->cancel (runSentAhead);
-        chunkSentAhead.reset();
+        sentAheadCancelled = true;
         qv_util::logDebug ("AnalysisPipeline::removeFromQueueOrCancelAnalysis - Cancelled the request sent ahead for chunk at offset " + offset);
         notifyStateChange (false);
         return true;
     }
 
-    if (chunk == chunkInInference)
+    if (chunk == chunkInInference && ! inferenceCancelled)
     {
-        // At once, not on the next tick: the caller may be about to drop the chunk's folder.
         inferenceClient->cancel (runInInference);
-        cancelledInference = chunk;
-        cancelInference = true;
+        inferenceCancelled = true;
         qv_util::logDebug ("AnalysisPipeline::removeFromQueueOrCancelAnalysis - Cancelled inference for chunk at offset " + offset);
         notifyStateChange (false);
         return true;
@@ -156,7 +156,7 @@ AnalysisManager::State AnalysisManager::getState() const
     const juce::ScopedLock sl (lock);
     State state;
     state.chunkInAlgorithmicProcessing = chunkInAlgorithmicProcessing;
-    state.chunkInInference = chunkInInference;
+    state.chunkInInference = inferenceCancelled ? nullptr : chunkInInference;
     state.queue = queue;
     state.inferenceResult = inferenceClient->getLastResult();
     state.errorText = getErrorText();
@@ -192,12 +192,6 @@ void AnalysisManager::notifyStateChange (bool resultsChanged)
     // run beside that host's edits.
     broadcastEverywhere ([this, resultsChanged] (PluginModelObject* node) { node->analysisManagerStateChanged (this, resultsChanged); },
                          resultsChanged ? &resultsNoticeKey : &stateNoticeKey);
-}
-
-void AnalysisManager::setChunkInInference (std::shared_ptr<AnalysableChunk> chunk)
-{
-    const juce::ScopedLock sl (lock);
-    chunkInInference = std::move (chunk);
 }
 
 void AnalysisManager::setChunkInAlgorithmicProcessing (std::shared_ptr<AnalysableChunk> chunk)

@@ -31,7 +31,12 @@ class AnalysableChunk;
     given to the client too, so that its request waits at the worker; it counts as queued
     until the chunk before it has ended. A finished chunk whose result is still current is written
     into the analysable's processed file, its results are taken over and the tree hears of
-    it; a result that became outdated while it ran is dropped. */
+    it; a result that became outdated while it ran is dropped.
+
+    The scheduler's account of the inference runs is its own: a run given to the client holds
+    its slot (in inference, or sent ahead) until the run's completion, which every run gets and
+    which tells its number and outcome, has been handled here. So no chunk is given twice, and
+    a failure is handled with the run it belongs to. */
 class AnalysisManager : public PluginModelObject,
                         private juce::Timer
 {
@@ -40,8 +45,10 @@ public:
     struct State
     {
         std::shared_ptr<AnalysableChunk> chunkInAlgorithmicProcessing;
+        /** None while the run in inference is cancelled and its completion still to come. */
         std::shared_ptr<AnalysableChunk> chunkInInference;
         juce::Array<std::shared_ptr<AnalysableChunk>> queue;
+        /** The outcome of the inference client's last run. */
         InferenceChunkProcessor::Result inferenceResult = InferenceChunkProcessor::Result::Success;
         juce::String errorText;
         int processedChunkCount = 0;
@@ -117,10 +124,8 @@ public:
 
     [[nodiscard]] InferenceChunkProcessor& getInferenceClient() noexcept { return *inferenceClient; }
 
-    /** For the scheduling code: the two running slots and the cancel requests they serve. */
-    void setChunkInInference (std::shared_ptr<AnalysableChunk> chunk);
+    /** For the scheduling code: the algorithmic slot and the cancel requests it serves. */
     void setChunkInAlgorithmicProcessing (std::shared_ptr<AnalysableChunk> chunk);
-    [[nodiscard]] bool takeCancelInferenceRequest() noexcept { return cancelInference.exchange (false); }
     [[nodiscard]] bool takeCancelAlgorithmicRequest() noexcept { return cancelAlgorithmicProcessing.exchange (false); }
     [[nodiscard]] bool takeStateChanged() noexcept { return stateChanged.exchange (false); }
 
@@ -135,9 +140,11 @@ private:
         their stage is free. Also run as soon as a stage finishes, so that neither stage waits
         for the next tick (up to 200 ms per chunk) before taking the next chunk. */
     void startWaitingWork();
+    /** A run's completion: the run leaves its slot, and its outcome is taken. */
     void inferenceFinished (const std::shared_ptr<AnalysableChunk>& chunk,
                             const std::shared_ptr<AnalysableChunk::AnalysisData>& data,
-                            const juce::Array<InferenceStep>& steps);
+                            const juce::Array<InferenceStep>& steps,
+                            const InferenceChunkProcessor::Outcome& outcome);
     void parameterAnalysisFinished (std::shared_ptr<AnalysableChunk> chunk,
                                     std::shared_ptr<AnalysableChunk::AnalysisData> data,
                                     double elapsedMs, juce::int64 run);
@@ -158,15 +165,14 @@ private:
     int suspensionCount = 0;
     juce::Array<std::shared_ptr<AnalysableChunk>> pending;
     std::shared_ptr<AnalysableChunk> chunkInAlgorithmicProcessing;
-    std::shared_ptr<AnalysableChunk> chunkInInference;
-    // The chunk whose request went to the client behind the one in inference (it stays in the
-    // queue until its turn), and the client's numbers of both runs.
-    std::shared_ptr<AnalysableChunk> chunkSentAhead;
+    // The runs given to the inference client whose completions have not been handled yet: the
+    // chunk in inference, and the chunk whose request went to the client behind it (it stays in
+    // the queue until its turn); the client's numbers of both runs, and whether each was
+    // cancelled meanwhile.
+    std::shared_ptr<AnalysableChunk> chunkInInference, chunkSentAhead;
     juce::int64 runInInference = 0, runSentAhead = 0;
-    // The chunk whose inference was cancelled, until the tick has handled it.
-    std::shared_ptr<AnalysableChunk> cancelledInference;
+    bool inferenceCancelled = false, sentAheadCancelled = false;
     std::atomic<bool> cancelAlgorithmicProcessing { false };
-    std::atomic<bool> cancelInference { false };
     juce::CriticalSection lock;
     std::unique_ptr<InferenceChunkProcessor> inferenceClient;
     std::unique_ptr<AlgorithmicChunkProcessor> algorithmicProcessor;

@@ -85,7 +85,6 @@ AnalysisManager::~AnalysisManager()
     chunkInAlgorithmicProcessing.reset();
     chunkInInference.reset();
     chunkSentAhead.reset();
-    cancelledInference.reset();
     queue.clear();
     pending.clear();
 }
@@ -148,59 +147,13 @@ void AnalysisManager::handleCancellationsAndFailures()
 {
     const juce::ScopedLock sl (lock);
 
+    // Inference runs end in their completions, failures and cancellations too.
     if (cancelAlgorithmicProcessing)
     {
         estimator.finishStage (1, false, nowSeconds());
         clearAlgorithmicProcessing();
         notifyStateChange (false);
     }
-
-    if (cancelInference)
-    {
-        // The client heard of it at once. A chunk that ended before the cancel reached it has
-        // already made way for the chunk sent ahead, which goes on.
-        if (chunkInInference == cancelledInference)
-        {
-            chunkInInference.reset();
-            estimator.finishStage (0, false, nowSeconds());
-            promoteChunkSentAhead();
-        }
-        cancelledInference.reset();
-        notifyStateChange (false);
-        cancelInference = false;
-    }
-
-    if (inferenceClient->getLastResult() != InferenceChunkProcessor::Result::Failed)
-        return;
-
-    // The run sent ahead fails only after the one before it ended; a failure of the run in
-    // inference drops the one behind it in the client.
-    const bool aheadFailed = chunkSentAhead != nullptr && inferenceClient->getLastResultRun() == runSentAhead;
-    auto& failedChunk = aheadFailed ? chunkSentAhead : chunkInInference;
-
-    if (failedChunk == nullptr)
-    {
-        // The failure of a run that was cancelled meanwhile: it must not be laid at the
-        // door of the next chunk.
-        inferenceClient->resetLastResult();
-        return;
-    }
-
-    if (auto analysable = failedChunk->getAnalysable())
-    {
-        qv_util::logError ("AnalysisManager - Inference failed for analysable " + analysable->getId()
-                           + ". Skipping all remaining chunks for this analysable. ");
-        markAnalysisFailed (analysable, inferenceClient->getLastError());
-    }
-
-    failedChunk.reset();
-    if (! aheadFailed)
-    {
-        chunkSentAhead.reset();
-        estimator.finishStage (0, false, nowSeconds());
-    }
-    inferenceClient->resetLastResult();
-    notifyStateChange (false);
 }
 
 void AnalysisManager::promoteChunkSentAhead()
@@ -209,7 +162,8 @@ void AnalysisManager::promoteChunkSentAhead()
         return;
 
     chunkInInference = std::move (chunkSentAhead);
-    runInInference = runSentAhead;
+    runInInference = std::exchange (runSentAhead, 0);
+    inferenceCancelled = std::exchange (sentAheadCancelled, false);
     estimator.startStage (0, chunkInInference->getTimeRange (true).getLength(), nowSeconds(), chunkInInference.get());
 }
 
@@ -311,17 +265,11 @@ void AnalysisManager::startInferenceIfRequired()
 {
     const juce::ScopedLock sl (lock);
 
-    // While the client works on a chunk, the next one's request goes out behind it.
-    const bool sendAhead = inferenceClient->isBusy();
-    if (sendAhead)
-    {
-        if (chunkInInference == nullptr || chunkSentAhead != nullptr || ! inferenceClient->canTakeNextRun())
-            return;
-    }
-    else
-    {
-        chunkSentAhead.reset(); // nothing is left in the client
-    }
+    // Two runs given and neither completion handled: the client may still hold both. While a
+    // chunk is in inference, the next one's request goes out behind it.
+    if (chunkSentAhead != nullptr)
+        return;
+    const bool sendAhead = chunkInInference != nullptr;
 
     for (int i = 0; i < queue.size(); ++i)
     {
@@ -341,29 +289,34 @@ void AnalysisManager::startInferenceIfRequired()
         if (data == nullptr)
             continue;
 
-        auto finished = [weak = selfReference, data, chunk, steps]
+        auto finished = [weak = selfReference, data, chunk, steps] (const InferenceChunkProcessor::Outcome& outcome)
         {
             if (auto* manager = weak.get())
-                manager->inferenceFinished (chunk, data, steps);
+                manager->inferenceFinished (chunk, data, steps, outcome);
         };
+
+        // The client refuses a run behind one that has failed: that failure's completion is on
+        // its way, and the work is looked at again as it is handled.
+        const auto run = inferenceClient->inferAsync (data, steps, std::move (finished), sendAhead ? runInInference : 0);
+        if (run == 0)
+            return;
 
         if (sendAhead)
         {
             qv_util::logInfo ("AnalysisManager::startInferenceIfRequired - Sending ahead the inference for chunk in " + analysable->getId()
                               + " at " + firstSample (*chunk) + " with steps: " + inferenceStepsToString (steps));
             chunkSentAhead = chunk;
-            runSentAhead = inferenceClient->inferAsync (data, steps, std::move (finished));
+            runSentAhead = run;
+            sentAheadCancelled = false;
             return;
         }
 
         chunkInInference = chunk;
+        runInInference = run;
+        inferenceCancelled = false;
         estimator.startStage (0, chunk->getTimeRange (true).getLength(), nowSeconds(), chunk.get());
         qv_util::logInfo ("AnalysisManager::startInferenceIfRequired - Starting inference for chunk in " + analysable->getId()
                           + " at " + firstSample (*chunk) + " with steps: " + inferenceStepsToString (steps));
-
-        // The result now describes this run; an unhandled one of an earlier run is gone.
-        inferenceClient->resetLastResult();
-        runInInference = inferenceClient->inferAsync (data, steps, std::move (finished));
 
         lastHeartbeatMs = juce::Time::getMillisecondCounterHiRes();
         notifyStateChange (false);
@@ -373,26 +326,59 @@ void AnalysisManager::startInferenceIfRequired()
 
 void AnalysisManager::inferenceFinished (const std::shared_ptr<AnalysableChunk>& chunk,
                                          const std::shared_ptr<AnalysableChunk::AnalysisData>& data,
-                                         const juce::Array<InferenceStep>& steps)
+                                         const juce::Array<InferenceStep>& steps,
+                                         const InferenceChunkProcessor::Outcome& outcome)
 {
+    using Result = InferenceChunkProcessor::Result;
     const juce::ScopedLock sl (lock);
 
-    chunk->applyInferenceResult (*data);
-    if (steps.contains (InferenceStep::Bandwidth))
-        warningText = inferenceClient->getLastWarning();
+    // The completion names its run: it frees that run's slot, and its outcome is that run's.
+    const bool wasInInference = chunkInInference == chunk && runInInference == outcome.run;
+    const bool wasSentAhead = chunkSentAhead == chunk && runSentAhead == outcome.run;
+    if (! wasInInference && ! wasSentAhead)
+    {
+        qv_util::logError ("AnalysisManager::inferenceFinished - the completion of a run not given: " + juce::String (outcome.run));
+        return;
+    }
 
-    if (chunkInInference == chunk)
+    if (outcome.result == Result::Success)
+    {
+        chunk->applyInferenceResult (*data);
+        if (steps.contains (InferenceStep::Bandwidth))
+            warningText = outcome.warning;
+    }
+    else if (outcome.result == Result::Failed)
+    {
+        // A chunk taken back meanwhile (its analysable closing, say) does not fail its analysis.
+        const auto analysable = chunk->getAnalysable();
+        if (wasInInference ? inferenceCancelled : sentAheadCancelled)
+        {
+            qv_util::logInfo ("AnalysisManager::inferenceFinished - the failure of a cancelled run is dropped: " + outcome.error);
+        }
+        else if (analysable != nullptr)
+        {
+            qv_util::logError ("AnalysisManager - Inference failed for analysable " + analysable->getId()
+                               + ". Skipping all remaining chunks for this analysable. ");
+            markAnalysisFailed (analysable, outcome.error);
+        }
+    }
+
+    if (wasInInference)
     {
         chunkInInference.reset();
-        estimator.finishStage (0, true, nowSeconds());
+        runInInference = 0;
+        inferenceCancelled = false;
+        estimator.finishStage (0, outcome.result == Result::Success, nowSeconds());
         promoteChunkSentAhead();
     }
-    else if (chunkSentAhead == chunk)
+    else
     {
         chunkSentAhead.reset();
+        runSentAhead = 0;
+        sentAheadCancelled = false;
     }
 
-    notifyStateChange (true);
+    notifyStateChange (outcome.result == Result::Success);
     startWaitingWork();
 }
 
@@ -731,7 +717,8 @@ AnalysisManager::Status AnalysisManager::getStatus()
     status.errorText = userErrorText;
     status.warningText = warningText;
 
-    const std::pair<int, std::shared_ptr<AnalysableChunk>> slots[] = { { 0, chunkInInference }, { 1, chunkInAlgorithmicProcessing } };
+    const std::pair<int, std::shared_ptr<AnalysableChunk>> slots[] = { { 0, inferenceCancelled ? nullptr : chunkInInference },
+                                                                       { 1, chunkInAlgorithmicProcessing } };
     for (const auto& [stage, chunk] : slots)
     {
         if (chunk == nullptr)

@@ -85,12 +85,11 @@ std::shared_ptr<AnalysableChunk::AnalysisData> FakeWorkerTest::makeSnapshot (dou
 bool FakeWorkerTest::runToEnd (InferenceChunkProcessor& client, std::shared_ptr<AnalysableChunk::AnalysisData> data,
                                juce::Array<InferenceStep> steps, int timeoutMs)
 {
-    auto completed = std::make_shared<bool> (false);
-    client.inferAsync (std::move (data), std::move (steps), [completed] { *completed = true; });
-    // The completion is posted once the client is free; give the loop a moment to deliver it.
-    waitFor ([&] { return ! client.isBusy(); }, timeoutMs);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    return *completed;
+    auto outcome = std::make_shared<std::optional<InferenceChunkProcessor::Outcome>>();
+    client.inferAsync (std::move (data), std::move (steps), [outcome] (const InferenceChunkProcessor::Outcome& o) { *outcome = o; });
+    waitFor ([&] { return outcome->has_value(); }, timeoutMs);
+    lastOutcome = *outcome;
+    return lastOutcome.has_value() && lastOutcome->result == InferenceChunkProcessor::Result::Success;
 }
 
 bool isProcessAlive (int pid)

@@ -6,6 +6,7 @@
 #include <support/TestEnvironment.h>
 
 #include <functional>
+#include <optional>
 
 namespace client_test
 {
@@ -31,10 +32,12 @@ protected:
     /** A dry file of the given length in a fresh folder and a snapshot over all of it. */
     std::shared_ptr<AnalysableChunk::AnalysisData> makeSnapshot (double seconds = 2.0, int channels = 2);
 
-    /** Runs one request to its end; true when the completion arrived. */
+    /** Runs one request to its completion; true when that tells of a success. The completion's
+        outcome is kept in lastOutcome. */
     bool runToEnd (InferenceChunkProcessor& client, std::shared_ptr<AnalysableChunk::AnalysisData> data,
                    juce::Array<InferenceStep> steps, int timeoutMs = 20000);
 
+    std::optional<InferenceChunkProcessor::Outcome> lastOutcome;
     juce::File logFile;
     qv_test::EnvironmentOverrides environment;
 };

@@ -19,6 +19,7 @@
 #include <vector>
 
 using Result = InferenceChunkProcessor::Result;
+using Outcome = InferenceChunkProcessor::Outcome;
 using namespace client_test;
 
 namespace
@@ -133,7 +134,7 @@ TEST_F (InferenceClientTest, SkippedBandwidthIsASuccessWithTheWorkersWarning)
     EXPECT_EQ (client.getLastWarning(), "");
 }
 
-TEST_F (InferenceClientTest, FailuresStoreNothingAndPostNoCompletion)
+TEST_F (InferenceClientTest, FailuresStoreNothingAndTheirCompletionTellsWhy)
 {
     struct Case
     {
@@ -170,12 +171,16 @@ TEST_F (InferenceClientTest, FailuresStoreNothingAndPostNoCompletion)
         }
 
         EXPECT_FALSE (runToEnd (client, data, { InferenceStep::Isolation, InferenceStep::Detection }));
+        ASSERT_TRUE (lastOutcome.has_value());
+        EXPECT_EQ (lastOutcome->result, Result::Failed);
+        EXPECT_EQ (lastOutcome->error, c.error);
         EXPECT_EQ (client.getLastResult(), Result::Failed);
         EXPECT_EQ (client.getLastError(), c.error);
         EXPECT_EQ (data->cache.inferenceLabels, nullptr);
 
-        client.resetLastResult();
-        EXPECT_EQ (client.getLastResult(), Result::Success);
+        // Nothing is taken behind the failed run, which has dropped what came behind it.
+        EXPECT_EQ (client.inferAsync (makeSnapshot(), { InferenceStep::Detection }, {}, lastOutcome->run), 0);
+        EXPECT_FALSE (client.isBusy());
     }
 }
 
@@ -211,58 +216,69 @@ TEST_F (InferenceClientTest, ARequestGivesItsChunksAudioBackWhenItsRunEnds)
 // A run given behind the run in hand has its request sent while the first waits: the worker,
 // which serves requests in turn, goes on with it as soon as it has answered the first. The
 // in-pairs worker answers a request only once the next has arrived, so a client that sends
-// one request at a time never hears back.
+// one request at a time never hears back. Every run ends in one completion, in the order given.
 TEST_F (InferenceClientTest, ARunGivenBehindTheRunInHandIsSentAheadAndTheRunsEndInTheirOrder)
 {
+    using Completions = std::vector<std::pair<int, Result>>;
     struct Case
     {
         const char* name;
         const char* mode;
         bool cancelSecond;
-        std::vector<int> completions;
+        Completions completions;
         Result lastResult;
         int requests; // seen by the workers; 0: not counted
     };
     const Case cases[] = {
-        { "both answered", "in-pairs", false, { 1, 2 }, Result::Success, 2 },
+        { "both answered", "in-pairs", false, { { 1, Result::Success }, { 2, Result::Success } }, Result::Success, 2 },
         // The request sent ahead went to a worker that ended: it is sent again to the next one.
-        { "the worker ends on the first request", "die-once", false, { 1, 2 }, Result::Success, 3 },
+        { "the worker ends on the first request", "die-once", false, { { 1, Result::Success }, { 2, Result::Success } }, Result::Success, 3 },
         // The run behind a failed one is dropped: its chunk goes back to the scheduler.
-        { "the first run fails", "error", false, {}, Result::Failed, 0 },
+        { "the first run fails", "error", false, { { 1, Result::Failed }, { 2, Result::Cancelled } }, Result::Failed, 0 },
         // Cancelled once its request waits at the worker: the request is withdrawn, and the
-        // worker answers it as unreadable instead of running it.
-        { "the run behind is cancelled", "slow", true, { 1 }, Result::Cancelled, 2 },
+        // worker answers it as unreadable instead of running it. The worker holds the first
+        // request, reading nothing more, until the withdrawal is done.
+        { "the run behind is cancelled", "echo", true, { { 1, Result::Success }, { 2, Result::Cancelled } }, Result::Cancelled, 2 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         setMode (c.mode);
-        environment.set ("FAKE_WORKER_DELAY_MS", "1000");
+        const auto release = home().getChildFile ("release");
+        release.deleteFile();
+        environment.set ("FAKE_WORKER_HOLD", c.cancelSecond ? "1" : "");
+        environment.set ("FAKE_WORKER_RELEASE", c.cancelSecond ? release.getFullPathName() : "");
         logFile.deleteFile();
         InferenceChunkProcessor client (fakeOptions());
 
-        auto completions = std::make_shared<std::vector<int>>();
-        const auto first = makeSnapshot (2.0, 1), second = makeSnapshot (2.0, 1);
-        const auto firstRun = client.inferAsync (first, { InferenceStep::Detection }, [completions] { completions->push_back (1); });
-        ASSERT_TRUE (client.canTakeNextRun());
-        const auto secondRun = client.inferAsync (second, { InferenceStep::Detection }, [completions] { completions->push_back (2); });
-        EXPECT_FALSE (client.canTakeNextRun());
+        auto completions = std::make_shared<Completions>();
+        const auto record = [completions] (int which) { return [completions, which] (const Outcome& o) { completions->push_back ({ which, o.result }); }; };
+        const auto first = makeSnapshot (2.0, 1), second = makeSnapshot (2.0, 1), third = makeSnapshot (2.0, 1);
+        const auto firstRun = client.inferAsync (first, { InferenceStep::Detection }, record (1));
+        ASSERT_NE (firstRun, 0);
+        const auto secondRun = client.inferAsync (second, { InferenceStep::Detection }, record (2), firstRun);
+        ASSERT_NE (secondRun, 0);
+        // Two runs are all the client holds.
+        EXPECT_EQ (client.inferAsync (third, { InferenceStep::Detection }, record (3), secondRun), 0);
         if (c.cancelSecond)
         {
             ASSERT_TRUE (waitFor ([&] { return countEvents ("request") == 1 && countHandOffFiles() == 1; }));
             client.cancel (secondRun);
+            ASSERT_TRUE (waitFor ([&] { return countHandOffFiles() == 0; })) << "the request sent ahead is withdrawn";
+            ASSERT_TRUE (release.create());
         }
 
-        ASSERT_TRUE (waitFor ([&] { return ! client.isBusy(); }, 20000));
+        ASSERT_TRUE (waitFor ([&] { return completions->size() >= c.completions.size(); }, 20000));
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
         EXPECT_EQ (*completions, c.completions);
+        EXPECT_FALSE (client.isBusy());
         EXPECT_EQ (client.getLastResult(), c.lastResult);
         if (c.lastResult == Result::Failed)
             EXPECT_EQ (client.getLastResultRun(), firstRun);
-        EXPECT_EQ (first->cache.inferenceLabels != nullptr, ! c.completions.empty());
-        EXPECT_EQ (second->cache.inferenceLabels != nullptr, c.completions.size() == 2);
+        EXPECT_EQ (first->cache.inferenceLabels != nullptr, c.completions[0].second == Result::Success);
+        EXPECT_EQ (second->cache.inferenceLabels != nullptr, c.completions[1].second == Result::Success);
         if (c.requests > 0)
             EXPECT_EQ (countEvents ("request"), c.requests);
         if (c.cancelSecond)
@@ -315,15 +331,15 @@ TEST_F (InferenceClientTest, AMissingWorkerProgramFailsWithTheConnectionTimeOut)
     EXPECT_EQ (client.getLastError(), failure);
 
     // While the start keeps failing, a later run fails with the same text (without waiting).
-    client.resetLastResult();
     EXPECT_FALSE (runToEnd (client, makeSnapshot(), { InferenceStep::Detection }));
     EXPECT_EQ (client.getLastResult(), Result::Failed);
     EXPECT_EQ (client.getLastError(), failure);
+    ASSERT_TRUE (lastOutcome.has_value());
+    EXPECT_EQ (lastOutcome->error, failure);
 
     // A worker installed meanwhile is started and used.
     ASSERT_TRUE (juce::File (BQ_FAKE_WORKER_PATH).copyFileTo (options.workerProgram));
     ASSERT_TRUE (options.workerProgram.setExecutePermission (true));
-    client.resetLastResult();
     EXPECT_TRUE (runToEnd (client, makeSnapshot(), { InferenceStep::Detection }));
     EXPECT_EQ (client.getLastResult(), Result::Success);
 }
@@ -339,16 +355,16 @@ TEST_F (InferenceClientTest, CancelReachesOnlyTheRunInFlight)
     ASSERT_TRUE (runToEnd (client, makeSnapshot(), { InferenceStep::Detection }));
     EXPECT_EQ (client.getLastResult(), Result::Success);
 
-    auto completed = std::make_shared<bool> (false);
-    client.inferAsync (makeSnapshot(), { InferenceStep::Detection }, [completed] { *completed = true; });
+    auto completions = std::make_shared<std::vector<Result>>();
+    client.inferAsync (makeSnapshot(), { InferenceStep::Detection }, [completions] (const Outcome& o) { completions->push_back (o.result); });
     ASSERT_TRUE (waitFor ([&] { return countEvents ("request") == 2; }));
     client.cancel();
     ASSERT_TRUE (waitFor ([&] { return ! client.isBusy(); }, 700));
     EXPECT_EQ (client.getLastResult(), Result::Cancelled);
 
-    // The answer that arrives afterwards is not taken as a completion.
+    // The answer that arrives afterwards is not taken for another completion.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (1200);
-    EXPECT_FALSE (*completed);
+    EXPECT_EQ (*completions, std::vector<Result> { Result::Cancelled });
 }
 
 // A program that ends does not run its message loop again: an answer that arrived as the client
@@ -359,7 +375,7 @@ TEST_F (InferenceClientTest, AnAnswerThatArrivesAsTheClientEndsLeavesNoHandOffFi
     environment.set ("FAKE_WORKER_DELAY_MS", "500");
     {
         InferenceChunkProcessor client (fakeOptions());
-        client.inferAsync (makeSnapshot(), { InferenceStep::Isolation, InferenceStep::Bandwidth }, [] {});
+        client.inferAsync (makeSnapshot(), { InferenceStep::Isolation, InferenceStep::Bandwidth }, {});
         ASSERT_TRUE (waitFor ([&] { return countEvents ("request") == 1; }));
         client.cancel();
     }

@@ -1,7 +1,5 @@
-#include <Brisquel/analysis/client/AnalysisStateLogger.h>
-#include <Brisquel/analysis/model/Analysable.h>
-#include <Brisquel/analysis/model/AnalysableChunk.h>
-#include <Brisquel/analysis/scheduler/AnalysisManager.h>
+#include "SchedulerTestSupport.h"
+
 #include <Brisquel/parameters/ProductParameters.h>
 
 #include <proto/brisquel_state.pb.h>
@@ -10,19 +8,13 @@
 #include <qv_sedtools/lanes/LabelLane.h>
 #include <qv_util/qv_util.h>
 
-#include <support/TempHome.h>
-#include <support/TestEnvironment.h>
-#include <support/TestAudio.h>
+#include <gtest/gtest.h>
 
 #include <tuple>
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <map>
-
 namespace
 {
+using namespace scheduler_test;
 using qv_test::waitFor;
 
 juce::AudioBuffer<float> readRange (const juce::File& file, juce::Range<juce::int64> range)
@@ -37,38 +29,6 @@ juce::AudioBuffer<float> readRange (const juce::File& file, juce::Range<juce::in
     return audio;
 }
 
-/** The node the analysables hang under: answers with the manager and records what it hears. */
-class TestController : public PluginModelObject
-{
-public:
-    explicit TestController (AnalysisManager& m) : PluginModelObject (&m), manager (m) {}
-
-    AnalysisManager* getAnalysisManager() override { return &manager; }
-
-    void chunkAudioContentChanged (std::shared_ptr<AnalysableChunk> chunk) override
-    {
-        if (onAudioChanged)
-            onAudioChanged (chunk);
-    }
-
-    void analysisManagerStateChanged (AnalysisManager* m, bool) override
-    {
-        const auto state = m->getState();
-        if (state.chunkInAlgorithmicProcessing != nullptr && state.chunkInAlgorithmicProcessing != lastAlgorithmic)
-        {
-            ++algorithmicStarts[state.chunkInAlgorithmicProcessing.get()];
-            if (onAlgorithmicStart)
-                onAlgorithmicStart (state.chunkInAlgorithmicProcessing);
-        }
-        lastAlgorithmic = state.chunkInAlgorithmicProcessing;
-    }
-
-    AnalysisManager& manager;
-    std::function<void (std::shared_ptr<AnalysableChunk>)> onAudioChanged, onAlgorithmicStart;
-    std::map<AnalysableChunk*, int> algorithmicStarts;
-    std::shared_ptr<AnalysableChunk> lastAlgorithmic;
-};
-
 /** Counts the scheduler's state notices. */
 class StateNoticeCounter : public PluginModelObject
 {
@@ -78,58 +38,6 @@ public:
     void analysisManagerStateChanged (AnalysisManager*, bool) override { ++notifications; }
 
     int notifications = 0;
-};
-
-class SchedulerTest : public qv_test::TempHomeTest
-{
-protected:
-    void SetUp() override
-    {
-        TempHomeTest::SetUp();
-        logFile = home().getChildFile ("fake_worker.log");
-        setEnvironment ("FAKE_WORKER_LOG", logFile.getFullPathName());
-        setEnvironment ("FAKE_WORKER_IDLE_MS", "20000");
-        setEnvironment ("FAKE_WORKER_MODE", "echo");
-        // The state file's path is fixed on first use for the whole process, so it may lie
-        // in the home of an earlier test.
-        AnalysisStateLogger::getStateFile().getParentDirectory().createDirectory();
-        AnalysisStateLogger::getStateFile().deleteFile();
-    }
-
-    void TearDown() override
-    {
-        environment.restore();
-        TempHomeTest::TearDown();
-    }
-
-    void setEnvironment (const std::string& name, const juce::String& value) { environment.set (name, value); }
-
-    static InferenceChunkProcessor::Options fakeOptions()
-    {
-        InferenceChunkProcessor::Options options;
-        options.workerProgram = juce::File (BQ_FAKE_WORKER_PATH);
-        options.requestConnectTimeoutMs = 5000;
-        options.heartbeatConnectTimeoutMs = 5000;
-        options.answerTimeoutMs = 10000;
-        return options;
-    }
-
-    juce::File writeDry (const juce::String& name, double seconds)
-    {
-        const auto file = home().getChildFile (name);
-        qv_test::audio::writeWav (file, qv_test::audio::noise (rate, seconds, 0.3f, 2), rate, 24);
-        return file;
-    }
-
-    static bool isIdle (AnalysisManager& manager)
-    {
-        const auto state = manager.getState();
-        return state.queue.isEmpty() && state.chunkInInference == nullptr && state.chunkInAlgorithmicProcessing == nullptr;
-    }
-
-    const double rate = 48000.0;
-    juce::File logFile;
-    qv_test::EnvironmentOverrides environment;
 };
 } // namespace
 
@@ -312,7 +220,7 @@ TEST_F (SchedulerTest, AFailedInferenceStopsOnlyItsOwnAnalysable)
     ASSERT_TRUE (waitFor ([&] { return failing->inferenceFailed.load() && isIdle (manager); }, 30000));
     const auto state = manager.getState();
     EXPECT_EQ (state.errorText, "Inference failed - error: fake worker failure");
-    EXPECT_EQ (state.inferenceResult, InferenceChunkProcessor::Result::Success); // handled
+    EXPECT_EQ (state.inferenceResult, InferenceChunkProcessor::Result::Failed); // the last run's
     EXPECT_EQ (state.processedChunkCount, 0);
 
     const auto status = manager.getStatus();

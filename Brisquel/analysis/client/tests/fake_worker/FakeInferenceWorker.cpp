@@ -14,9 +14,14 @@
 //                      in-pairs: as echo, but each odd request is answered only once the
 //                      request after it has arrived (a client that sends one request at a
 //                      time never hears back).
+//   FAKE_WORKER_HOLD   n: request n (counted from 1 for each worker) is answered only once the
+//                      next request has come; the worker reads nothing meanwhile, so that one
+//                      waits unread in the pipe. With FAKE_WORKER_RELEASE set, request n is
+//                      answered once that file exists instead.
+//   FAKE_WORKER_FAIL   n: request n is answered at once with an error and no audio.
 //   FAKE_WORKER_STDERR_BYTES  writes this many bytes to standard error at the start.
 //   FAKE_WORKER_LOG    a file that gets one line per event ("start <pid>", "heartbeat",
-//                      "request <steps>", "exit").
+//                      "request <steps> audio <fingerprint of the request's audio>", "exit").
 //   FAKE_WORKER_IDLE_MS  ends after this long without a message (default 60000).
 
 #include <Brisquel/analysis/ipc/DroppedMessage.h>
@@ -35,8 +40,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <sys/ioctl.h>
 #include <utility>
 #include <unistd.h>
 
@@ -54,6 +62,20 @@ void logEvent (const juce::String& line)
         juce::File (path).appendText (line + "\n", false, false, "\n");
 }
 
+/** Tells the requests of different chunks apart in the log: a hash of the audio's first channel. */
+juce::String fingerprint (const juce::AudioBuffer<float>& audio)
+{
+    if (audio.getNumChannels() == 0 || audio.getNumSamples() == 0)
+        return "-";
+    const std::string_view bytes (reinterpret_cast<const char*> (audio.getReadPointer (0)), sizeof (float) * (size_t) audio.getNumSamples());
+    return juce::String::toHexString ((juce::int64) std::hash<std::string_view> {} (bytes));
+}
+
+bool isRequestNumber (const char* variable, int request)
+{
+    return environment (variable).getIntValue() == request;
+}
+
 class FakeWorker : public PipeConnection
 {
 public:
@@ -69,7 +91,13 @@ public:
 
         if (auto request = InferenceInputMessage::fromMemoryBlock (block))
         {
-            logEvent ("request " + inferenceStepsToString (request->steps).trim());
+            const int number = ++requestsRead;
+            if (environment ("FAKE_WORKER_LOG").isNotEmpty())
+                logEvent ("request " + inferenceStepsToString (request->steps).trim() + " audio " + fingerprint (request->buffer));
+            if (isRequestNumber ("FAKE_WORKER_HOLD", number))
+                holdUntilReleased();
+            if (isRequestNumber ("FAKE_WORKER_FAIL", number))
+                return answer (*request, true);
             if (environment ("FAKE_WORKER_MODE") != "in-pairs")
                 return answer (*request);
 
@@ -109,10 +137,33 @@ public:
 
 private:
     std::unique_ptr<InferenceInputMessage> heldRequest; // [in-pairs mode]
+    int requestsRead = 0;
 
-    void answer (const InferenceInputMessage& request)
+    /** Waits on the reading thread, so nothing else is read meanwhile, until a frame waits in
+        the worker's end of the pipe (another reader of a FIFO sees the bytes it holds) or the
+        release file exists; at most until the idle limit. */
+    void holdUntilReleased()
     {
-        const auto mode = environment ("FAKE_WORKER_MODE", "echo");
+        const auto release = environment ("FAKE_WORKER_RELEASE");
+        const int fd = ::open ((pipePath + "_in").toRawUTF8(), O_RDONLY | O_NONBLOCK);
+        const auto limit = juce::Time::getMillisecondCounter() + (juce::uint32) environment ("FAKE_WORKER_IDLE_MS", "60000").getIntValue();
+        for (;;)
+        {
+            int waiting = 0;
+            if (release.isNotEmpty() ? juce::File (release).exists() : (fd >= 0 && ::ioctl (fd, FIONREAD, &waiting) == 0 && waiting > 0))
+                break;
+            if (juce::Time::getMillisecondCounter() > limit)
+                break;
+            juce::Thread::sleep (2);
+        }
+        if (fd >= 0)
+            ::close (fd);
+        lastActivity = juce::Time::getMillisecondCounter();
+    }
+
+    void answer (const InferenceInputMessage& request, bool failThisOne = false)
+    {
+        const auto mode = failThisOne ? juce::String ("error") : environment ("FAKE_WORKER_MODE", "echo");
 
         if (mode == "die")
             std::_Exit (3);
@@ -160,7 +211,9 @@ private:
 
         InferenceOutputMessage output (request.id, request.sampleRate, failing ? "fake worker failure" : "",
                                        skipBandwidth ? "Bandwidth extension skipped" : "", labels, pitch);
-        output.buffer = request.buffer;
+        // A failure of its own sends no audio back, as the worker's failures do.
+        if (! failThisOne)
+            output.buffer = request.buffer;
         if (! failing && request.steps.contains (InferenceStep::Isolation))
             output.isolationBuffer = request.buffer;
         if (! failing && ! skipBandwidth && request.steps.contains (InferenceStep::Bandwidth))
