@@ -43,13 +43,13 @@ void addClicks (juce::AudioBuffer<float>& buffer, const std::vector<int>& positi
 namespace
 {
 bool writeAs (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate,
-              int bitsPerSample)
+              int bitsPerSample, int qualityOption = 0)
 {
     file.deleteFile();
     std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
     if (stream == nullptr)
         return false;
-    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), bitsPerSample, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), bitsPerSample, {}, qualityOption));
     if (writer == nullptr)
         return false;
     stream.release();
@@ -67,6 +67,12 @@ bool writeFlac (const juce::File& file, const juce::AudioBuffer<float>& buffer, 
 {
     juce::FlacAudioFormat flac;
     return writeAs (flac, file, buffer, sampleRate, bitsPerSample);
+}
+
+bool writeOgg (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate)
+{
+    juce::OggVorbisAudioFormat ogg;
+    return writeAs (ogg, file, buffer, sampleRate, 16, 5);
 }
 
 juce::MemoryBlock withFlacLength (juce::MemoryBlock flacBytes, juce::int64 frames)

@@ -19,6 +19,9 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, d
 /** Writes a buffer as a FLAC file (16-bit unless told otherwise). */
 bool writeFlac (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bitsPerSample = 16);
 
+/** Writes a buffer as an Ogg Vorbis file (JUCE's middle quality). */
+bool writeOgg (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate);
+
 /** The bytes of a FLAC file with the length its header names set to `frames`: a header that
     claims more (or less) than the file holds. */
 juce::MemoryBlock withFlacLength (juce::MemoryBlock flacBytes, juce::int64 frames);

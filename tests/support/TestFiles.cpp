@@ -12,6 +12,14 @@ juce::MemoryBlock bytesOf (const juce::File& file)
     return block;
 }
 
+juce::File writeBytes (const juce::File& file, const juce::MemoryBlock& bytes, size_t count)
+{
+    // Zero bytes would delete the file rather than empty it.
+    const auto size = juce::jmin (count, bytes.getSize());
+    const bool written = size == 0 ? file.deleteFile() && file.create().wasOk() : file.replaceWithData (bytes.getData(), size);
+    return written ? file : juce::File();
+}
+
 juce::String namesBelow (const juce::File& folder, bool recursive)
 {
     juce::StringArray names;

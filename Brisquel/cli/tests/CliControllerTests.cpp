@@ -163,12 +163,12 @@ TEST_F (CliControllerTest, unusableInputsFailWithTheirMessageAndLeaveTheInputAlo
     };
 
     const Case cases[] = {
-        { "empty", "empty.wav", [] (const juce::File& f) { f.create(); }, "FAILED - Cannot read: empty.wav" },
+        { "empty", "empty.wav", [] (const juce::File& f) { f.create(); }, "FAILED - Cannot read: empty.wav (it is not a readable audio file)" },
         { "not audio", "text.flac", [] (const juce::File& f) { f.replaceWithText ("hello"); },
-          "FAILED - Cannot read: text.flac" },
+          "FAILED - Cannot read: text.flac (it is not a readable audio file)" },
         { "wrongly named", "take.flac",
           [] (const juce::File& f) { qv_test::audio::writeWav (f, qv_test::audio::sine (8000, 0.5, 200), 8000); },
-          "FAILED - Cannot read: take.flac" },
+          "FAILED - Cannot read: take.flac (it is not a readable audio file)" },
         { "truncated", "cut.wav",
           [&] (const juce::File& f)
           {
@@ -176,7 +176,7 @@ TEST_F (CliControllerTest, unusableInputsFailWithTheirMessageAndLeaveTheInputAlo
               bytes.append (juce::HeapBlock<char> (4000, true).get(), 4000);
               f.replaceWithData (bytes.getData(), bytes.getSize());
           },
-          "FAILED - Cannot read: cut.wav" },
+          "FAILED - Cannot read: cut.wav (it ends after 0.3 s of its declared 10.0 s)" },
         { "over two hours", "long.wav",
           [&] (const juce::File& f)
           {
@@ -193,7 +193,7 @@ TEST_F (CliControllerTest, unusableInputsFailWithTheirMessageAndLeaveTheInputAlo
               qv_test::audio::writeWav (f, qv_test::audio::sine (8000, 0.5, 200), 8000);
               ::chmod (f.getFullPathName().toRawUTF8(), 0);
           },
-          "FAILED - Cannot read: locked.wav" },
+          "FAILED - Cannot read: locked.wav (it cannot be opened (Permission denied))" },
     };
 
     for (const auto& c : cases)

@@ -1,5 +1,13 @@
 #include "CliProgramRun.h"
 
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace cli_program_run
 {
 Result runCommand (const juce::StringArray& command, int timeoutMs, Streams streams)
@@ -24,5 +32,45 @@ Result run (juce::StringArray arguments, int timeoutMs, Streams streams)
 {
     arguments.insert (0, QV_TEST_BRISQUEL_PROGRAM);
     return runCommand (arguments, timeoutMs, streams);
+}
+
+int start (const juce::StringArray& arguments, const juce::File& log)
+{
+    std::vector<std::string> texts { QV_TEST_BRISQUEL_PROGRAM };
+    for (const auto& argument : arguments)
+        texts.push_back (argument.toStdString());
+    std::vector<char*> argv;
+    for (auto& text : texts)
+        argv.push_back (text.data());
+    argv.push_back (nullptr);
+    const auto logPath = log.getFullPathName().toStdString();
+
+    const auto child = ::fork();
+    if (child == 0)
+    {
+        ::setpgid (0, 0);
+        const int fd = ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0)
+            ::_exit (97);
+        ::dup2 (fd, 1);
+        ::dup2 (fd, 2);
+        ::execv (argv[0], argv.data());
+        ::_exit (98);
+    }
+    return child;
+}
+
+int waitForEnd (int processId, int timeoutMs)
+{
+    int status = 0;
+    for (int waited = 0; waited < timeoutMs; waited += 10)
+    {
+        if (::waitpid (processId, &status, WNOHANG) == processId)
+            return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+        juce::Thread::sleep (10);
+    }
+    ::kill (-processId, SIGKILL);
+    ::waitpid (processId, &status, 0);
+    return -1;
 }
 } // namespace cli_program_run

@@ -25,4 +25,13 @@ Result runCommand (const juce::StringArray& command, int timeoutMs, Streams stre
 
 /** Runs the built standalone program with the arguments. */
 Result run (juce::StringArray arguments, int timeoutMs, Streams streams = Streams::outputAndError);
+
+/** The built program started as a shell starts a job, in a process group of its own with its
+    worker, so that a test can signal it while it runs; standard output and standard error go
+    to `log`. The process id, or -1. */
+int start (const juce::StringArray& arguments, const juce::File& log);
+
+/** How a started program ended: its exit code, or 128 + the signal that ended it; -1 when it
+    did not end within the time, and then it is killed with its group. */
+int waitForEnd (int processId, int timeoutMs);
 } // namespace cli_program_run

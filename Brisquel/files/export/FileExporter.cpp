@@ -14,7 +14,7 @@
 #include <qv_dsp/playback/PlayHeadState.h>
 #include <qv_util/files/FileReplacement.h>
 #include <qv_util/files/ProductFolders.h>
-#include <qv_util/audio/ProductAudioFormats.h>
+#include <qv_util/audio/AudioFileOpening.h>
 #include <qv_util/qv_util.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,9 +25,7 @@ constexpr const char* lastExportFolderKey = "lastSelectedExportFolder";
 
 juce::StringPairArray readMetadata (const juce::File& file)
 {
-    juce::AudioFormatManager formats;
-    qv_util::registerProductAudioFormats (formats);
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const auto reader = qv_util::createAudioFileReader (file);
     return reader != nullptr ? reader->metadataValues : juce::StringPairArray();
 }
 

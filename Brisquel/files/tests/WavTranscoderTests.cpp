@@ -17,24 +17,6 @@
 
 namespace
 {
-bool writeOgg (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
-{
-    juce::OggVorbisAudioFormat ogg;
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-
-    if (! stream->openedOk())
-        return false;
-
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        ogg.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), 16, {}, 5));
-
-    if (writer == nullptr)
-        return false;
-
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-}
-
 int modeOf (const juce::File& file)
 {
     struct stat info {};
@@ -113,7 +95,7 @@ TEST_F (WavTranscoderTest, oggVorbisBecomesA24BitWav)
 {
     const auto tone = qv_test::audio::sine (44100.0, 1.0, 440.0, 0.5f, 2);
     const auto ogg = inputs.child ("take.ogg");
-    ASSERT_TRUE (writeOgg (ogg, tone, 44100.0));
+    ASSERT_TRUE (qv_test::audio::writeOgg (ogg, tone, 44100.0));
 
     const auto audio = transcodeGood (ogg, 44100.0, 2);
 
@@ -189,7 +171,7 @@ TEST_F (WavTranscoderTest, limitsRefuseLongAndWideFilesBeforeDecodingThemWhole)
 {
     const auto tone = qv_test::audio::sine (48000.0, 2.0, 440.0, 0.5f, 2);
     const auto ogg = inputs.child ("two seconds.ogg");
-    ASSERT_TRUE (writeOgg (ogg, tone, 48000.0));
+    ASSERT_TRUE (qv_test::audio::writeOgg (ogg, tone, 48000.0));
     const auto m4a = inputs.child ("two seconds.m4a");
     const bool haveAac = encoded_test_file::writeAac (m4a, tone, 48000);
 

@@ -1,46 +1,34 @@
 // The one way a user's file is opened: once, without waiting, checked on its descriptor and
 // read through it; and its audio reader, which never makes up what a cut-off FLAC lacks.
+#include "OutsideFileTest.h"
+
 #include <qv_util/audio/AudioFileOpening.h>
 #include <qv_util/audio/AudioFileReport.h>
 #include <qv_util/audio/FlacLength.h>
 #include <qv_util/files/OpenedFile.h>
-#include <support/TempHome.h>
 #include <support/TestAudio.h>
+#include <support/TestFiles.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <future>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace
 {
-class OpenedFileTest : public qv_test::TempHomeTest
+class OpenedFileTest : public OutsideFileTest
 {
 protected:
-    juce::File fifo (const juce::String& name) const
-    {
-        const auto file = home().getChildFile (name);
-        EXPECT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
-        return file;
-    }
-
-    /** Runs `open` on a thread of its own, so that one that blocks fails the test instead of
-        holding the whole test program. */
+    /** Opens on a thread of its own; nothing when the open waited. */
     static std::optional<qv_util::OpenedFile> openSoon (const juce::File& file)
     {
-        auto done = std::async (std::launch::async, [file] { return qv_util::OpenedFile::open (file); });
-        if (done.wait_for (std::chrono::seconds (20)) != std::future_status::ready)
-        {
-            done.share(); // left to block; the test has failed
+        std::optional<qv_util::OpenedFile> opened;
+        if (! endsSoon ([&opened, file] { opened = qv_util::OpenedFile::open (file); }))
             return std::nullopt;
-        }
-        return done.get();
+        return opened;
     }
 
     static juce::String readAll (juce::InputStream& stream) { return stream.readEntireStreamAsString(); }
@@ -50,21 +38,6 @@ protected:
         const auto file = home().getChildFile (name);
         EXPECT_TRUE (qv_test::audio::writeFlac (file, qv_test::audio::noise (48000.0, seconds, 0.3f, 2), 48000.0));
         return file;
-    }
-
-    juce::File withBytes (const juce::String& name, const juce::MemoryBlock& bytes) const
-    {
-        const auto file = home().getChildFile (name);
-        EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
-        return file;
-    }
-
-    static juce::MemoryBlock bytesOf (const juce::File& file, size_t count = std::numeric_limits<size_t>::max())
-    {
-        juce::MemoryBlock bytes;
-        EXPECT_TRUE (file.loadFileAsData (bytes));
-        bytes.setSize (juce::jmin (count, bytes.getSize()));
-        return bytes;
     }
 };
 
@@ -104,11 +77,7 @@ TEST_F (OpenedFileTest, onlyARegularFileIsOpenedAndWhatElseThePathNamesIsSaidInW
     const auto linkToZero = home().getChildFile ("zero.wav");
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (linkToZero, true));
     const auto socketFile = home().getChildFile ("socket.wav");
-    const int socketFd = ::socket (AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::strncpy (address.sun_path, socketFile.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
-    ASSERT_EQ (::bind (socketFd, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+    const int socketFd = bindSocket (socketFile);
 
     using K = qv_util::OpenedFile::Kind;
     struct Case
@@ -175,27 +144,28 @@ TEST_F (OpenedFileTest, whatIsSwappedInAfterTheOpenIsNeverReadAndStreamsKeepThei
 // success; the header's length is believed only when the frames that hold it decode.
 TEST_F (OpenedFileTest, aFlacFileThatEndsBeforeItsHeaderSaysHasNoReaderAndSaysWhereItEnds)
 {
-    const auto whole = flacOf ("take.flac", 3.0);
-    const auto bytes = bytesOf (whole);
+    const auto bytes = qv_test::bytesOf (flacOf ("take.flac", 3.0));
 
     struct Case
     {
         const char* name;
         juce::MemoryBlock bytes;
+        size_t count;
         const char* fault; // a wildcard; empty: read as a whole file
     };
+    const auto all = bytes.getSize();
     const Case cases[] = {
-        { "whole", bytes, "" },
-        { "cut to 64 bytes", bytesOf (whole, 64), "ends after 0.0 s of its declared 3.0 s" },
-        { "cut in half", bytesOf (whole, bytes.getSize() / 2), "ends after 1.? s of its declared 3.0 s" },
-        { "its last byte missing", bytesOf (whole, bytes.getSize() - 1), "ends after 2.9?? s of its declared 3.000 s" },
-        { "a header that claims two hours", qv_test::audio::withFlacLength (bytes, 48000 * 7200),
+        { "whole", bytes, all, "" },
+        { "cut to 64 bytes", bytes, 64, "ends after 0.0 s of its declared 3.0 s" },
+        { "cut in half", bytes, all / 2, "ends after 1.? s of its declared 3.0 s" },
+        { "its last byte missing", bytes, all - 1, "ends after 2.9?? s of its declared 3.000 s" },
+        { "a header that claims two hours", qv_test::audio::withFlacLength (bytes, 48000 * 7200), all,
           "ends after 3.0 s of its declared 7200.0 s" },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto file = withBytes ("case.flac", c.bytes);
+        const auto file = qv_test::writeBytes (home().getChildFile ("case.flac"), c.bytes, c.count);
         juce::String fault = "stale";
         const auto reader = qv_util::createAudioFileReader (file, fault);
         EXPECT_TRUE (fault.matchesWildcard (c.fault, false)) << fault;
@@ -216,7 +186,8 @@ TEST_F (OpenedFileTest, aWholeFlacFileIsConfirmedFromItsLastFrameAndACutOneIsCou
     EXPECT_EQ (qv_util::countDecodableFlacFrames (wholeStream, 60 * 48000), 60 * 48000);
     EXPECT_LT (wholeStream.bytesRead * 20, opened.getSize()) << wholeStream.bytesRead << " bytes read";
 
-    const auto claimed = withBytes ("claims more.flac", qv_test::audio::withFlacLength (bytesOf (whole), 61 * 48000));
+    const auto claimed = qv_test::writeBytes (home().getChildFile ("claims more.flac"),
+                                              qv_test::audio::withFlacLength (qv_test::bytesOf (whole), 61 * 48000));
     auto claimedStream = qv_util::OpenedFile::open (claimed).createInputStream();
     EXPECT_EQ (qv_util::countDecodableFlacFrames (*claimedStream, 61 * 48000), 60 * 48000);
 }
@@ -233,14 +204,9 @@ TEST_F (OpenedFileTest, anAudioReaderIsMadeOnlyForARegularFileAndSaysWhyNot)
                                        std::pair { notAudio, qv_util::noFormatReadsItFault } })
     {
         SCOPED_TRACE (file.getFileName());
-        auto made = std::async (std::launch::async, [file = file]
-        {
-            juce::String why;
-            const bool hasReader = qv_util::createAudioFileReader (file, why) != nullptr;
-            return std::pair { hasReader, why };
-        });
-        ASSERT_EQ (made.wait_for (std::chrono::seconds (20)), std::future_status::ready);
-        const auto [hasReader, why] = made.get();
+        bool hasReader = true;
+        juce::String why;
+        ASSERT_TRUE (endsSoon ([&, file = file] { hasReader = qv_util::createAudioFileReader (file, why) != nullptr; }));
         EXPECT_FALSE (hasReader);
         EXPECT_EQ (why, juce::String (fault));
         EXPECT_FALSE (qv_util::readAudioFileInfo (file).sampleRate.has_value());

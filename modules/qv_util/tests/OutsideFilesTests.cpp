@@ -1,41 +1,17 @@
 // Files the product finds rather than is given: what a path names before it is opened, the
 // settings files read at every start, and names from a folder listing that are not UTF-8.
+#include "OutsideFileTest.h"
+
 #include <qv_util/qv_util.h>
-#include <support/TempHome.h>
 
 #include <gtest/gtest.h>
 
-#include <future>
-
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace
 {
-class OutsideFiles : public qv_test::TempHomeTest
-{
-protected:
-    juce::File fifo (const juce::String& name) const
-    {
-        const auto file = home().getChildFile (name);
-        EXPECT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
-        return file;
-    }
-
-    /** Runs `read` on a thread of its own: a reader that blocks fails the test instead of
-        holding the whole test program. */
-    template <typename Read>
-    static bool endsSoon (Read read)
-    {
-        auto done = std::async (std::launch::async, read);
-        const bool ended = done.wait_for (std::chrono::seconds (20)) == std::future_status::ready;
-        if (! ended)
-            done.share(); // left to block; the test has failed
-        return ended;
-    }
-};
+using OutsideFiles = OutsideFileTest;
 
 TEST_F (OutsideFiles, aPathIsCheckedAndReadOnlyAsARegularFileAndNeverWaitsForAWriter)
 {
@@ -47,11 +23,7 @@ TEST_F (OutsideFiles, aPathIsCheckedAndReadOnlyAsARegularFileAndNeverWaitsForAWr
     const auto linkToPipe = home().getChildFile ("link to pipe.ini");
     ASSERT_TRUE (pipe.createSymbolicLink (linkToPipe, true));
     const auto socketFile = home().getChildFile ("socket");
-    const int socketFd = ::socket (AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::strncpy (address.sun_path, socketFile.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
-    ASSERT_EQ (::bind (socketFd, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+    const int socketFd = bindSocket (socketFile);
 
     using K = qv_util::FileCheck;
     struct Case
