@@ -9,7 +9,9 @@
 #include <qv_util/text/TextUtilities.h>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+ #include <fcntl.h>
  #include <sys/stat.h>
+ #include <unistd.h>
 #endif
 
 namespace
@@ -20,6 +22,52 @@ constexpr int streamVersion = 2;
 // Records of the first version held their audio inline and no rate; it was always this one.
 constexpr double inlineAudioSampleRate = 44100.0;
 constexpr int fileNameLetters = 16;
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+/** File::isAChildOf, without its walk up one parent at a time (a copy of the path each), which
+    costs the square of the depth. */
+bool isBelowInText (const juce::File& file, const juce::File& folder)
+{
+    const auto& folderPath = folder.getFullPathName();
+    return file.getFullPathName().startsWith (folderPath.endsWithChar ('/') ? folderPath : folderPath + "/");
+}
+
+/** Whether a component of `file` below `folder` is a link. A missing component (or one that
+    cannot be looked at) is no link, and neither is anything below it. The walk goes down from
+    the folder, each component looked at from the one above it: looking up each one by its
+    whole path would cost the square of the depth. */
+bool passesThroughLink (const juce::File& file, const juce::File& folder)
+{
+    const auto below = file.getFullPathName().substring (folder.getFullPathName().length());
+    auto components = juce::StringArray::fromTokens (below, "/", "");
+    components.removeEmptyStrings();
+
+    int current = ::open (folder.getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    bool throughLink = false;
+
+    for (int i = 0; current >= 0 && i < components.size(); ++i)
+    {
+        struct stat info;
+        const auto* name = components[i].toRawUTF8();
+        if (::fstatat (current, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            break;
+        if (S_ISLNK (info.st_mode))
+        {
+            throughLink = true;
+            break;
+        }
+        const int next = (i + 1 < components.size() && S_ISDIR (info.st_mode))
+                             ? ::openat (current, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                             : -1;
+        ::close (current);
+        current = next;
+    }
+
+    if (current >= 0)
+        ::close (current);
+    return throughLink;
+}
+#endif
 } // namespace
 
 //==============================================================================
@@ -34,19 +82,8 @@ bool analysis_files::isInside (const juce::File& file, const juce::File& folder)
     if (file == folder)
         return true;
 
-    if (file.isAChildOf (folder))
-    {
-        bool throughLink = false;
-        for (auto f = file; f != folder && ! throughLink; f = f.getParentDirectory())
-        {
-            // A missing component (or one that cannot be looked at) is judged by its parent,
-            // as isInside does; only a link can lead elsewhere.
-            struct stat info;
-            throughLink = ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
-        }
-        if (! throughLink)
-            return true;
-    }
+    if (isBelowInText (file, folder) && ! passesThroughLink (file, folder))
+        return true;
 #endif
     return qv_util::folders::isInside (file, folder);
 }
