@@ -41,16 +41,11 @@ bool InferenceIPCConnection::openPipe()
 
     // An existing pipe of the name is reused, but JUCE takes anything that has the name: a
     // plain file there would be read and written as if it were the pipe.
-    for (const auto* end : { "_in", "_out" })
+    if (const auto inTheWay = pipe_location::findEndInTheWay (pipePath); inTheWay.isNotEmpty())
     {
-        const auto path = pipePath + end;
-
-        if (pipe_location::getPathKind (path) == pipe_location::PathKind::other)
-        {
-            qv_util::logError ("InferenceIPCConnection::openPipe - something other than a pipe is in the way: " + path);
-            pipePath = {};
-            return false;
-        }
+        qv_util::logError ("InferenceIPCConnection::openPipe - something other than a pipe is in the way: " + inTheWay);
+        pipePath = {};
+        return false;
     }
 
     const auto created = createPipe (pipePath);

@@ -90,7 +90,8 @@ InferenceChunkProcessor::InferenceChunkProcessor (Options o)
     removeAbandonedPipesOnce();
 
     const auto* const environmentName = std::getenv ("QV_PIPE_NAME");
-    if (environmentName != nullptr && *environmentName != 0)
+    pipeNamedByEnvironment = environmentName != nullptr && *environmentName != 0;
+    if (pipeNamedByEnvironment)
     {
         // The name is refused as any invalid one is (no worker is started for it), and shown
         // with its broken bytes replaced: JUCE's reader would take bytes beyond them.
@@ -395,6 +396,22 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::connectToChildProcess (
         // next worker gets a fresh connection.
         qv_util::logWarning ("InferenceChunkProcessor - the inference worker no longer listens on the pipe, connecting again");
         disconnect();
+    }
+
+    // What is in the way of the pipe's files does not go by itself: no worker could make or
+    // read that pipe, and waiting for one would spend the whole connection budget.
+    if (const auto path = pipe_location::getPipePath (pipeName); path.isNotEmpty())
+    {
+        if (const auto inTheWay = pipe_ownership::findFileInTheWay (path); inTheWay.isNotEmpty())
+        {
+            const auto error = (pipeNamedByEnvironment ? "QV_PIPE_NAME '" : "The inference pipe '") + pipeName
+                               + "' cannot be used: something other than " + (inTheWay.endsWith ("_lock") ? "a lock file" : "a pipe")
+                               + " is in the way: " + inTheWay + ".";
+            qv_util::logError ("InferenceChunkProcessor::connectToChildProcess - " + error);
+            const juce::ScopedLock sl (textLock);
+            lastError = error;
+            return Result::Failed;
+        }
     }
 
     startChildProcess();

@@ -207,6 +207,7 @@ private:
     pipe_ownership::Claim claim;
     bool startedChild = false;
     juce::String pipeName;
+    bool pipeNamedByEnvironment = false; // by QV_PIPE_NAME; set in the constructor only
     std::atomic<bool> heartbeatRequested { false }, inferenceRequested { false };
     juce::int64 runsGiven = 0; // [messageLock]
     // The last run taken out of hand, and whether it failed: a run given behind it after it

@@ -38,6 +38,14 @@ PathKind getPathKind (const juce::String& path)
     return S_ISFIFO (info.st_mode) ? PathKind::fifo : PathKind::other;
 }
 
+juce::String findEndInTheWay (const juce::String& pipePath)
+{
+    for (const auto* end : { "_in", "_out" })
+        if (getPathKind (pipePath + end) == PathKind::other)
+            return pipePath + end;
+    return {};
+}
+
 bool ensurePrivatePipeFolder()
 {
     const auto folder = getPipeFolder();

@@ -31,6 +31,11 @@ enum class PathKind
 };
 [[nodiscard]] PathKind getPathKind (const juce::String& path);
 
+/** The end of the pipe at `pipePath` ("_in" or "_out") that something other than a FIFO holds
+    (a file, a folder or a link); empty when there is none. No worker makes or reads a pipe past
+    it, however long one waits. */
+[[nodiscard]] juce::String findEndInTheWay (const juce::String& pipePath);
+
 /** The absolute path JUCE's NamedPipe uses for `name` (it appends "_in" and "_out");
     empty when the name is invalid or the folder is not private. */
 juce::String getPipePath (const juce::String& name);

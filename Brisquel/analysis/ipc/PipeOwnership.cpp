@@ -84,6 +84,17 @@ void Claim::release()
     pipePath = {};
 }
 
+juce::String findFileInTheWay (const juce::String& pipePath)
+{
+    if (const auto end = pipe_location::findEndInTheWay (pipePath); end.isNotEmpty())
+        return end;
+
+    // The claim opens the lock file without following links and for writing: a folder or a
+    // link there is never taken.
+    const juce::File lock (getLockPath (pipePath));
+    return lock.isSymbolicLink() || lock.isDirectory() ? lock.getFullPathName() : juce::String();
+}
+
 bool isClaimed (const juce::String& pipePath)
 {
     const int fd = ::open (getLockPath (pipePath).toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);

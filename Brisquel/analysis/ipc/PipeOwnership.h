@@ -35,6 +35,11 @@ private:
     JUCE_DECLARE_NON_COPYABLE (Claim)
 };
 
+/** The pipe's file that something else is in the way of: an end that is no FIFO (see
+    pipe_location::findEndInTheWay), or a folder or a link in place of the lock file, which no
+    client can claim; empty when there is none. */
+[[nodiscard]] juce::String findFileInTheWay (const juce::String& pipePath);
+
 /** True while some client holds the pipe's claim. */
 [[nodiscard]] bool isClaimed (const juce::String& pipePath);
 

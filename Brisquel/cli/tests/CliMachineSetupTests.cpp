@@ -1,5 +1,5 @@
 // The built program on machines set up in ways a user's may be: an install without the
-// inference worker, a link in the product's own folders.
+// inference worker, a pipe name that cannot be used, a link in the product's own folders.
 #include "CliProgramRun.h"
 
 #include <support/TempHome.h>
@@ -7,6 +7,8 @@
 #include <support/TestEnvironment.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -89,30 +91,81 @@ TEST (CliWithoutWorker, aFolderRunFailsEachFileWithTheSameMessageAndWaitsOnlyOnc
     EXPECT_GE (count (log, "Inference executable not found at path: "), 4) << "the start is tried at each connection";
 }
 
-// A refused QV_PIPE_NAME was looked up again every 100 ms of the client's two connection
-// waits: 30 s and 304 copies of the same log line for a file, and only "analysis error" on the
-// console. No wait makes such a name valid, so each file fails at once and says why.
-TEST (CliWithARefusedPipeName, eachFileFailsWithTheReasonOnTheConsoleAndTheNameIsLoggedOnce)
+// A QV_PIPE_NAME that no wait makes usable: a name that is refused, or one whose pipe files
+// something else is in the way of. A refused name was looked up again every 100 ms of the
+// client's two connection waits (30 s and 304 copies of the same log line for a file), a file
+// in the way cost the connection's whole wait (20 s); the console said only "analysis error"
+// or that the connection timed out. Each file now fails at once and says why.
+TEST (CliWithAPipeNameThatCannotBeUsed, eachFileFailsAtOnceWithTheReasonOnTheConsole)
 {
-    const qv_test::ScopedTempHome home;
-    const auto in = home.getFolder().getChildFile ("in");
-    ASSERT_TRUE (in.createDirectory().wasOk());
-    for (const auto* name : { "a.wav", "b.wav" })
-        ASSERT_TRUE (qv_test::audio::writeWav (in.getChildFile (name), qv_test::audio::sine (16000.0, 1.0, 200.0), 16000.0));
+    enum class InTheWay
+    {
+        nothing,
+        file,
+        folder,
+        link
+    };
+    struct Case
+    {
+        const char* name;
+        const char* pipeName;
+        const char* end; // of the pipe's file that something is in the way of
+        InTheWay thing;
+    };
+    const Case cases[] = {
+        { "a refused name", "no/such/pipe", "", InTheWay::nothing },
+        { "a file in place of the worker's end", "taken", "_in", InTheWay::file },
+        { "a folder in place of the client's end", "taken", "_out", InTheWay::folder },
+        { "a link in place of the worker's end", "taken", "_in", InTheWay::link },
+        { "a folder in place of the lock file", "taken", "_lock", InTheWay::folder },
+        { "a link in place of the lock file", "taken", "_lock", InTheWay::link },
+    };
 
-    const qv_test::ScopedEnvironment pipe ("QV_PIPE_NAME", "no/such/pipe");
-    const auto result = run ({ QV_TEST_BRISQUEL_PROGRAM, "--input", in.getFullPathName(), "--output",
-                               home.getFolder().getChildFile ("out").getFullPathName() });
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const qv_test::ScopedTempHome home;
+        const auto in = home.getFolder().getChildFile ("in");
+        ASSERT_TRUE (in.createDirectory().wasOk());
+        for (const auto* name : { "a.wav", "b.wav" })
+            ASSERT_TRUE (qv_test::audio::writeWav (in.getChildFile (name), qv_test::audio::sine (16000.0, 1.0, 200.0), 16000.0));
 
-    EXPECT_EQ (result.exitCode, 4) << result.output;
-    const juce::String reason ("Error: QV_PIPE_NAME 'no/such/pipe' is refused: a pipe name holds only letters, digits, "
-                               "'_', '-' and '.'.");
-    for (const auto* name : { "a.wav", "b.wav" })
-        EXPECT_TRUE (result.output.contains ("FAILED (analysis error) - " + juce::String (name) + "\n" + reason))
-            << result.output;
+        // The pipe folder as the program makes it: private to the user.
+        const auto pipes = home.getFolder().getChildFile (".config/Quorvane/Brisquel/pipes");
+        ASSERT_TRUE (pipes.getParentDirectory().createDirectory().wasOk());
+        ASSERT_EQ (::mkdir (pipes.getFullPathName().toRawUTF8(), 0700), 0);
+        const auto blocked = pipes.getChildFile (juce::String (c.pipeName) + c.end);
+        const auto elsewhere = home.getFolder().getChildFile ("elsewhere");
+        ASSERT_TRUE (elsewhere.replaceWithText ("not a pipe"));
+        if (c.thing == InTheWay::file)
+            ASSERT_TRUE (blocked.replaceWithText ("not a pipe"));
+        if (c.thing == InTheWay::folder)
+            ASSERT_TRUE (blocked.createDirectory().wasOk());
+        if (c.thing == InTheWay::link)
+            ASSERT_TRUE (elsewhere.createSymbolicLink (blocked, false));
 
-    const auto log = logOf (home.getFolder());
-    EXPECT_EQ (count (log, "no/such/pipe"), 1) << log;
+        const qv_test::ScopedEnvironment pipe ("QV_PIPE_NAME", c.pipeName);
+        const auto result = run ({ QV_TEST_BRISQUEL_PROGRAM, "--input", in.getFullPathName(), "--output",
+                                   home.getFolder().getChildFile ("out").getFullPathName() });
+
+        EXPECT_EQ (result.exitCode, 4) << result.output;
+        const juce::String reason = c.thing == InTheWay::nothing
+                                        ? "Error: QV_PIPE_NAME 'no/such/pipe' is refused: a pipe name holds only letters, digits, '_', "
+                                          "'-' and '.'."
+                                        : "Error: QV_PIPE_NAME 'taken' cannot be used: something other than "
+                                              + juce::String (juce::String (c.end) == "_lock" ? "a lock file" : "a pipe")
+                                              + " is in the way: " + blocked.getFullPathName() + ".";
+        for (const auto* name : { "a.wav", "b.wav" })
+            EXPECT_TRUE (result.output.contains ("FAILED (analysis error) - " + juce::String (name) + "\n" + reason))
+                << result.output;
+
+        const auto log = logOf (home.getFolder());
+        EXPECT_FALSE (log.contains ("Failed to connect to pipe after ")) << "no connection was waited for:\n" << log;
+        if (c.thing == InTheWay::nothing)
+            EXPECT_EQ (count (log, "no/such/pipe"), 1) << log;
+        else
+            EXPECT_TRUE (blocked.exists() || blocked.isSymbolicLink()) << "what was in the way is left as it was";
+    }
 }
 
 // Every run, even one that only lists the parameters, tidies the hand-off folder. With a link
