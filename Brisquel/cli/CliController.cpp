@@ -212,14 +212,14 @@ void CliController::abandonFile()
 
 void CliController::releaseAnalysable()
 {
-    if (currentAnalysable != nullptr)
+    // Out of the member first: the manager tells the tree of each chunk it takes back at once,
+    // and this controller, hearing of the failed file again, released it again from within.
+    if (const auto released = std::exchange (currentAnalysable, nullptr))
     {
-        if (isBeingAnalysed (*currentAnalysable))
-            cacheFoldersOfDroppedFiles.push_back (currentAnalysable->getCacheFolder());
-        currentAnalysable->removeFromAnalysisQueue();
+        if (isBeingAnalysed (*released))
+            cacheFoldersOfDroppedFiles.push_back (released->getCacheFolder());
+        released->removeFromAnalysisQueue();
     }
-
-    currentAnalysable.reset();
 
     if (transcodedInput != juce::File())
         transcodedInput.deleteFile();
