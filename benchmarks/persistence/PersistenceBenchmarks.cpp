@@ -125,8 +125,46 @@ void restoreAnHourFromTheOlderStream (benchmark::State& benchmarkState)
     }
     benchmarkState.counters["state MB"] = static_cast<double> (saved().stream.getSize()) / 1.0e6;
 }
+/** An hour whose Main lane holds range(0) regions, one after the other, as a session can store
+    them: the restore must take time in proportion. range(1) 0: the sections alternate; 1: they
+    come in pairs of the same section, which the restore merges. */
+void restoreAnHourWithManyRegions (benchmark::State& benchmarkState)
+{
+    brisquel::AnalysableState stored;
+    stored.ParseFromString (saved().message);
+    stored.clear_section_regions();
+    stored.clear_edited_section_regions();
+    const auto count = benchmarkState.range (0);
+    const auto step = 3600.0 / static_cast<double> (count);
+    for (juce::int64 i = 0; i < count; ++i)
+    {
+        auto& entry = *stored.mutable_section_regions()->add_entries();
+        entry.mutable_region()->set_section_name ((i >> benchmarkState.range (1)) % 2 == 0 ? "Breath" : "Dynamics");
+        entry.set_start_seconds (static_cast<double> (i) * step);
+        entry.set_end_seconds (static_cast<double> (i + 1) * step);
+    }
+    const auto message = stored.SerializeAsString();
+
+    Controller controller;
+    for (auto _ : benchmarkState)
+    {
+        brisquel::AnalysableState state;
+        state.ParseFromString (message);
+        auto analysable = Analysable::createFromState ("restored", &controller, {}, state, {}, false);
+        benchmark::DoNotOptimize (analysable->getChunks().size());
+
+        benchmarkState.PauseTiming();
+        analysable = nullptr;
+        benchmarkState.ResumeTiming();
+    }
+    benchmarkState.SetComplexityN (count);
+}
 } // namespace
 
+BENCHMARK (restoreAnHourWithManyRegions)
+    ->Unit (benchmark::kMillisecond)
+    ->ArgsProduct ({ benchmark::CreateRange (1 << 12, 1 << 20, 4), { 0, 1 } })
+    ->Complexity();
 BENCHMARK (restoreAnHourFromTheMessage)->Unit (benchmark::kMillisecond)->Iterations (10);
 BENCHMARK (restoreAnHourFromTheOlderStream)->Unit (benchmark::kMillisecond)->Iterations (10);
 

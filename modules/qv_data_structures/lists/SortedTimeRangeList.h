@@ -269,21 +269,43 @@ public:
     void mergeAdjacentIf (const NodePredicate& predicate,
                           const std::function<void (ValueType& previous, const ValueType& merged)>& combine = {})
     {
-        for (auto i = nodes.size(); --i >= 1;)
+        // A merged node's slot is emptied and the survivors are closed up once at the end:
+        // removing each from the array would move all behind it, its length squared over a
+        // long lane with merges all along it.
+        const auto closeUp = [this]
         {
-            auto* node = nodes.getUnchecked (i);
-            auto* previous = nodes.getUnchecked (i - 1);
+            auto* slots = nodes.getRawDataPointer();
+            int kept = 0;
+            for (int i = 0; i < nodes.size(); ++i)
+                if (slots[i] != nullptr)
+                    slots[kept++] = slots[i];
+            nodes.removeLast (nodes.size() - kept, false);
+        };
 
-            if (! predicate (*previous, *node))
-                continue;
+        try
+        {
+            for (auto i = nodes.size(); --i >= 1;)
+            {
+                auto* node = nodes.getUnchecked (i);
+                auto* previous = nodes.getUnchecked (i - 1);
 
-            if (combine)
-                combine (previous->value, node->value);
+                if (! predicate (*previous, *node))
+                    continue;
 
-            previous->range.setEnd (node->getEnd());
-            unlink (*node);
-            nodes.remove (i, true);
+                if (combine)
+                    combine (previous->value, node->value);
+
+                previous->range.setEnd (node->getEnd());
+                unlink (*node);
+                nodes.set (i, nullptr, true);
+            }
         }
+        catch (...)
+        {
+            closeUp();
+            throw;
+        }
+        closeUp();
     }
 
     /** Copies of the nodes of other that pass the filter (all of them without one), laid
@@ -313,10 +335,13 @@ public:
         juce::OwnedArray<Node> old;
         old.swapWith (nodes);
 
+        // Each node is taken from its slot, not removed from the front: that would move all
+        // the others every time, which over a long lane costs its length squared.
         auto t = range.getStart();
-        while (! old.isEmpty())
+        for (int i = 0; i < old.size(); ++i)
         {
-            NodePtr node (old.removeAndReturn (0));
+            NodePtr node (old.getUnchecked (i));
+            old.set (i, nullptr, false);
 
             if (juce::jmax (node->getStart(), t) - t > minimumGap)
                 insertAt (std::make_unique<Node> (filler, juce::Range<double> (t, node->getStart())), nodes.size());
