@@ -15,8 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <cstdlib>
-
 CustomStandaloneFilterApp::CustomStandaloneFilterApp()
     : startTime (juce::Time::getMillisecondCounterHiRes())
 {
@@ -81,15 +79,22 @@ void CustomStandaloneFilterApp::initialise (const juce::String& commandLine)
 
     mainWindow.reset (createWindow());
 
-    if (mainWindow != nullptr)
+    if (mainWindow == nullptr)
     {
-        audioDevices = std::make_unique<StandaloneAudioDevices> (mainWindow->getPluginHolder()->deviceManager);
-        mainWindow->setVisible (true);
+        // Without a window nothing could ever be asked of the program: it says how to work
+        // headless and ends, before its audio engine and worker start.
+        std::fputs ("Error: The window needs a display, and none was found (DISPLAY is not set or cannot be reached).\n"
+                    "To process audio without one: Brisquel --input <file or folder> --output <file or folder>\n"
+                    "Brisquel --help lists every option.\n",
+                    stderr);
+        std::fflush (stderr);
+        setApplicationReturnValue (cliUsageError);
+        quit();
         return;
     }
 
-    pluginHolder = createPluginHolder();
-    audioDevices = std::make_unique<StandaloneAudioDevices> (pluginHolder->deviceManager);
+    audioDevices = std::make_unique<StandaloneAudioDevices> (mainWindow->getPluginHolder()->deviceManager);
+    mainWindow->setVisible (true);
 }
 
 StandaloneFilterWindow* CustomStandaloneFilterApp::createWindow()
@@ -112,9 +117,6 @@ std::unique_ptr<juce::StandalonePluginHolder> CustomStandaloneFilterApp::createP
 
 void CustomStandaloneFilterApp::systemRequestedQuit()
 {
-    if (pluginHolder != nullptr)
-        pluginHolder->savePluginState();
-
     if (mainWindow != nullptr)
         mainWindow->getPluginHolder()->savePluginState();
 
@@ -147,7 +149,6 @@ void CustomStandaloneFilterApp::shutdown()
     }
     cliInterruption.reset();
     audioDevices.reset();
-    pluginHolder.reset();
     mainWindow.reset();
     appProperties.saveIfNeeded();
 }

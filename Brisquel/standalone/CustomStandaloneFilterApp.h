@@ -28,8 +28,8 @@ class MixpanelTracker;
 
 /** The application object of the standalone program. With a command line it runs headless:
     a console sink joins the logger and a CliController runs the batch and ends the program
-    with its exit code; no window opens. Without one it opens the product's window (or,
-    without a display, keeps a plug-in holder so the processor still plays).
+    with its exit code; no window opens. Without one it opens the product's window; without
+    a display it says how to run headless and ends with the usage error code.
     [message thread] */
 class CustomStandaloneFilterApp : public juce::JUCEApplication
 {
@@ -54,8 +54,7 @@ private:
     std::shared_ptr<qv_instrumentation::MixpanelTracker> tracker;
     juce::ApplicationProperties appProperties;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
-    std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
-    // After the holders: it watches their device manager and goes first.
+    // After the window: it watches its holder's device manager and goes first.
     std::unique_ptr<StandaloneAudioDevices> audioDevices;
     std::unique_ptr<CliController> cliController;
     // Before the controller, which starts the worker: a signal that came meanwhile still counts.

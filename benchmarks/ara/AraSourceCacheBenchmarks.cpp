@@ -1,5 +1,6 @@
 // The cache copy of a long host recording through the host's audio access, and the
 // low-resolution outline of it: time, throughput and the peak memory each adds.
+#include "../support/PeakResident.h"
 #include "../support/TemporaryHomeMain.h"
 #include "RepeatedTone.h"
 
@@ -12,34 +13,18 @@
 #include <qv_util/diagnostics/ProcessMemory.h>
 #include <support/ara/AraTestHost.h>
 
-#include <fstream>
-#include <string>
-
 const ARA::ARAFactory* JUCE_CALLTYPE createARAFactory();
 
 namespace
 {
 using qv_test::ara::AraTestHost;
 using qv_test::ara::HostAudio;
+using qv_bench::peakResidentMb;
+using qv_bench::resetPeakResident;
 
 constexpr double rate = 48000.0;
 constexpr int channels = 2;
 constexpr juce::int64 oneHour = (juce::int64) (rate * 3600.0);
-
-/** The peak resident memory since the last reset, in MB (VmHWM). */
-double peakResidentMb()
-{
-    std::ifstream status ("/proc/self/status");
-    for (std::string line; std::getline (status, line);)
-        if (line.rfind ("VmHWM:", 0) == 0)
-            return std::stod (line.substr (6)) / 1024.0;
-    return 0.0;
-}
-
-void resetPeakResident()
-{
-    std::ofstream ("/proc/self/clear_refs") << "5";
-}
 
 std::unique_ptr<HostAudio> oneHourOfTone()
 {

@@ -175,12 +175,17 @@ bool Analysable::setFormat (juce::int64 length, double newSampleRate, juce::uint
     return changed;
 }
 
+juce::int64 Analysable::getChunkLength (double rate) noexcept
+{
+    return static_cast<juce::int64> (rate) * chunkSeconds;
+}
+
 void Analysable::createChunks()
 {
     auto self = shared_from_this();
     juce::Array<std::shared_ptr<AnalysableChunk>> made;
 
-    const auto chunkLength = static_cast<juce::int64> (sampleRate) * chunkSeconds;
+    const auto chunkLength = getChunkLength (sampleRate);
     if (chunkLength > 0)
     {
         // Every chunk names its files in the analysis folder: look at the folder once for all.

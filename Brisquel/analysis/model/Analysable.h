@@ -37,6 +37,11 @@ class AnalysableState;
 class LufsInfo;
 } // namespace brisquel
 
+namespace stored_analysis
+{
+struct Counts;
+}
+
 /** The analysis of one audio file (the dry file): its format, its 30-second chunks, its
     parameters, its two region lanes, the processed audio file that fills up chunk by chunk
     and the cache folder holding all of its files.
@@ -263,6 +268,11 @@ public:
         folder or file outside the product's cache roots is refused with a log line and never
         moved, copied or deleted. A damaged message restores what it can, with log lines. */
     void fromProto (const brisquel::AnalysableState& state, bool fromOtherAnalysable);
+    /** Why a stored analysis of a recording (a session's) that holds `counts` cannot be one,
+        in words for the user that follow "it": a format that no recording has (no format at
+        all is one), more chunks than its length makes, or more regions than it can hold.
+        Empty when it can be one. [any thread] */
+    [[nodiscard]] static juce::String findImpossibleStoredState (const stored_analysis::Counts& counts);
     /** Brings the parameter tree of an older state up to date. */
     void migrateParameters();
     static void lufsInfoToProto (const qv_dsp::LufsInfo& info, brisquel::LufsInfo& message);
@@ -297,6 +307,8 @@ private:
     [[nodiscard]] bool isLiveCacheFolderOfAnother (const juce::String& storedPath) const;
     juce::File takeStoredCacheLocation (const juce::String& storedPath, bool fromOtherAnalysable, const char* origin);
     void removeChunksFromManager();
+    /** The samples of each 30-second chunk at that rate; 0 for none below 1 Hz. */
+    [[nodiscard]] static juce::int64 getChunkLength (double rate) noexcept;
     [[nodiscard]] bool takeStoredFormat (juce::int64 length, double rate, juce::int64 channels, const char* origin);
     void notifyChangedParameters (const juce::ValueTree& before);
     void registerCacheFolder();

@@ -9,6 +9,7 @@
 #include <Brisquel/processing/plosive/DetectionCache.h>
 #include <Brisquel/state/LegacyStream.h>
 #include <Brisquel/state/ParameterMigration.h>
+#include <Brisquel/state/StoredAnalysisCounts.h>
 
 #include <proto/brisquel_state.pb.h>
 
@@ -32,9 +33,23 @@ constexpr double minSampleRate = 1000.0;
 constexpr double maxSampleRate = 1536000.0;
 constexpr juce::int64 maxChannels = 1024;
 constexpr double maxSeconds = 7.0 * 24.0 * 3600.0;
+// A lane's regions come from detectors that step through the audio by 5 ms at the finest and
+// from edits of 30 ms at the least: no recording's lane holds one per millisecond.
+constexpr double maxRegionsPerSecond = 1000.0;
+constexpr juce::int64 regionsOfAnyRecording = 64;
 // The smallest chunk record of the older stream (version 1 of every record inside it).
 constexpr int minChunkRecordBytes = 64;
 constexpr int maxChunkRecords = 1 << 20;
+
+/** No rate stored goes with no audio; a rate that is stored is one a recording can have, or
+    every conversion of its samples to seconds and back overflows. */
+bool isPlausibleFormat (juce::int64 length, double rate, juce::int64 channels)
+{
+    const bool noFormat = rate == 0.0 && length == 0;
+    const bool plausibleRate = std::isfinite (rate) && rate >= minSampleRate && rate <= maxSampleRate;
+    return (noFormat || plausibleRate) && channels >= 0 && channels <= maxChannels && length >= 0
+        && static_cast<double> (length) <= juce::jmax (rate, 1.0) * maxSeconds;
+}
 
 // Stored paths are outside text: broken UTF-8 reads as "not stored".
 juce::String fromUtf8 (const std::string& text)
@@ -374,16 +389,40 @@ void Analysable::fromProto (const brisquel::AnalysableState& state, bool fromOth
 //==============================================================================
 bool Analysable::takeStoredFormat (juce::int64 length, double rate, juce::int64 channels, const char* origin)
 {
-    // No rate stored goes with no audio; a rate that is stored is one a recording can have,
-    // or every conversion of its samples to seconds and back overflows.
-    const bool noFormat = rate == 0.0 && length == 0;
-    const bool plausibleRate = std::isfinite (rate) && rate >= minSampleRate && rate <= maxSampleRate;
-    const bool plausible = (noFormat || plausibleRate) && channels >= 0 && channels <= maxChannels
-                        && length >= 0 && static_cast<double> (length) <= juce::jmax (rate, 1.0) * maxSeconds;
+    const bool plausible = isPlausibleFormat (length, rate, channels);
     if (! plausible)
         qv_util::logError (juce::String (origin) + " - Ignoring an implausible stored format: length=" + juce::String (length)
                            + " sampleRate=" + juce::String (rate) + " numChannels=" + juce::String (channels));
     return plausible;
+}
+
+juce::String Analysable::findImpossibleStoredState (const stored_analysis::Counts& counts)
+{
+    const auto length = counts.lengthInSamples;
+    const auto rate = counts.sampleRate;
+    // A recording has audio: "no format" is none of its formats.
+    if (! isPlausibleFormat (length, rate, counts.numChannels) || length <= 0 || counts.numChannels <= 0)
+    {
+        const auto channels = counts.numChannels == 1 ? juce::String ("1 channel") : juce::String (counts.numChannels) + " channels";
+        return "stores an audio format that no recording has: " + juce::String (rate) + " Hz, " + channels + ", "
+               + juce::String (length) + " samples";
+    }
+
+    const auto seconds = static_cast<double> (length) / rate;
+    const auto recording = "a recording of " + juce::String (seconds, 1) + " s";
+    const auto chunkLength = getChunkLength (rate);
+    const auto chunks = chunkLength > 0 ? (length + chunkLength - 1) / chunkLength : 0;
+    if (counts.chunks > chunks)
+        return "holds " + juce::String (counts.chunks) + " chunks of analysis, where " + recording + " has "
+               + juce::String (chunks);
+
+    const auto regions = regionsOfAnyRecording + static_cast<juce::int64> (seconds * maxRegionsPerSecond);
+    const auto most = " where " + recording + " holds at most " + juce::String (regions);
+    if (counts.regionsInFullestLane > regions)
+        return "holds " + juce::String (counts.regionsInFullestLane) + " regions in one lane," + most;
+    if (counts.detectedRanges > regions)
+        return "holds " + juce::String (counts.detectedRanges) + " detected ranges," + most;
+    return {};
 }
 
 bool Analysable::isLiveCacheFolderOfAnother (const juce::String& storedPath) const

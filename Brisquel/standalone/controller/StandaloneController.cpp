@@ -14,6 +14,7 @@
 
 #include <proto/brisquel_state.pb.h>
 #include <qv_dsp/playback/PlayHeadState.h>
+#include <qv_util/files/OpenedFile.h>
 #include <qv_util/qv_util.h>
 
 #include <cmath>
@@ -102,13 +103,22 @@ juce::Result StandaloneController::openAudioFile (const juce::File& file, const 
         return juce::Result::fail ("Error: The audio file was not found: " + file.getFullPathName());
 
     // Everything is checked before anything is replaced: a file without readable audio
-    // leaves the open file, its analysis and its temporary WAV as they were.
-    if (const auto refusal = input_audio_file::channelRefusal (file); refusal.isNotEmpty())
+    // leaves the open file, its analysis and its temporary WAV as they were. Every reader
+    // opens it without waiting; a named pipe or a device in its place is named as such.
+    const auto refuse = [this, &file] (const juce::String& message)
     {
-        lastOpenError = "Error: " + refusal;
-        qv_util::logWarning ("StandaloneController::openAudioFile - " + lastOpenError + " " + file.getFullPathName());
-        return juce::Result::fail (lastOpenError);
-    }
+        lastOpenError = message;
+        qv_util::logWarning ("StandaloneController::openAudioFile - " + message + " " + file.getFullPathName());
+        return juce::Result::fail (message);
+    };
+    const auto couldNotOpen = [&file] (const juce::String& problem)
+    { return "Error: Brisquel could not open \"" + file.getFileName() + "\": " + problem + "."; };
+
+    if (const auto opened = qv_util::OpenedFile::open (file); ! opened.isOpen())
+        return refuse (couldNotOpen ("it " + opened.getFault()));
+
+    if (const auto refusal = input_audio_file::channelRefusal (file); refusal.isNotEmpty())
+        return refuse ("Error: " + refusal);
 
     juce::File fresh;
     juce::String problem;
@@ -127,10 +137,7 @@ juce::Result StandaloneController::openAudioFile (const juce::File& file, const 
     {
         if (fresh != juce::File())
             fresh.deleteFile();
-        const auto message = "Error: Brisquel could not open \"" + file.getFileName() + "\": " + problem + ".";
-        qv_util::logWarning ("StandaloneController::openAudioFile - " + message + " " + file.getFullPathName());
-        lastOpenError = message;
-        return juce::Result::fail (message);
+        return refuse (couldNotOpen (problem));
     }
 
     audioFile = file;

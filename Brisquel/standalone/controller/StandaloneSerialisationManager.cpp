@@ -3,6 +3,7 @@
 #include <Brisquel/analysis/model/Analysable.h>
 #include <Brisquel/files/decoding/InputAudioFile.h>
 #include <Brisquel/settings/ApplicationSettings.h>
+#include <Brisquel/state/StoredAnalysisCounts.h>
 
 #include <proto/brisquel_state.pb.h>
 #include <qv_instrumentation/client/MixpanelTracker.h>
@@ -186,10 +187,23 @@ void StandaloneController::StandaloneSerialisationManager::loadState (std::optio
         return;
     }
 
+    // Counted before it is parsed: a few bytes can claim millions of chunks or regions, or a
+    // format that would leave an empty analysis in place of the open one.
+    const auto counted = stored_analysis::countSession (content->data(), content->size());
+    if (counted.has_value() && counted->analysis.has_value()
+        && qv_util::folders::isFullPathFromOutside (qv_util::stringFromUtf8Replacing (counted->audioFilePath)))
+    {
+        if (const auto impossible = Analysable::findImpossibleStoredState (*counted->analysis); impossible.isNotEmpty())
+        {
+            reportNotOpened ("Error: The session " + source->getFileName() + " was not opened: it " + impossible + ".");
+            return;
+        }
+    }
+
     bool restored = false;
     juce::String audioPath;
     brisquel::StandaloneState state;
-    if (state.ParseFromArray (content->data(), (int) content->size()))
+    if (counted.has_value() && state.ParseFromArray (content->data(), (int) content->size()))
     {
         audioPath = qv_util::stringFromUtf8Replacing (state.audio_file_path());
 

@@ -1,6 +1,7 @@
 #include "FileDropTarget.h"
 
 #include <Brisquel/ui/theme/text/Texts.h>
+#include <qv_util/files/OpenedFile.h>
 
 namespace bq2::editor
 {
@@ -63,10 +64,9 @@ namespace
 
     bool canRead (const juce::File& file)
     {
-        if (! file.existsAsFile() || file.getSize() <= 0)
-            return false;
-        juce::FileInputStream stream (file);
-        return stream.openedOk();
+        // Opened without waiting: a named pipe put in the file's place would hold the window.
+        const auto opened = qv_util::OpenedFile::open (file);
+        return opened.isOpen() && opened.getSize() > 0;
     }
 } // namespace
 

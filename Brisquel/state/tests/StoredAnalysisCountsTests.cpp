@@ -1,0 +1,127 @@
+#include <Brisquel/state/StoredAnalysisCounts.h>
+
+#include <proto/brisquel_state.pb.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace std::literals;
+
+namespace
+{
+brisquel::StandaloneState session()
+{
+    brisquel::StandaloneState state;
+    state.set_audio_file_path ("/home/user/take.wav");
+    auto& analysis = *state.mutable_analysable_state();
+    analysis.set_parameter_tree_xml ("<PARAMETERS/>");
+    analysis.set_length_in_samples (48000 * 65);
+    analysis.set_sample_rate (48000.0);
+    analysis.set_num_channels (2);
+    for (int i = 0; i < 3; ++i)
+        analysis.add_chunks()->mutable_analysis_cache()->add_ride_gain_db (-1.0f);
+    for (int i = 0; i < 5; ++i)
+        analysis.mutable_section_regions()->add_entries()->set_end_seconds (i + 1.0);
+    analysis.mutable_spot_regions()->add_entries();
+    analysis.add_detected_ranges()->set_end_seconds (2.0);
+    return state;
+}
+
+std::string bytesOf (const brisquel::StandaloneState& state)
+{
+    return state.SerializeAsString();
+}
+
+/** A field of the session holding the analysis given as bytes: the parser merges it into the
+    analysis stored before it. */
+std::string appendedAnalysis (std::string_view analysisBytes)
+{
+    std::string bytes ("\x12");
+    for (auto length = analysisBytes.size(); ; length >>= 7)
+    {
+        bytes += static_cast<char> ((length & 0x7f) | (length >= 0x80 ? 0x80 : 0));
+        if (length < 0x80)
+            break;
+    }
+    return bytes.append (analysisBytes);
+}
+
+std::string repeated (std::string_view entry, int times)
+{
+    std::string bytes;
+    for (int i = 0; i < times; ++i)
+        bytes += entry;
+    return bytes;
+}
+} // namespace
+
+// The counts agree with what the parser builds from the same bytes, also where the bytes store
+// a field twice (a number's last value wins, lists add up) or hold fields of no known number;
+// bytes the parser refuses are no message for the counts either.
+TEST (StoredAnalysisCounts, agreeWithTheParser)
+{
+    const auto real = bytesOf (session());
+    auto otherFormat = session();
+    otherFormat.clear_audio_file_path();
+    otherFormat.mutable_analysable_state()->clear_chunks();
+    otherFormat.mutable_analysable_state()->set_sample_rate (std::numeric_limits<double>::quiet_NaN());
+    otherFormat.mutable_analysable_state()->set_num_channels (-3);
+    otherFormat.mutable_analysable_state()->set_length_in_samples (-1);
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "a saved session", real },
+        { "no analysis", [] { auto s = session(); s.clear_analysable_state(); return bytesOf (s); }() },
+        { "empty", "" },
+        { "a second analysis merged in", real + bytesOf (otherFormat) },
+        { "empty chunks and regions appended",
+          real + appendedAnalysis (repeated ("\x42\x00"sv, 1000) + "\x32\x80\x01" + repeated ("\x0a\x00"sv, 64)
+                                   + repeated ("\x52\x00"sv, 7)) },
+        { "a lane split over two fields", real + appendedAnalysis ("\x5a\x04\x0a\x00\x0a\x00"sv) },
+        { "unknown fields", real + "\x78\x05\x85\x07\x01\x02\x03\x04" + appendedAnalysis ("\xa8\x1f\x01"sv) },
+        { "a field of a known number with another wire type", real + appendedAnalysis ("\x1a\x00\x40\x01"sv) },
+        { "cut in a chunk", real.substr (0, real.size() - 3) },
+        { "a length past the end", real + "\x12\x7f" },
+        { "a broken tag", real + "\xff" },
+        { "a zero tag", real + "\x00"s },
+        { "a zero tag in the analysis", real + appendedAnalysis ("\x00\x00"sv) },
+        { "an end of group where none began", real + "\x0c" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        brisquel::StandaloneState parsed;
+        const bool parses = parsed.ParseFromString (c.bytes);
+        const auto counted = stored_analysis::countSession (c.bytes.data(), c.bytes.size());
+        ASSERT_EQ (counted.has_value(), parses);
+        if (! parses)
+            continue;
+
+        EXPECT_EQ (std::string (counted->audioFilePath), parsed.audio_file_path());
+        ASSERT_EQ (counted->analysis.has_value(), parsed.has_analysable_state());
+        if (! parsed.has_analysable_state())
+            continue;
+
+        const auto& analysis = parsed.analysable_state();
+        const auto& counts = *counted->analysis;
+        EXPECT_EQ (counts.lengthInSamples, analysis.length_in_samples());
+        EXPECT_EQ (std::isnan (counts.sampleRate), std::isnan (analysis.sample_rate()));
+        if (! std::isnan (analysis.sample_rate()))
+            EXPECT_EQ (counts.sampleRate, analysis.sample_rate());
+        EXPECT_EQ (counts.numChannels, analysis.num_channels());
+        EXPECT_EQ (counts.chunks, analysis.chunks_size());
+        EXPECT_EQ (counts.detectedRanges, analysis.detected_ranges_size());
+        const auto fullest = std::max ({ analysis.section_regions().entries_size(), analysis.spot_regions().entries_size(),
+                                         analysis.edited_section_regions().entries_size(),
+                                         analysis.edited_spot_regions().entries_size() });
+        EXPECT_EQ (counts.regionsInFullestLane, fullest);
+    }
+}
