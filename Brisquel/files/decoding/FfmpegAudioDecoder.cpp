@@ -287,9 +287,9 @@ private:
         apply: the padding of the last frame past that duration is dropped here. */
     void dropTrailingPadding()
     {
-        const auto* stream = format->streams[streamIndex];
+        const auto* stream = format()->streams[streamIndex];
 
-        if (format->duration_estimation_method != AVFMT_DURATION_FROM_STREAM || stream->duration == AV_NOPTS_VALUE
+        if (format()->duration_estimation_method != AVFMT_DURATION_FROM_STREAM || stream->duration == AV_NOPTS_VALUE
             || stream->duration <= 0)
             return;
 
@@ -309,9 +309,8 @@ private:
 
         if (auto error = openInput (file, input, streamIndex, decoder); error.isNotEmpty())
             return error;
-        format = input.format.get();
 
-        const auto* stream = format->streams[streamIndex];
+        const auto* stream = format()->streams[streamIndex];
         codec.reset (avcodec_alloc_context3 (decoder));
 
         if (codec == nullptr || avcodec_parameters_to_context (codec.get(), stream->codecpar) < 0)
@@ -386,7 +385,7 @@ private:
 
         for (;;)
         {
-            const int read = av_read_frame (format, packet.get());
+            const int read = av_read_frame (format(), packet.get());
 
             if (read < 0)
                 break; // the end, or a cut-off file: keep what was decoded so far
@@ -486,11 +485,13 @@ private:
         return {};
     }
 
+    /** The container, once open() has opened it. */
+    AVFormatContext* format() const noexcept { return input.format.get(); }
+
     const qv_util::OpenedFile file;
     const FfmpegAudioDecoder::Limits limits;
 
     Input input;
-    AVFormatContext* format = nullptr;
     std::unique_ptr<AVCodecContext, CodecDeleter> codec;
     std::unique_ptr<SwrContext, ResamplerDeleter> resampler;
     int convertedRate = 0;
