@@ -18,6 +18,13 @@
 
 namespace
 {
+// JUCE's isDirectory tests one bit of the mode, which a socket has set too.
+bool isFolder (const juce::File& file)
+{
+    std::error_code error;
+    return std::filesystem::is_directory (file.getFullPathName().toStdString(), error);
+}
+
 const juce::StringArray& basicFormatExtensions()
 {
     static const juce::StringArray extensions = []
@@ -86,7 +93,7 @@ CliOutputPlan::Listing CliOutputPlan::listInputs (const juce::File& input, const
 {
     Listing listing;
 
-    if (! input.isDirectory())
+    if (! isFolder (input))
     {
         listing.plan.push_back (makeEntry (input, output, exportNoise, exportRegions));
         return listing;

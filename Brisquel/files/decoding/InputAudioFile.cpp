@@ -4,7 +4,6 @@
 #include "WavTranscoder.h"
 
 #include <qv_util/audio/AudioFileOpening.h>
-#include <qv_util/audio/AudioFileSize.h>
 
 namespace input_audio_file
 {
@@ -22,13 +21,9 @@ Facts readFacts (const juce::File& file)
             facts.lengthInSamples = reader->lengthInSamples;
             facts.numChannels = (int) reader->numChannels;
 
-            // A cut-off file still names its full length in its header; the reader would
-            // make up the missing part as silence.
-            const auto holds = qv_util::maxFramesInFile (*reader, opened.getSize());
+            // The reader refuses a cut-off file and holds its length to what the file holds.
             if (! (facts.sampleRate > 0.0 && facts.lengthInSamples > 0 && facts.numChannels > 0))
                 facts.fault = "holds no audio";
-            else if (facts.lengthInSamples > holds)
-                facts.fault = qv_util::describeEarlyEnd (holds, facts.lengthInSamples, facts.sampleRate);
         }
     }
     else

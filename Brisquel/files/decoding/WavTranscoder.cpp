@@ -36,19 +36,17 @@ bool writeWav24 (const juce::File& target, const juce::AudioBuffer<float>& audio
     return flushed;
 }
 
-/** What is wrong with the figures of the file's header; empty when they describe audio the
-    file can really hold. */
-juce::String headerProblem (const juce::AudioFormatReader& reader, juce::int64 fileBytes)
+/** What is wrong with the figures of the file's header; empty when they describe audio. The
+    reader's length is what the file holds already (createAudioFileReader). */
+juce::String headerProblem (const juce::AudioFormatReader& reader)
 {
     if (reader.sampleRate <= 0.0 || reader.lengthInSamples <= 0 || reader.numChannels <= 0)
         return "no audio in the file";
-    if (reader.lengthInSamples > qv_util::maxFramesInFile (reader, fileBytes))
-        return "its header claims more audio than the file holds";
     return {};
 }
 
 /** Whether the file begins as the format its extension names begins; a file that does but
-    has no reader holds a variant of that format the reader does not take (a 64-bit float WAV). */
+    has no reader holds a variant of that format the reader does not take (an ADPCM WAV). */
 bool beginsAsItsNameSays (const qv_util::OpenedFile& opened)
 {
     char head[12] = {};
@@ -84,19 +82,14 @@ FfmpegAudioDecoder::Decoded WavTranscoder::loadWholeFile (const juce::File& file
     const auto reader = qv_util::createAudioFileReader (opened, result.error);
 
     if (reader == nullptr)
-    {
-        // A variant of the format that JUCE does not read (a 64-bit float WAV).
-        if (result.error == qv_util::noFormatReadsItFault)
-            return FfmpegAudioDecoder::decodeFile (opened, limits);
         return result;
-    }
 
     const auto rate = reader->sampleRate;
     const auto length = reader->lengthInSamples;
     const auto channels = (int) reader->numChannels;
 
     // Figures from the file's header are checked before the buffer is allocated.
-    result.error = headerProblem (*reader, opened.getSize());
+    result.error = headerProblem (*reader);
 
     if (result.error.isNotEmpty())
         return result;
@@ -136,7 +129,7 @@ juce::String WavTranscoder::findProblemReadingAsIs (const juce::File& file)
     if (reader == nullptr)
         return beginsAsItsNameSays (opened) ? "the file could not be read" : "its content is not the audio format its name says";
 
-    return headerProblem (*reader, opened.getSize());
+    return headerProblem (*reader);
 }
 
 juce::File WavTranscoder::transcodeToWavIfNeeded (const juce::File& file)

@@ -1,6 +1,7 @@
 #include "EncodedTestFile.h"
 
 #include <Brisquel/files/decoding/WavTranscoder.h>
+#include <qv_util/audio/AudioFileOpening.h>
 
 #include <support/TempHome.h>
 #include <support/TestAudio.h>
@@ -349,21 +350,26 @@ TEST_F (WavTranscoderTest, anAiffWhoseChunksClaimMoreThanItHoldsIsRefusedBeforeI
     }
 }
 
-TEST_F (WavTranscoderTest, aWavWhoseMetadataChunkClaimsMoreThanItHoldsIsRefusedAndACutOffOneStillReads)
+// JUCE's WAV reader takes memory for a broadcast-extension chunk as large as its header says,
+// before it finds that the file is a few bytes long. The sample data is what may run past the
+// end: as a size written to a pipe it is read to the end, as the size of a file cut off it is
+// refused, counted from where the samples start (the whole file's bytes took in the header's
+// too, and the reader made up the difference as silence).
+TEST_F (WavTranscoderTest, aWavIsReadToWhereItsSamplesEndAndOnlyItsSampleDataMayRunPastTheEnd)
 {
-    // JUCE's WAV reader takes memory for a broadcast-extension chunk as large as its header
-    // says, before it finds that the file is a few bytes long.
     struct Case
     {
         const char* name;
         juce::uint32 bextClaims;
         juce::uint32 dataClaims;
-        bool reads;
+        const char* problem; // a wildcard; empty: reads the 4 frames it holds
     };
     const Case cases[] = {
-        { "a fitting bext chunk", 8, 8, true },
-        { "a bext chunk claiming 1.3 GB", 1342177280u, 8, false },
-        { "sample data cut off after 4 of 8 bytes", 8, 16, true },
+        { "a fitting bext chunk", 8, 8, "" },
+        { "a bext chunk claiming 1.3 GB", 1342177280u, 8, "the file could not be read" },
+        { "sample data cut off after 4 of 8 frames", 8, 16, "it ends after 0.000091 s of its declared 0.000181 s" },
+        { "sample data of the size ffmpeg writes to a pipe", 8, 0xffffffffu, "" },
+        { "sample data of the size sox writes to a pipe", 8, 0x7ffff000u, "" },
     };
 
     for (const auto& c : cases)
@@ -394,6 +400,37 @@ TEST_F (WavTranscoderTest, aWavWhoseMetadataChunkClaimsMoreThanItHoldsIsRefusedA
         const auto file = inputs.child (juce::String (c.name).replaceCharacter (' ', '_') + ".wav");
         ASSERT_TRUE (file.replaceWithData (whole.getData(), whole.getDataSize()));
 
-        EXPECT_EQ (WavTranscoder::findProblemReadingAsIs (file).isEmpty(), c.reads) << WavTranscoder::findProblemReadingAsIs (file);
+        const auto problem = WavTranscoder::findProblemReadingAsIs (file);
+        EXPECT_TRUE (problem.matchesWildcard (c.problem, false)) << problem;
+        const auto decoded = WavTranscoder::loadWholeFile (file, {});
+        EXPECT_EQ (decoded.audio.getNumSamples(), problem.isEmpty() ? 4 : 0) << decoded.error;
     }
+}
+
+// JUCE's WAV reader takes no 64-bit floats, and the analysis reads a WAV as it stands: such a
+// file is named for what it is, never "not a readable audio file".
+TEST_F (WavTranscoderTest, aWavOf64BitFloatsIsRefusedForWhatItIs)
+{
+    const auto wav = inputs.child ("doubles.wav");
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (36 + 4 * 8);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (3); // IEEE float
+    out.writeShort (1);
+    out.writeInt (8000);
+    out.writeInt (8000 * 8);
+    out.writeShort (8);
+    out.writeShort (64);
+    out.write ("data", 4);
+    out.writeInt (4 * 8);
+    for (int i = 0; i < 4; ++i)
+        out.writeDouble (0.25 * i);
+    ASSERT_TRUE (wav.replaceWithData (out.getData(), out.getDataSize()));
+
+    EXPECT_EQ (WavTranscoder::findProblemReadingAsIs (wav), "it " + juce::String (qv_util::sixtyFourBitFloatWavFault));
+    const auto decoded = WavTranscoder::loadWholeFile (wav, {});
+    EXPECT_EQ (decoded.error, qv_util::sixtyFourBitFloatWavFault);
+    EXPECT_EQ (decoded.audio.getNumSamples(), 0);
 }

@@ -16,7 +16,8 @@ namespace
     // Rates outside this range are damaged headers, not audio.
     bool isPlausibleRate (double rate) noexcept { return rate >= 1.0 && rate <= 10'000'000.0; }
 
-    // The length is checked against the bytes the file really holds, when its size is known.
+    // The length is bounded by the file's bytes, when its size is known, before it sizes a
+    // buffer (a reader of createAudioFileReader has the exact length already).
     bool isPlausibleShape (const juce::AudioFormatReader& reader, juce::int64 fileBytes) noexcept
     {
         return reader.numChannels > 0 && reader.numChannels <= 1024 && reader.lengthInSamples >= 0

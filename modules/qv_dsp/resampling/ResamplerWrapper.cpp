@@ -1,7 +1,7 @@
 #include "ResamplerWrapper.h"
 
 #include <qv_util/qv_util.h>
-#include <qv_util/audio/ProductAudioFormats.h>
+#include <qv_util/audio/AudioFileOpening.h>
 #include <qv_util/misc/ParallelFor.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -370,15 +370,10 @@ bool ResamplerWrapper::convertFile (const juce::File& input, double targetSample
     if (! source.existsAsFile() || ! (targetSampleRate > 0.0))
         return finish (false);
 
-    juce::AudioFormatManager formats;
-    qv_util::registerProductAudioFormats (formats);
-    auto* format = formats.findFormatForFileExtension (source.getFileExtension());
-    if (format == nullptr)
-        return finish (false);
-    std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (new juce::FileInputStream (source), true));
+    // Its length is what the file holds, counted from where its samples start.
+    auto reader = qv_util::createAudioFileReader (source);
     if (reader == nullptr || ! (reader->sampleRate > 0.0) || reader->numChannels == 0 || reader->lengthInSamples < 0
-        || reader->lengthInSamples > std::numeric_limits<int>::max()
-        || reader->lengthInSamples > qv_util::maxFramesInFile (*reader, source.getSize()))
+        || reader->lengthInSamples > std::numeric_limits<int>::max())
         return finish (false);
 
     if (juce::roundToInt (reader->sampleRate) == juce::roundToInt (targetSampleRate))

@@ -163,13 +163,16 @@ TEST_F (AudioFiles, headersClaimingMoreThanTheFileHoldsAreRefusedBeforeAllocatin
     patch (aiffFile, "SSND", 4, { 0x7f, 0xff, 0xff, 0xf0 });
     patch (flacFile, "fLaC", 8 + 13, { 0x0f, 0xff, 0xff, 0xff, 0xff });
 
-    for (const auto& f : { wavFile, flacFile, aiffFile })
+    // Sizes of 2 GB and more that the file does not reach are what a writer to a pipe leaves:
+    // the WAV and the AIFF are read as far as their samples go.
+    for (const auto& [f, frames] : { std::pair { wavFile, audio.getNumSamples() }, std::pair { flacFile, 0 },
+                                     std::pair { aiffFile, audio.getNumSamples() } })
     {
         SCOPED_TRACE (f.getFileName());
-        juce::AudioBuffer<float> untouched (1, 7);
+        juce::AudioBuffer<float> loaded (1, 7);
         double rate = 0.0;
-        EXPECT_FALSE (qv_dsp::loadAudioFile (f, untouched, rate, false));
-        EXPECT_EQ (untouched.getNumSamples(), 7);
+        EXPECT_EQ (qv_dsp::loadAudioFile (f, loaded, rate, false), frames > 0);
+        EXPECT_EQ (loaded.getNumSamples(), frames > 0 ? frames : 7);
     }
 }
 

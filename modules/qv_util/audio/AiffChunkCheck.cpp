@@ -88,6 +88,36 @@ bool walkChunks (juce::InputStream& stream)
 }
 } // namespace
 
+AudioDataChunk findAiffSoundData (juce::InputStream& stream)
+{
+    const auto origin = stream.getPosition();
+    AudioDataChunk data;
+
+    if (stream.readInt() == chunkId ("FORM"))
+    {
+        // As the reader walks: up to the end the FORM header names.
+        const auto end = stream.getPosition() + 4 + (juce::int64) stream.readIntBigEndian();
+        const auto type = stream.readInt();
+
+        while ((type == chunkId ("AIFF") || type == chunkId ("AIFC")) && stream.getPosition() < end && ! stream.isExhausted())
+        {
+            const auto id = stream.readInt();
+            const auto length = (juce::int64) (juce::uint32) stream.readIntBigEndian();
+            const auto start = stream.getPosition();
+
+            // The samples follow an offset and a block size.
+            if (id == chunkId ("SSND"))
+                data = { start + 8 + (juce::int64) stream.readIntBigEndian(), (juce::uint64) length };
+
+            const auto next = start + length;
+            stream.setPosition (next + (next & 1));
+        }
+    }
+
+    stream.setPosition (origin);
+    return data;
+}
+
 bool aiffChunksAreBounded (juce::InputStream& stream)
 {
     const auto start = stream.getPosition();

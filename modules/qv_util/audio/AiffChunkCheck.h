@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AudioFileSize.h"
+
 #include <juce_core/juce_core.h>
 
 namespace qv_util
@@ -10,4 +12,9 @@ namespace qv_util
     their chunk. Reads from the stream's position and puts
     it back there. [any thread] */
 [[nodiscard]] bool aiffChunksAreBounded (juce::InputStream& stream);
+
+/** Where the samples of an AIFF or AIFC stream start (after the sound data chunk's offset) and
+    the size that chunk names, found as JUCE's AIFF reader finds them. Reads from the stream's
+    position and puts it back there. [any thread] */
+[[nodiscard]] AudioDataChunk findAiffSoundData (juce::InputStream& stream);
 } // namespace qv_util

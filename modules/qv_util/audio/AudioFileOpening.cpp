@@ -1,7 +1,10 @@
 #include "AudioFileOpening.h"
 
-#include "FlacLength.h"
+#include "AiffChunkCheck.h"
+#include "FlacLengthMemo.h"
 #include "ProductAudioFormats.h"
+#include "WavChunkCheck.h"
+#include "../logging/Logger.h"
 
 namespace qv_util
 {
@@ -10,6 +13,39 @@ namespace
     bool isFlac (const juce::AudioFormatReader& reader)
     {
         return reader.getFormatName() == juce::FlacAudioFormat().getFormatName();
+    }
+
+    /** The sample data of a WAV or AIFF file; none for the other formats. */
+    AudioDataChunk findDataChunk (const juce::AudioFormatReader& reader, const OpenedFile& file)
+    {
+        const auto format = reader.getFormatName();
+        const bool wav = format == juce::WavAudioFormat().getFormatName();
+        if (! wav && format != juce::AiffAudioFormat().getFormatName())
+            return {};
+        const auto stream = file.createInputStream();
+        return wav ? findWavDataChunk (*stream) : findAiffSoundData (*stream);
+    }
+
+    /** Holds the reader of a WAV or AIFF file to the frames the file holds from where its
+        samples start. One written to a pipe names no real size and is read to its end; one
+        that ends before the size it names is cut off, which the reader would make up as
+        silence: its fault. */
+    juce::String fitToTheFile (juce::AudioFormatReader& reader, const OpenedFile& file)
+    {
+        const auto data = findDataChunk (reader, file);
+        if (data.start < 0)
+            return {};
+
+        const auto held = framesFromDataStart (reader, data, file.getSize());
+        if (reader.lengthInSamples <= held)
+            return {};
+        if (data.declaredBytes < streamedDataBytes)
+            return describeEarlyEnd (held, reader.lengthInSamples, reader.sampleRate);
+
+        logInfo ("createAudioFileReader - " + file.getFile().getFileName() + " names no size of its audio (written to a pipe); reading the "
+                 + juce::String (held) + " frames it holds");
+        reader.lengthInSamples = held;
+        return {};
     }
 } // namespace
 
@@ -29,21 +65,22 @@ std::unique_ptr<juce::AudioFormatReader> createAudioFileReader (const OpenedFile
 
     if (reader == nullptr)
     {
-        fault = noFormatReadsItFault;
+        const bool doubles = file.getFile().hasFileExtension ("wav") && holdsSixtyFourBitFloats (*file.createInputStream());
+        fault = doubles ? sixtyFourBitFloatWavFault : noFormatReadsItFault;
         return nullptr;
     }
 
     if (isFlac (*reader))
     {
-        const auto stream = file.createInputStream();
-        if (const auto frames = countDecodableFlacFrames (*stream, reader->lengthInSamples); frames < reader->lengthInSamples)
-        {
+        if (const auto frames = countDecodableFlacFramesOnce (file, reader->lengthInSamples); frames < reader->lengthInSamples)
             fault = describeEarlyEnd (frames, reader->lengthInSamples, reader->sampleRate);
-            return nullptr;
-        }
+    }
+    else
+    {
+        fault = fitToTheFile (*reader, file);
     }
 
-    return reader;
+    return fault.isEmpty() ? std::move (reader) : nullptr;
 }
 
 std::unique_ptr<juce::AudioFormatReader> createAudioFileReader (const juce::File& file, juce::String& fault)
@@ -61,8 +98,11 @@ juce::String describeEarlyEnd (juce::int64 frames, juce::int64 declared, double 
 {
     const auto seconds = [sampleRate] (juce::int64 n, int decimals)
     { return juce::String (sampleRate > 0.0 ? (double) n / sampleRate : 0.0, decimals); };
-    // Tenths, unless they would show the two as the same.
-    const int decimals = seconds (frames, 1) == seconds (declared, 1) ? 3 : 1;
+    // Tenths, unless they would show the two as the same (a file cut by a few frames).
+    int decimals = 1;
+    for (const int finer : { 3, 6 })
+        if (seconds (frames, decimals) == seconds (declared, decimals))
+            decimals = finer;
     return "ends after " + seconds (frames, decimals) + " s of its declared " + seconds (declared, decimals) + " s";
 }
 } // namespace qv_util

@@ -11,14 +11,20 @@ namespace qv_util
 /** The fault of createAudioFileReader when the file is open but none of the formats reads it. */
 inline constexpr const char* noFormatReadsItFault = "is not a readable audio file";
 
+/** The fault when it is a WAV of 64-bit floats, a variant JUCE's WAV reader does not take. */
+inline constexpr const char* sixtyFourBitFloatWavFault = "is a 64-bit float WAV, which is not read; 32-bit float and integer WAVs are";
+
 /** A reader of an opened audio file with the product's formats (registerProductAudioFormats),
     picked by the file's extension as JUCE picks one for a file, that reads through the file's
     own descriptor. The one way the product reads an audio file the user handed over.
 
-    Null when it cannot be read, with `fault` saying why in words that follow "it": the file
-    is not open (OpenedFile::getFault), no format reads it, or it is FLAC and ends before the
-    length its header names ("ends after 1.5 s of its declared 3.0 s"), which JUCE's reader
-    would make up as silence. [any thread] */
+    Its length is what the file holds: a WAV or AIFF file written to a pipe, whose header names
+    no real size, is read to its end. Null when it cannot be read, with `fault` saying why in
+    words that follow "it": the file is not open (OpenedFile::getFault), no format reads it
+    (sixtyFourBitFloatWavFault for that variant), or
+    it ends before the length its header names ("ends after 1.5 s of its declared 3.0 s",
+    counted from where its samples start; for FLAC, from its last frames, once per file as
+    it is on disk), which JUCE's reader would make up as silence. [any thread] */
 [[nodiscard]] std::unique_ptr<juce::AudioFormatReader> createAudioFileReader (const OpenedFile& file, juce::String& fault);
 
 /** Opens the file (OpenedFile::open) and makes its reader. */

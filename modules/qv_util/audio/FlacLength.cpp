@@ -3,11 +3,16 @@
 #include <FLAC/stream_decoder.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace qv_util
 {
 namespace
 {
+    // Several frames of any common encoding (a stereo 16-bit frame of 4,096 samples is at most 16 KB).
+    constexpr juce::int64 firstTailBytes = 64 * 1024;
+
     /** A libFLAC decoder over the stream that keeps what decodes and notes any fault. */
     class FlacScan
     {
@@ -23,21 +28,28 @@ namespace
                 && FLAC__stream_decoder_process_until_end_of_metadata (decoder.get());
         }
 
-        /** Whether the frame that holds `frame` decodes whole. */
-        bool decodesFrame (juce::int64 frame)
+        /** Where the first frame starts. */
+        juce::int64 getAudioStart()
         {
-            faulty = false;
-            return FLAC__stream_decoder_seek_absolute (decoder.get(), (FLAC__uint64) frame) && ! faulty;
+            FLAC__uint64 position = 0;
+            return FLAC__stream_decoder_get_decode_position (decoder.get(), &position) ? (juce::int64) position : 0;
         }
 
-        /** The end of the frames that decode one after the other from where the decoder is. */
-        juce::int64 decodeToEnd()
+        /** The end of the run of whole frames that the decoder finds from `position` on, up to
+            the stream's end or the first fault after the run began; nothing when no whole frame
+            lies there. The decoder looks for the next frame's sync itself, as a seek does. */
+        std::optional<juce::int64> decodeFrom (juce::int64 position)
         {
-            faulty = false;
-            while (! faulty && FLAC__stream_decoder_get_state (decoder.get()) < FLAC__STREAM_DECODER_END_OF_STREAM)
+            if (! FLAC__stream_decoder_flush (decoder.get()))
+                return std::nullopt;
+            stream.setPosition (position);
+            runEnd.reset();
+            stopped = crcFailed = false;
+
+            while (! stopped && FLAC__stream_decoder_get_state (decoder.get()) < FLAC__STREAM_DECODER_END_OF_STREAM)
                 if (! FLAC__stream_decoder_process_single (decoder.get()))
                     break;
-            return decodedEnd;
+            return runEnd;
         }
 
     private:
@@ -82,21 +94,30 @@ namespace
                                                      const FLAC__int32* const[], void* client)
         {
             auto& scan = of (client);
-            // A frame whose check sum fails comes here too, as silence, after the fault.
-            if (scan.faulty)
+            if (scan.stopped)
                 return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+            // A frame whose check sum fails comes here too, as silence: before the run it is
+            // a false sync in the middle of a frame, and is passed over.
+            if (std::exchange (scan.crcFailed, false))
+                return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
             // libFLAC hands out a frame's number as its first sample's, whatever the stream codes.
             const auto& header = frame->header;
-            scan.decodedEnd = juce::jmax (scan.decodedEnd, (juce::int64) header.number.sample_number + (juce::int64) header.blocksize);
+            scan.runEnd = (juce::int64) header.number.sample_number + (juce::int64) header.blocksize;
             return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
         }
 
-        static void error (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* client) { of (client).faulty = true; }
+        static void error (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* client)
+        {
+            auto& scan = of (client);
+            // Once the run has begun, any fault ends it; before, the search is still on.
+            scan.stopped = scan.runEnd.has_value();
+            scan.crcFailed = status == FLAC__STREAM_DECODER_ERROR_STATUS_FRAME_CRC_MISMATCH;
+        }
 
         juce::InputStream& stream;
         std::unique_ptr<FLAC__StreamDecoder, DecoderDeleter> decoder { FLAC__stream_decoder_new() };
-        juce::int64 decodedEnd = 0;
-        bool faulty = false;
+        std::optional<juce::int64> runEnd;
+        bool stopped = false, crcFailed = false;
     };
 } // namespace
 
@@ -105,13 +126,21 @@ juce::int64 countDecodableFlacFrames (juce::InputStream& stream, juce::int64 dec
     if (declaredFrames <= 0)
         return declaredFrames;
 
-    // Cut off: its last frame is missing or incomplete.
-    if (FlacScan whole (stream); whole.start() && whole.decodesFrame (declaredFrames - 1))
-        return declaredFrames;
-
     FlacScan scan (stream);
     if (! scan.start())
         return 0;
-    return juce::jmin (scan.decodeToEnd(), declaredFrames);
+
+    // The last frames from the tail: a few frames' worth of bytes hold them, unless a tag or
+    // damage is in the way, and then a wider tail is tried, up to the first frame.
+    const auto audioStart = scan.getAudioStart();
+    const auto total = stream.getTotalLength();
+    for (juce::int64 tail = firstTailBytes;; tail *= 4)
+    {
+        const auto from = juce::jmax (audioStart, total - tail);
+        if (const auto end = scan.decodeFrom (from))
+            return juce::jmin (*end, declaredFrames);
+        if (from == audioStart)
+            return 0;
+    }
 }
 } // namespace qv_util

@@ -4,12 +4,14 @@
 
 namespace qv_util
 {
-/** How many frames of a FLAC stream really decode, counted from its start: `declaredFrames`
-    (its header's length) when the stream holds them all, fewer when it ends early or a frame
-    on the way is damaged. JUCE's reader makes up what is missing as silence and says the
-    read went well, so a file cut off would be processed as whole.
+/** How many frames of a FLAC stream really decode: `declaredFrames` (its header's length)
+    when its last frames decode whole and end there, fewer when it ends early, or a frame near
+    its end is damaged. JUCE's reader makes up what is missing as silence and says the read
+    went well, so a file cut off would be processed as whole.
 
-    A whole file costs one seek to its last frame; only a file that fails that is decoded
-    from the start, as far as it goes. The stream's position is left anywhere. [any thread] */
+    Only the tail is read: the decoder finds the frames in its last 64 KB and decodes them to
+    the end (wider tails when a tag or damage leaves none), so the cost is the same with or
+    without a seek table, whatever the file's length. The stream's position is left anywhere.
+    [any thread] */
 [[nodiscard]] juce::int64 countDecodableFlacFrames (juce::InputStream& stream, juce::int64 declaredFrames);
 } // namespace qv_util

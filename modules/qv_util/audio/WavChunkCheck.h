@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AudioFileSize.h"
+
 #include <juce_core/juce_core.h>
 
 namespace qv_util
@@ -9,4 +11,13 @@ namespace qv_util
     the file: every chunk but the sample data must end inside the stream. Reads from the
     stream's position and puts it back there. [any thread] */
 [[nodiscard]] bool wavChunksAreBounded (juce::InputStream& stream);
+
+/** Where the sample data of a RIFF/RF64 WAVE stream starts and the size its chunk names, found
+    as JUCE's WAV reader finds them. Reads from the stream's position and puts it back there.
+    [any thread] */
+[[nodiscard]] AudioDataChunk findWavDataChunk (juce::InputStream& stream);
+
+/** Whether the format chunk of a WAVE stream names 64-bit floats, which JUCE's reader does not
+    read. Puts the stream's position back. [any thread] */
+[[nodiscard]] bool holdsSixtyFourBitFloats (juce::InputStream& stream);
 } // namespace qv_util

@@ -139,6 +139,16 @@ juce::int64 OpenedFile::getSize() const
     return (juce::int64) info.st_size;
 }
 
+std::optional<OpenedFile::Identity> OpenedFile::getIdentity() const
+{
+    struct stat info {};
+    if (descriptor == nullptr || ::fstat (descriptor->fd, &info) != 0)
+        return std::nullopt;
+    const auto nanoseconds = [] (const timespec& t) { return (juce::int64) t.tv_sec * 1'000'000'000 + (juce::int64) t.tv_nsec; };
+    return Identity { (juce::uint64) info.st_dev, (juce::uint64) info.st_ino, (juce::int64) info.st_size,
+                      nanoseconds (info.st_mtim), nanoseconds (info.st_ctim) };
+}
+
 std::unique_ptr<juce::InputStream> OpenedFile::createInputStream() const
 {
     if (! isOpen())

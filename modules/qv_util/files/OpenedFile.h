@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
 
 namespace qv_util
 {
@@ -51,6 +52,19 @@ public:
 
     /** The size now (it may grow while open), or -1 when not open. */
     [[nodiscard]] juce::int64 getSize() const;
+
+    /** What tells this file on its disk, as it is now, from every other: the same identity
+        is the same content. */
+    struct Identity
+    {
+        juce::uint64 device = 0, inode = 0;
+        juce::int64 size = -1, modifiedNs = 0, changedNs = 0;
+
+        bool operator== (const Identity&) const = default;
+    };
+
+    /** Nothing when not open. */
+    [[nodiscard]] std::optional<Identity> getIdentity() const;
 
     /** A stream from the start of the file; null when not open. */
     [[nodiscard]] std::unique_ptr<juce::InputStream> createInputStream() const;

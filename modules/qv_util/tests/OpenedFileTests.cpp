@@ -5,6 +5,7 @@
 #include <qv_util/audio/AudioFileOpening.h>
 #include <qv_util/audio/AudioFileReport.h>
 #include <qv_util/audio/FlacLength.h>
+#include <qv_util/audio/FlacLengthMemo.h>
 #include <qv_util/files/OpenedFile.h>
 #include <support/TestAudio.h>
 #include <support/TestFiles.h>
@@ -175,21 +176,77 @@ TEST_F (OpenedFileTest, aFlacFileThatEndsBeforeItsHeaderSaysHasNoReaderAndSaysWh
     }
 }
 
-// The check costs a whole file next to nothing: one seek to its last frame, not a decode of
-// all of it. A cut-off file is decoded as far as it goes.
-TEST_F (OpenedFileTest, aWholeFlacFileIsConfirmedFromItsLastFrameAndACutOneIsCountedToWhereItEnds)
+// The check reads the file's tail, whatever else the file holds or lacks: libFLAC's seek to
+// the last sample, without a seek table, crept through the last frames one read at a time
+// (168,750 reads of a two-hour file). The frames of a tail that a tag follows, or whose last
+// frame is damaged, are counted as far as they decode.
+TEST_F (OpenedFileTest, aFlacFileIsCountedFromItsTailWithOrWithoutASeekTable)
 {
-    const auto whole = flacOf ("long.flac", 60.0);
-    const auto opened = qv_util::OpenedFile::open (whole);
+    const auto encode = [this] (const juce::String& name, const juce::AudioBuffer<float>& audio, int bits, juce::StringArray options)
+    {
+        const auto wav = home().getChildFile (name + ".wav"), flac = home().getChildFile (name + ".flac");
+        EXPECT_TRUE (qv_test::audio::writeWav (wav, audio, 8000.0, bits));
+        juce::StringArray command { "flac", "--silent", "--force" };
+        command.addArray (options);
+        command.addArray ({ "-o", flac.getFullPathName(), wav.getFullPathName() });
+        juce::ChildProcess tool;
+        EXPECT_TRUE (tool.start (command) && tool.waitForProcessToFinish (120000) && tool.getExitCode() == 0)
+            << command.joinIntoString (" ");
+        return qv_test::bytesOf (flac);
+    };
 
-    CountingStream wholeStream (opened.createInputStream());
-    EXPECT_EQ (qv_util::countDecodableFlacFrames (wholeStream, 60 * 48000), 60 * 48000);
-    EXPECT_LT (wholeStream.bytesRead * 20, opened.getSize()) << wholeStream.bytesRead << " bytes read";
+    const auto speech = qv_test::audio::noise (8000.0, 600.0, 0.3f);
+    const auto frames = (juce::int64) speech.getNumSamples();
+    const auto seekable = encode ("seekable", speech, 16, {});
+    auto tagged = seekable;
+    tagged.append ("TAG", 3);
+    tagged.append (juce::HeapBlock<char> (125, true), 125); // an ID3v1 tag, as some players append
+    auto damaged = seekable;
+    static_cast<char*> (damaged.getData())[damaged.getSize() - 20] ^= 0x55;
 
-    const auto claimed = qv_test::writeBytes (home().getChildFile ("claims more.flac"),
-                                              qv_test::audio::withFlacLength (qv_test::bytesOf (whole), 61 * 48000));
-    auto claimedStream = qv_util::OpenedFile::open (claimed).createInputStream();
-    EXPECT_EQ (qv_util::countDecodableFlacFrames (*claimedStream, 61 * 48000), 60 * 48000);
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        juce::int64 declared, holdsAtLeast, holdsAtMost;
+    };
+    const Case cases[] = {
+        { "with a seek table", seekable, frames, frames, frames },
+        { "without one", encode ("plain", speech, 16, { "--no-seektable" }), frames, frames, frames },
+        { "silence in the largest blocks", encode ("silence", qv_test::audio::silence (8000.0, 600.0), 8, { "--lax", "-b", "65535", "--no-seektable" }),
+          frames, frames, frames },
+        { "a tag after the frames", tagged, frames, frames, frames },
+        { "its last frame damaged", damaged, frames, frames - 65535, frames - 1 },
+        { "a header that claims an hour more", qv_test::audio::withFlacLength (seekable, frames + 8000 * 3600), frames + 8000 * 3600,
+          frames, frames },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = qv_test::writeBytes (home().getChildFile ("case.flac"), c.bytes);
+        const auto opened = qv_util::OpenedFile::open (file);
+        CountingStream stream (opened.createInputStream());
+        const auto counted = qv_util::countDecodableFlacFrames (stream, c.declared);
+        EXPECT_GE (counted, c.holdsAtLeast);
+        EXPECT_LE (counted, c.holdsAtMost);
+        EXPECT_LE (stream.bytesRead, 256 * 1024) << "of " << opened.getSize();
+    }
+}
+
+// A file is counted once while it stays as it is; one that changed since is counted again.
+TEST_F (OpenedFileTest, aFlacFileIsCountedOncePerFileAsItIsOnDisk)
+{
+    const auto file = flacOf ("take.flac", 3.0);
+    const auto bytes = qv_test::bytesOf (file);
+    for (int open = 0; open < 3; ++open)
+        EXPECT_EQ (qv_util::countDecodableFlacFramesOnce (qv_util::OpenedFile::open (file), 3 * 48000), 3 * 48000);
+
+    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) bytes.getSize() / 2), 0);
+    EXPECT_LT (qv_util::countDecodableFlacFramesOnce (qv_util::OpenedFile::open (file), 3 * 48000), 2 * 48000);
+
+    // Rewritten whole under the same name: a new file, a new count.
+    qv_test::writeBytes (file, bytes);
+    EXPECT_EQ (qv_util::countDecodableFlacFramesOnce (qv_util::OpenedFile::open (file), 3 * 48000), 3 * 48000);
 }
 
 // The readers of every road (readAudioFileInfo for one) read nothing through a path that

@@ -1,0 +1,112 @@
+#include <qv_util/audio/FlacLength.h>
+#include <qv_util/audio/FlacLengthMemo.h>
+#include <qv_util/files/OpenedFile.h>
+
+#include <benchmark/benchmark.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+// The whole-file check of a two-hour FLAC as `flac` writes it, with its seek table and without
+// one (as from a pipe): its cost must not depend on the table. Counters: reads and bytes read
+// per check.
+namespace
+{
+constexpr double rate = 16000.0;
+constexpr int seconds = 7200;
+
+/** Counts the reads through it and their bytes. */
+class CountingStream final : public juce::InputStream
+{
+public:
+    explicit CountingStream (std::unique_ptr<juce::InputStream> source) : inner (std::move (source)) {}
+
+    juce::int64 getTotalLength() override { return inner->getTotalLength(); }
+    bool isExhausted() override { return inner->isExhausted(); }
+    juce::int64 getPosition() override { return inner->getPosition(); }
+    bool setPosition (juce::int64 position) override { return inner->setPosition (position); }
+    int read (void* destination, int bytes) override
+    {
+        const auto got = inner->read (destination, bytes);
+        ++reads;
+        bytesRead += juce::jmax (0, got);
+        return got;
+    }
+
+    juce::int64 reads = 0, bytesRead = 0;
+
+private:
+    std::unique_ptr<juce::InputStream> inner;
+};
+
+/** Two hours of a gliding tone in 16-bit mono, made once per process, then encoded by `flac`. */
+juce::File twoHourFlac (bool withSeekTable)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("bench-flac-length");
+    const auto flac = folder.getChildFile (withSeekTable ? "seekable.flac" : "plain.flac");
+    if (flac.existsAsFile())
+        return flac;
+
+    folder.createDirectory();
+    const auto wav = folder.getChildFile ("two hours.wav");
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::WavAudioFormat().createWriterFor (wav.createOutputStream().release(), rate, 1, 16, {}, 0));
+        juce::AudioBuffer<float> second (1, (int) rate);
+        for (int i = 0; i < seconds && writer != nullptr; ++i)
+        {
+            for (int n = 0; n < (int) rate; ++n)
+                second.setSample (0, n, 0.3f * (float) std::sin (0.0005 * (double) (i % 600 + 1) * n));
+            writer->writeFromAudioSampleBuffer (second, 0, (int) rate);
+        }
+    }
+    juce::ChildProcess tool;
+    juce::StringArray command { "flac", "--silent", "--force", "-o", flac.getFullPathName(), wav.getFullPathName() };
+    if (! withSeekTable)
+        command.insert (3, "--no-seektable");
+    if (! tool.start (command) || ! tool.waitForProcessToFinish (600000) || tool.getExitCode() != 0)
+        flac.deleteFile();
+    wav.deleteFile();
+    return flac;
+}
+
+void checkWholeFile (benchmark::State& state, bool withSeekTable)
+{
+    const auto file = twoHourFlac (withSeekTable);
+    const auto opened = qv_util::OpenedFile::open (file);
+    if (! opened.isOpen())
+    {
+        state.SkipWithError ("flac could not make the file");
+        return;
+    }
+
+    const auto frames = (juce::int64) rate * seconds;
+    juce::int64 reads = 0, bytes = 0;
+    for (auto _ : state)
+    {
+        CountingStream stream (opened.createInputStream());
+        if (qv_util::countDecodableFlacFrames (stream, frames) != frames)
+            state.SkipWithError ("the whole file was not confirmed");
+        reads = stream.reads;
+        bytes = stream.bytesRead;
+    }
+    state.counters["reads"] = (double) reads;
+    state.counters["bytes"] = (double) bytes;
+    state.counters["file_MB"] = (double) opened.getSize() / 1048576.0;
+}
+} // namespace
+
+static void BM_wholeFlacCheckWithSeekTable (benchmark::State& state) { checkWholeFile (state, true); }
+BENCHMARK (BM_wholeFlacCheckWithSeekTable)->Unit (benchmark::kMillisecond);
+
+static void BM_wholeFlacCheckWithoutSeekTable (benchmark::State& state) { checkWholeFile (state, false); }
+BENCHMARK (BM_wholeFlacCheckWithoutSeekTable)->Unit (benchmark::kMillisecond);
+
+// A later open of the same file in the run: the count is remembered.
+static void BM_wholeFlacCheckOfAFileCheckedBefore (benchmark::State& state)
+{
+    const auto opened = qv_util::OpenedFile::open (twoHourFlac (false));
+    for (auto _ : state)
+        benchmark::DoNotOptimize (qv_util::countDecodableFlacFramesOnce (opened, (juce::int64) rate * seconds));
+}
+BENCHMARK (BM_wholeFlacCheckOfAFileCheckedBefore)->Unit (benchmark::kMicrosecond);
