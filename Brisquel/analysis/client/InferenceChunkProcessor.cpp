@@ -5,6 +5,8 @@
 #include <Brisquel/analysis/ipc/HeartbeatMessage.h>
 #include <Brisquel/analysis/ipc/PipeLocation.h>
 
+#include <Brisquel/analysis/model/Analysable.h>
+
 #include <qv_dsp/files/AudioFileFunctions.h>
 #include <qv_dsp/files/FiniteSampleReader.h>
 #include <qv_dsp/loudness/LufsInfo.h>
@@ -61,10 +63,27 @@ void removePipeFilesOfEndedWorker (const juce::String& pipePath)
 /** Writes a result file into the analysis folder. The folder can go while the file is written
     (the cache deleted by its user or a tidy-up), and the analysis goes on after it: the file is
     written once more, which makes the folder again. Two files are written at once, so whether
-    the folder went cannot be told afterwards; a failure for any other reason fails again. */
-bool saveIntoAnalysisFolder (const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate, int bitsPerSample)
+    the folder went cannot be told afterwards; a failure for any other reason fails again. A run
+    cancelled meanwhile does not write again: its recording may have removed the folder. */
+bool saveIntoAnalysisFolder (const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate, int bitsPerSample,
+                             const std::function<bool()>& cancelled)
 {
-    return qv_dsp::saveAudioFile (file, buffer, rate, {}, bitsPerSample) || qv_dsp::saveAudioFile (file, buffer, rate, {}, bitsPerSample);
+    return qv_dsp::saveAudioFile (file, buffer, rate, {}, bitsPerSample)
+        || (! cancelled() && qv_dsp::saveAudioFile (file, buffer, rate, {}, bitsPerSample));
+}
+
+/** Takes back what a run cancelled while it stored its answer wrote: its files, and the
+    analysis folder and the cache folder above it once they are empty (its recording removed
+    them as the files were written, and the writes made them again). Only empty folders go. */
+void removeStoreOfCancelledRun (const juce::Array<juce::File>& written, const juce::File& analysisFolder)
+{
+    for (const auto& file : written)
+        file.deleteFile();
+
+    const auto cacheFolder = analysisFolder.getParentDirectory();
+    if (analysisFolder.isDirectory() && ! analysisFolder.isSymbolicLink() && ::rmdir (analysisFolder.getFullPathName().toRawUTF8()) == 0
+        && Analysable::isAcceptableCacheFolder (cacheFolder) && ! cacheFolder.isSymbolicLink())
+        ::rmdir (cacheFolder.getFullPathName().toRawUTF8());
 }
 
 bool hasSamples (const juce::AudioBuffer<float>& buffer) noexcept
@@ -563,8 +582,13 @@ InferenceChunkProcessor::EndedRuns InferenceChunkProcessor::endCurrentRun (bool 
         lastEndedFailed = failed && dropped == nullptr;
     }
 
+    // Its request, sent ahead and still unread, is withdrawn as a cancel's is: the worker would
+    // work for a chunk that is given again later.
     if (dropped != nullptr)
+    {
         qv_util::logInfo ("InferenceChunkProcessor::run - the run given behind a failed one is dropped");
+        withdrawRequest (dropped->requestFileSentAhead);
+    }
 
     // The next run's snapshot was taken before this one's loudness reached the recording: the
     // same dry file is not measured again.
@@ -669,6 +693,17 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::runPendingInference (Ru
     if (withIsolation)
         cache.cleanedVoiceFile = data->analysisFolder.getChildFile ("iso_" + qv_util::randomLetters (16) + ".wav");
 
+    // The last look before anything is written; a cancellation from here on is looked at once
+    // the files are written.
+    const auto cancelled = [this, &run] { return shouldStopRun (run); };
+    if (cancelled())
+    {
+        qv_util::logInfo ("InferenceChunkProcessor::run - Inference was CANCELLED");
+        return Result::Cancelled;
+    }
+    if (options.testPoint)
+        options.testPoint (Options::TestPoint::storing, run.number);
+
     bool isolationSaved = true, differenceSaved = true;
     // Made here, once: JUCE makes a missing folder's parents first and gives up when another
     // thread made one of them a moment before, so the two writers racing to make it could fail.
@@ -677,7 +712,8 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::runPendingInference (Ru
                           [&] (int which)
                           {
                               if (which == 0 && withIsolation)
-                                  isolationSaved = saveIntoAnalysisFolder (cache.cleanedVoiceFile, answer->isolationBuffer, rate, bitsPerSample);
+                                  isolationSaved = saveIntoAnalysisFolder (cache.cleanedVoiceFile, answer->isolationBuffer, rate,
+                                                                           bitsPerSample, cancelled);
                               else if (which == 1 && withDifference)
                                   differenceSaved = saveBandwidthDifference (run, answer->bandwidthBuffer,
                                                                              withIsolation ? answer->isolationBuffer : keptIsolation,
@@ -688,6 +724,15 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::runPendingInference (Ru
         written.add (cache.cleanedVoiceFile);
     if (withDifference && differenceSaved)
         written.add (cache.bandwidthExtensionFile);
+
+    // Cancelled as the files were written: nobody takes them, and the recording they were for
+    // may be gone with its folder.
+    if (cancelled())
+    {
+        removeStoreOfCancelledRun (written, data->analysisFolder);
+        qv_util::logInfo ("InferenceChunkProcessor::run - Inference was CANCELLED as its answer was stored; what it wrote is removed");
+        return Result::Cancelled;
+    }
     if (! isolationSaved)
         return failAndTidy ("Failed to save isolation buffer to cache");
     if (! differenceSaved)
@@ -728,7 +773,7 @@ bool InferenceChunkProcessor::saveBandwidthDifference (Run& run, const juce::Aud
 
     auto& file = run.data->cache.bandwidthExtensionFile;
     file = run.data->analysisFolder.getChildFile ("bwe302_diff_" + qv_util::randomLetters (16) + ".wav");
-    if (! saveIntoAnalysisFolder (file, difference, run.data->sampleRate, bitsPerSample))
+    if (! saveIntoAnalysisFolder (file, difference, run.data->sampleRate, bitsPerSample, [this, &run] { return shouldStopRun (run); }))
     {
         fail ("Failed to save bandwidth difference to cache");
         return false;
@@ -1059,6 +1104,12 @@ void InferenceChunkProcessor::messageDropped (const juce::MemoryBlock& payload)
     removeHandOffFilesOf (payload);
 }
 
+void InferenceChunkProcessor::readingEnded()
+{
+    if (options.testPoint)
+        options.testPoint (Options::TestPoint::pipeClosing, 0);
+}
+
 void InferenceChunkProcessor::removeRequestFilesNobodyReads()
 {
     if (unansweredRequestFiles.isEmpty() || isWorkerListening())
@@ -1114,19 +1165,44 @@ void InferenceChunkProcessor::quitChildProcess()
         }
     }
 
+    // A worker that quits may still answer the request it works on: the answer would go with
+    // the pipe, and its audio files with nobody to remove them. The pipe's receiving end is held
+    // until the worker has gone, and what it sent by then is dropped with its files.
+    std::shared_ptr<HeldReadEnd> heldReadEnd;
+    if (quitting != nullptr)
+        heldReadEnd = holdReadEnd();
+
     disconnect();
 
     const auto endedPipePath = startedChild ? pipe_location::getPipePath (pipeName) : juce::String();
     if (quitting != nullptr)
     {
-        quittingWorkers().add ([quitting, timeoutMs = options.workerQuitTimeoutMs, endedPipePath,
+        quittingWorkers().add ([quitting, timeoutMs = options.workerQuitTimeoutMs, endedPipePath, heldReadEnd,
                                 requestFiles = std::exchange (unansweredRequestFiles, {})]
         {
-            if (! quitting->waitForExit (timeoutMs))
+            const auto dropAnswersSent = [&heldReadEnd]
+            {
+                if (heldReadEnd != nullptr)
+                    for (const auto& payload : heldReadEnd->takeWaitingFrames())
+                        removeHandOffFilesOf (payload);
+            };
+
+            // Read meanwhile too: a full pipe would hold the worker's answer, and its end.
+            constexpr int readEveryMs = 50;
+            bool ended = false;
+            for (int waited = 0;; waited += readEveryMs)
+            {
+                ended = quitting->waitForExit (juce::jlimit (0, readEveryMs, timeoutMs - waited));
+                dropAnswersSent();
+                if (ended || waited + readEveryMs >= timeoutMs)
+                    break;
+            }
+            if (! ended)
             {
                 qv_util::logWarning ("InferenceChunkProcessor - the inference worker did not quit in time, ending it");
                 quitting->kill();
             }
+            dropAnswersSent();
             for (const auto& file : requestFiles)
                 file.deleteFile();
             removePipeFilesOfEndedWorker (endedPipePath);

@@ -58,14 +58,19 @@ public:
 
         /** Where a test may hold a thread of the client, so that another thread's move falls in
             between: as a run is given (on the giver's thread, before the client looks at its
-            runs; with the number of the run it is given behind), once a run's result is known
-            (before the run behind it is taken into hand or dropped), and once the run is out of
-            hand (before its completion is posted). */
+            runs; with the number of the run it is given behind), as a run's answer is about to
+            be stored (past the last look at its cancellation before the files are written),
+            once a run's result is known (before the run behind it is taken into hand or
+            dropped), once the run is out of hand (before its completion is posted), and as the
+            pipe closes (on the closing thread, once nothing reads it and before it is closed;
+            with run 0). */
         enum class TestPoint
         {
             giving,
+            storing,
             runEnded,
-            runOutOfHand
+            runOutOfHand,
+            pipeClosing
         };
         /** Tests only: empty in the product. */
         std::function<void (TestPoint, juce::int64 run)> testPoint;
@@ -125,6 +130,7 @@ public:
     void messageReceived (const juce::MemoryBlock& message) override;
     void streamBroken() override;
     void messageDropped (const juce::MemoryBlock& payload) override;
+    void readingEnded() override;
 
     /** Beside the worker's log: what the worker prints on its standard error. */
     static juce::File getWorkerErrorFile();

@@ -19,6 +19,9 @@ namespace
 constexpr int writerWaitMs = 1000;  // for the other end to have its reading end open
 constexpr int frameWriteTimeoutMs = 10000;
 constexpr size_t headerBytes = 8;
+// Once the connection closes: how long the rest of a frame begun may take, and how long the
+// frames still waiting in the pipe are read.
+constexpr int closingGraceMs = 250;
 
 juce::int64 nowMs() noexcept
 {
@@ -215,6 +218,7 @@ void PipeConnection::disconnect (bool notify)
         jassert (juce::Thread::getCurrentThread() != reader.get()); // not from a callback on the reading thread
         reader->stopThread (-1);
         reader.reset();
+        readingEnded();
     }
 
     const bool wasConnected = connected.exchange (false);
@@ -333,36 +337,36 @@ namespace
 enum class ReadOutcome
 {
     ok,
-    stopped,
     timedOut,
     failed
 };
 
-/** Reads exactly `count` bytes; a deadline of 0 waits without limit. */
+/** Reads exactly `count` bytes before the deadline. Once the wake descriptor fires (the
+    connection closes), what is missing has closingGraceMs left to come. */
 ReadOutcome readExactly (int fd, int wakeFd, char* destination, size_t count, juce::int64 deadline)
 {
     while (count > 0)
     {
-        int timeout = -1;
-        if (deadline != 0)
-        {
-            const auto remaining = deadline - nowMs();
-            if (remaining <= 0)
-                return ReadOutcome::timedOut;
-            timeout = (int) remaining;
-        }
+        const auto remaining = deadline - nowMs();
+        if (remaining <= 0)
+            return ReadOutcome::timedOut;
 
         pollfd ready[2] = { { fd, POLLIN, 0 }, { wakeFd, POLLIN, 0 } };
-        const auto polled = ::poll (ready, 2, timeout);
+        const auto polled = ::poll (ready, 2, (int) remaining);
 
         if (polled < 0 && errno != EINTR)
             return ReadOutcome::failed;
-        if (ready[1].revents != 0)
-            return ReadOutcome::stopped;
         if (polled <= 0)
             continue;
+        if (ready[1].revents != 0)
+        {
+            deadline = juce::jmin (deadline, nowMs() + closingGraceMs);
+            wakeFd = -1; // poll leaves it out from now on
+        }
         if ((ready[0].revents & (POLLERR | POLLNVAL)) != 0)
             return ReadOutcome::failed;
+        if ((ready[0].revents & (POLLIN | POLLHUP)) == 0)
+            continue;
 
         const auto n = ::read (fd, destination, count);
         if (n > 0)
@@ -377,57 +381,177 @@ ReadOutcome readExactly (int fd, int wakeFd, char* destination, size_t count, ju
     }
     return ReadOutcome::ok;
 }
+
+enum class Waited
+{
+    data,
+    woken,
+    failed
+};
+
+/** Waits without limit for a byte to read or the wake; bytes that are there come first. */
+Waited waitForData (int fd, int wakeFd)
+{
+    for (;;)
+    {
+        pollfd ready[2] = { { fd, POLLIN, 0 }, { wakeFd, POLLIN, 0 } };
+        if (::poll (ready, 2, -1) < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return Waited::failed;
+        }
+        if ((ready[0].revents & (POLLERR | POLLNVAL)) != 0)
+            return Waited::failed;
+        if ((ready[0].revents & POLLIN) != 0)
+            return Waited::data;
+        if (ready[1].revents != 0)
+            return Waited::woken;
+    }
+}
+
+bool hasBytesWaiting (int fd)
+{
+    pollfd ready { fd, POLLIN, 0 };
+    return ::poll (&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0;
+}
 } // namespace
 
 void PipeConnection::readFrames()
 {
     const int fd = readFd, wake = wakeFd; // fixed while this thread runs
 
-    while (! stopping)
+    // Once the connection closes, the whole frames still waiting in the pipe are read too, for
+    // a short while: an answer left there would be lost with the files it names. A frame begun
+    // is read to its end.
+    juce::int64 closingEnd = 0;
+    const auto failure = [this] (const juce::String& reason)
     {
-        unsigned char header[headerBytes];
+        if (! stopping)
+            breakStream (reason);
+    };
+
+    for (;;)
+    {
+        if (stopping)
+        {
+            if (closingEnd == 0)
+                closingEnd = nowMs() + closingGraceMs;
+            if (nowMs() >= closingEnd || ! hasBytesWaiting (fd))
+                return;
+        }
+        else if (const auto waited = waitForData (fd, wake); waited != Waited::data)
+        {
+            if (waited == Waited::woken)
+                continue;
+            return failure ("the pipe failed");
+        }
 
         // A frame may be long in coming; once it has begun, the rest is on its way at once.
-        auto outcome = readExactly (fd, wake, reinterpret_cast<char*> (header), 1, 0);
+        unsigned char header[headerBytes];
         const auto deadline = nowMs() + frameCompletionTimeoutMs;
-
-        if (outcome == ReadOutcome::ok)
-            outcome = readExactly (fd, wake, reinterpret_cast<char*> (header) + 1, headerBytes - 1, deadline);
-
-        if (outcome == ReadOutcome::stopped)
-            return;
+        auto outcome = readExactly (fd, wake, reinterpret_cast<char*> (header), headerBytes, deadline);
         if (outcome != ReadOutcome::ok)
-            return breakStream (outcome == ReadOutcome::timedOut ? "frame header cut short" : "the pipe failed");
+            return failure (outcome == ReadOutcome::timedOut ? "frame header cut short" : "the pipe failed");
 
         const auto magic = juce::ByteOrder::littleEndianInt (header);
         const auto length = (size_t) juce::ByteOrder::littleEndianInt (header + 4);
 
         if (magic != IPCMessage::frameMagic)
-            return breakStream ("wrong magic number 0x" + juce::String::toHexString ((juce::int64) magic));
+            return failure ("wrong magic number 0x" + juce::String::toHexString ((juce::int64) magic));
         if (length > maxFrameBytes)
-            return breakStream ("frame of " + juce::String ((juce::uint64) length) + " bytes, more than the "
-                                + juce::String ((juce::uint64) maxFrameBytes) + " allowed");
+            return failure ("frame of " + juce::String ((juce::uint64) length) + " bytes, more than the "
+                            + juce::String ((juce::uint64) maxFrameBytes) + " allowed");
         if (length == 0)
             continue; // an empty frame carries nothing, as JUCE's reader has it
 
         juce::MemoryBlock payload (length);
         outcome = readExactly (fd, wake, static_cast<char*> (payload.getData()), length, deadline);
 
-        if (outcome == ReadOutcome::stopped)
-            return;
         if (outcome != ReadOutcome::ok)
-            return breakStream (outcome == ReadOutcome::timedOut
-                                    ? "frame cut short (" + juce::String ((juce::uint64) length) + " bytes announced)"
-                                    : juce::String ("the pipe failed"));
+            return failure (outcome == ReadOutcome::timedOut
+                                ? "frame cut short (" + juce::String ((juce::uint64) length) + " bytes announced)"
+                                : juce::String ("the pipe failed"));
 
-        if (onMessageThread)
+        // Read as the connection closes: handed to messageDropped with what was not delivered.
+        if (stopping)
+        {
+            callbacks->post (std::move (payload));
+        }
+        else if (onMessageThread)
         {
             callbacks->post (std::move (payload));
             juce::MessageManager::callAsync ([c = callbacks] { c->deliverOldest(); });
         }
         else
+        {
             callbacks->call ([&payload] (PipeConnection& o) { o.messageReceived (payload); });
+        }
     }
+}
+
+//==============================================================================
+PipeConnection::HeldReadEnd::HeldReadEnd (int descriptor, size_t maxBytes) noexcept
+    : fd (descriptor), maxFrameBytes (maxBytes)
+{
+}
+
+PipeConnection::HeldReadEnd::~HeldReadEnd()
+{
+    closeAndReset (fd);
+}
+
+std::vector<juce::MemoryBlock> PipeConnection::HeldReadEnd::takeWaitingFrames()
+{
+    std::vector<juce::MemoryBlock> frames;
+    if (outOfStep)
+        return frames;
+
+    char block[65536];
+    for (;;)
+    {
+        const auto n = ::read (fd, block, sizeof (block));
+        if (n > 0)
+            unread.append (block, (size_t) n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+
+    while (unread.getSize() >= headerBytes)
+    {
+        const auto* bytes = static_cast<const unsigned char*> (unread.getData());
+        const auto length = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+        if (juce::ByteOrder::littleEndianInt (bytes) != IPCMessage::frameMagic || length > maxFrameBytes)
+        {
+            outOfStep = true;
+            unread.reset();
+            break;
+        }
+        if (unread.getSize() < headerBytes + length)
+            break;
+        if (length > 0)
+            frames.emplace_back (bytes + headerBytes, length);
+        unread.removeSection (0, headerBytes + length);
+    }
+    return frames;
+}
+
+std::unique_ptr<PipeConnection::HeldReadEnd> PipeConnection::holdReadEnd() const
+{
+    juce::String name;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        name = readName;
+    }
+    if (! connected || name.isEmpty())
+        return {};
+
+    const int fd = openFifo (name, O_RDONLY);
+    if (fd < 0)
+        return {};
+    return std::unique_ptr<HeldReadEnd> (new HeldReadEnd (fd, maxFrameBytes));
 }
 
 void PipeConnection::breakStream (const juce::String& reason)

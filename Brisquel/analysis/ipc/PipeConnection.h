@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 /** One end of the pipe between the product and the inference worker: two FIFOs named after
     the pipe path ("_in" read by the worker, "_out" read by the client), as JUCE's NamedPipe
@@ -21,7 +22,8 @@
 
     Callbacks arrive on the message thread, or on the reading thread when asked for.
     Derived classes call disconnect() in their destructor. Messages still on their way to the
-    message thread when the connection closes are handed to messageDropped instead. */
+    message thread when the connection closes, and the whole frames still waiting in the pipe
+    then, are handed to messageDropped instead. */
 class PipeConnection
 {
 public:
@@ -60,6 +62,36 @@ public:
         connection was closed; called from disconnect(), on its thread. The audio files it
         names are the receiver's to remove. */
     virtual void messageDropped (const juce::MemoryBlock& payload) { juce::ignoreUnused (payload); }
+    /** Called by disconnect(), on its thread, once nothing reads the pipe any more and before
+        it is closed. */
+    virtual void readingEnded() {}
+
+    /** A second hold on the receiving end of the pipe, which outlives the connection: frames
+        the peer still sends after the connection closed wait in the pipe (the peer sees a
+        reader) instead of going with it, to be read once the peer has gone. */
+    class HeldReadEnd
+    {
+    public:
+        ~HeldReadEnd();
+        /** Reads what waits in the pipe, without waiting, and returns the payloads of the whole
+            frames; a frame's part waits for its rest. Nothing is read past a framing error. */
+        std::vector<juce::MemoryBlock> takeWaitingFrames();
+
+    private:
+        friend class PipeConnection;
+        HeldReadEnd (int descriptor, size_t maxFrameBytes) noexcept;
+
+        int fd = -1;
+        const size_t maxFrameBytes;
+        juce::MemoryBlock unread;
+        bool outOfStep = false;
+
+        JUCE_DECLARE_NON_COPYABLE (HeldReadEnd)
+    };
+
+    /** Holds the receiving end of the connected pipe; null when not connected. Taken before
+        disconnect(), read after it. */
+    [[nodiscard]] std::unique_ptr<HeldReadEnd> holdReadEnd() const;
 
 private:
     class Reader;

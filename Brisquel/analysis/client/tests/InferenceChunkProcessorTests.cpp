@@ -380,12 +380,12 @@ TEST_F (InferenceClientTest, AnAnswerThatArrivesAsTheClientEndsLeavesNoHandOffFi
         client.cancel();
     }
 
-    // The client's end does not wait for the worker: the worker finds nobody to answer,
-    // removes its answer's files and goes.
+    // The client's end does not wait for the worker: the answer it sends after that is taken
+    // off the pipe as the worker goes, and its files removed.
     const auto pids = workerPids();
     ASSERT_EQ (pids.size(), 1);
     EXPECT_TRUE (waitFor ([&] { return ! isProcessAlive (pids[0]); }, 10000));
-    EXPECT_EQ (countHandOffFiles(), 0);
+    EXPECT_TRUE (waitFor ([&] { return countHandOffFiles() == 0; }, 10000)) << countHandOffFiles() << " hand-off files left";
 }
 
 TEST_F (InferenceClientTest, HeartbeatsReachTheWorkerAndTheClientEndsIt)

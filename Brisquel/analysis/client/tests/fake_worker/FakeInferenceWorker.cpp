@@ -19,6 +19,7 @@
 //                      waits unread in the pipe. With FAKE_WORKER_RELEASE set, request n is
 //                      answered once that file exists instead.
 //   FAKE_WORKER_FAIL   n: request n is answered at once with an error and no audio.
+//   FAKE_WORKER_PAUSE_MS  after each request served, reads nothing for this long.
 //   FAKE_WORKER_STDERR_BYTES  writes this many bytes to standard error at the start.
 //   FAKE_WORKER_LOG    a file that gets one line per event ("start <pid>", "heartbeat",
 //                      "request <steps> audio <fingerprint of the request's audio>", "exit").
@@ -91,23 +92,11 @@ public:
 
         if (auto request = InferenceInputMessage::fromMemoryBlock (block))
         {
-            const int number = ++requestsRead;
-            if (environment ("FAKE_WORKER_LOG").isNotEmpty())
-                logEvent ("request " + inferenceStepsToString (request->steps).trim() + " audio " + fingerprint (request->buffer));
-            if (isRequestNumber ("FAKE_WORKER_HOLD", number))
-                holdUntilReleased();
-            if (isRequestNumber ("FAKE_WORKER_FAIL", number))
-                return answer (*request, true);
-            if (environment ("FAKE_WORKER_MODE") != "in-pairs")
-                return answer (*request);
-
-            if (heldRequest == nullptr)
-            {
-                heldRequest = std::move (request);
-                return;
-            }
-            answer (*std::exchange (heldRequest, nullptr));
-            return answer (*request);
+            serve (std::move (request));
+            // Nothing is read meanwhile: what the client sends next waits in the pipe.
+            if (const auto pauseMs = environment ("FAKE_WORKER_PAUSE_MS").getIntValue(); pauseMs > 0)
+                juce::Thread::sleep (pauseMs);
+            return;
         }
 
         if (HeartbeatMessage::fromMemoryBlock (block) != nullptr)
@@ -138,6 +127,27 @@ public:
 private:
     std::unique_ptr<InferenceInputMessage> heldRequest; // [in-pairs mode]
     int requestsRead = 0;
+
+    void serve (std::unique_ptr<InferenceInputMessage> request)
+    {
+        const int number = ++requestsRead;
+        if (environment ("FAKE_WORKER_LOG").isNotEmpty())
+            logEvent ("request " + inferenceStepsToString (request->steps).trim() + " audio " + fingerprint (request->buffer));
+        if (isRequestNumber ("FAKE_WORKER_HOLD", number))
+            holdUntilReleased();
+        if (isRequestNumber ("FAKE_WORKER_FAIL", number))
+            return answer (*request, true);
+        if (environment ("FAKE_WORKER_MODE") != "in-pairs")
+            return answer (*request);
+
+        if (heldRequest == nullptr)
+        {
+            heldRequest = std::move (request);
+            return;
+        }
+        answer (*std::exchange (heldRequest, nullptr));
+        answer (*request);
+    }
 
     /** Waits on the reading thread, so nothing else is read meanwhile, until a frame waits in
         the worker's end of the pipe (another reader of a FIFO sees the bytes it holds) or the
