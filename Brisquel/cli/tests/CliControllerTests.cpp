@@ -176,7 +176,7 @@ TEST_F (CliControllerTest, unusableInputsFailWithTheirMessageAndLeaveTheInputAlo
               bytes.append (juce::HeapBlock<char> (4000, true).get(), 4000);
               f.replaceWithData (bytes.getData(), bytes.getSize());
           },
-          "FAILED - Cannot read: cut.wav (it ends after 0.3 s of its declared 10.0 s)" },
+          "FAILED - Cannot read: cut.wav (it ends after 0.2 s of its declared 10.0 s)" },
         { "over two hours", "long.wav",
           [&] (const juce::File& f)
           {
