@@ -113,7 +113,9 @@ TEST_F (AnalysableTest, unusableFilesGiveAnAnalysisWithoutChunks)
     }
 }
 
-TEST_F (AnalysableTest, aHeaderThatClaimsMoreFramesThanTheFileHoldsIsLimitedToTheFile)
+// A file cut off is refused by its reader, as at every door: its frames counted with the
+// header's bytes came out as 22 frames of made-up silence.
+TEST_F (AnalysableTest, aHeaderThatClaimsMoreFramesThanTheFileHoldsGivesNoAnalysis)
 {
     TestController controller;
     const auto file = writeAudio (audioFile ("lying.wav"), 48000.0, 40.0, 1, 16);
@@ -124,9 +126,9 @@ TEST_F (AnalysableTest, aHeaderThatClaimsMoreFramesThanTheFileHoldsIsLimitedToTh
     file.replaceWithData (bytes.getData(), bytes.getSize());
 
     auto analysable = Analysable::create ("lying", &controller, file, nullptr, {});
-    EXPECT_LE (analysable->getLengthInSamples(), 48000 * 10 + 22); // the header's bytes count as room
-    EXPECT_GT (analysable->getLengthInSamples(), 48000 * 9);
-    EXPECT_EQ (analysable->getChunks().size(), 1);
+    EXPECT_EQ (analysable->getLengthInSamples(), 0);
+    EXPECT_TRUE (analysable->getChunks().isEmpty());
+    EXPECT_EQ (analysable->createDryAudioFormatReader(), nullptr);
 }
 
 TEST (ActivePlaybackRegionMapping, mapsTimelineSamplesToFileSamples)
