@@ -191,6 +191,24 @@ juce::String readStandaloneSessionHeader (juce::InputStream& stream)
     return qv_util::readUtf8StringOrEmpty (stream, "StandaloneController::deserialise");
 }
 
+StandaloneSessionHead readStandaloneSessionHead (juce::InputStream& stream)
+{
+    // The items of the analysable record up to its region count, as Analysable::deserialise
+    // reads them; the texts are passed over, not kept.
+    StandaloneSessionHead head;
+    head.audioFilePath = readStandaloneSessionHeader (stream);
+    if (stream.readInt() != 1)
+        return head;
+    qv_util::readZeroTerminatedBytes (stream); // parameter tree
+    stream.readInt64();
+    stream.readDouble();
+    stream.readInt();
+    qv_util::readZeroTerminatedBytes (stream); // cache folder
+    stream.readInt();                          // region list version
+    head.regions = stream.readInt();           // 0 when the stream ends before it
+    return head;
+}
+
 namespace
 {
 /** A zero-terminated ID of at most maxAraIdBytes bytes, read byte by byte so that nothing

@@ -5,6 +5,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 // The stream layout that analysis states had before the persisted messages: JUCE stream items
@@ -65,6 +66,18 @@ void writeTransferRecordHeader (juce::OutputStream& stream, const TransferRecord
 
 /** Older standalone session: the audio file path, the analysable record after it. */
 [[nodiscard]] juce::String readStandaloneSessionHeader (juce::InputStream& stream);
+
+/** What an older session's first items say, read without building anything: its audio file
+    and how many regions its lane holds (the one count whose records are built as they are
+    read; chunk records are compared with the length, never made from their count). */
+struct StandaloneSessionHead
+{
+    juce::String audioFilePath;
+    /** Absent when no analysable record of version 1 follows. */
+    std::optional<juce::int64> regions;
+};
+
+[[nodiscard]] StandaloneSessionHead readStandaloneSessionHead (juce::InputStream& stream);
 
 /** Older ARA archive (after its version): a count, then for each record the persistent ID and
     the audio modification record, which `readModification` reads from the stream (its

@@ -17,6 +17,8 @@ using Wire = google::protobuf::internal::WireFormatLite;
 
 // The field numbers of brisquel_state.proto that are counted or read.
 constexpr int sessionAudioFilePath = 1, sessionAnalysis = 2;
+constexpr int pluginMode = 1, pluginTransfer = 2, transferCacheFolder = 2, transferAnalysis = 3;
+constexpr int archiveEntries = 1, archiveEntryCount = 2, entryPersistentId = 1, entryAnalysis = 2;
 constexpr int analysisLength = 2, analysisRate = 3, analysisChannels = 4, analysisChunks = 8, analysisDetectedRanges = 10;
 constexpr int analysisLanes[] = { 6, 9, 11, 12 };
 constexpr int laneEntries = 1;
@@ -119,50 +121,148 @@ bool countAnalysis (CodedInputStream& in, Counts& counts, juce::int64 (&lanes)[s
         return std::nullopt;
     });
 }
+
+/** `field` with the stream and the tag of each field of the message the bytes hold. */
+template <typename Field>
+bool forEachFieldOf (const void* data, size_t size, Field&& field)
+{
+    if (size > (size_t) INT_MAX || (data == nullptr && size > 0))
+        return false;
+
+    CodedInputStream in (static_cast<const juce::uint8*> (data), (int) size);
+    in.PushLimit ((int) size);
+    return forEachField (in, [&] (std::uint32_t tag) { return field (in, tag); });
+}
+
+/** A string field's bytes, where they lie in the caller's data. */
+bool readString (CodedInputStream& in, const void* data, std::string_view& text)
+{
+    std::uint32_t length = 0;
+    if (! in.ReadVarint32 (&length) || length > (std::uint32_t) in.BytesUntilLimit())
+        return false;
+    text = { static_cast<const char*> (data) + in.CurrentPosition(), length };
+    return in.Skip ((int) length);
+}
+
+/** One analysis message, however many times it is stored: its parts add up as the parser merges them. */
+struct Tally
+{
+    Counts counts;
+    juce::int64 lanes[std::size (analysisLanes)] {};
+    bool present = false;
+
+    bool add (CodedInputStream& in)
+    {
+        present = true;
+        return inMessage (in, [&] { return countAnalysis (in, counts, lanes); });
+    }
+
+    std::optional<Counts> result() const
+    {
+        if (! present)
+            return std::nullopt;
+        auto all = counts;
+        for (const auto lane : lanes)
+            all.regionsInFullestLane = juce::jmax (all.regionsInFullestLane, lane);
+        return all;
+    }
+};
 } // namespace
 
 std::optional<Session> countSession (const void* data, size_t size)
 {
-    if (size > (size_t) INT_MAX || (data == nullptr && size > 0))
-        return std::nullopt;
-
-    CodedInputStream in (static_cast<const juce::uint8*> (data), (int) size);
-    in.PushLimit ((int) size);
-
     Session session;
-    Counts counts;
-    juce::int64 lanes[std::size (analysisLanes)] {};
-    bool hasAnalysis = false;
-
-    const bool ok = forEachField (in, [&] (std::uint32_t tag) -> std::optional<bool>
+    Tally analysis;
+    const bool ok = forEachFieldOf (data, size, [&] (CodedInputStream& in, std::uint32_t tag) -> std::optional<bool>
     {
         const auto number = Wire::GetTagFieldNumber (tag);
         if (number == sessionAudioFilePath && isLengthDelimited (tag))
-        {
-            std::uint32_t length = 0;
-            if (! in.ReadVarint32 (&length) || length > (std::uint32_t) in.BytesUntilLimit())
-                return false;
-            session.audioFilePath = { static_cast<const char*> (data) + in.CurrentPosition(), length };
-            return in.Skip ((int) length);
-        }
+            return readString (in, data, session.audioFilePath);
         if (number == sessionAnalysis && isLengthDelimited (tag))
-        {
-            // A message stored twice is read as one, its second part merged into the first.
-            hasAnalysis = true;
-            return inMessage (in, [&] { return countAnalysis (in, counts, lanes); });
-        }
+            return analysis.add (in);
         return std::nullopt;
     });
 
     if (! ok)
         return std::nullopt;
-
-    if (hasAnalysis)
-    {
-        for (const auto lane : lanes)
-            counts.regionsInFullestLane = juce::jmax (counts.regionsInFullestLane, lane);
-        session.analysis = counts;
-    }
+    session.analysis = analysis.result();
     return session;
+}
+
+std::optional<PluginState> countPluginState (const void* data, size_t size)
+{
+    PluginState state;
+    Tally analysis;
+    const bool ok = forEachFieldOf (data, size, [&] (CodedInputStream& in, std::uint32_t tag) -> std::optional<bool>
+    {
+        const auto number = Wire::GetTagFieldNumber (tag);
+        if (number == pluginMode && Wire::GetTagWireType (tag) == Wire::WIRETYPE_VARINT)
+        {
+            std::uint64_t value = 0;
+            if (! in.ReadVarint64 (&value))
+                return false;
+            state.pluginMode = (juce::int32) (juce::uint32) value;
+            return true;
+        }
+        if (number != pluginTransfer || ! isLengthDelimited (tag))
+            return std::nullopt;
+        return inMessage (in, [&]
+        {
+            return forEachField (in, [&] (std::uint32_t transferTag) -> std::optional<bool>
+            {
+                const auto field = Wire::GetTagFieldNumber (transferTag);
+                if (field == transferCacheFolder && isLengthDelimited (transferTag))
+                    return readString (in, data, state.transferCacheFolder);
+                if (field == transferAnalysis && isLengthDelimited (transferTag))
+                    return analysis.add (in);
+                return std::nullopt;
+            });
+        });
+    });
+
+    if (! ok)
+        return std::nullopt;
+    state.transferAnalysis = analysis.result();
+    return state;
+}
+
+bool forEachArchiveEntry (const void* data, size_t size, const std::function<bool (const ArchiveEntry&)>& entry,
+                          std::optional<juce::uint32>& storedCount)
+{
+    storedCount.reset();
+    return forEachFieldOf (data, size, [&] (CodedInputStream& in, std::uint32_t tag) -> std::optional<bool>
+    {
+        const auto number = Wire::GetTagFieldNumber (tag);
+        if (number == archiveEntryCount && Wire::GetTagWireType (tag) == Wire::WIRETYPE_VARINT)
+        {
+            std::uint64_t value = 0;
+            if (! in.ReadVarint64 (&value))
+                return false;
+            storedCount = (juce::uint32) value;
+            return true;
+        }
+        if (number != archiveEntries || ! isLengthDelimited (tag))
+            return std::nullopt;
+
+        ArchiveEntry found;
+        Tally analysis;
+        const bool read = inMessage (in, [&]
+        {
+            found.bytes = { static_cast<const char*> (data) + in.CurrentPosition(), (size_t) in.BytesUntilLimit() };
+            return forEachField (in, [&] (std::uint32_t entryTag) -> std::optional<bool>
+            {
+                const auto field = Wire::GetTagFieldNumber (entryTag);
+                if (field == entryPersistentId && isLengthDelimited (entryTag))
+                    return readString (in, data, found.persistentId);
+                if (field == entryAnalysis && isLengthDelimited (entryTag))
+                    return analysis.add (in);
+                return std::nullopt;
+            });
+        });
+        if (! read)
+            return false;
+        found.analysis = analysis.result();
+        return entry (found);
+    });
 }
 } // namespace stored_analysis

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -30,8 +31,38 @@ struct Session
     std::optional<Counts> analysis;
 };
 
-/** Reads every byte once, allocates nothing, and takes repeated fields and messages as the
-    parser does (the last value of a number wins, the entries of a list add up). Nothing when
-    the bytes are no well-formed message. */
+/** Each counter reads every byte once, allocates nothing, and takes repeated fields and
+    messages as the parser does (the last value of a number wins, the entries of a list add up,
+    a message stored twice is one). Nothing when the bytes are no well-formed message. */
 [[nodiscard]] std::optional<Session> countSession (const void* data, size_t size);
+
+/** A plug-in state's message (brisquel::PluginState) and the transfer state inside it. */
+struct PluginState
+{
+    juce::int64 pluginMode = 0;
+    /** The stored bytes of the transfer state's cache folder, pointing into the caller's data. */
+    std::string_view transferCacheFolder;
+    /** The transfer state's analysis; absent when it stores none. */
+    std::optional<Counts> transferAnalysis;
+};
+
+[[nodiscard]] std::optional<PluginState> countPluginState (const void* data, size_t size);
+
+/** One entry of an ARA archive (brisquel::AraModificationEntry). */
+struct ArchiveEntry
+{
+    /** The stored bytes of its persistent ID, pointing into the caller's data. */
+    std::string_view persistentId;
+    /** Its whole message as stored, pointing into the caller's data: parsed alone, it gives
+        the entry the whole archive holds. */
+    std::string_view bytes;
+    /** Absent when it stores no analysis. */
+    std::optional<Counts> analysis;
+};
+
+/** An ARA archive's message (brisquel::AraArchive): `entry` hears of each entry in order and
+    may stop the walk (false). The stored entry count, when there is one, goes to `storedCount`.
+    False when the bytes are no well-formed message or `entry` stopped. */
+[[nodiscard]] bool forEachArchiveEntry (const void* data, size_t size, const std::function<bool (const ArchiveEntry&)>& entry,
+                                        std::optional<juce::uint32>& storedCount);
 } // namespace stored_analysis

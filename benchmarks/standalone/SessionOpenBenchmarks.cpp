@@ -1,7 +1,9 @@
 // Opening a session in the window (File ▸ Open): a session the program saved for a 4-second
-// take, and the same with millions of empty chunks or regions added (two bytes each on the
-// disk). A session that claims more than its recording can hold is refused before it is
-// parsed: the time goes with the file's size and the memory with its bytes, read once.
+// take, and the same with millions of empty chunks, regions or detected ranges added (two
+// bytes each on the disk), also with a relative audio path or a stored length of a week; and
+// an older stream session with millions of region records. A session that claims more than
+// its recording can hold is refused before it is built: the time goes with the file's size
+// and the memory with its bytes, read once.
 #include <Brisquel/processor/AudioProcessor.h>
 #include <Brisquel/standalone/controller/StandaloneController.h>
 #include <Brisquel/standalone/controller/StandaloneSerialisationManager.h>
@@ -9,11 +11,15 @@
 #include "../support/PeakResident.h"
 #include "../support/TemporaryHomeMain.h"
 
+#include <support/WireBytes.h>
+
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <proto/brisquel_state.pb.h>
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace
@@ -66,36 +72,102 @@ struct OpenTake
     std::string saved;
 };
 
-/** More of the session's analysis: `count` empty entries of field 8 (chunks) or of the Main
-    lane (field 6, each entry its field 1), merged by the parser into what was saved. */
-std::string emptyEntries (bool chunks, juce::int64 count)
+/** More of the session's analysis, which the parser merges into what was saved: `count` empty
+    entries of field 8 (chunks), of the Main lane (field 6, each entry its field 1) or of
+    field 10 (detected ranges). */
+enum class Entries
 {
-    const auto lengthOf = [] (size_t length)
-    {
-        std::string varint;
-        for (;; length >>= 7)
-        {
-            varint += static_cast<char> ((length & 0x7f) | (length >= 0x80 ? 0x80 : 0));
-            if (length < 0x80)
-                return varint;
-        }
-    };
-    std::string entries;
-    entries.reserve ((size_t) count * 2);
-    for (juce::int64 i = 0; i < count; ++i)
-        entries.append (chunks ? "\x42" : "\x0a", 1).push_back ('\0');
-    const auto analysis = chunks ? entries : "\x32" + lengthOf (entries.size()) + entries;
-    return "\x12" + lengthOf (analysis.size()) + analysis;
+    chunks,
+    regions,
+    detectedRanges
+};
+
+std::string emptyEntries (Entries kind, juce::int64 count)
+{
+    using namespace qv_test::wire;
+    if (kind == Entries::regions)
+        return field ('\x12', field ('\x32', qv_test::wire::emptyEntries ('\x0a', count)));
+    return field ('\x12', qv_test::wire::emptyEntries (kind == Entries::chunks ? '\x42' : '\x52', count));
 }
 
-/** range(0): 0 the session as saved, 1 with range(1) empty chunks, 2 with range(1) empty
-    regions in its Main lane. Every opening but the first is refused. */
+/** The saved session with its audio path and stored length replaced (none: as saved). */
+std::string withPathAndLength (const std::string& saved, const std::optional<std::string>& path, std::optional<juce::int64> length)
+{
+    brisquel::StandaloneState state;
+    state.ParseFromString (saved);
+    if (path.has_value())
+        state.set_audio_file_path (*path);
+    if (length.has_value())
+        state.mutable_analysable_state()->set_length_in_samples (*length);
+    state.mutable_analysable_state()->clear_detected_ranges();
+    return state.SerializeAsString();
+}
+
+/** A session of the older stream for the take: its path, an analysable record whose Main lane
+    holds `regions` regions of the smallest record, and no chunks. */
+std::string olderSession (const juce::File& take, juce::int64 regions)
+{
+    juce::MemoryOutputStream out;
+    out.writeString (take.getFullPathName());
+    out.writeInt (1);
+    out.writeString ("<PARAMETERS/>");
+    out.writeInt64 ((juce::int64) (rate * 4.0));
+    out.writeDouble (rate);
+    out.writeInt (1);
+    out.writeString ({});
+    out.writeInt (1);
+    out.writeInt ((int) regions);
+    for (juce::int64 i = 0; i < regions; ++i)
+    {
+        out.writeInt (2);
+        out.writeString ({});
+        out.writeString ({});
+        out.writeFloat (0.0f);
+        out.writeDouble (0.0);
+        out.writeDouble (0.0);
+        out.writeBool (true);
+        out.writeFloat (0.0f);
+        out.writeDouble ((double) i * 1.0e-6);
+        out.writeDouble ((double) i * 1.0e-6);
+    }
+    out.writeBool (false);
+    out.writeInt (0);
+    return { static_cast<const char*> (out.getData()), out.getDataSize() };
+}
+
+enum Shape
+{
+    asSaved,
+    emptyChunks,
+    emptyRegions,
+    relativePathEmptyChunks,   // counted whatever the path says
+    claimsAWeekEmptyRanges,    // bounded by the real recording, not by the stored length
+    olderStreamRegions         // the older stream's region records, counted from its head
+};
+
+/** range(0): the shape, range(1) how many entries it adds. Every opening but the first is
+    refused. */
 void openASession (benchmark::State& state)
 {
     OpenTake open;
-    const auto kind = state.range (0);
+    const auto kind = (Shape) state.range (0);
+    const auto count = state.range (1);
     const auto file = open.session.getSiblingFile ("opened.bqp");
-    const auto bytes = open.saved + (kind == 0 ? std::string() : emptyEntries (kind == 1, state.range (1)));
+    std::string bytes;
+    switch (kind)
+    {
+        case asSaved: bytes = open.saved; break;
+        case emptyChunks: bytes = open.saved + emptyEntries (Entries::chunks, count); break;
+        case emptyRegions: bytes = open.saved + emptyEntries (Entries::regions, count); break;
+        case relativePathEmptyChunks:
+            bytes = withPathAndLength (open.saved, "take.wav", std::nullopt) + emptyEntries (Entries::chunks, count);
+            break;
+        case claimsAWeekEmptyRanges:
+            bytes = withPathAndLength (open.saved, std::nullopt, (juce::int64) rate * 7 * 24 * 3600)
+                    + emptyEntries (Entries::detectedRanges, count);
+            break;
+        case olderStreamRegions: bytes = olderSession (open.take, count); break;
+    }
     file.replaceWithData (bytes.data(), bytes.size());
 
     double peakAdded = 0.0;
@@ -118,7 +190,13 @@ void openASession (benchmark::State& state)
 
 BENCHMARK (openASession)->Args ({ 0, 0 })->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (openASession)
-    ->ArgsProduct ({ { 1, 2 }, { 100000, 1000000, 10000000, 50000000 } })
+    ->ArgsProduct ({ { emptyChunks, emptyRegions, relativePathEmptyChunks, claimsAWeekEmptyRanges },
+                     { 100000, 1000000, 10000000, 50000000 } })
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (3);
+// Each region record takes 47 bytes: 4 million (the most the older reader takes) make 190 MB.
+BENCHMARK (openASession)
+    ->ArgsProduct ({ { olderStreamRegions }, { 100000, 1000000, 4000000 } })
     ->Unit (benchmark::kMillisecond)
     ->Iterations (3);
 

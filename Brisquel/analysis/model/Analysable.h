@@ -268,11 +268,18 @@ public:
         folder or file outside the product's cache roots is refused with a log line and never
         moved, copied or deleted. A damaged message restores what it can, with log lines. */
     void fromProto (const brisquel::AnalysableState& state, bool fromOtherAnalysable);
-    /** Why a stored analysis of a recording (a session's) that holds `counts` cannot be one,
-        in words for the user that follow "it": a format that no recording has (no format at
-        all is one), more chunks than its length makes, or more regions than it can hold.
+    /** Why a stored analysis that holds `counts` cannot be one of the recording it names (a
+        session's audio file, as its header or decoder measures it), in words for the user
+        that follow "it": a stored format that no recording has (no format at all is one),
+        more chunks than the recording's length makes, or more regions than it can hold.
         Empty when it can be one. [any thread] */
-    [[nodiscard]] static juce::String findImpossibleStoredState (const stored_analysis::Counts& counts);
+    [[nodiscard]] static juce::String findImpossibleStoredState (const stored_analysis::Counts& counts, juce::int64 recordingLength,
+                                                                 double recordingRate);
+    /** The same for the counts alone, whatever format is stored: a state restored into a host's
+        recording (the plug-in's, an ARA archive's). A recording that cannot be measured (none,
+        no audio) holds no chunks and a few regions at most. [any thread] */
+    [[nodiscard]] static juce::String findMoreThanItsRecordingHolds (const stored_analysis::Counts& counts,
+                                                                     juce::int64 recordingLength, double recordingRate);
     /** Brings the parameter tree of an older state up to date. */
     void migrateParameters();
     static void lufsInfoToProto (const qv_dsp::LufsInfo& info, brisquel::LufsInfo& message);

@@ -28,8 +28,9 @@ const juce::Identifier sibilanceStrength ("SibilanceStrength");
 constexpr int currentSibilanceDetectionMethod = 3;
 
 // A stored format is outside input: beyond these it cannot describe a real recording, and
-// cutting chunks from it would only exhaust memory.
-constexpr double minSampleRate = 1000.0;
+// cutting chunks from it would only exhaust memory. The floor is the importer's: a header
+// names a whole rate of 1 Hz or more, and what the window opens and saves, it opens again.
+constexpr double minSampleRate = 1.0;
 constexpr double maxSampleRate = 1536000.0;
 constexpr juce::int64 maxChannels = 1024;
 constexpr double maxSeconds = 7.0 * 24.0 * 3600.0;
@@ -396,7 +397,8 @@ bool Analysable::takeStoredFormat (juce::int64 length, double rate, juce::int64 
     return plausible;
 }
 
-juce::String Analysable::findImpossibleStoredState (const stored_analysis::Counts& counts)
+juce::String Analysable::findImpossibleStoredState (const stored_analysis::Counts& counts, juce::int64 recordingLength,
+                                                     double recordingRate)
 {
     const auto length = counts.lengthInSamples;
     const auto rate = counts.sampleRate;
@@ -408,10 +410,19 @@ juce::String Analysable::findImpossibleStoredState (const stored_analysis::Count
                + juce::String (length) + " samples";
     }
 
-    const auto seconds = static_cast<double> (length) / rate;
+    return findMoreThanItsRecordingHolds (counts, recordingLength, recordingRate);
+}
+
+juce::String Analysable::findMoreThanItsRecordingHolds (const stored_analysis::Counts& counts, juce::int64 recordingLength,
+                                                        double recordingRate)
+{
+    // Bounded by the recording as it is, not by what the state claims of it; a recording that
+    // cannot be measured holds no audio.
+    const bool hasAudio = recordingLength > 0 && isPlausibleFormat (recordingLength, recordingRate, 1);
+    const auto seconds = hasAudio ? static_cast<double> (recordingLength) / recordingRate : 0.0;
     const auto recording = "a recording of " + juce::String (seconds, 1) + " s";
-    const auto chunkLength = getChunkLength (rate);
-    const auto chunks = chunkLength > 0 ? (length + chunkLength - 1) / chunkLength : 0;
+    const auto chunkLength = hasAudio ? getChunkLength (recordingRate) : 0;
+    const auto chunks = chunkLength > 0 ? (recordingLength + chunkLength - 1) / chunkLength : 0;
     if (counts.chunks > chunks)
         return "holds " + juce::String (counts.chunks) + " chunks of analysis, where " + recording + " has "
                + juce::String (chunks);

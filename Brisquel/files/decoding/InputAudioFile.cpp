@@ -57,23 +57,37 @@ juce::String channelRefusal (const juce::File& file)
     return channelRefusal (readFacts (file), file);
 }
 
-juce::String storedFormatMismatch (const juce::File& file, juce::int64 storedLength, double storedRate)
+Facts readExactFacts (const juce::File& file)
+{
+    auto facts = readFacts (file);
+    if (! facts.readable || ! WavTranscoder::needsTranscoding (file))
+        return facts;
+
+    // The same decode, with the same limits, as the transcoding that makes its analysis's WAV.
+    const auto decoded = WavTranscoder::loadWholeFile (file, {});
+    if (! decoded.ok())
+    {
+        facts.fault = "holds no audio that could be decoded (" + decoded.error + ")";
+        facts.readable = false;
+        return facts;
+    }
+    facts.sampleRate = decoded.sampleRate;
+    facts.lengthInSamples = decoded.audio.getNumSamples();
+    facts.numChannels = decoded.audio.getNumChannels();
+    return facts;
+}
+
+juce::String storedFormatMismatch (const Facts& exact, const juce::File& file, juce::int64 storedLength, double storedRate)
 {
     if (storedLength <= 0 || ! (storedRate > 0.0))
         return {};
-
-    const auto facts = readFacts (file);
-    if (! facts.readable)
-        return {}; // opening it says why
-
-    const bool exactLength = ! WavTranscoder::needsTranscoding (file);
-    if (facts.sampleRate == storedRate && (! exactLength || facts.lengthInSamples == storedLength))
+    if (! exact.readable || (exact.sampleRate == storedRate && exact.lengthInSamples == storedLength))
         return {};
 
     auto describe = [] (juce::int64 length, double rate)
     { return juce::String ((double) length / rate, 1) + " s at " + juce::String (rate, 0) + " Hz"; };
     return "its audio file has changed since it was saved: " + file.getFileName() + " holds "
-           + describe (facts.lengthInSamples, facts.sampleRate) + ", the session was made for "
+           + describe (exact.lengthInSamples, exact.sampleRate) + ", the session was made for "
            + describe (storedLength, storedRate);
 }
 } // namespace input_audio_file

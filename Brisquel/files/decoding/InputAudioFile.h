@@ -33,9 +33,15 @@ struct Facts
 [[nodiscard]] juce::String channelRefusal (const Facts& facts, const juce::File& file);
 [[nodiscard]] juce::String channelRefusal (const juce::File& file);
 
+/** The facts with the length the analysis will hold, to the sample: a compressed file's
+    header gives its length only roughly, so such a file is decoded whole (once, its audio
+    dropped) for it; the formats read as they stand take their header's. */
+[[nodiscard]] Facts readExactFacts (const juce::File& file);
+
 /** Why an analysis stored for `storedLength` samples at `storedRate` (a saved session's) does
-    not fit the file as it is now, in words for the user; empty when it fits, or when nothing
-    was stored. The rate must match; so must the length for the formats read as they stand
-    (a compressed file's header gives its length only roughly). */
-[[nodiscard]] juce::String storedFormatMismatch (const juce::File& file, juce::int64 storedLength, double storedRate);
+    not fit the file as it is now (its facts from `readExactFacts`), in words for the user;
+    empty when it fits, when nothing was stored, or when the file cannot be read (opening it
+    says why). Rate and length must both match, for every format. */
+[[nodiscard]] juce::String storedFormatMismatch (const Facts& exact, const juce::File& file, juce::int64 storedLength,
+                                                 double storedRate);
 } // namespace input_audio_file

@@ -3,10 +3,12 @@
 #include <Brisquel/analysis/model/Analysable.h>
 #include <Brisquel/files/decoding/InputAudioFile.h>
 #include <Brisquel/settings/ApplicationSettings.h>
+#include <Brisquel/state/LegacyStream.h>
 #include <Brisquel/state/StoredAnalysisCounts.h>
 
 #include <proto/brisquel_state.pb.h>
 #include <qv_instrumentation/client/MixpanelTracker.h>
+#include <qv_util/files/OpenedFile.h>
 #include <qv_util/files/ProductFolders.h>
 #include <qv_util/files/RegularFile.h>
 #include <qv_util/gui/DisplayPresence.h>
@@ -54,6 +56,83 @@ juce::String notASessionMessage (const juce::File& file, std::string_view conten
 {
     return "Error: The file is not a session: " + file.getFileName() + "."
            + (isAudioFile (file, content) ? juce::String (" It is an audio file: open it with Import... in the File menu.") : juce::String());
+}
+
+/** Why the audio file a session names cannot be opened before anything is read of it: it is
+    missing, a folder, something other than a regular file, or empty. */
+juce::String audioFileRefusal (const juce::File& audio)
+{
+    const auto opened = qv_util::OpenedFile::open (audio);
+    using Kind = qv_util::OpenedFile::Kind;
+    if (opened.getKind() == Kind::missing)
+        return "Error: The audio file of this session was not found: " + audio.getFullPathName();
+    if (opened.getKind() == Kind::folder)
+        return "Error: The audio file of this session is a folder, not an audio file: " + audio.getFullPathName();
+    if (! opened.isOpen())
+        return "Error: Brisquel could not open \"" + audio.getFileName() + "\": it " + opened.getFault() + ".";
+    if (opened.getSize() == 0)
+        return "Error: The audio file of this session is empty (0 bytes): " + audio.getFullPathName();
+    return {};
+}
+
+juce::String notOpenedMessage (const juce::File& session, const juce::String& why)
+{
+    return "Error: The session " + session.getFileName() + " was not opened: " + why + ".";
+}
+
+/** Why a session, counted but not built, cannot be opened with the audio file it names, or
+    empty when it can: its analysis is measured against that recording as it is (its header,
+    or its decoder for the compressed formats), never against what the session claims of it.
+    A message that counts is never an older stream (that begins with a full path, which no
+    field's tag does), so its path decides here. */
+juce::String refusalBeforeBuilding (const juce::File& session, std::string_view content, const stored_analysis::Session& counted)
+{
+    const auto audioPath = qv_util::stringFromUtf8Replacing (counted.audioFilePath);
+    if (! qv_util::folders::isFullPathFromOutside (audioPath))
+        return notASessionMessage (session, content);
+
+    const juce::File audio (audioPath);
+    if (const auto refusal = audioFileRefusal (audio); refusal.isNotEmpty() || ! counted.analysis.has_value())
+        return refusal;
+
+    const auto facts = input_audio_file::readExactFacts (audio);
+    if (! facts.readable)
+        return "Error: Brisquel could not open \"" + audio.getFileName() + "\": it " + facts.fault + ".";
+
+    const auto& stored = *counted.analysis;
+    if (const auto impossible = Analysable::findImpossibleStoredState (stored, facts.lengthInSamples, facts.sampleRate);
+        impossible.isNotEmpty())
+        return notOpenedMessage (session, "it " + impossible);
+
+    // A recording replaced after the session was saved: its stored analysis covers other
+    // audio, and its results could not be written. The session is left as it is, so that
+    // nothing of it is lost; the open file stays open.
+    if (const auto mismatch = input_audio_file::storedFormatMismatch (facts, audio, stored.lengthInSamples, stored.sampleRate);
+        mismatch.isNotEmpty())
+        return notOpenedMessage (session, mismatch);
+    return {};
+}
+
+/** The same for a session of the older stream, whose regions are the one count it builds
+    from: only they are measured, and only once its audio file opens (until then nothing of
+    the stream is read). */
+juce::String legacyRefusalBeforeBuilding (const juce::File& session, juce::InputStream& stream)
+{
+    const auto head = legacy_stream::readStandaloneSessionHead (stream);
+    const juce::File audio (head.audioFilePath);
+    if (! head.regions.has_value() || ! qv_util::folders::isFullPathFromOutside (head.audioFilePath)
+        || audioFileRefusal (audio).isNotEmpty())
+        return {};
+
+    const auto facts = input_audio_file::readExactFacts (audio);
+    if (! facts.readable)
+        return {};
+
+    stored_analysis::Counts counts;
+    counts.regionsInFullestLane = *head.regions;
+    if (const auto more = Analysable::findMoreThanItsRecordingHolds (counts, facts.lengthInSamples, facts.sampleRate); more.isNotEmpty())
+        return notOpenedMessage (session, "it " + more);
+    return {};
 }
 } // namespace
 
@@ -190,12 +269,11 @@ void StandaloneController::StandaloneSerialisationManager::loadState (std::optio
     // Counted before it is parsed: a few bytes can claim millions of chunks or regions, or a
     // format that would leave an empty analysis in place of the open one.
     const auto counted = stored_analysis::countSession (content->data(), content->size());
-    if (counted.has_value() && counted->analysis.has_value()
-        && qv_util::folders::isFullPathFromOutside (qv_util::stringFromUtf8Replacing (counted->audioFilePath)))
+    if (counted.has_value())
     {
-        if (const auto impossible = Analysable::findImpossibleStoredState (*counted->analysis); impossible.isNotEmpty())
+        if (const auto refusal = refusalBeforeBuilding (*source, *content, *counted); refusal.isNotEmpty())
         {
-            reportNotOpened ("Error: The session " + source->getFileName() + " was not opened: it " + impossible + ".");
+            reportNotOpened (refusal);
             return;
         }
     }
@@ -206,28 +284,18 @@ void StandaloneController::StandaloneSerialisationManager::loadState (std::optio
     if (counted.has_value() && state.ParseFromArray (content->data(), (int) content->size()))
     {
         audioPath = qv_util::stringFromUtf8Replacing (state.audio_file_path());
-
-        // A recording replaced after the session was saved: its stored analysis covers other
-        // audio, and its results could not be written. The session is left as it is, so that
-        // nothing of it is lost; the open file stays open.
-        if (state.has_analysable_state() && qv_util::folders::isFullPathFromOutside (audioPath))
-        {
-            const auto& stored = state.analysable_state();
-            const auto mismatch = input_audio_file::storedFormatMismatch (juce::File (audioPath), stored.length_in_samples(),
-                                                                          stored.sample_rate());
-            if (mismatch.isNotEmpty())
-            {
-                reportNotOpened ("Error: The session " + source->getFileName() + " was not opened: " + mismatch + ".");
-                return;
-            }
-        }
-
         restored = controller->initFromProto (state);
     }
     else
     {
         qv_util::logInfo ("StandaloneSerialisationManager::loadState - Proto parse failed, trying legacy stream format.");
         juce::MemoryInputStream legacy (content->data(), content->size(), false);
+        if (const auto refusal = legacyRefusalBeforeBuilding (*source, legacy); refusal.isNotEmpty())
+        {
+            reportNotOpened (refusal);
+            return;
+        }
+        legacy.setPosition (0);
         audioPath = StandaloneController::readLegacyAudioPath (legacy);
         legacy.setPosition (0);
         restored = controller->initFromLegacyStream (legacy);

@@ -36,9 +36,12 @@ public:
     /** A session whose audio file is missing or holds no readable audio restores nothing
         and does not become the current file; the user is told which file and why. A file
         that is no session (an audio file, text, other bytes) is named as such; one that is no
-        regular file (a named pipe, a device) or is larger than any session is not read. One
-        whose analysis cannot be one of a recording (a format none has, more chunks or regions
-        than its length holds) is refused from a count of its bytes, before it is parsed. */
+        regular file (a named pipe, a device) or is larger than any session is not read.
+        Before anything of it is built, its bytes are counted and measured against the audio
+        file it names as that file is (its header, or its decoder for the compressed formats):
+        a path that is no full one, an audio file that is missing, a folder or empty, a stored
+        format none has, more chunks or regions than the recording holds, or a length or rate
+        other than the recording's, is refused with its reason. */
     void loadState (std::optional<juce::File> source) override;
 
     std::optional<juce::File> getCurrentFile() override { return currentFile; }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace std::literals;
 
@@ -47,6 +48,20 @@ std::string appendedAnalysis (std::string_view analysisBytes)
             break;
     }
     return bytes.append (analysisBytes);
+}
+
+void expectCountsOf (const stored_analysis::Counts& counts, const brisquel::AnalysableState& analysis)
+{
+    EXPECT_EQ (counts.lengthInSamples, analysis.length_in_samples());
+    EXPECT_EQ (std::isnan (counts.sampleRate), std::isnan (analysis.sample_rate()));
+    if (! std::isnan (analysis.sample_rate()))
+        EXPECT_EQ (counts.sampleRate, analysis.sample_rate());
+    EXPECT_EQ (counts.numChannels, analysis.num_channels());
+    EXPECT_EQ (counts.chunks, analysis.chunks_size());
+    EXPECT_EQ (counts.detectedRanges, analysis.detected_ranges_size());
+    const auto fullest = std::max ({ analysis.section_regions().entries_size(), analysis.spot_regions().entries_size(),
+                                     analysis.edited_section_regions().entries_size(), analysis.edited_spot_regions().entries_size() });
+    EXPECT_EQ (counts.regionsInFullestLane, fullest);
 }
 
 std::string repeated (std::string_view entry, int times)
@@ -110,18 +125,86 @@ TEST (StoredAnalysisCounts, agreeWithTheParser)
         if (! parsed.has_analysable_state())
             continue;
 
-        const auto& analysis = parsed.analysable_state();
-        const auto& counts = *counted->analysis;
-        EXPECT_EQ (counts.lengthInSamples, analysis.length_in_samples());
-        EXPECT_EQ (std::isnan (counts.sampleRate), std::isnan (analysis.sample_rate()));
-        if (! std::isnan (analysis.sample_rate()))
-            EXPECT_EQ (counts.sampleRate, analysis.sample_rate());
-        EXPECT_EQ (counts.numChannels, analysis.num_channels());
-        EXPECT_EQ (counts.chunks, analysis.chunks_size());
-        EXPECT_EQ (counts.detectedRanges, analysis.detected_ranges_size());
-        const auto fullest = std::max ({ analysis.section_regions().entries_size(), analysis.spot_regions().entries_size(),
-                                         analysis.edited_section_regions().entries_size(),
-                                         analysis.edited_spot_regions().entries_size() });
-        EXPECT_EQ (counts.regionsInFullestLane, fullest);
+        expectCountsOf (*counted->analysis, parsed.analysable_state());
     }
+}
+
+// The same for the states a host keeps: the plug-in state with its transfer state (stored
+// twice, it is one), and the ARA archive entry by entry, each entry's bytes parsing alone to
+// the entry the whole archive holds.
+TEST (StoredAnalysisCounts, agreeWithTheParserOnTheHostsStates)
+{
+    const auto analysis = session().analysable_state();
+
+    brisquel::PluginState transfer;
+    transfer.set_plugin_mode (1);
+    transfer.mutable_transfer_controller_state()->set_cache_folder ("/home/user/transfer");
+    *transfer.mutable_transfer_controller_state()->mutable_analysable_state() = analysis;
+    const auto real = transfer.SerializeAsString();
+    brisquel::PluginState more;
+    more.mutable_transfer_controller_state()->mutable_analysable_state()->add_chunks();
+    more.mutable_transfer_controller_state()->set_cache_folder ("/elsewhere");
+    const std::string pluginCases[] = { real, real + more.SerializeAsString(), "\x08\x03"s, ""s, real.substr (0, real.size() - 2),
+                                        real + "\x12\x02\x1a\x7f" };
+    for (const auto& bytes : pluginCases)
+    {
+        SCOPED_TRACE (testing::PrintToString (bytes.size()));
+        brisquel::PluginState parsed;
+        const bool parses = parsed.ParseFromString (bytes);
+        const auto counted = stored_analysis::countPluginState (bytes.data(), bytes.size());
+        ASSERT_EQ (counted.has_value(), parses);
+        if (! parses)
+            continue;
+        EXPECT_EQ (counted->pluginMode, parsed.plugin_mode());
+        EXPECT_EQ (std::string (counted->transferCacheFolder), parsed.transfer_controller_state().cache_folder());
+        ASSERT_EQ (counted->transferAnalysis.has_value(), parsed.transfer_controller_state().has_analysable_state());
+        if (counted->transferAnalysis.has_value())
+            expectCountsOf (*counted->transferAnalysis, parsed.transfer_controller_state().analysable_state());
+    }
+
+    brisquel::AraArchive archive;
+    archive.set_entry_count (3);
+    archive.add_entries()->set_persistent_id ("first");
+    *archive.mutable_entries (0)->mutable_analysable_state() = analysis;
+    archive.add_entries()->set_persistent_id ("no analysis");
+    archive.add_entries()->mutable_analysable_state();
+    const auto whole = archive.SerializeAsString();
+    const std::string archiveCases[] = { whole, "\x10\x02"s + whole, whole + "\x0a\x00"s, ""s, whole.substr (0, whole.size() - 1),
+                                         whole + "\x0a\x02\x12\x7f" };
+    for (const auto& bytes : archiveCases)
+    {
+        SCOPED_TRACE (testing::PrintToString (bytes.size()));
+        brisquel::AraArchive parsed;
+        const bool parses = parsed.ParseFromString (bytes);
+        std::vector<stored_analysis::ArchiveEntry> entries;
+        std::optional<juce::uint32> storedCount;
+        const bool counted = stored_analysis::forEachArchiveEntry (bytes.data(), bytes.size(), [&] (const auto& entry)
+        {
+            entries.push_back (entry);
+            return true;
+        }, storedCount);
+        ASSERT_EQ (counted, parses);
+        if (! parses)
+            continue;
+        EXPECT_EQ (storedCount.has_value(), parsed.has_entry_count());
+        EXPECT_EQ (storedCount.value_or (0), parsed.entry_count());
+        ASSERT_EQ ((int) entries.size(), parsed.entries_size());
+        for (int i = 0; i < parsed.entries_size(); ++i)
+        {
+            const auto& entry = parsed.entries (i);
+            brisquel::AraModificationEntry alone;
+            ASSERT_TRUE (alone.ParseFromArray (entries[(size_t) i].bytes.data(), (int) entries[(size_t) i].bytes.size()));
+            EXPECT_EQ (alone.SerializeAsString(), entry.SerializeAsString());
+            EXPECT_EQ (std::string (entries[(size_t) i].persistentId), entry.persistent_id());
+            ASSERT_EQ (entries[(size_t) i].analysis.has_value(), entry.has_analysable_state());
+            if (entry.has_analysable_state())
+                expectCountsOf (*entries[(size_t) i].analysis, entry.analysable_state());
+        }
+    }
+
+    // A walk stopped by its listener stops there.
+    int heard = 0;
+    std::optional<juce::uint32> storedCount;
+    EXPECT_FALSE (stored_analysis::forEachArchiveEntry (whole.data(), whole.size(), [&] (const auto&) { return ++heard < 2; }, storedCount));
+    EXPECT_EQ (heard, 2);
 }

@@ -251,7 +251,7 @@ TEST_F (PersistenceTest, damagedStatesRestoreWhatTheyCanAndSaySo)
         // Any length in seconds from such a rate overflows a 64-bit sample count.
         { "a subnormal sample rate", [] (auto& s) { s.set_sample_rate (std::numeric_limits<double>::denorm_min()); },
           "Ignoring an implausible stored format", 0, 0, true },
-        { "a sample rate of one hertz", [] (auto& s) { s.set_sample_rate (1.0); },
+        { "a sample rate below one hertz", [] (auto& s) { s.set_sample_rate (0.5); },
           "Ignoring an implausible stored format", 0, 0, true },
         { "no rate for a stored length", [] (auto& s) { s.set_sample_rate (0.0); },
           "Ignoring an implausible stored format", 0, 0, true },

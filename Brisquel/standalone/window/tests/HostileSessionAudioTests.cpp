@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <support/TestAudio.h>
 #include <support/TestEnvironment.h>
+#include <support/WireBytes.h>
 
 #include <limits>
 
@@ -26,38 +27,16 @@ class HostileSessionAudio : public BuiltProgramTest
 {
 };
 
-/** A length-delimited field: its tag, its length as a varint, its bytes. */
-std::string field (char tag, const std::string& bytes)
-{
-    std::string all (1, tag);
-    for (auto length = bytes.size();; length >>= 7)
-    {
-        all += static_cast<char> ((length & 0x7f) | (length >= 0x80 ? 0x80 : 0));
-        if (length < 0x80)
-            break;
-    }
-    return all + bytes;
-}
-
-std::string repeated (std::string_view bytes, int times)
-{
-    std::string all;
-    all.reserve (bytes.size() * (size_t) times);
-    for (int i = 0; i < times; ++i)
-        all += bytes;
-    return all;
-}
-
 /** More of the session's analysis (field 2), which the parser merges into the analysis stored
     before it: empty chunks (field 8) or empty entries (field 1) of the Main lane (field 6). */
 std::string emptyChunks (int count)
 {
-    return field ('\x12', repeated (std::string_view ("\x42\x00", 2), count));
+    return wire::field ('\x12', wire::emptyEntries ('\x42', count));
 }
 
 std::string emptyRegions (int count)
 {
-    return field ('\x12', field ('\x32', repeated (std::string_view ("\x0a\x00", 2), count)));
+    return wire::field ('\x12', wire::field ('\x32', wire::emptyEntries ('\x0a', count)));
 }
 
 enum class Road

@@ -1,0 +1,260 @@
+// Before the X headers, which define Status.
+#include <proto/brisquel_state.pb.h>
+
+#include "program/BuiltProgram.h"
+
+#include <Brisquel/settings/ApplicationSettings.h>
+#include <Brisquel/settings/SettingsKeys.h>
+
+#include <gtest/gtest.h>
+#include <support/TestAudio.h>
+#include <support/TestEnvironment.h>
+#include <support/WireBytes.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+
+#include <unistd.h>
+
+using namespace qv_test;
+
+// Sessions the program saved itself, then altered, each opened with File ▸ Open…: every one is
+// measured against the recording it names as that file is now, before anything of it is built.
+// Each is refused in the program's popup with its reason, the program's memory grows by little
+// more than the file's bytes, and the window answers afterwards with the recording kept. A
+// session of a recording below 1 kHz, which the window imports and saves, opens again.
+namespace
+{
+class SessionAgainstItsRecording : public BuiltProgramTest
+{
+};
+
+/** More of the session's analysis (field 2), which the parser merges into the analysis stored
+    before it: `count` empty entries of one of its repeated fields (chunks 8, detected ranges 10). */
+std::string emptyEntries (char tag, int count)
+{
+    return wire::field ('\x12', wire::emptyEntries (tag, count));
+}
+
+constexpr char chunkTag = '\x42', detectedRangeTag = '\x52';
+
+std::string changed (const std::string& saved, const std::function<void (brisquel::StandaloneState&)>& change)
+{
+    brisquel::StandaloneState state;
+    state.ParseFromString (saved);
+    change (state);
+    return state.SerializeAsString();
+}
+
+std::string withAudioPath (const std::string& saved, const juce::String& path)
+{
+    return changed (saved, [&] (auto& state) { state.set_audio_file_path (path.toStdString()); });
+}
+
+/** Makes an MP3 of the WAV with ffmpeg, as a user's tools make one. */
+bool encodeMp3 (const juce::File& wav, const juce::File& mp3)
+{
+    juce::ChildProcess ffmpeg;
+    return ffmpeg.start (juce::StringArray { "ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", wav.getFullPathName(), "-c:a",
+                                             "libmp3lame", "-b:a", "128k", mp3.getFullPathName() })
+        && ffmpeg.waitForProcessToFinish (60000) && ffmpeg.getExitCode() == 0 && mp3.getSize() > 0;
+}
+
+/** The built program this test started: its child whose executable is the program. */
+std::optional<int> programProcess()
+{
+    const auto program = juce::File (QV_TEST_BRISQUEL_PROGRAM).getLinkedTarget().getFullPathName();
+    for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+    {
+        const auto pid = entry.getFileName().getIntValue();
+        if (pid <= 0 || juce::String (pid) != entry.getFileName())
+            continue;
+        const auto stat = entry.getChildFile ("stat").loadFileAsString();
+        const auto afterName = stat.fromLastOccurrenceOf (")", false, false).trim();
+        const auto parent = juce::StringArray::fromTokens (afterName, " ", "")[1].getIntValue();
+        if (parent == (int) ::getpid() && entry.getChildFile ("exe").getLinkedTarget().getFullPathName() == program)
+            return pid;
+    }
+    return std::nullopt;
+}
+
+/** A figure of the process's status in MiB (VmRSS, VmHWM). */
+double statusMib (int pid, const char* key)
+{
+    std::ifstream status ("/proc/" + std::to_string (pid) + "/status");
+    for (std::string line; std::getline (status, line);)
+        if (line.rfind (key, 0) == 0)
+            return std::stod (line.substr (std::strlen (key) + 1)) / 1024.0;
+    return 0.0;
+}
+
+/** The peak starts over from the memory resident now. */
+void resetPeak (int pid)
+{
+    std::ofstream ("/proc/" + std::to_string (pid) + "/clear_refs") << "5";
+}
+
+struct Sessions
+{
+    std::string ofTake, ofMp3;
+};
+
+struct Case
+{
+    const char* name;
+    /** The session opened, made from those the program saved; it may change the world too. */
+    std::function<std::string (const Sessions&)> make;
+    /** What the popup says. */
+    juce::String said;
+};
+
+// The session's own bytes, read once, and nothing of it built: about the file's size.
+constexpr double mostAddedMib = 160.0;
+} // namespace
+
+TEST_F (SessionAgainstItsRecording, isMeasuredBeforeItIsBuiltAndRefusedInThePopup)
+{
+    const auto take = home().getChildFile ("take.wav");
+    ASSERT_TRUE (audio::writeWav (take, audio::sine (48000.0, 4.0, 220.0, 0.3f, 1), 48000.0));
+    const auto mp3 = home().getChildFile ("take.mp3");
+    ASSERT_TRUE (encodeMp3 (take, mp3)) << "ffmpeg made no MP3";
+    const auto shortWav = home().getChildFile ("short.wav");
+    ASSERT_TRUE (audio::writeWav (shortWav, audio::sine (48000.0, 2.0, 330.0, 0.3f, 1), 48000.0));
+    const auto shortMp3 = home().getChildFile ("short.mp3");
+    ASSERT_TRUE (encodeMp3 (shortWav, shortMp3)) << "ffmpeg made no MP3";
+    const auto low = home().getChildFile ("low.wav");
+    ASSERT_TRUE (audio::writeWav (low, audio::sine (800.0, 4.0, 100.0, 0.3f, 1), 800.0));
+    const auto folder = home().getChildFile ("folder.wav");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto empty = home().getChildFile ("empty.wav");
+    ASSERT_TRUE (empty.create());
+
+    constexpr juce::int64 week = 48000LL * 7 * 24 * 3600, twoHours = 48000LL * 2 * 3600;
+    const auto notOpened = [] (const char* name, const juce::String& why)
+    { return "Error: The session " + juce::String (name) + ".bqp was not opened: " + why + "."; };
+    const Case cases[] = {
+        { "relative_path", [] (const Sessions& s) { return withAudioPath (s.ofTake, "short.wav") + emptyEntries (chunkTag, 10000000); },
+          "Error: The file is not a session: relative_path.bqp." },
+        { "empty_path", [] (const Sessions& s) { return withAudioPath (s.ofTake, {}) + emptyEntries (chunkTag, 10000000); },
+          "Error: The file is not a session: empty_path.bqp." },
+        { "claims_a_week",
+          [] (const Sessions& s)
+          {
+              return changed (s.ofTake, [] (auto& state)
+                              {
+                                  state.mutable_analysable_state()->set_length_in_samples (week);
+                                  state.mutable_analysable_state()->clear_detected_ranges();
+                              })
+                   + emptyEntries (detectedRangeTag, 10000000);
+          },
+          notOpened ("claims_a_week", "it holds 10000000 detected ranges, where a recording of 4.0 s holds at most 4064") },
+        { "mp3_claims_two_hours",
+          [] (const Sessions& s)
+          { return changed (s.ofMp3, [] (auto& state) { state.mutable_analysable_state()->set_length_in_samples (twoHours); }); },
+          notOpened ("mp3_claims_two_hours", "its audio file has changed since it was saved: take.mp3 holds 4.0 s at 48000 Hz, the "
+                                             "session was made for 7200.0 s at 48000 Hz") },
+        { "mp3_now_shorter",
+          [&] (const Sessions& s)
+          {
+              EXPECT_TRUE (shortMp3.copyFileTo (mp3));
+              return s.ofMp3;
+          },
+          notOpened ("mp3_now_shorter", "its audio file has changed since it was saved: take.mp3 holds 2.0 s at 48000 Hz, the session "
+                                        "was made for 4.0 s at 48000 Hz") },
+        { "audio_folder", [&] (const Sessions& s) { return withAudioPath (s.ofTake, folder.getFullPathName()); },
+          "Error: The audio file of this session is a folder, not an audio file: " + folder.getFullPathName() },
+        { "audio_empty", [&] (const Sessions& s) { return withAudioPath (s.ofTake, empty.getFullPathName()); },
+          "Error: The audio file of this session is empty (0 bytes): " + empty.getFullPathName() },
+    };
+
+    // A user who answered the consent question on an earlier start.
+    ApplicationSettings().setValue (SettingsKeys::cookieChoiceSelected, true);
+    // The program logs what its popups say from warnings up.
+    EnvironmentOverrides environment;
+    environment.set ("QV_LOG_LEVEL", "WARN");
+    const auto session = [this] (const juce::String& name) { return home().getChildFile (name + ".bqp"); };
+    const auto read = [] (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    };
+    const auto openThroughTheFileMenu = [] (XConnection& x, Window window, const juce::File& file, const juce::String& name)
+    {
+        const auto dialog = chooseUntilWindowOpens (x, window, { XK_Down, XK_Down }, "measured_open_" + name, "Please select the input file");
+        ASSERT_TRUE (dialog.has_value()) << "the open dialog opened";
+        typeIntoFileDialog (x, *dialog, file, "measured_open_dialog_" + name);
+    };
+
+    runOnce ("measured_sessions",
+             [&] (XConnection& x, Window window)
+             {
+                 const auto pid = programProcess();
+                 ASSERT_TRUE (pid.has_value()) << "the program's process is found";
+
+                 // Saved by the program, the take last: it is the recording open during the table.
+                 Sessions saved;
+                 struct Made
+                 {
+                     juce::File audio;
+                     const char* name;
+                     std::string* bytes;
+                 };
+                 for (const auto& made : { Made { mp3, "of_mp3", &saved.ofMp3 }, Made { low, "of_low", nullptr },
+                                           Made { take, "of_take", &saved.ofTake } })
+                 {
+                     importThroughTheFileMenu (x, window, made.audio);
+                     pause (2000);
+                     ASSERT_TRUE (saveAsThroughTheFileMenu (x, window, session (made.name), juce::String ("measured_save_") + made.name));
+                     if (made.bytes != nullptr)
+                         *made.bytes = read (session (made.name));
+                 }
+
+                 for (const auto& c : cases)
+                 {
+                     SCOPED_TRACE (c.name);
+                     const auto file = session (c.name);
+                     const auto bytes = c.make (saved);
+                     ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+                     pause (500);
+                     resetPeak (*pid);
+                     const auto resident = statusMib (*pid, "VmRSS:");
+                     openThroughTheFileMenu (x, window, file, c.name);
+                     const auto popup = waitForWindow (x, "Session not opened", 20000);
+                     ASSERT_TRUE (popup.has_value()) << "the program answers with its popup";
+                     const auto added = statusMib (*pid, "VmHWM:") - resident;
+                     std::cout << "[ measured ] " << c.name << ": " << juce::String ((double) bytes.size() / (1 << 20), 1) << " MiB file, peak "
+                               << juce::String (added, 0) << " MiB above " << juce::String (resident, 0) << " MiB" << std::endl;
+                     EXPECT_LT (added, mostAddedMib + (double) bytes.size() / (1 << 20)) << "nothing of the session was built";
+
+                     pause (500);
+                     x.saveScreenshot (*popup, programScreenshot (juce::String ("measured_") + c.name + ".png"));
+                     EXPECT_TRUE (pressOkOnPopup (x, *popup, "Session not opened"));
+                 }
+
+                 // The window still answers, and what it saves now is the recording opened last.
+                 const auto after = session ("after");
+                 ASSERT_TRUE (saveAsThroughTheFileMenu (x, window, after, "measured_after"));
+                 EXPECT_TRUE (juce::String (read (after)).contains (take.getFullPathName())) << "the session of the take";
+
+                 // The 800 Hz recording's session opens as it was saved.
+                 openThroughTheFileMenu (x, window, session ("of_low"), "of_low");
+                 pause (3000);
+                 EXPECT_TRUE (x.windowsNamed ("Session not opened").empty()) << "no popup for the session of an 800 Hz recording";
+                 const auto reopened = session ("after_low");
+                 ASSERT_TRUE (saveAsThroughTheFileMenu (x, window, reopened, "measured_after_low"));
+                 EXPECT_TRUE (juce::String (read (reopened)).contains (low.getFullPathName())) << "the session of the 800 Hz recording";
+                 closeWithoutSaving (x, window);
+             });
+
+    // What each popup said, as the log keeps it once the program has ended.
+    const auto log = programLog();
+    for (const auto& c : cases)
+    {
+        const auto logged = "StandaloneSerialisationManager::loadState - " + c.said;
+        EXPECT_TRUE (log.contains (logged)) << "the popup says why: " << logged;
+    }
+    EXPECT_FALSE (log.contains ("of_low.bqp was not opened"));
+}
