@@ -95,9 +95,9 @@ bool writeAraArchiveStream (int count, const std::function<void (int, AraModific
     return true;
 }
 
-AraArchiveStreamContent readAraArchiveStream (juce::InputStream& stream)
+AraArchiveStreamBytes readAraArchiveStreamBytes (juce::InputStream& stream)
 {
-    AraArchiveStreamContent content;
+    AraArchiveStreamBytes content;
     content.version = stream.readInt();
 
     if (content.version <= 3)
@@ -108,20 +108,36 @@ AraArchiveStreamContent readAraArchiveStream (juce::InputStream& stream)
 
     // The message parser takes at most INT_MAX bytes; a stream that claims more is refused
     // before anything is allocated for it.
-    const auto remaining = stream.getNumBytesRemaining();
-    if (remaining > (juce::int64) std::numeric_limits<int>::max())
+    if (stream.getNumBytesRemaining() > (juce::int64) std::numeric_limits<int>::max())
     {
         content.kind = AraArchiveStreamContent::Kind::unparsable;
         return content;
     }
 
-    juce::MemoryBlock bytes;
-    stream.readIntoMemoryBlock (bytes, -1);
+    stream.readIntoMemoryBlock (content.bytes, -1);
+    content.kind = content.bytes.getSize() <= (size_t) std::numeric_limits<int>::max() ? AraArchiveStreamContent::Kind::message
+                                                                                      : AraArchiveStreamContent::Kind::unparsable;
+    return content;
+}
 
-    const auto ok = bytes.getSize() <= (size_t) std::numeric_limits<int>::max()
-                    && content.archive.ParseFromArray (bytes.getData(), (int) bytes.getSize())
-                    && (! content.archive.has_entry_count()
-                        || content.archive.entry_count() == (uint32_t) content.archive.entries_size());
+bool holdsItsStoredEntryCount (std::optional<uint32_t> storedCount, int entries)
+{
+    return ! storedCount.has_value() || *storedCount == (uint32_t) entries;
+}
+
+AraArchiveStreamContent readAraArchiveStream (juce::InputStream& stream)
+{
+    AraArchiveStreamContent content;
+    const auto stored = readAraArchiveStreamBytes (stream);
+    content.version = stored.version;
+    content.kind = stored.kind;
+    if (content.kind != AraArchiveStreamContent::Kind::message)
+        return content;
+
+    const auto ok = content.archive.ParseFromArray (stored.bytes.getData(), (int) stored.bytes.getSize())
+                    && holdsItsStoredEntryCount (content.archive.has_entry_count() ? std::optional<uint32_t> (content.archive.entry_count())
+                                                                                    : std::nullopt,
+                                                 content.archive.entries_size());
     content.kind = ok ? AraArchiveStreamContent::Kind::message : AraArchiveStreamContent::Kind::unparsable;
     if (! ok)
         content.archive.Clear();

@@ -74,4 +74,20 @@ struct AraArchiveStreamContent
 
 /** Reads the version and, above 3, all remaining bytes of the stream as an AraArchive. */
 [[nodiscard]] AraArchiveStreamContent readAraArchiveStream (juce::InputStream& stream);
+
+/** The same without the parse: above 3 (`kind` message), the remaining bytes as they are, for
+    a reader that looks at them before it builds anything; `kind` unparsable when they are too
+    many for the parser. */
+struct AraArchiveStreamBytes
+{
+    AraArchiveStreamContent::Kind kind = AraArchiveStreamContent::Kind::olderLayout;
+    int version = 0;
+    juce::MemoryBlock bytes;
+};
+
+[[nodiscard]] AraArchiveStreamBytes readAraArchiveStreamBytes (juce::InputStream& stream);
+
+/** Whether the archive holds the entries its stored count names (an archive that stores none,
+    written before there was a count, holds whatever it holds). */
+[[nodiscard]] bool holdsItsStoredEntryCount (std::optional<uint32_t> storedCount, int entries);
 } // namespace brisquel

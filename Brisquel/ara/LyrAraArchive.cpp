@@ -6,7 +6,9 @@
 #include "LyrAudioSource.h"
 #include "LyrDocument.h"
 
+#include <Brisquel/analysis/model/Analysable.h>
 #include <Brisquel/state/LegacyStream.h>
+#include <Brisquel/state/StoredAnalysisCounts.h>
 #include <proto/StateFraming.h>
 
 #include <qv_util/logging/Logger.h>
@@ -37,6 +39,31 @@ struct StringHash
 {
     size_t operator() (const juce::String& text) const noexcept { return (size_t) text.hash(); }
 };
+
+/** A recording as the host describes it: its samples and their rate. */
+struct Recording
+{
+    juce::int64 length = 0;
+    double rate = 0.0;
+
+    [[nodiscard]] double seconds() const { return rate > 0.0 ? (double) length / rate : 0.0; }
+};
+
+Recording recordingOf (const LyrAudioModification& modification)
+{
+    const auto* source = modification.getAudioSource();
+    return source != nullptr ? Recording { source->getSampleCount(), source->getSampleRate() } : Recording {};
+}
+
+/** Whether each entry of the archive's bytes parses, each alone into one message used again
+    and again: an archive of many entries never lies in memory whole. */
+bool everyEntryParses (const juce::MemoryBlock& bytes)
+{
+    brisquel::AraModificationEntry entry;
+    std::optional<juce::uint32> storedCount;
+    return stored_analysis::forEachArchiveEntry (bytes.getData(), bytes.getSize(), [&entry] (const stored_analysis::ArchiveEntry& stored)
+    { return entry.ParseFromArray (stored.bytes.data(), (int) stored.bytes.size()); }, storedCount);
+}
 } // namespace
 
 bool LyrAraController::doStoreObjectsToStream (juce::ARAOutputStream& output, const juce::ARAStoreObjectsFilter* filter)
@@ -98,44 +125,98 @@ bool LyrAraController::doRestoreObjectsFromStream (juce::ARAInputStream& input, 
     if (input.getNumBytesRemaining() < 4)
         return false;
 
-    const auto content = brisquel::readAraArchiveStream (input);
+    const auto stored = brisquel::readAraArchiveStreamBytes (input);
     if (input.failed())
         return false;
 
-    switch (content.kind)
+    // The modification an entry restores: its own, or the one the host's filter maps its ID to.
+    const auto targetOf = [&] (std::string_view rawId) -> LyrAudioModification*
+    {
+        const std::string id (rawId);
+        if (const auto found = byId.find (qv_util::stringFromUtf8Replacing (id)); found != byId.end())
+            return found->second;
+        return filter != nullptr ? filter->getAudioModificationToRestoreStateWithID<LyrAudioModification> (id.c_str()) : nullptr;
+    };
+
+    switch (stored.kind)
     {
         case brisquel::AraArchiveStreamContent::Kind::unparsable:
             qv_util::logError ("LyrAraController::doRestoreObjectsFromStream - Failed to parse protobuf ARA archive");
             return false;
 
         case brisquel::AraArchiveStreamContent::Kind::message:
-            for (const auto& entry : content.archive.entries())
+        {
+            // Counted before anything is built: each entry against the recording it restores
+            // (one it restores nothing into, against the document's longest), since a few
+            // bytes can claim millions of chunks or regions.
+            Recording longest;
+            for (auto* modification : allModificationsOf (getDocument<LyrDocument>()))
+                if (const auto recording = recordingOf (*modification); recording.seconds() > longest.seconds())
+                    longest = recording;
+
+            int entries = 0;
+            juce::String refusal;
+            std::optional<juce::uint32> storedCount;
+            const bool wellFormed = stored_analysis::forEachArchiveEntry (stored.bytes.getData(), stored.bytes.getSize(),
+                                                                          [&] (const stored_analysis::ArchiveEntry& entry)
             {
-                const auto archivedId = qv_util::stringFromUtf8Replacing (entry.persistent_id());
+                ++entries;
+                if (! entry.analysis.has_value())
+                    return true;
+                const auto* target = targetOf (entry.persistentId);
+                const auto recording = target != nullptr ? recordingOf (*target) : longest;
+                refusal = Analysable::findMoreThanItsRecordingHolds (*entry.analysis, recording.length, recording.rate);
+                if (refusal.isNotEmpty())
+                    refusal = "the entry of " + qv_util::stringFromUtf8Replacing (std::string (entry.persistentId)) + " " + refusal;
+                return refusal.isEmpty();
+            }, storedCount);
+
+            if (refusal.isNotEmpty())
+            {
+                qv_util::logError ("LyrAraController::doRestoreObjectsFromStream - Refusing the ARA archive: " + refusal);
+                return false;
+            }
+            // Every entry parses before any is restored, as the whole archive did.
+            if (! wellFormed || ! brisquel::holdsItsStoredEntryCount (storedCount, entries)
+                || ! everyEntryParses (stored.bytes))
+            {
+                qv_util::logError ("LyrAraController::doRestoreObjectsFromStream - Failed to parse protobuf ARA archive");
+                return false;
+            }
+
+            brisquel::AraModificationEntry entry;
+            stored_analysis::forEachArchiveEntry (stored.bytes.getData(), stored.bytes.getSize(), [&] (const stored_analysis::ArchiveEntry& counted)
+            {
+                // An entry without analysis is not parsed again to be passed over.
+                if (counted.analysis.has_value())
+                    entry.ParseFromArray (counted.bytes.data(), (int) counted.bytes.size());
+                else
+                    entry.Clear();
                 if (entry.analysable_state().ByteSizeLong() == 0)
                 {
-                    qv_util::logInfo ("LyrAraController::doRestoreObjectsFromStream - No analysable stored for modification: " + archivedId);
-                    continue;
+                    // Millions of empty entries are outside bytes too: a line not written is not made.
+                    if (qv_util::isLogLevelEnabled (qv_util::logLevelInfo))
+                        qv_util::logInfo ("LyrAraController::doRestoreObjectsFromStream - No analysable stored for modification: "
+                                          + qv_util::stringFromUtf8Replacing (std::string (counted.persistentId)));
+                    return true;
                 }
 
-                LyrAudioModification* target = nullptr;
-                if (const auto found = byId.find (archivedId); found != byId.end())
-                    target = found->second;
-                else if (filter != nullptr)
-                    target = filter->getAudioModificationToRestoreStateWithID<LyrAudioModification> (entry.persistent_id().c_str());
-
+                const auto archivedId = qv_util::stringFromUtf8Replacing (std::string (counted.persistentId));
+                auto* target = targetOf (counted.persistentId);
                 if (target == nullptr)
                 {
                     qv_util::logWarning ("LyrAraController::doRestoreObjectsFromStream - Could not find modification: " + archivedId);
-                    continue;
+                    return true;
                 }
 
                 const auto remapped = archivedId != idOf (*target);
                 if (remapped)
                     qv_util::logDebug ("LyrAraController::doRestoreObjectsFromStream - Modification ID remapped:: " + archivedId + " -> " + idOf (*target));
                 target->fromProto (entry.analysable_state(), remapped);
-            }
+                return true;
+            }, storedCount);
             break;
+        }
 
         case brisquel::AraArchiveStreamContent::Kind::olderLayout:
         {

@@ -316,6 +316,19 @@ void AudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+#if BQ_WITH_TRANSFER_CONTROLLER
+    // Counted before it is parsed: a few bytes of a host's project can claim millions of
+    // chunks or regions, which the parse would build.
+    if (data != nullptr && sizeInBytes > 4 && (int) juce::ByteOrder::littleEndianInt (data) > 1)
+        if (const auto refusal = TransferController::findMoreThanStoredRecordingHolds (static_cast<const char*> (data) + 4,
+                                                                                       (size_t) sizeInBytes - 4);
+            refusal.isNotEmpty())
+        {
+            qv_util::logError ("AudioProcessor::setStateInformation - Refusing the stored transfer state: it " + refusal);
+            return;
+        }
+#endif
+
     const auto content = brisquel::readPluginStateBlob (data, sizeInBytes);
     logDebug ("AudioProcessor::setStateInformation - sizeInBytes=" + juce::String (sizeInBytes)
               + " version=" + juce::String (content.version)

@@ -134,6 +134,24 @@ TEST (LyrAraArchive, aShortOrCorruptArchiveRestoresNothingAndReportsFailure)
     juce::MemoryBlock garbage (good.getData(), 4);
     garbage.append ("\xff\xff\xff\xff\x0f", 5);
 
+    // The archive as stored with an entry changed: more chunks than half a second makes, or
+    // a string that is not UTF-8 in its last entry.
+    const auto changed = [&good] (const std::function<void (brisquel::AraArchive&)>& change)
+    {
+        juce::MemoryInputStream in (good, false);
+        auto archive = brisquel::readAraArchiveStream (in).archive;
+        archive.clear_entry_count();
+        change (archive);
+        juce::MemoryOutputStream out;
+        brisquel::writeAraArchiveStream (archive, out);
+        return out.getMemoryBlock();
+    };
+    const auto withChunks = [] (brisquel::AraModificationEntry& entry)
+    {
+        for (int i = 0; i < 10; ++i)
+            entry.mutable_analysable_state()->add_chunks();
+    };
+
     struct Case
     {
         const char* name;
@@ -145,6 +163,15 @@ TEST (LyrAraArchive, aShortOrCorruptArchiveRestoresNothingAndReportsFailure)
         { "current format cut short", truncated },
         { "current format cut at an entry boundary", cutAtEntry },
         { "current format not a message", garbage },
+        { "an entry with more chunks than its recording makes", changed ([&] (auto& a) { withChunks (*a.mutable_entries (0)); }) },
+        { "an entry of no modification with more chunks than any recording makes", changed ([&] (auto& a)
+          {
+              auto& nobody = *a.add_entries();
+              nobody.set_persistent_id ("nobody");
+              withChunks (nobody);
+          }) },
+        { "an entry whose text is not UTF-8 after one that restores",
+          changed ([] (auto& a) { a.add_entries()->set_persistent_id ("\xff\xfe"); }) },
         { "older format without its count", juce::MemoryBlock ("\x03\x00\x00\x00", 4) },
         { "older format counting more records than it holds", legacyArchive (3, 0x7fffffff, { { "a-modification", nullptr } }) },
         { "older format with an unknown id", legacyArchive (3, 1, { { "nobody", stored.modification } }) },

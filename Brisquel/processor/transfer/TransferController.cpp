@@ -1,10 +1,12 @@
 #include "TransferController.h"
 
 #include <Brisquel/analysis/model/Analysable.h>
+#include <Brisquel/state/StoredAnalysisCounts.h>
 
 #include <proto/brisquel_state.pb.h>
 #include <qv_dsp/playback/PlayHeadState.h>
 #include <qv_dsp/resampling/ResamplerWrapper.h>
+#include <qv_util/audio/AudioFileOpening.h>
 #include <qv_instrumentation/client/MixpanelTracker.h>
 #include <qv_util/logging/Logger.h>
 #include <qv_util/text/StreamText.h>
@@ -503,6 +505,28 @@ void TransferController::fromProto (const brisquel::TransferControllerState& sta
 
     notifyAnalysablePlaybackRegionChanged();
     handOverSingleRegion();
+}
+
+juce::String TransferController::findMoreThanStoredRecordingHolds (const void* message, size_t size)
+{
+    const auto counted = stored_analysis::countPluginState (message, size);
+    if (! counted.has_value() || counted->pluginMode != pluginModeTransfer || ! counted->transferAnalysis.has_value())
+        return {}; // the parse says what is wrong, or there is nothing of a transfer to build
+
+    const auto& analysis = *counted->transferAnalysis;
+    auto length = analysis.lengthInSamples;
+    auto rate = analysis.sampleRate;
+    const auto folder = qv_util::stringFromUtf8Replacing (std::string (counted->transferCacheFolder));
+    if (qv_util::folders::isFullPathFromOutside (folder))
+    {
+        juce::String fault;
+        if (const auto reader = qv_util::createAudioFileReader (qv_util::OpenedFile::open (juce::File (folder).getChildFile (dryFileName)), fault))
+        {
+            length = reader->lengthInSamples;
+            rate = reader->sampleRate;
+        }
+    }
+    return Analysable::findMoreThanItsRecordingHolds (analysis, length, rate);
 }
 
 void TransferController::serialise (juce::OutputStream& stream)

@@ -10,6 +10,7 @@
 #include <tests/support/TempHome.h>
 #include <tests/support/TestAudio.h>
 #include <tests/support/TestEnvironment.h>
+#include <tests/support/WireBytes.h>
 
 #include <gtest/gtest.h>
 
@@ -708,35 +709,52 @@ void playThrough (AudioProcessor& p, HostPlayHead& head, juce::int64 from, juce:
         p.processBlock (block, midi);
     }
 }
+
+/** What the host stores after the processor recorded a second of its input from 44100 on in
+    transfer mode, and the folder of that recording. */
+struct RecordedSecond
+{
+    juce::MemoryBlock state;
+    juce::File folder;
+};
+
+RecordedSecond recordASecond (HostPlayHead& head)
+{
+    RecordedSecond recorded;
+    AudioProcessor p (HostWrapper::vst3);
+    p.setPlayHead (&head);
+    p.prepareToPlay (44100.0, blockSize);
+    auto transfer = p.getTransferController();
+    if (transfer == nullptr)
+    {
+        ADD_FAILURE() << "no transfer controller";
+        return recorded;
+    }
+    EXPECT_TRUE (transfer->isRecording());
+
+    playThrough (p, head, 44100, 44100, 0.25f);
+    head.playing = false;
+    playThrough (p, head, 88200, 0, 0.0f);
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    block.clear();
+    p.processBlock (block, midi); // the host has stopped
+    for (int i = 0; i < 50 && transfer->isRecording(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_FALSE (transfer->isRecording());
+    EXPECT_EQ (transfer->getActivePlaybackRegions().size(), 1);
+
+    p.getStateInformation (recorded.state);
+    recorded.folder = transfer->getCacheFolder();
+    p.setPlayHead (nullptr);
+    return recorded;
+}
 } // namespace
 
 TEST_F (TransferControllerTest, theProcessorRecordsInTransferModeAndKeepsTheRecordingInItsState)
 {
     HostPlayHead head;
-    juce::MemoryBlock saved;
-    {
-        AudioProcessor p (HostWrapper::vst3);
-        p.setPlayHead (&head);
-        p.prepareToPlay (44100.0, blockSize);
-        auto transfer = p.getTransferController();
-        ASSERT_NE (transfer, nullptr);
-        ASSERT_TRUE (transfer->isRecording());
-
-        playThrough (p, head, 44100, 44100, 0.25f);
-        head.playing = false;
-        playThrough (p, head, 88200, 0, 0.0f);
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
-        block.clear();
-        p.processBlock (block, midi); // the host has stopped
-        for (int i = 0; i < 50 && transfer->isRecording(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        ASSERT_FALSE (transfer->isRecording());
-        ASSERT_EQ (transfer->getActivePlaybackRegions().size(), 1);
-
-        p.getStateInformation (saved);
-        p.setPlayHead (nullptr);
-    }
+    const auto saved = recordASecond (head).state;
 
     AudioProcessor restored (HostWrapper::vst3);
     restored.setPlayHead (&head);
@@ -756,4 +774,67 @@ TEST_F (TransferControllerTest, theProcessorRecordsInTransferModeAndKeepsTheReco
     restored.processBlock (block, midi);
     EXPECT_NEAR (block.getSample (0, 100), 0.25f, 2e-3f);
     restored.setPlayHead (nullptr);
+}
+
+// A host's project holds the plug-in's state as outside bytes: before anything of a transfer
+// state is built, its analysis is counted and measured against its folder's dry recording as
+// that file is (while the file is missing, against the length the state names, so that a moved
+// folder can still be located).
+TEST_F (TransferControllerTest, aStoredTransferStateIsMeasuredAgainstItsRecordingBeforeItIsBuilt)
+{
+    const auto logger = qv_util::Logger::create ("TransferTest");
+    HostPlayHead head;
+    const auto recorded = recordASecond (head);
+    const auto& saved = recorded.state;
+    const auto& folder = recorded.folder;
+
+    /** More of the stored transfer state's analysis (field 2, its field 3), which the parser
+        merges into what was saved: `count` empty entries of field 8 (chunks) or 10 (ranges). */
+    const auto withEmpty = [&saved] (char tag, int count, std::optional<juce::int64> length)
+    {
+        std::string analysis;
+        if (length.has_value())
+        {
+            brisquel::AnalysableState claimed;
+            claimed.set_length_in_samples (*length);
+            analysis = claimed.SerializeAsString();
+        }
+        const auto field = qv_test::wire::field ('\x12', qv_test::wire::field ('\x1a', analysis + qv_test::wire::emptyEntries (tag, count)));
+        juce::MemoryBlock altered (saved);
+        altered.append (field.data(), field.size());
+        return altered;
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock state;
+        bool dryFileThere;
+        bool restored;
+    };
+    const Case cases[] = {
+        { "as saved", saved, true, true },
+        { "a thousand chunks more than its second of recording makes", withEmpty ('\x42', 1000, std::nullopt), true, false },
+        { "claims a week, with ranges beyond its second of recording", withEmpty ('\x52', 100000, 44100LL * 3600 * 24 * 7), true, false },
+        { "as saved, its folder moved away", saved, false, true },
+        { "chunks beyond its stored length, its folder moved away", withEmpty ('\x42', 1000, std::nullopt), false, false },
+    };
+
+    const auto dry = folder.getChildFile ("dry.wav"), away = folder.getSiblingFile ("moved_dry.wav");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (! c.dryFileThere)
+            ASSERT_TRUE (dry.moveFileTo (away));
+
+        AudioProcessor restored (HostWrapper::vst3);
+        restored.setStateInformation (c.state.getData(), (int) c.state.getSize());
+        const auto transfer = restored.getTransferController();
+        EXPECT_EQ (transfer != nullptr && transfer->getAnalysable() != nullptr, c.restored);
+        if (! c.restored)
+            EXPECT_TRUE (logText().contains ("AudioProcessor::setStateInformation - Refusing the stored transfer state: it holds "));
+
+        if (! c.dryFileThere)
+            ASSERT_TRUE (away.moveFileTo (dry));
+    }
 }
