@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <cmath>
 
 namespace bwe = qv_ml::bwe;
@@ -56,15 +57,19 @@ TEST (OverlappingWindows, weightsAddUpToOneForAnyLength)
         for (size_t i = 0; i < signal.size(); ++i)
             signal[i] = 1.0f + (float) i;
 
-        int calls = 0;
+        // Windows run side by side on the shared workers: count them there, check them here
+        // (where the trace names the case).
+        std::atomic<int> calls { 0 }, otherSizes { 0 };
         const auto out = bwe::processInOverlappingWindows (signal, 100, 20,
                                                            [&] (const std::vector<float>& w)
                                                            {
                                                                ++calls;
-                                                               EXPECT_EQ (w.size(), 100u);
+                                                               if (w.size() != 100u)
+                                                                   ++otherSizes;
                                                                return w;
                                                            });
-        EXPECT_EQ (calls, c.calls);
+        EXPECT_EQ (calls.load(), c.calls);
+        EXPECT_EQ (otherSizes.load(), 0);
         EXPECT_THAT (out, ::testing::Pointwise (::testing::FloatNear (1e-3f), signal));
     }
 
