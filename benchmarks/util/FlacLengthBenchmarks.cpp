@@ -2,6 +2,8 @@
 #include <qv_util/audio/FlacLengthMemo.h>
 #include <qv_util/files/OpenedFile.h>
 
+#include <support/CountingInputStream.h>
+
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -14,30 +16,6 @@ namespace
 {
 constexpr double rate = 16000.0;
 constexpr int seconds = 7200;
-
-/** Counts the reads through it and their bytes. */
-class CountingStream final : public juce::InputStream
-{
-public:
-    explicit CountingStream (std::unique_ptr<juce::InputStream> source) : inner (std::move (source)) {}
-
-    juce::int64 getTotalLength() override { return inner->getTotalLength(); }
-    bool isExhausted() override { return inner->isExhausted(); }
-    juce::int64 getPosition() override { return inner->getPosition(); }
-    bool setPosition (juce::int64 position) override { return inner->setPosition (position); }
-    int read (void* destination, int bytes) override
-    {
-        const auto got = inner->read (destination, bytes);
-        ++reads;
-        bytesRead += juce::jmax (0, got);
-        return got;
-    }
-
-    juce::int64 reads = 0, bytesRead = 0;
-
-private:
-    std::unique_ptr<juce::InputStream> inner;
-};
 
 /** Two hours of a gliding tone in 16-bit mono, made once per process, then encoded by `flac`. */
 juce::File twoHourFlac (bool withSeekTable)
@@ -84,7 +62,7 @@ void checkWholeFile (benchmark::State& state, bool withSeekTable)
     juce::int64 reads = 0, bytes = 0;
     for (auto _ : state)
     {
-        CountingStream stream (opened.createInputStream());
+        qv_test::CountingInputStream stream (opened.createInputStream());
         if (qv_util::countDecodableFlacFrames (stream, frames) != frames)
             state.SkipWithError ("the whole file was not confirmed");
         reads = stream.reads;

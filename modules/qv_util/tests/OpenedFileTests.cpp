@@ -7,6 +7,7 @@
 #include <qv_util/audio/FlacLength.h>
 #include <qv_util/audio/FlacLengthMemo.h>
 #include <qv_util/files/OpenedFile.h>
+#include <support/CountingInputStream.h>
 #include <support/TestAudio.h>
 #include <support/TestFiles.h>
 
@@ -40,29 +41,6 @@ protected:
         EXPECT_TRUE (qv_test::audio::writeFlac (file, qv_test::audio::noise (48000.0, seconds, 0.3f, 2), 48000.0));
         return file;
     }
-};
-
-/** Counts the bytes read through it. */
-class CountingStream final : public juce::InputStream
-{
-public:
-    explicit CountingStream (std::unique_ptr<juce::InputStream> source) : inner (std::move (source)) {}
-
-    juce::int64 getTotalLength() override { return inner->getTotalLength(); }
-    bool isExhausted() override { return inner->isExhausted(); }
-    juce::int64 getPosition() override { return inner->getPosition(); }
-    bool setPosition (juce::int64 position) override { return inner->setPosition (position); }
-    int read (void* destination, int bytes) override
-    {
-        const auto got = inner->read (destination, bytes);
-        bytesRead += juce::jmax (0, got);
-        return got;
-    }
-
-    juce::int64 bytesRead = 0;
-
-private:
-    std::unique_ptr<juce::InputStream> inner;
 };
 } // namespace
 
@@ -225,7 +203,7 @@ TEST_F (OpenedFileTest, aFlacFileIsCountedFromItsTailWithOrWithoutASeekTable)
         SCOPED_TRACE (c.name);
         const auto file = qv_test::writeBytes (home().getChildFile ("case.flac"), c.bytes);
         const auto opened = qv_util::OpenedFile::open (file);
-        CountingStream stream (opened.createInputStream());
+        qv_test::CountingInputStream stream (opened.createInputStream());
         const auto counted = qv_util::countDecodableFlacFrames (stream, c.declared);
         EXPECT_GE (counted, c.holdsAtLeast);
         EXPECT_LE (counted, c.holdsAtMost);
