@@ -18,6 +18,8 @@
 #include <qv_util/qv_util.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -28,11 +30,12 @@
     first chunk, so that creating an analysable (all of its chunks at once, on the message
     thread) does not wait for a thread per core to be started.
 
-    Its threads end at the latest when JUCE shuts down (before the message queue goes, with
-    the last references that queued messages hold): a chunk may outlive the program's or the
-    plug-in's end in such a message, and its pool's threads must not run on after that, into
-    static destruction or an unloaded library. Jobs still waiting then are dropped; a later
-    job starts the threads again. */
+    Its threads, and those of pools whose last chunk went, end at the latest when JUCE shuts
+    down, before the message manager that their jobs post to goes (and with it the last
+    references that queued messages hold): a chunk may outlive the program's or the plug-in's
+    end in such a message, and no pool's threads may run on after that, into a deleted message
+    manager, static destruction or an unloaded library. Jobs still waiting then are dropped; a
+    later job starts the threads again. */
 class AnalysableChunk::LoadingPool
 {
 public:
@@ -53,13 +56,63 @@ public:
         const std::lock_guard guard (mutex);
         if (threads == nullptr)
         {
-            threads = std::make_unique<juce::ThreadPool> (juce::jlimit (1, maxLoadingThreads, juce::SystemStats::getNumCpus()));
+            threads = std::make_unique<Threads> (juce::jlimit (1, maxLoadingThreads, juce::SystemStats::getNumCpus()));
             ShutdownHook::ensureRegistered();
         }
         threads->addJob (std::move (job));
     }
 
 private:
+    /** A pool's threads, counted from their start until their jobs and they have ended, in
+        whichever pool and on whichever thread that happens. */
+    class Threads
+    {
+    public:
+        explicit Threads (int count) : pool (std::make_unique<juce::ThreadPool> (count))
+        {
+            const std::lock_guard guard (live().mutex);
+            ++live().count;
+        }
+
+        /** Drops the waiting jobs and returns once the running ones and the threads have ended.
+            Never on one of these threads. */
+        ~Threads()
+        {
+            pool->removeAllJobs (true, -1);
+            pool.reset();
+            const std::lock_guard guard (live().mutex);
+            --live().count;
+            live().ended.notify_all();
+        }
+
+        void addJob (std::function<void()> job) { pool->addJob (std::move (job)); }
+
+        /** True once no threads of any pool are left, false when some still are after the wait. */
+        static bool waitUntilNoneLeft (std::chrono::milliseconds wait)
+        {
+            std::unique_lock guard (live().mutex);
+            return live().ended.wait_for (guard, wait, [] { return live().count == 0; });
+        }
+
+    private:
+        struct Live
+        {
+            std::mutex mutex;
+            std::condition_variable ended;
+            int count = 0;
+        };
+
+        // Never destroyed: threads ending in the background may be waited for by the
+        // library's end, after the statics made later than this one are gone.
+        static Live& live()
+        {
+            static auto* const l = new Live();
+            return *l;
+        }
+
+        std::unique_ptr<juce::ThreadPool> pool;
+    };
+
     struct Current
     {
         juce::SpinLock lock;
@@ -72,7 +125,7 @@ private:
         return c;
     }
 
-    /** Stops the threads of the current pool when JUCE shuts down. */
+    /** Stops the threads of every pool when JUCE shuts down. */
     class ShutdownHook : private juce::DeletedAtShutdown
     {
     public:
@@ -93,16 +146,23 @@ private:
                 const std::lock_guard guard (registration());
                 registered() = false;
             }
-            std::shared_ptr<LoadingPool> pool;
-            {
-                const juce::SpinLock::ScopedLockType guard (current().lock);
-                pool = current().pool.lock();
-            }
             // A running batch stops after the chunk it reads, so that JUCE's end (inside a
             // host's call when a plug-in's last document goes) waits for one chunk at most.
             endingWithJuce() = true;
-            if (pool != nullptr)
-                pool->stopThreads();
+            // The threads of a pool whose last chunk went just before (as the document's
+            // recordings were released) end in the background, maybe still handing that chunk
+            // to the message thread: they are waited for too. The current pool is looked at
+            // again on each round, in case a job came in from another thread meanwhile.
+            do
+            {
+                std::shared_ptr<LoadingPool> pool;
+                {
+                    const juce::SpinLock::ScopedLockType guard (current().lock);
+                    pool = current().pool.lock();
+                }
+                if (pool != nullptr)
+                    pool->stopThreads();
+            } while (! Threads::waitUntilNoneLeft (std::chrono::milliseconds (20)));
         }
 
     private:
@@ -119,26 +179,15 @@ private:
         }
     };
 
-    /** The threads, taken out of the pool: a later job starts new ones. */
-    std::unique_ptr<juce::ThreadPool> takeThreads()
+    /** The threads, taken out of the pool: a later job starts new ones. They are ended
+        outside the pool's lock: a running job may still hand it work. */
+    std::unique_ptr<Threads> takeThreads()
     {
         const std::lock_guard guard (mutex);
         return std::move (threads);
     }
 
-    /** Drops the waiting jobs of threads taken out of a pool and returns once the running ones
-        have ended. Called outside the pool's lock: a running job may still hand it work. */
-    static void stopJobs (juce::ThreadPool* ending)
-    {
-        if (ending != nullptr)
-            ending->removeAllJobs (true, -1);
-    }
-
-    void stopThreads()
-    {
-        const auto ending = takeThreads();
-        stopJobs (ending.get());
-    }
+    void stopThreads() { takeThreads().reset(); }
 
     /** Pools whose last chunk went: their idle threads end and the memory kept for chunks goes
         back to the system there, off the thread that ended the chunk (a host's call ending the
@@ -150,7 +199,7 @@ private:
     }
 
     std::mutex mutex;
-    std::unique_ptr<juce::ThreadPool> threads;
+    std::unique_ptr<Threads> threads;
 
 public:
     /** True from JUCE's end until a job starts the threads again. */
@@ -168,9 +217,8 @@ public:
         // background, not on the thread that ended the chunk. Then the page blocks kept for
         // the next chunk's buffers, and what each thread's heap kept of the buffers it freed,
         // go back to the system.
-        endingPools().add ([ending = std::shared_ptr<juce::ThreadPool> (takeThreads())]() mutable
+        endingPools().add ([ending = std::shared_ptr<Threads> (takeThreads())]() mutable
         {
-            stopJobs (ending.get());
             ending.reset();
             qv_util::pageBlocks::releaseKept();
             qv_util::returnFreedMemoryToSystem();
