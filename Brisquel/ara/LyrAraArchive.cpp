@@ -49,6 +49,11 @@ struct Recording
     [[nodiscard]] double seconds() const { return rate > 0.0 ? (double) length / rate : 0.0; }
 };
 
+juce::String describe (juce::int64 length, double rate)
+{
+    return juce::String (rate > 0.0 ? (double) length / rate : 0.0, 1) + " s at " + juce::String (rate, 0) + " Hz";
+}
+
 Recording recordingOf (const LyrAudioModification& modification)
 {
     const auto* source = modification.getAudioSource();
@@ -206,6 +211,17 @@ bool LyrAraController::doRestoreObjectsFromStream (juce::ARAInputStream& input, 
                 if (target == nullptr)
                 {
                     qv_util::logWarning ("LyrAraController::doRestoreObjectsFromStream - Could not find modification: " + archivedId);
+                    return true;
+                }
+
+                // Made for other audio than the modification's recording holds now: its chunks
+                // would read past that recording's end.
+                if (const auto recording = recordingOf (*target);
+                    counted.analysis->lengthInSamples != recording.length || counted.analysis->sampleRate != recording.rate)
+                {
+                    qv_util::logWarning ("LyrAraController::doRestoreObjectsFromStream - Not restoring the entry of " + archivedId
+                                         + ": it was made for " + describe (counted.analysis->lengthInSamples, counted.analysis->sampleRate)
+                                         + ", where its recording holds " + describe (recording.length, recording.rate));
                     return true;
                 }
 

@@ -318,9 +318,9 @@ void AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
 #if BQ_WITH_TRANSFER_CONTROLLER
     // Counted before it is parsed: a few bytes of a host's project can claim millions of
-    // chunks or regions, which the parse would build.
+    // chunks or regions, which the parse would build, or a length its recording does not have.
     if (data != nullptr && sizeInBytes > 4 && (int) juce::ByteOrder::littleEndianInt (data) > 1)
-        if (const auto refusal = TransferController::findMoreThanStoredRecordingHolds (static_cast<const char*> (data) + 4,
+        if (const auto refusal = TransferController::findStoredStateBeyondItsRecording (static_cast<const char*> (data) + 4,
                                                                                        (size_t) sizeInBytes - 4);
             refusal.isNotEmpty())
         {

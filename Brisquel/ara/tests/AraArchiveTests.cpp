@@ -91,6 +91,28 @@ TEST (LyrAraArchive, restoresTheEditsIntoAFreshDocumentWithOrWithoutARemapping)
     }
 }
 
+// An entry made for other audio than its modification's recording holds (a week stored for
+// half a second) is passed over: its chunks would read past the recording's end.
+TEST (LyrAraArchive, anEntryMadeForOtherAudioThanItsRecordingIsPassedOver)
+{
+    AnalysedDocument stored ("a");
+    ASSERT_NE (stored.modification, nullptr);
+    juce::MemoryBlock good;
+    ASSERT_TRUE (stored.doc.host->storeObjects (good));
+    juce::MemoryInputStream in (good, false);
+    auto archive = brisquel::readAraArchiveStream (in).archive;
+    ASSERT_EQ (archive.entries_size(), 1);
+    archive.mutable_entries (0)->mutable_analysable_state()->set_length_in_samples (48000LL * 3600 * 24 * 7);
+    juce::MemoryOutputStream out;
+    ASSERT_TRUE (brisquel::writeAraArchiveStream (archive, out));
+
+    AnalysedDocument fresh ("a");
+    ASSERT_NE (fresh.modification, nullptr);
+    const auto before = fresh.modification->getAnalysable();
+    EXPECT_TRUE (fresh.doc.host->restoreObjects (out.getMemoryBlock()));
+    EXPECT_EQ (fresh.modification->getAnalysable(), before);
+}
+
 TEST (LyrAraArchive, anOlderArchiveRestoresToo)
 {
     AnalysedDocument stored ("a");

@@ -507,26 +507,32 @@ void TransferController::fromProto (const brisquel::TransferControllerState& sta
     handOverSingleRegion();
 }
 
-juce::String TransferController::findMoreThanStoredRecordingHolds (const void* message, size_t size)
+juce::String TransferController::findStoredStateBeyondItsRecording (const void* message, size_t size)
 {
     const auto counted = stored_analysis::countPluginState (message, size);
     if (! counted.has_value() || counted->pluginMode != pluginModeTransfer || ! counted->transferAnalysis.has_value())
         return {}; // the parse says what is wrong, or there is nothing of a transfer to build
 
     const auto& analysis = *counted->transferAnalysis;
-    auto length = analysis.lengthInSamples;
-    auto rate = analysis.sampleRate;
     const auto folder = qv_util::stringFromUtf8Replacing (std::string (counted->transferCacheFolder));
     if (qv_util::folders::isFullPathFromOutside (folder))
     {
+        const auto dry = juce::File (folder).getChildFile (dryFileName);
         juce::String fault;
-        if (const auto reader = qv_util::createAudioFileReader (qv_util::OpenedFile::open (juce::File (folder).getChildFile (dryFileName)), fault))
+        if (const auto reader = qv_util::createAudioFileReader (qv_util::OpenedFile::open (dry), fault))
         {
-            length = reader->lengthInSamples;
-            rate = reader->sampleRate;
+            // Its chunks would read past the end of the recording it is restored over.
+            if (reader->lengthInSamples != analysis.lengthInSamples || reader->sampleRate != analysis.sampleRate)
+            {
+                const auto describe = [] (juce::int64 length, double rate)
+                { return juce::String (rate > 0.0 ? (double) length / rate : 0.0, 1) + " s at " + juce::String (rate, 0) + " Hz"; };
+                return "was made for " + describe (analysis.lengthInSamples, analysis.sampleRate) + ", where its recording "
+                       + dry.getFullPathName() + " holds " + describe (reader->lengthInSamples, reader->sampleRate);
+            }
+            return Analysable::findMoreThanItsRecordingHolds (analysis, reader->lengthInSamples, reader->sampleRate);
         }
     }
-    return Analysable::findMoreThanItsRecordingHolds (analysis, length, rate);
+    return Analysable::findMoreThanItsRecordingHolds (analysis, analysis.lengthInSamples, analysis.sampleRate);
 }
 
 void TransferController::serialise (juce::OutputStream& stream)

@@ -83,10 +83,12 @@ public:
     void toProto (brisquel::TransferControllerState& state);
     void fromProto (const brisquel::TransferControllerState& state);
     /** Why the bytes of a stored plug-in state (a brisquel::PluginState, counted, not parsed)
-        hold a transfer analysis larger than its recording can: the dry file of its folder as
-        that file is, or, while the file is missing (a folder still to be located), the length
-        the state names. In words that follow "it"; empty when it can be one, or is no such state. */
-    [[nodiscard]] static juce::String findMoreThanStoredRecordingHolds (const void* message, size_t size);
+        hold a transfer analysis that cannot be one of its recording: the dry file of its
+        folder as that file is, whose length and rate it must have and whose chunks and regions
+        it cannot exceed; while the file is missing (a folder still to be located), the counts
+        are bounded by the length the state names. In words that follow "it"; empty when it
+        can be one, or is no such state. */
+    [[nodiscard]] static juce::String findStoredStateBeyondItsRecording (const void* message, size_t size);
     void serialise (juce::OutputStream& stream) override;
     void deserialise (juce::InputStream& stream) override;
 

@@ -778,8 +778,9 @@ TEST_F (TransferControllerTest, theProcessorRecordsInTransferModeAndKeepsTheReco
 
 // A host's project holds the plug-in's state as outside bytes: before anything of a transfer
 // state is built, its analysis is counted and measured against its folder's dry recording as
-// that file is (while the file is missing, against the length the state names, so that a moved
-// folder can still be located).
+// that file is, whose length it must have (a week claimed for a second of recording crashed the
+// host as its chunks were read); while the file is missing, against the length the state names,
+// so that a moved folder can still be located.
 TEST_F (TransferControllerTest, aStoredTransferStateIsMeasuredAgainstItsRecordingBeforeItIsBuilt)
 {
     const auto logger = qv_util::Logger::create ("TransferTest");
@@ -816,6 +817,7 @@ TEST_F (TransferControllerTest, aStoredTransferStateIsMeasuredAgainstItsRecordin
         { "as saved", saved, true, true },
         { "a thousand chunks more than its second of recording makes", withEmpty ('\x42', 1000, std::nullopt), true, false },
         { "claims a week, with ranges beyond its second of recording", withEmpty ('\x52', 100000, 44100LL * 3600 * 24 * 7), true, false },
+        { "claims a week of its second of recording", withEmpty ('\x52', 0, 44100LL * 3600 * 24 * 7), true, false },
         { "as saved, its folder moved away", saved, false, true },
         { "chunks beyond its stored length, its folder moved away", withEmpty ('\x42', 1000, std::nullopt), false, false },
     };
@@ -832,7 +834,7 @@ TEST_F (TransferControllerTest, aStoredTransferStateIsMeasuredAgainstItsRecordin
         const auto transfer = restored.getTransferController();
         EXPECT_EQ (transfer != nullptr && transfer->getAnalysable() != nullptr, c.restored);
         if (! c.restored)
-            EXPECT_TRUE (logText().contains ("AudioProcessor::setStateInformation - Refusing the stored transfer state: it holds "));
+            EXPECT_TRUE (logText().contains ("AudioProcessor::setStateInformation - Refusing the stored transfer state: it "));
 
         if (! c.dryFileThere)
             ASSERT_TRUE (away.moveFileTo (dry));
