@@ -4,6 +4,8 @@
 // an older stream session with millions of region records. A session that claims more than
 // its recording can hold is refused before it is built: the time goes with the file's size
 // and the memory with its bytes, read once.
+#include <Brisquel/files/decoding/InputAudioFile.h>
+#include <Brisquel/files/decoding/WavTranscoder.h>
 #include <Brisquel/processor/AudioProcessor.h>
 #include <Brisquel/standalone/controller/StandaloneController.h>
 #include <Brisquel/standalone/controller/StandaloneSerialisationManager.h>
@@ -186,8 +188,45 @@ void openASession (benchmark::State& state)
     state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) bytes.size());
     file.deleteFile();
 }
+/** The cost a session of a compressed recording pays for its exact length: the whole decode of
+    readExactFacts, beside the transcoding that opening it does anyway. range(0): minutes of
+    mono Ogg Vorbis at 48 kHz; range(1): 0 the exact facts, 1 the transcoding. */
+void measureACompressedRecording (benchmark::State& state)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto ogg = home.getChildFile ("long.ogg");
+    const auto samples = (int) (rate * 60.0 * (double) state.range (0));
+    ogg.deleteFile();
+    {
+        juce::AudioBuffer<float> audio (1, samples);
+        for (int i = 0; i < samples; ++i)
+            audio.setSample (0, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
+        juce::OggVorbisAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (ogg), rate, 1, 16, {}, 5));
+        writer->writeFromAudioSampleBuffer (audio, 0, samples);
+    }
+
+    double peakAdded = 0.0;
+    for (auto _ : state)
+    {
+        qv_bench::resetPeakResident();
+        const auto before = qv_bench::peakResidentMb();
+        if (state.range (1) == 0)
+        {
+            if (input_audio_file::readExactFacts (ogg).lengthInSamples < samples - 4096)
+                state.SkipWithError ("short decode");
+        }
+        else
+        {
+            WavTranscoder::transcodeToWavIfNeeded (ogg).deleteFile();
+        }
+        peakAdded = juce::jmax (peakAdded, qv_bench::peakResidentMb() - before);
+    }
+    state.counters["peak_added_MB"] = peakAdded;
+}
 } // namespace
 
+BENCHMARK (measureACompressedRecording)->ArgsProduct ({ { 10, 60 }, { 0, 1 } })->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (openASession)->Args ({ 0, 0 })->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (openASession)
     ->ArgsProduct ({ { emptyChunks, emptyRegions, relativePathEmptyChunks, claimsAWeekEmptyRanges },
