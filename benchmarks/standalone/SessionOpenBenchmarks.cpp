@@ -10,6 +10,7 @@
 #include <Brisquel/standalone/controller/StandaloneController.h>
 #include <Brisquel/standalone/controller/StandaloneSerialisationManager.h>
 
+#include "../support/OlderAnalysableRecord.h"
 #include "../support/PeakResident.h"
 #include "../support/TemporaryHomeMain.h"
 
@@ -111,29 +112,7 @@ std::string olderSession (const juce::File& take, juce::int64 regions)
 {
     juce::MemoryOutputStream out;
     out.writeString (take.getFullPathName());
-    out.writeInt (1);
-    out.writeString ("<PARAMETERS/>");
-    out.writeInt64 ((juce::int64) (rate * 4.0));
-    out.writeDouble (rate);
-    out.writeInt (1);
-    out.writeString ({});
-    out.writeInt (1);
-    out.writeInt ((int) regions);
-    for (juce::int64 i = 0; i < regions; ++i)
-    {
-        out.writeInt (2);
-        out.writeString ({});
-        out.writeString ({});
-        out.writeFloat (0.0f);
-        out.writeDouble (0.0);
-        out.writeDouble (0.0);
-        out.writeBool (true);
-        out.writeFloat (0.0f);
-        out.writeDouble ((double) i * 1.0e-6);
-        out.writeDouble ((double) i * 1.0e-6);
-    }
-    out.writeBool (false);
-    out.writeInt (0);
+    qv_bench::writeOlderAnalysableRecord (out, (juce::int64) (rate * 4.0), rate, 1, regions);
     return { static_cast<const char*> (out.getData()), out.getDataSize() };
 }
 

@@ -9,6 +9,7 @@
 
 #include <proto/brisquel_state.pb.h>
 
+#include "../support/OlderAnalysableRecord.h"
 #include "../support/PeakResident.h"
 #include "../support/TemporaryHomeMain.h"
 
@@ -79,29 +80,7 @@ juce::MemoryBlock olderBlob (const juce::File& folder, juce::int64 regions)
     out.writeInt ((int) rate);
     out.writeString (folder.getFullPathName());
     out.writeBool (true);
-    out.writeInt (1);
-    out.writeString ("<PARAMETERS/>");
-    out.writeInt64 ((juce::int64) rate);
-    out.writeDouble (rate);
-    out.writeInt (2);
-    out.writeString ({});
-    out.writeInt (1);
-    out.writeInt ((int) regions);
-    for (juce::int64 i = 0; i < regions; ++i)
-    {
-        out.writeInt (2);
-        out.writeString ({});
-        out.writeString ({});
-        out.writeFloat (0.0f);
-        out.writeDouble (0.0);
-        out.writeDouble (0.0);
-        out.writeBool (true);
-        out.writeFloat (0.0f);
-        out.writeDouble ((double) i * 1.0e-6);
-        out.writeDouble ((double) i * 1.0e-6);
-    }
-    out.writeBool (false);
-    out.writeInt (0);
+    qv_bench::writeOlderAnalysableRecord (out, (juce::int64) rate, rate, 2, regions);
     return out.getMemoryBlock();
 }
 
