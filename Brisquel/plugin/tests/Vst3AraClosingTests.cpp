@@ -49,8 +49,8 @@ protected:
 // done, so that one is likely to hold a chunk's last reference as the document's end stops
 // the plug-in's message thread and deletes its message manager, to which the job hands that
 // reference. The jobs must be over before that (a thread sanitizer reports the race
-// otherwise, and a host crashes now and then). Rounds, for the timing to vary; each ends JUCE
-// in the plug-in and the next starts it again.
+// otherwise). Rounds, for the timing to vary; each ends JUCE in the plug-in and the next
+// starts it again.
 TEST_F (Vst3AraClosing, theLastDocumentClosesWhileTheDisplayDataOfItsRecordingsIsBuilt)
 {
     for (int round = 0; round < 12; ++round)
