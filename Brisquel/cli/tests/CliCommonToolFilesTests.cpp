@@ -117,7 +117,7 @@ TEST_F (CliCommonToolFilesTest, filesAsCommonToolsWriteThemAreReadAsFfprobeReads
           { return "sox -D -n -r 48000 -c 1 -b 8 " + quoted (silenceWav) + " trim 0 120 && flac --silent --force --lax -b 65535 --no-padding -o " + quoted (f) + " " + quoted (silenceWav); }),
           nullptr, 0 },
         { "64-bit float WAV", make ("doubles.wav", [&] (auto& f) { return "ffmpeg -v error -i " + quoted (take) + " -c:a pcm_f64le " + quoted (f); }),
-          "FAILED - Cannot read: doubles.wav (it is a 64-bit float WAV, which is not read; 32-bit float and integer WAVs are)", 0 },
+          "FAILED - Cannot read: doubles.wav (it is a 64-bit float WAV; Brisquel reads integer and 32-bit float WAVs)", 0 },
         { "socket", socketFile, "FAILED - Cannot read: socket.wav (it is a socket, not a regular file)", 0 },
     };
 

@@ -12,7 +12,7 @@ namespace qv_util
 inline constexpr const char* noFormatReadsItFault = "is not a readable audio file";
 
 /** The fault when it is a WAV of 64-bit floats, a variant JUCE's WAV reader does not take. */
-inline constexpr const char* sixtyFourBitFloatWavFault = "is a 64-bit float WAV, which is not read; 32-bit float and integer WAVs are";
+inline constexpr const char* sixtyFourBitFloatWavFault = "is a 64-bit float WAV; Brisquel reads integer and 32-bit float WAVs";
 
 /** A reader of an opened audio file with the product's formats (registerProductAudioFormats),
     picked by the file's extension as JUCE picks one for a file, that reads through the file's

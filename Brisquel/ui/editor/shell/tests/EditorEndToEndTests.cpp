@@ -276,8 +276,8 @@ TEST_F (EditorEndToEnd, aDroppedFileItCannotOpenIsRefusedInWordsThatFitTheFile)
     };
     const Case cases[] = {
         { six, "File Not Opened. Error: More than 2 channels (6): six_ch.wav", "six_channels_refused" },
-        { float64, "File Not Opened. Error: Brisquel could not open \"float64.wav\": the file could not be read.",
-          "float64_refused" },
+        { float64, "File Not Opened. Error: Brisquel could not open \"float64.wav\": it is a 64-bit float WAV; "
+                   "Brisquel reads integer and 32-bit float WAVs.", "float64_refused" },
         { text, "File Not Opened. Error: Brisquel could not open \"notes.wav\": its content is not the audio format its "
                 "name says.", "text_as_wav_refused" },
     };
