@@ -10,6 +10,7 @@
 #include <support/TempHome.h>
 #include <support/TestAudio.h>
 #include <support/TestEnvironment.h>
+#include <support/TimingFactor.h>
 
 #include <functional>
 #include <map>
@@ -80,8 +81,9 @@ protected:
     {
         InferenceChunkProcessor::Options options;
         options.workerProgram = juce::File (BQ_FAKE_WORKER_PATH);
-        options.requestConnectTimeoutMs = 5000;
-        options.heartbeatConnectTimeoutMs = 5000;
+        // A worker's start can take seconds on a loaded machine; no test here waits out a failed connection.
+        options.requestConnectTimeoutMs = qv_test::scaledTimeoutMs (20000);
+        options.heartbeatConnectTimeoutMs = qv_test::scaledTimeoutMs (20000);
         options.answerTimeoutMs = 10000;
         return options;
     }
