@@ -6,6 +6,7 @@
 // are built, and the figures show what that costs.
 #include <Brisquel/processor/AudioProcessor.h>
 #include <Brisquel/processor/transfer/TransferController.h>
+#include <Brisquel/processor/transfer/tests/TransferRecording.h>
 
 #include <proto/brisquel_state.pb.h>
 
@@ -18,47 +19,19 @@
 
 namespace
 {
-constexpr int blockSize = 512;
 constexpr double rate = 44100.0;
-
-struct HostPlayHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setTimeInSamples (time);
-        info.setIsPlaying (playing);
-        return info;
-    }
-    juce::int64 time = 0;
-    bool playing = false;
-};
 
 /** The state the host stores once the processor recorded a second, and its folder. */
 struct RecordedSecond
 {
     RecordedSecond()
     {
-        HostPlayHead head;
+        transfer_recording::HostPlayHead head;
         AudioProcessor p (HostWrapper::vst3);
         p.setPlayHead (&head);
-        p.prepareToPlay (rate, blockSize);
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
-        head.playing = true;
-        for (juce::int64 t = 0; t < (juce::int64) rate; t += blockSize)
-        {
-            head.time = (juce::int64) rate + t;
-            for (int c = 0; c < 2; ++c)
-                juce::FloatVectorOperations::fill (block.getWritePointer (c), 0.25f, blockSize);
-            p.processBlock (block, midi);
-        }
-        head.playing = false;
-        block.clear();
-        p.processBlock (block, midi); // the host has stopped
+        p.prepareToPlay (rate, transfer_recording::blockSize);
+        transfer_recording::recordASecondOfInput (p, head);
         auto transfer = p.getTransferController();
-        for (int i = 0; i < 100 && transfer != nullptr && transfer->isRecording(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         p.getStateInformation (state);
         if (transfer != nullptr)
             folder = transfer->getCacheFolder();

@@ -75,6 +75,28 @@ bool writeOgg (const juce::File& file, const juce::AudioBuffer<float>& buffer, d
     return writeAs (ogg, file, buffer, sampleRate, 16, 5);
 }
 
+bool writeWav64BitFloat (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate)
+{
+    const auto frames = buffer.getNumSamples();
+    const auto rate = static_cast<int> (sampleRate);
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (36 + frames * 8);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (3); // IEEE float
+    out.writeShort (1);
+    out.writeInt (rate);
+    out.writeInt (rate * 8);
+    out.writeShort (8);
+    out.writeShort (64);
+    out.write ("data", 4);
+    out.writeInt (frames * 8);
+    for (int i = 0; i < frames; ++i)
+        out.writeDouble (buffer.getSample (0, i));
+    return file.replaceWithData (out.getData(), out.getDataSize());
+}
+
 juce::MemoryBlock withFlacLength (juce::MemoryBlock flacBytes, juce::int64 frames)
 {
     // "fLaC", the first block's header, then STREAMINFO: its bytes 10 to 17 end in the

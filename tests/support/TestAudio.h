@@ -19,6 +19,10 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, d
 /** Writes a buffer as a FLAC file (16-bit unless told otherwise). */
 bool writeFlac (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bitsPerSample = 16);
 
+/** Writes the first channel of a buffer as a mono WAV of 64-bit floats, a variant that JUCE's
+    reader does not take. */
+bool writeWav64BitFloat (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate);
+
 /** Writes a buffer as an Ogg Vorbis file (JUCE's middle quality). */
 bool writeOgg (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate);
 

@@ -412,22 +412,7 @@ TEST_F (WavTranscoderTest, aWavIsReadToWhereItsSamplesEndAndOnlyItsSampleDataMay
 TEST_F (WavTranscoderTest, aWavOf64BitFloatsIsRefusedForWhatItIs)
 {
     const auto wav = inputs.child ("doubles.wav");
-    juce::MemoryOutputStream out;
-    out.write ("RIFF", 4);
-    out.writeInt (36 + 4 * 8);
-    out.write ("WAVEfmt ", 8);
-    out.writeInt (16);
-    out.writeShort (3); // IEEE float
-    out.writeShort (1);
-    out.writeInt (8000);
-    out.writeInt (8000 * 8);
-    out.writeShort (8);
-    out.writeShort (64);
-    out.write ("data", 4);
-    out.writeInt (4 * 8);
-    for (int i = 0; i < 4; ++i)
-        out.writeDouble (0.25 * i);
-    ASSERT_TRUE (wav.replaceWithData (out.getData(), out.getDataSize()));
+    ASSERT_TRUE (qv_test::audio::writeWav64BitFloat (wav, qv_test::audio::sine (8000.0, 0.001, 440.0), 8000.0));
 
     EXPECT_EQ (WavTranscoder::findProblemReadingAsIs (wav), "it " + juce::String (qv_util::sixtyFourBitFloatWavFault));
     const auto decoded = WavTranscoder::loadWholeFile (wav, {});

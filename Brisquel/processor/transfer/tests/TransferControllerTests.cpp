@@ -2,6 +2,7 @@
 #include <Brisquel/processor/AudioProcessor.h>
 #include <Brisquel/processor/transfer/TransferController.h>
 #include <Brisquel/processor/tests/AllocationCounter.h>
+#include <Brisquel/processor/transfer/tests/TransferRecording.h>
 
 #include <proto/brisquel_state.pb.h>
 #include <qv_dsp/playback/PlayHeadState.h>
@@ -682,33 +683,8 @@ TEST_F (TransferControllerTest, aCacheCopyThatCannotBeFinishedLeavesNothingOfIts
 //==============================================================================
 namespace
 {
-/** The host's transport as the processor sees it. */
-struct HostPlayHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setTimeInSamples (time);
-        info.setIsPlaying (playing);
-        return info;
-    }
-    juce::int64 time = 0;
-    bool playing = false;
-};
-
-void playThrough (AudioProcessor& p, HostPlayHead& head, juce::int64 from, juce::int64 samples, float input)
-{
-    juce::AudioBuffer<float> block (2, blockSize);
-    juce::MidiBuffer midi;
-    head.playing = true;
-    for (juce::int64 t = from; t < from + samples; t += blockSize)
-    {
-        for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::fill (block.getWritePointer (c), input, blockSize);
-        head.time = t;
-        p.processBlock (block, midi);
-    }
-}
+using transfer_recording::HostPlayHead;
+using transfer_recording::playThrough;
 
 /** What the host stores after the processor recorded a second of its input from 44100 on in
     transfer mode, and the folder of that recording. */
@@ -732,15 +708,7 @@ RecordedSecond recordASecond (HostPlayHead& head)
     }
     EXPECT_TRUE (transfer->isRecording());
 
-    playThrough (p, head, 44100, 44100, 0.25f);
-    head.playing = false;
-    playThrough (p, head, 88200, 0, 0.0f);
-    juce::AudioBuffer<float> block (2, blockSize);
-    juce::MidiBuffer midi;
-    block.clear();
-    p.processBlock (block, midi); // the host has stopped
-    for (int i = 0; i < 50 && transfer->isRecording(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    transfer_recording::recordASecondOfInput (p, head);
     EXPECT_FALSE (transfer->isRecording());
     EXPECT_EQ (transfer->getActivePlaybackRegions().size(), 1);
 

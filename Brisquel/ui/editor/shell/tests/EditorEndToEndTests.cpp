@@ -246,24 +246,9 @@ TEST_F (EditorEndToEnd, aDroppedFileItCannotOpenIsRefusedInWordsThatFitTheFile)
     const auto six = home().getChildFile ("six_ch.wav");
     ASSERT_TRUE (qv_test::audio::writeWav (six, qv_test::audio::sine (44100.0, 1.0, 440.0, 0.5f, 6), 44100.0));
 
-    // A true WAV in a variant the reader does not take: mono 64-bit float, 0.1 s of a ramp.
-    juce::MemoryOutputStream doubles;
-    doubles.write ("RIFF", 4);
-    doubles.writeInt (36 + 4410 * 8);
-    doubles.write ("WAVEfmt ", 8);
-    doubles.writeInt (16);
-    doubles.writeShort (3); // IEEE float
-    doubles.writeShort (1);
-    doubles.writeInt (44100);
-    doubles.writeInt (44100 * 8);
-    doubles.writeShort (8);
-    doubles.writeShort (64);
-    doubles.write ("data", 4);
-    doubles.writeInt (4410 * 8);
-    for (int i = 0; i < 4410; ++i)
-        doubles.writeDouble (0.5 * (i % 100) / 100.0);
+    // A true WAV in a variant the reader does not take: 0.1 s of mono 64-bit floats.
     const auto float64 = home().getChildFile ("float64.wav");
-    ASSERT_TRUE (float64.replaceWithData (doubles.getData(), doubles.getDataSize()));
+    ASSERT_TRUE (qv_test::audio::writeWav64BitFloat (float64, qv_test::audio::sine (44100.0, 0.1, 440.0), 44100.0));
 
     const auto text = home().getChildFile ("notes.wav");
     ASSERT_TRUE (text.replaceWithText ("just some text, not audio"));
