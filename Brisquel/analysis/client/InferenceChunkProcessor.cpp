@@ -1040,7 +1040,7 @@ void InferenceChunkProcessor::messageReceived (const juce::MemoryBlock& message)
     if (type == juce::String (InferenceOutputMessage::typeName))
     {
         // The request's audio comes back too; this client keeps its own.
-        auto output = InferenceOutputMessage::fromMemoryBlock (message, InferenceOutputMessage::MainBuffer::discard);
+        auto output = InferenceOutputMessage::fromMemoryBlock (message, InferenceOutputMessage::Buffers::discardMain);
         if (output == nullptr)
             return;
 

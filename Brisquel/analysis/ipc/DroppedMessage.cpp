@@ -11,8 +11,10 @@ void removeHandOffFilesOf (const juce::MemoryBlock& payload)
     if (! type.has_value())
         return;
 
+    // An answer's files are deleted unread: its audio is not wanted, and a drop can come as the
+    // process ends, when the shared workers that load it side by side may be gone.
     if (*type == InferenceOutputMessage::typeName)
-        juce::ignoreUnused (InferenceOutputMessage::fromMemoryBlock (payload));
+        juce::ignoreUnused (InferenceOutputMessage::fromMemoryBlock (payload, InferenceOutputMessage::Buffers::discardAll));
     else if (*type == InferenceInputMessage::typeName)
         juce::ignoreUnused (InferenceInputMessage::fromMemoryBlock (payload));
 }

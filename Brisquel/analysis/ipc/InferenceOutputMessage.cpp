@@ -61,7 +61,7 @@ juce::MemoryBlock InferenceOutputMessage::toMemoryBlock() const
     return out.getMemoryBlock();
 }
 
-std::unique_ptr<InferenceOutputMessage> InferenceOutputMessage::fromMemoryBlock (const juce::MemoryBlock& block, MainBuffer mainBuffer)
+std::unique_ptr<InferenceOutputMessage> InferenceOutputMessage::fromMemoryBlock (const juce::MemoryBlock& block, Buffers buffers)
 {
     juce::MemoryInputStream in (block, false);
     const auto header = readHeader (in);
@@ -89,9 +89,9 @@ std::unique_ptr<InferenceOutputMessage> InferenceOutputMessage::fromMemoryBlock 
 
     // The main buffer's file is loaded while the rest of the payload and the result files
     // are read; the load always ends (and its file is gone) before this function returns.
-    const auto loadMain = [&message, path = *mainPath, rate = header.sampleRate, mainBuffer]
+    const auto loadMain = [&message, path = *mainPath, rate = header.sampleRate, buffers]
     {
-        if (mainBuffer == MainBuffer::discard)
+        if (buffers != Buffers::load)
             discardBuffer (path);
         else
             loadBuffer (path, message->buffer, message->bufferSamples, rate);
@@ -173,6 +173,15 @@ std::unique_ptr<InferenceOutputMessage> InferenceOutputMessage::fromMemoryBlock 
             return false;
 
         const auto bandwidthPath = readBufferPath (in, problem);
+
+        if (buffers == Buffers::discardAll)
+        {
+            discardBuffer (*isolationPath);
+            if (bandwidthPath.has_value())
+                discardBuffer (*bandwidthPath);
+            return bandwidthPath.has_value();
+        }
+
         qv_util::parallelFor (bandwidthPath.has_value() ? 2 : 1, 2,
                               [&] (int which)
                               {

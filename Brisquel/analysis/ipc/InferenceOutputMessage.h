@@ -25,17 +25,19 @@ public:
 
     juce::MemoryBlock toMemoryBlock() const override;
 
-    /** What becomes of the main buffer, the request's audio sent back: a reader that has it
-        already deletes its file unread. */
-    enum class MainBuffer
+    /** What becomes of the audio files the answer names: a reader that has the main buffer
+        (the request's audio sent back) already deletes its file unread, and one that drops
+        the answer deletes them all unread. */
+    enum class Buffers
     {
         load,
-        discard
+        discardMain,
+        discardAll
     };
 
     /** Null when the payload is another type, or is cut short (logged). */
     static std::unique_ptr<InferenceOutputMessage> fromMemoryBlock (const juce::MemoryBlock& block,
-                                                                    MainBuffer mainBuffer = MainBuffer::load);
+                                                                    Buffers buffers = Buffers::load);
 
     juce::String toString() const;
 

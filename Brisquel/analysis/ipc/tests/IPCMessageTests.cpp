@@ -1,3 +1,4 @@
+#include <Brisquel/analysis/ipc/DroppedMessage.h>
 #include <Brisquel/analysis/ipc/ExitProcessMessage.h>
 #include <Brisquel/analysis/ipc/HeartbeatMessage.h>
 #include <Brisquel/analysis/ipc/InferenceInputMessage.h>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 namespace
 {
@@ -164,6 +166,30 @@ TEST_F (IPCMessageTest, anAnswerCarriesEveryResult)
     expectNear (read->isolationBuffer, answer.isolationBuffer);
     expectNear (read->bandwidthBuffer, answer.bandwidthBuffer);
     EXPECT_TRUE (handOffFiles().isEmpty());
+}
+
+// A message that nobody will read (one waiting as the pipe closes) takes its audio files with it.
+TEST_F (IPCMessageTest, aDroppedMessageRemovesEveryHandOffFileItNames)
+{
+    InferenceOutputMessage answer ("0123456789abcdef0123456789abcdef", 44100.0, "", "", nullptr, {});
+    answer.buffer = qv_test::audio::sine (44100.0, 0.05, 200.0, 0.3f, 1);
+    answer.isolationBuffer = qv_test::audio::sine (44100.0, 0.05, 300.0, 0.3f, 2);
+    answer.bandwidthBuffer = qv_test::audio::sine (44100.0, 0.05, 400.0, 0.3f, 2);
+    InferenceInputMessage request (48000.0);
+    request.buffer = qv_test::audio::noise (48000.0, 0.05, 0.5f, 2, 3);
+
+    const std::tuple<const char*, std::function<juce::MemoryBlock()>, int> cases[] = {
+        { "answer", [&] { return answer.toMemoryBlock(); }, 3 },
+        { "request", [&] { return request.toMemoryBlock(); }, 1 },
+    };
+    for (const auto& [name, write, files] : cases)
+    {
+        SCOPED_TRACE (name);
+        const auto payload = write();
+        ASSERT_EQ (handOffFiles().size(), files);
+        removeHandOffFilesOf (payload);
+        EXPECT_TRUE (handOffFiles().isEmpty());
+    }
 }
 
 TEST_F (IPCMessageTest, chunkLongAnswersAreReadIntoTheBlocksTheLastOneGaveBack)
