@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <support/TestAudio.h>
 #include <support/TestEnvironment.h>
+#include <support/TimingFactor.h>
 #include <support/WireBytes.h>
 
 #include <cstring>
@@ -109,8 +110,14 @@ struct Case
     juce::String said;
 };
 
-// The session's own bytes, read once, and nothing of it built: about the file's size.
-constexpr double mostAddedMib = 160.0;
+// The session's own bytes, read once, and nothing of it built: about the file's size. A
+// sanitizer's build (a timing factor above 1) shadows what the program allocates and holds what
+// it frees for a while: its peak runs up to a few hundred MiB higher, still well below what
+// building the session's ten million entries takes (about 650 MiB in the ordinary build).
+double mostAddedMib()
+{
+    return qv_test::timingFactor() > 1 ? 480.0 : 160.0;
+}
 } // namespace
 
 TEST_F (SessionAgainstItsRecording, isMeasuredBeforeItIsBuiltAndRefusedInThePopup)
@@ -227,7 +234,7 @@ TEST_F (SessionAgainstItsRecording, isMeasuredBeforeItIsBuiltAndRefusedInThePopu
                      const auto added = statusMib (*pid, "VmHWM:") - resident;
                      std::cout << "[ measured ] " << c.name << ": " << juce::String ((double) bytes.size() / (1 << 20), 1) << " MiB file, peak "
                                << juce::String (added, 0) << " MiB above " << juce::String (resident, 0) << " MiB" << std::endl;
-                     EXPECT_LT (added, mostAddedMib + (double) bytes.size() / (1 << 20)) << "nothing of the session was built";
+                     EXPECT_LT (added, mostAddedMib() + (double) bytes.size() / (1 << 20)) << "nothing of the session was built";
 
                      pause (500);
                      x.saveScreenshot (*popup, programScreenshot (juce::String ("measured_") + c.name + ".png"));
