@@ -76,8 +76,9 @@ protected:
 
 // A WAV or AIFF written to a pipe names sizes of 2 to 4 GB: it was refused as cut ("it ends
 // after 4.0 s of its declared 22369.6 s"). A WAV cut behind 1 MB of chunks gave its declared
-// length with the rest silent, one cut by 44 bytes 22 frames it does not hold; 120 s of FLAC
-// silence in blocks of 65,535 was refused as cut; a 64-bit float WAV was "not a readable audio
+// length with the rest silent, one cut by 44 bytes 22 frames it does not hold; FLAC silence
+// in blocks of 65,535 (16 s at 384 kHz: more samples per byte than the old bound of 4,096, in
+// one short chunk) was refused as cut; a 64-bit float WAV was "not a readable audio
 // file", and a socket "Permission denied (Not a directory)".
 TEST_F (CliCommonToolFilesTest, filesAsCommonToolsWriteThemAreReadAsFfprobeReadsThemOrRefusedForWhatTheyAre)
 {
@@ -114,7 +115,7 @@ TEST_F (CliCommonToolFilesTest, filesAsCommonToolsWriteThemAreReadAsFfprobeReads
         { "WAV cut behind 1 MB of chunks", withJunkAndCut (take, home().getChildFile ("junk_cut.wav"), 1 << 20, 300000), nullptr, 1 },
         { "WAV cut by 44 bytes", withJunkAndCut (take, home().getChildFile ("cut.wav"), 0, 44), nullptr, 6 },
         { "FLAC silence in the largest blocks", make ("silence.flac", [&] (auto& f)
-          { return "sox -D -n -r 48000 -c 1 -b 8 " + quoted (silenceWav) + " trim 0 120 && flac --silent --force --lax -b 65535 --no-padding -o " + quoted (f) + " " + quoted (silenceWav); }),
+          { return "sox -D -n -r 384000 -c 1 -b 8 " + quoted (silenceWav) + " trim 0 16 && flac --silent --force --lax -b 65535 --no-padding -o " + quoted (f) + " " + quoted (silenceWav); }),
           nullptr, 0 },
         { "64-bit float WAV", make ("doubles.wav", [&] (auto& f) { return "ffmpeg -v error -i " + quoted (take) + " -c:a pcm_f64le " + quoted (f); }),
           "FAILED - Cannot read: doubles.wav (it is a 64-bit float WAV; Brisquel reads integer and 32-bit float WAVs)", 0 },
