@@ -9,8 +9,13 @@ namespace input_audio_file
 {
 Facts readFacts (const juce::File& file)
 {
+    return readFacts (qv_util::OpenedFile::open (file));
+}
+
+Facts readFacts (const qv_util::OpenedFile& opened)
+{
     Facts facts;
-    const auto opened = qv_util::OpenedFile::open (file);
+    const auto& file = opened.getFile();
 
     if (! WavTranscoder::needsTranscoding (file))
     {
@@ -59,12 +64,17 @@ juce::String channelRefusal (const juce::File& file)
 
 Facts readExactFacts (const juce::File& file)
 {
-    auto facts = readFacts (file);
-    if (! facts.readable || ! WavTranscoder::needsTranscoding (file))
+    return readExactFacts (qv_util::OpenedFile::open (file));
+}
+
+Facts readExactFacts (const qv_util::OpenedFile& opened)
+{
+    auto facts = readFacts (opened);
+    if (! facts.readable || ! WavTranscoder::needsTranscoding (opened.getFile()))
         return facts;
 
     // The same decode, with the same limits, as the transcoding that makes its analysis's WAV.
-    const auto decoded = WavTranscoder::loadWholeFile (file, {});
+    const auto decoded = FfmpegAudioDecoder::decodeFile (opened, {});
     if (! decoded.ok())
     {
         facts.fault = "holds no audio that could be decoded (" + decoded.error + ")";

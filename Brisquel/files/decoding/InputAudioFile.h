@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qv_util/files/OpenedFile.h>
+
 #include <juce_core/juce_core.h>
 
 /** What every way a file comes in (the window's import and drop, a restored session, the
@@ -28,6 +30,10 @@ struct Facts
     for the compressed formats. A FLAC file must decode to the end its header names. */
 [[nodiscard]] Facts readFacts (const juce::File& file);
 
+/** The same, read through a file opened already, so that its facts and whatever is built from
+    it next come from the same file; its format is told by the name it was opened by. */
+[[nodiscard]] Facts readFacts (const qv_util::OpenedFile& opened);
+
 /** "More than 2 channels (6): six_ch.wav" when the file has more channels than the
     processing takes; empty otherwise, also when the file cannot be read at all. */
 [[nodiscard]] juce::String channelRefusal (const Facts& facts, const juce::File& file);
@@ -37,6 +43,7 @@ struct Facts
     header gives its length only roughly, so such a file is decoded whole (once, its audio
     dropped) for it; the formats read as they stand take their header's. */
 [[nodiscard]] Facts readExactFacts (const juce::File& file);
+[[nodiscard]] Facts readExactFacts (const qv_util::OpenedFile& opened);
 
 /** Why an analysis stored for `storedLength` samples at `storedRate` (a saved session's) does
     not fit the file as it is now (its facts from `readExactFacts`), in words for the user;

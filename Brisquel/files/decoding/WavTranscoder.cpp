@@ -142,7 +142,17 @@ juce::File WavTranscoder::transcodeToWavIfNeeded (const juce::File& file, const 
     if (! needsTranscoding (file) || ! file.existsAsFile())
         return {};
 
-    const auto decoded = loadWholeFile (file, {});
+    return transcodeToWavIfNeeded (qv_util::OpenedFile::open (file), temporaryFolder);
+}
+
+juce::File WavTranscoder::transcodeToWavIfNeeded (const qv_util::OpenedFile& opened, const juce::File& temporaryFolder)
+{
+    const auto& file = opened.getFile();
+    if (! needsTranscoding (file) || ! opened.isOpen())
+        return {};
+
+    // Compressed files always go through FFmpeg, as loadWholeFile decodes them.
+    const auto decoded = FfmpegAudioDecoder::decodeFile (opened, {});
 
     if (! decoded.ok())
     {

@@ -29,4 +29,9 @@ public:
 
     /** The same, with the WAV file made in `temporaryFolder`. */
     [[nodiscard]] static juce::File transcodeToWavIfNeeded (const juce::File& file, const juce::File& temporaryFolder);
+
+    /** The same, decoding a file opened already (its name tells whether it needs it), so that
+        what was checked of it is what is transcoded. */
+    [[nodiscard]] static juce::File transcodeToWavIfNeeded (const qv_util::OpenedFile& opened,
+                                                            const juce::File& temporaryFolder);
 };
