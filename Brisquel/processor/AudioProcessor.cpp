@@ -14,6 +14,7 @@
 #endif
 #if BQ_WITH_TRANSFER_CONTROLLER
  #include <Brisquel/processor/transfer/TransferController.h>
+ #include <Brisquel/state/StoredAnalysisCounts.h>
  #include <proto/brisquel_state.pb.h>
 #endif
 #if BQ_WITH_AUDIOSUITE_CONTROLLER
@@ -317,16 +318,29 @@ void AudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 void AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
 #if BQ_WITH_TRANSFER_CONTROLLER
-    // Counted before it is parsed: a few bytes of a host's project can claim millions of
-    // chunks or regions, which the parse would build, or a length its recording does not have.
+    // Counted before it is parsed, whatever its mode: a few bytes of a host's project can claim
+    // millions of chunks or regions, which the parse would build, or a length its recording
+    // does not have. Only a transfer state is restored, so no other mode is parsed at all.
     if (data != nullptr && sizeInBytes > 4 && (int) juce::ByteOrder::littleEndianInt (data) > 1)
-        if (const auto refusal = TransferController::findStoredStateBeyondItsRecording (static_cast<const char*> (data) + 4,
-                                                                                       (size_t) sizeInBytes - 4);
-            refusal.isNotEmpty())
+    {
+        const auto counted = stored_analysis::countPluginState (static_cast<const char*> (data) + 4, (size_t) sizeInBytes - 4);
+        if (! counted.has_value())
+        {
+            qv_util::logError ("AudioProcessor::setStateInformation - Failed to parse protobuf state");
+            return;
+        }
+        if (counted->pluginMode != pluginModeTransfer)
+        {
+            logDebug ("AudioProcessor::setStateInformation - a stored state of mode " + juce::String (counted->pluginMode)
+                      + " holds nothing to restore, sizeInBytes=" + juce::String (sizeInBytes));
+            return;
+        }
+        if (const auto refusal = TransferController::findStoredStateBeyondItsRecording (*counted); refusal.isNotEmpty())
         {
             qv_util::logError ("AudioProcessor::setStateInformation - Refusing the stored transfer state: it " + refusal);
             return;
         }
+    }
 #endif
 
     const auto content = brisquel::readPluginStateBlob (data, sizeInBytes);

@@ -3,7 +3,8 @@
 // holds more than its dry recording can is refused from its count; while that file is missing
 // (a folder still to be located) the state is bounded only by the length it names, and the
 // older layout by its reader's own limits (at most 4 million regions of 47 bytes each): these
-// are built, and the figures show what that costs.
+// are built, and the figures show what that costs. A state of any other mode is counted and
+// passed over unparsed.
 #include <Brisquel/processor/AudioProcessor.h>
 #include <Brisquel/processor/transfer/TransferController.h>
 #include <Brisquel/processor/transfer/tests/TransferRecording.h>
@@ -117,8 +118,36 @@ void restoreTransferState (benchmark::State& state)
     state.counters["state_MB"] = (double) blob.getSize() / 1.0e6;
     state.counters["peak_added_MB"] = peakAdded;
 }
+
+/** A state of mode range(0) whose transfer part holds range(1) empty chunks, with no folder:
+    counted before anything is parsed in every mode, refused in transfer mode and passed over
+    in the others. */
+void restoreStateOfEachMode (benchmark::State& state)
+{
+    using qv_test::wire::field;
+    const auto mode = (char) state.range (0);
+    const auto bytes = std::string ("\x02\x00\x00\x00", 4) + (mode != 0 ? std::string { '\x08', mode } : std::string())
+                       + field ('\x12', field ('\x1a', qv_test::wire::emptyEntries ('\x42', state.range (1))));
+
+    double peakAdded = 0.0;
+    for (auto _ : state)
+    {
+        qv_bench::resetPeakResident();
+        const auto before = qv_bench::peakResidentMb();
+        AudioProcessor p (HostWrapper::vst3);
+        p.setStateInformation (bytes.data(), (int) bytes.size());
+        peakAdded = juce::jmax (peakAdded, qv_bench::peakResidentMb() - before);
+    }
+    state.counters["state_MB"] = (double) bytes.size() / 1.0e6;
+    state.counters["peak_added_MB"] = peakAdded;
+}
 } // namespace
 
+BENCHMARK (restoreStateOfEachMode)
+    ->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 20000000 } })
+    ->Iterations (1)
+    ->Unit (benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK (restoreTransferState)->Args ({ asSaved, 0 })->Iterations (3)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (restoreTransferState)
     ->ArgsProduct ({ { emptyChunks, claimsAWeekFolderGone }, { 1000000, 10000000 } })

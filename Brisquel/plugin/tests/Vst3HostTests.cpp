@@ -2,8 +2,13 @@
 
 #include "Vst3BundleTest.h"
 
+#include <benchmarks/support/PeakResident.h>
+#include <tests/support/WireBytes.h>
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <iostream>
 
 namespace
 {
@@ -138,5 +143,57 @@ TEST_F (Vst3Host, stateBlobSurvivesTheHostAndBadBlobsAreHarmless)
         juce::MemoryBlock after;
         restored->getStateInformation (after);
         EXPECT_TRUE (startsWith (componentState (after), { 2, 0, 0, 0, 0x08, 0x01 }));
+    }
+}
+
+// Only a transfer state was counted before its parse: one of the ARA mode, or of no mode, was
+// parsed whole, a transfer part of any size included, and only then passed over for its mode
+// (40 MB of twenty million empty chunks: 3.5 s and 1.15 GB on the host's thread). Every mode
+// is counted first now; one without a transfer part to restore is not parsed at all.
+TEST_F (Vst3Host, aStoredStateOfAnyModeHoldingMillionsOfEmptyChunksIsRefusedBeforeItIsBuilt)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+    };
+    const Case cases[] = {
+        { "no mode", 0 }, { "transfer", 1 }, { "ARA", 2 }, { "standalone", 3 }, { "AudioSuite", 4 }, { "unknown", 9 },
+    };
+
+    using qv_test::wire::field;
+    // Ten million empty chunks in the transfer state's analysis: 20 MB, over 500 MB once built.
+    const auto transferPart = field ('\x12', field ('\x1a', qv_test::wire::emptyEntries ('\x42', 10000000)));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::string message;
+        if (c.mode != 0)
+            message = std::string (1, '\x08') + (char) c.mode;
+        message += transferPart;
+        juce::MemoryBlock component ("\x02\x00\x00\x00", 4);
+        component.append (message.data(), message.size());
+        auto hostState = hostStateWithComponent (component);
+        component.reset();
+
+        auto restored = createInstance();
+        ASSERT_NE (restored, nullptr);
+        qv_bench::resetPeakResident();
+        const auto before = qv_bench::peakResidentMb();
+        restored->setStateInformation (hostState.getData(), (int) hostState.getSize());
+        const auto added = qv_bench::peakResidentMb() - before;
+        hostState.reset();
+
+        // What the host side and the wrapper copy of the 27 MB of text stays far below what the
+        // parse builds.
+        EXPECT_LT (added, 250.0) << "MB added to the peak";
+        std::cout << "[ measured ] " << c.name << ": peak " << juce::roundToInt (added) << " MB above the instance" << std::endl;
+
+        juce::MemoryBlock after;
+        restored->getStateInformation (after);
+        const auto stored = componentState (after);
+        EXPECT_TRUE (startsWith (stored, { 2, 0, 0, 0, 0x08, 0x01 })) << stored.toBase64Encoding();
+        EXPECT_LT (stored.getSize(), (size_t) 1000) << "nothing of the analysis is restored";
     }
 }

@@ -507,14 +507,13 @@ void TransferController::fromProto (const brisquel::TransferControllerState& sta
     handOverSingleRegion();
 }
 
-juce::String TransferController::findStoredStateBeyondItsRecording (const void* message, size_t size)
+juce::String TransferController::findStoredStateBeyondItsRecording (const stored_analysis::PluginState& counted)
 {
-    const auto counted = stored_analysis::countPluginState (message, size);
-    if (! counted.has_value() || counted->pluginMode != pluginModeTransfer || ! counted->transferAnalysis.has_value())
-        return {}; // the parse says what is wrong, or there is nothing of a transfer to build
+    if (counted.pluginMode != pluginModeTransfer || ! counted.transferAnalysis.has_value())
+        return {}; // there is nothing of a transfer to build
 
-    const auto& analysis = *counted->transferAnalysis;
-    const auto folder = qv_util::stringFromUtf8Replacing (std::string (counted->transferCacheFolder));
+    const auto& analysis = *counted.transferAnalysis;
+    const auto folder = qv_util::stringFromUtf8Replacing (std::string (counted.transferCacheFolder));
     if (qv_util::folders::isFullPathFromOutside (folder))
     {
         const auto dry = juce::File (folder).getChildFile (dryFileName);

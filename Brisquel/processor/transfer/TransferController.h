@@ -28,6 +28,11 @@ namespace qv_util
 class Logger;
 }
 
+namespace stored_analysis
+{
+struct PluginState;
+}
+
 /** Record first, process afterwards: inside a host without ARA the plug-in records its input
     while the host plays, turns the recording into an analysable placed on the host's timeline
     where the recording began, and on later playback replaces the host's signal inside that
@@ -82,13 +87,13 @@ public:
     //==============================================================================
     void toProto (brisquel::TransferControllerState& state);
     void fromProto (const brisquel::TransferControllerState& state);
-    /** Why the bytes of a stored plug-in state (a brisquel::PluginState, counted, not parsed)
-        hold a transfer analysis that cannot be one of its recording: the dry file of its
-        folder as that file is, whose length and rate it must have and whose chunks and regions
-        it cannot exceed; while the file is missing (a folder still to be located), the counts
-        are bounded by the length the state names. In words that follow "it"; empty when it
-        can be one, or is no such state. */
-    [[nodiscard]] static juce::String findStoredStateBeyondItsRecording (const void* message, size_t size);
+    /** Why a stored plug-in state (a brisquel::PluginState, counted, not parsed) holds a
+        transfer analysis that cannot be one of its recording: the dry file of its folder as
+        that file is, whose length and rate it must have and whose chunks and regions it cannot
+        exceed; while the file is missing (a folder still to be located), the counts are bounded
+        by the length the state names. In words that follow "it"; empty when it can be one, or
+        holds no transfer analysis. */
+    [[nodiscard]] static juce::String findStoredStateBeyondItsRecording (const stored_analysis::PluginState& counted);
     void serialise (juce::OutputStream& stream) override;
     void deserialise (juce::InputStream& stream) override;
 
