@@ -20,9 +20,15 @@ juce::String AudioFileReport::toString() const
 
 AudioFileReport readAudioFileInfo (const juce::File& file)
 {
+    return readAudioFileInfo (OpenedFile::open (file));
+}
+
+AudioFileReport readAudioFileInfo (const OpenedFile& file)
+{
     AudioFileReport report;
 
-    const auto reader = createAudioFileReader (file);
+    juce::String fault;
+    const auto reader = createAudioFileReader (file, fault);
     if (reader == nullptr)
         return report;
 

@@ -24,4 +24,8 @@ struct AudioFileReport
 /** Reads the format of a file with the product's formats (createAudioFileReader). Never
     fails: a file that none of them can open gives a report with every field absent. */
 AudioFileReport readAudioFileInfo (const juce::File& file);
+
+class OpenedFile;
+/** The same, read through a file opened already. */
+AudioFileReport readAudioFileInfo (const OpenedFile& file);
 } // namespace qv_util

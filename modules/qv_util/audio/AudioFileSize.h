@@ -23,8 +23,9 @@ inline constexpr juce::int64 maxSamplesPerCompressedByte = 4096;
     size its chunk names (for RF64 the one in its ds64 chunk). */
 struct AudioDataChunk
 {
-    juce::int64 start = -1; ///< -1: no sample data found
+    juce::int64 start = -1; ///< -1: no sample data found, or none it places
     juce::uint64 declaredBytes = 0;
+    int count = 0; ///< how many sample data chunks the walk met
 };
 
 /** A data size this large is no size: a writer that cannot go back to fill it in (one writing

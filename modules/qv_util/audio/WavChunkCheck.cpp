@@ -13,82 +13,95 @@ constexpr int chunkId (const char (&name)[5]) noexcept
 // Far more than any real file holds; a forged run of empty chunks is not walked to its end.
 constexpr int maxChunks = 4096;
 
-/** Calls visit (id, start, length) for each chunk, walking as JUCE's WAV reader walks: up to
-    the end the RIFF header names, or for RF64 its ds64 chunk, whose data size stands for the
-    data chunk's. Puts the stream's position back. */
+/** The chunks JUCE's reader reads (and takes memory for); it stops at any other that is empty. */
+bool readerReadsChunk (int id) noexcept
+{
+    static constexpr int read[] = { chunkId ("fmt "), chunkId ("data"), chunkId ("bext"), chunkId ("smpl"),
+                                    chunkId ("inst"), chunkId ("INST"), chunkId ("cue "), chunkId ("axml"),
+                                    chunkId ("iXML"), chunkId ("LIST"), chunkId ("acid"), chunkId ("Trkn") };
+    for (const auto known : read)
+        if (id == known)
+            return true;
+    return false;
+}
+
+/** One chunk as the reader meets it: its id, where its body starts, the length its header
+    names, and how far the reader skips (for the sample data of RF64, its ds64 size). */
+struct WavChunk
+{
+    int id = 0;
+    juce::int64 start = 0;
+    juce::uint64 length = 0;
+    juce::uint64 skipped = 0;
+};
+
+enum class Walked
+{
+    toItsEnd,
+    tooManyChunks,
+    oddDs64 // a ds64 chunk the reader cannot take (a negative data size)
+};
+
+/** Calls visit (chunk) for each chunk, walking exactly as JUCE's WAV reader walks: while the
+    position is before the end the RIFF header names (for RF64 the ds64 chunk's, in unsigned
+    64-bit arithmetic as the reader computes it) and the stream is not exhausted, stopping at
+    an empty chunk it does not read. Puts the stream's position back. */
 template <typename Visit>
-void visitWavChunks (juce::InputStream& stream, Visit&& visit)
+Walked visitWavChunks (juce::InputStream& stream, Visit&& visit)
 {
     const auto origin = stream.getPosition();
+    auto walked = Walked::toItsEnd;
     const auto riff = stream.readInt();
-    const auto riffLength = (juce::uint64) (juce::uint32) stream.readInt();
     const bool rf64 = riff == chunkId ("RF64");
 
-    if ((riff == chunkId ("RIFF") || rf64) && stream.readInt() == chunkId ("WAVE"))
+    if (riff == chunkId ("RIFF") || rf64)
     {
-        auto end = (juce::int64) riffLength + 8;
-        juce::uint64 rf64DataBytes = 0;
-        const auto ds64Start = stream.getPosition();
+        const auto riffLength = (juce::uint64) (juce::uint32) stream.readInt();
+        const auto riffStart = (juce::uint64) stream.getPosition();
+        juce::uint64 end = rf64 ? 0 : riffLength + riffStart;
+        juce::int64 rf64DataBytes = 0;
+        bool walk = stream.readInt() == chunkId ("WAVE");
 
-        if (rf64 && stream.readInt() == chunkId ("ds64"))
+        if (walk && rf64 && stream.readInt() == chunkId ("ds64"))
         {
-            const auto length = (juce::int64) (juce::uint32) stream.readInt();
-            end = stream.readInt64() + 8;
-            rf64DataBytes = (juce::uint64) stream.readInt64();
-            stream.setPosition (ds64Start + 8 + length + (length & 1));
-        }
-        else if (rf64)
-        {
-            end = 0; // the reader finds nothing either
+            const auto length = (juce::uint32) stream.readInt();
+            walk = length >= 28;
+            const auto chunkEnd = stream.getPosition() + (juce::int64) length + (length & 1);
+            end = (juce::uint64) stream.readInt64() + riffStart;
+            rf64DataBytes = stream.readInt64();
+            stream.setPosition (chunkEnd);
+            if (rf64DataBytes < 0)
+                walked = Walked::oddDs64;
         }
 
-        for (int chunks = 0; chunks < maxChunks && stream.getPosition() < end && ! stream.isExhausted(); ++chunks)
+        for (int chunks = 0; walk && walked == Walked::toItsEnd && (juce::uint64) stream.getPosition() < end && ! stream.isExhausted();
+             ++chunks)
         {
-            const auto id = stream.readInt();
-            const auto length = (juce::int64) (juce::uint32) stream.readInt();
-            const auto start = stream.getPosition();
-            const bool sizedByDs64 = rf64 && id == chunkId ("data") && rf64DataBytes > 0;
-            visit (id, start, sizedByDs64 ? rf64DataBytes : (juce::uint64) length);
-            stream.setPosition (start + length + (length & 1));
+            if (chunks == maxChunks)
+            {
+                walked = Walked::tooManyChunks;
+                break;
+            }
+
+            WavChunk chunk;
+            chunk.id = stream.readInt();
+            chunk.length = (juce::uint32) stream.readInt();
+            chunk.start = stream.getPosition();
+            chunk.skipped = chunk.length + (chunk.length & 1);
+
+            if (chunk.id == chunkId ("data") && rf64 && rf64DataBytes > 0)
+                chunk.length = chunk.skipped = (juce::uint64) rf64DataBytes + ((juce::uint64) rf64DataBytes & 1);
+
+            if (! visit (chunk) || (chunk.skipped == 0 && ! readerReadsChunk (chunk.id)))
+                break;
+
+            // No real chunk reaches past 2^62 bytes; past the end, the walk is over anyway.
+            stream.setPosition (chunk.start + (juce::int64) juce::jmin (chunk.skipped, (juce::uint64) 1 << 62));
         }
     }
 
     stream.setPosition (origin);
-}
-
-bool walkChunks (juce::InputStream& stream)
-{
-    const auto total = stream.getTotalLength();
-    if (total < 12)
-        return true; // too short for WAVE: the reader refuses it by itself
-
-    const auto riff = stream.readInt();
-    if (riff != chunkId ("RIFF") && riff != chunkId ("RF64"))
-        return true;
-    // The reader walks no further than the length the header gives (RF64 gives none here).
-    const auto riffLength = (juce::int64) (juce::uint32) stream.readInt();
-    const auto riffEnd = juce::jmin (total, stream.getPosition() + riffLength);
-    if (stream.readInt() != chunkId ("WAVE"))
-        return true;
-
-    for (int chunks = 0; stream.getPosition() + 8 <= riffEnd; ++chunks)
-    {
-        if (chunks == maxChunks)
-            return false;
-
-        const auto id = stream.readInt();
-        const auto length = (juce::int64) (juce::uint32) stream.readInt();
-        const auto start = stream.getPosition();
-
-        // The sample data of a cut-off (or RF64) file may claim more than is left; the reader
-        // reads only what is there. Every other chunk is read whole, so it must fit.
-        if (start + length > total)
-            return id == chunkId ("data");
-
-        if (! stream.setPosition (start + length + (length & 1)))
-            return false;
-    }
-    return true;
+    return walked;
 }
 } // namespace
 
@@ -96,10 +109,11 @@ AudioDataChunk findWavDataChunk (juce::InputStream& stream)
 {
     AudioDataChunk data;
     visitWavChunks (stream,
-                    [&] (int id, juce::int64 start, juce::uint64 length)
+                    [&] (const WavChunk& chunk)
                     {
-                        if (id == chunkId ("data"))
-                            data = { start, length };
+                        if (chunk.id == chunkId ("data"))
+                            data = { chunk.start, chunk.length, data.count + 1 };
+                        return true;
                     });
     return data;
 }
@@ -108,25 +122,39 @@ bool holdsSixtyFourBitFloats (juce::InputStream& stream)
 {
     bool doubles = false;
     visitWavChunks (stream,
-                    [&] (int id, juce::int64, juce::uint64 length)
+                    [&] (const WavChunk& chunk)
                     {
-                        if (id != chunkId ("fmt ") || length < 16)
-                            return;
+                        if (chunk.id != chunkId ("fmt ") || chunk.length < 16)
+                            return true;
+                        stream.setPosition (chunk.start);
                         const auto tag = (juce::uint16) stream.readShort();
                         stream.skipNextBytes (12);
                         const auto bits = stream.readShort();
                         // WAVE_FORMAT_IEEE_FLOAT, or the extensible format (whose sub-format the
                         // reader takes only as integers or 32-bit floats)
                         doubles = bits == 64 && (tag == 3 || tag == 0xfffe);
+                        return true;
                     });
     return doubles;
 }
 
 bool wavChunksAreBounded (juce::InputStream& stream)
 {
-    const auto start = stream.getPosition();
-    const bool bounded = walkChunks (stream);
-    stream.setPosition (start);
-    return bounded;
+    const auto total = stream.getTotalLength();
+    if (total < 12)
+        return true; // too short for WAVE: the reader refuses it by itself
+
+    bool bounded = true;
+    const auto walked = visitWavChunks (stream,
+                                        [&] (const WavChunk& chunk)
+                                        {
+                                            // The sample data of a cut-off file or one written to a pipe
+                                            // may claim more than is left; the reader reads only what is
+                                            // there. Every other chunk is read whole, so it must fit.
+                                            if (chunk.id != chunkId ("data") && (chunk.start > total || (juce::uint64) (total - chunk.start) < chunk.length))
+                                                bounded = false;
+                                            return bounded;
+                                        });
+    return bounded && walked == Walked::toItsEnd;
 }
 } // namespace qv_util

@@ -4,6 +4,7 @@
 
 #include <qv_util/audio/AudioFileOpening.h>
 #include <qv_util/audio/AudioFileReport.h>
+#include <qv_util/audio/DamagedSpans.h>
 #include <qv_util/audio/FlacLength.h>
 #include <qv_util/audio/FlacLengthMemo.h>
 #include <qv_util/files/OpenedFile.h>
@@ -34,6 +35,33 @@ protected:
     }
 
     static juce::String readAll (juce::InputStream& stream) { return stream.readEntireStreamAsString(); }
+
+    /** The bytes of `audio` at 8 kHz as the `flac` tool encodes it with the options. */
+    juce::MemoryBlock encodedByFlac (const juce::String& name, const juce::AudioBuffer<float>& audio, int bits,
+                                     const juce::StringArray& options) const
+    {
+        const auto wav = home().getChildFile (name + ".wav"), flac = home().getChildFile (name + ".flac");
+        EXPECT_TRUE (qv_test::audio::writeWav (wav, audio, 8000.0, bits));
+        juce::StringArray command { "flac", "--silent", "--force" };
+        command.addArray (options);
+        command.addArray ({ "-o", flac.getFullPathName(), wav.getFullPathName() });
+        juce::ChildProcess tool;
+        EXPECT_TRUE (tool.start (command) && tool.waitForProcessToFinish (120000) && tool.getExitCode() == 0)
+            << command.joinIntoString (" ");
+        return qv_test::bytesOf (flac);
+    }
+
+    /** The whole file through the product's reader; empty when it has none. */
+    static juce::AudioBuffer<float> readThroughProductReader (const juce::File& file)
+    {
+        const auto reader = qv_util::createAudioFileReader (file);
+        juce::AudioBuffer<float> audio;
+        if (reader == nullptr)
+            return audio;
+        audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        EXPECT_TRUE (reader->read (&audio, 0, audio.getNumSamples(), 0, true, true));
+        return audio;
+    }
 
     juce::File flacOf (const juce::String& name, double seconds) const
     {
@@ -157,21 +185,13 @@ TEST_F (OpenedFileTest, aFlacFileThatEndsBeforeItsHeaderSaysHasNoReaderAndSaysWh
 // The check reads the file's tail, whatever else the file holds or lacks: libFLAC's seek to
 // the last sample, without a seek table, crept through the last frames one read at a time
 // (168,750 reads of a two-hour file). The frames of a tail that a tag follows, or whose last
-// frame is damaged, are counted as far as they decode.
+// frame is damaged, are counted as far as they decode. The count is the file's length also
+// where its header names none (written to a pipe) or half of it, and a copy of its start
+// appended to it (whose frames are numbered from 0 again) is no end.
 TEST_F (OpenedFileTest, aFlacFileIsCountedFromItsTailWithOrWithoutASeekTable)
 {
     const auto encode = [this] (const juce::String& name, const juce::AudioBuffer<float>& audio, int bits, juce::StringArray options)
-    {
-        const auto wav = home().getChildFile (name + ".wav"), flac = home().getChildFile (name + ".flac");
-        EXPECT_TRUE (qv_test::audio::writeWav (wav, audio, 8000.0, bits));
-        juce::StringArray command { "flac", "--silent", "--force" };
-        command.addArray (options);
-        command.addArray ({ "-o", flac.getFullPathName(), wav.getFullPathName() });
-        juce::ChildProcess tool;
-        EXPECT_TRUE (tool.start (command) && tool.waitForProcessToFinish (120000) && tool.getExitCode() == 0)
-            << command.joinIntoString (" ");
-        return qv_test::bytesOf (flac);
-    };
+    { return encodedByFlac (name, audio, bits, options); };
 
     const auto speech = qv_test::audio::noise (8000.0, 600.0, 0.3f);
     const auto frames = (juce::int64) speech.getNumSamples();
@@ -181,6 +201,8 @@ TEST_F (OpenedFileTest, aFlacFileIsCountedFromItsTailWithOrWithoutASeekTable)
     tagged.append (juce::HeapBlock<char> (125, true), 125); // an ID3v1 tag, as some players append
     auto damaged = seekable;
     static_cast<char*> (damaged.getData())[damaged.getSize() - 20] ^= 0x55;
+    auto copiedStart = seekable;
+    copiedStart.append (seekable.getData(), 200 * 1024);
 
     struct Case
     {
@@ -197,6 +219,9 @@ TEST_F (OpenedFileTest, aFlacFileIsCountedFromItsTailWithOrWithoutASeekTable)
         { "its last frame damaged", damaged, frames, frames - 65535, frames - 1 },
         { "a header that claims an hour more", qv_test::audio::withFlacLength (seekable, frames + 8000 * 3600), frames + 8000 * 3600,
           frames, frames },
+        { "a header that names no length", qv_test::audio::withFlacLength (seekable, 0), 0, frames, frames },
+        { "a header that names half of it", qv_test::audio::withFlacLength (seekable, frames / 2), frames / 2, frames, frames },
+        { "a copy of its first 200 kB after it", copiedStart, frames, frames, frames },
     };
     for (const auto& c : cases)
     {
@@ -207,7 +232,76 @@ TEST_F (OpenedFileTest, aFlacFileIsCountedFromItsTailWithOrWithoutASeekTable)
         const auto counted = qv_util::countDecodableFlacFrames (stream, c.declared);
         EXPECT_GE (counted, c.holdsAtLeast);
         EXPECT_LE (counted, c.holdsAtMost);
-        EXPECT_LE (stream.bytesRead, 256 * 1024) << "of " << opened.getSize();
+        // A count short of the header's length tries one wider tail, to its last one's start.
+        EXPECT_LE (stream.bytesRead, 512 * 1024) << "of " << opened.getSize();
+    }
+}
+
+// JUCE's reader placed each frame after the one before, so a frame libFLAC refuses moved all
+// that followed it a frame early, and the end was made-up silence. Every frame keeps the place
+// its number gives it, a lost span reads as silence in its place and is named for the file,
+// and a read from anywhere (a seek, with or without a seek table or a length) gives the same.
+TEST_F (OpenedFileTest, aDamagedFlacFileKeepsItsTimelineWithSilenceWhereFramesWereLost)
+{
+    const auto speech = qv_test::audio::noise (8000.0, 10.0, 0.3f);
+    const auto whole = encodedByFlac ("whole", speech, 16, { "--no-seektable" });
+    const auto original = readThroughProductReader (qv_test::writeBytes (home().getChildFile ("whole.flac"), whole));
+    ASSERT_EQ (original.getNumSamples(), speech.getNumSamples());
+    const auto size = whole.getSize();
+    const auto* bytes = static_cast<const char*> (whole.getData());
+
+    auto oneByte = whole;
+    static_cast<char*> (oneByte.getData())[size / 2] ^= 0x10;
+    juce::MemoryBlock middleMissing (bytes, size * 4 / 10);
+    middleMissing.append (bytes + size / 2, size - size / 2);
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        int mostLostFrames;
+    };
+    const Case cases[] = {
+        { "one byte changed in a middle frame", oneByte, 2 * 4096 },
+        { "one byte changed, no length in its header", qv_test::audio::withFlacLength (oneByte, 0), 2 * 4096 },
+        { "a tenth of its bytes missing in the middle", middleMissing, 5 * 4096 },
+        { "a seek table, one byte changed", encodedByFlac ("seekable", speech, 16, {}), 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto damaged = c.bytes;
+        if (c.mostLostFrames == 0) // the seekable encoding, damaged as the first case
+            static_cast<char*> (damaged.getData())[damaged.getSize() / 2] ^= 0x10;
+        const auto file = qv_test::writeBytes (home().getChildFile (juce::String (c.name).replaceCharacter (' ', '_') + ".flac"), damaged);
+        const auto read = readThroughProductReader (file);
+        ASSERT_EQ (read.getNumSamples(), original.getNumSamples());
+
+        // Every sample is the original's, or silence in one span of lost frames.
+        int firstLost = -1, lastLost = -1;
+        for (int i = 0; i < read.getNumSamples(); ++i)
+            if (read.getSample (0, i) != original.getSample (0, i))
+            {
+                ASSERT_EQ (read.getSample (0, i), 0.0f) << "at " << i;
+                firstLost = firstLost < 0 ? i : firstLost;
+                lastLost = i;
+            }
+        ASSERT_GE (firstLost, 0);
+        EXPECT_LE (lastLost - firstLost, c.mostLostFrames > 0 ? c.mostLostFrames : 2 * 4096);
+        EXPECT_TRUE (qv_util::describeDamage (file).matchesWildcard ("is damaged between *.?? s and *.?? s (read as silence)", false))
+            << qv_util::describeDamage (file);
+
+        // Reads from anywhere, before, across and after the lost span.
+        const auto reader = qv_util::createAudioFileReader (file);
+        ASSERT_NE (reader, nullptr);
+        for (const int start : { 7 * 8000, 100, firstLost - 50, 3 * 8000 + 17, lastLost - 10, 9 * 8000 })
+        {
+            SCOPED_TRACE (start);
+            juce::AudioBuffer<float> block (1, 1000);
+            ASSERT_TRUE (reader->read (&block, 0, 1000, start, true, true));
+            for (int i = 0; i < 1000; ++i)
+                ASSERT_EQ (block.getSample (0, i), read.getSample (0, start + i)) << "at " << start + i;
+        }
     }
 }
 
