@@ -4,6 +4,7 @@
 #include "CliInterruption.h"
 
 #include <Brisquel/files/decoding/InputAudioFile.h>
+#include <qv_util/audio/DamagedSpans.h>
 
 #include <cmath>
 #include <limits>
@@ -208,6 +209,9 @@ void CliRun::report (const CliFileResult& result)
         {
             const double seconds = (juce::Time::getMillisecondCounterHiRes() - startTime) / 1000.0;
             console.printMessage (" done (" + juce::String (seconds, 1) + "s)");
+            // Frames lost to damage were read as silence in their place, keeping the time.
+            if (const auto damage = qv_util::describeDamage (entry.input); damage.isNotEmpty())
+                console.printError ("Warning: " + entry.input.getFileName() + " " + damage);
             ++successes;
             return;
         }

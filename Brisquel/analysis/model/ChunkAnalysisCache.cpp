@@ -302,9 +302,11 @@ void ChunkAnalysisCache::deserialise (juce::InputStream& stream)
 
     if (version >= 2 && stream.readBool())
     {
+        // No further than the stream's end: a memory stream adds the length to its position.
         const auto length = stream.readInt64();
+        const auto remaining = stream.getNumBytesRemaining();
         if (length > 0)
-            stream.skipNextBytes (length);
+            stream.skipNextBytes (remaining >= 0 ? juce::jmin (length, remaining) : length);
     }
 
     if (version >= 4)

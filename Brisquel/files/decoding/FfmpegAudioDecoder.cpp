@@ -24,7 +24,7 @@ namespace
 {
 // Demuxers for the audio containers the product accepts; playlists and concatenations, which
 // name further files or addresses, are not among them.
-constexpr const char* allowedFormats = "mov,mp4,m4a,3gp,3g2,mj2,mp3,ogg,flac,wav,aiff,aac,matroska,webm";
+constexpr const char* allowedFormats = "mov,mp4,m4a,3gp,3g2,mj2,mp3,ogg,flac,wav,w64,aiff,aac,matroska,webm";
 constexpr double maxSampleRate = 768000.0;
 
 struct FormatDeleter

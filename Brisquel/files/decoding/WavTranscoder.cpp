@@ -3,6 +3,7 @@
 #include "PrivateFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <qv_util/audio/AudioFileKind.h>
 #include <qv_util/audio/AudioFileOpening.h>
 #include <qv_util/qv_util.h>
 
@@ -67,6 +68,16 @@ bool beginsAsItsNameSays (const qv_util::OpenedFile& opened)
 
 bool WavTranscoder::needsTranscoding (const juce::File& file)
 {
+    // The bytes decide, as the reader picks by them: an AIFF-C, BWF or RF64 under any name is
+    // read as it stands, an Ogg FLAC or W64 is decoded. Bytes of no known kind go by the name.
+    switch (qv_util::sniffAudioFileKind (qv_util::OpenedFile::open (file)))
+    {
+        case qv_util::AudioFileKind::wav:
+        case qv_util::AudioFileKind::aiff:
+        case qv_util::AudioFileKind::flac: return false;
+        case qv_util::AudioFileKind::other: return true;
+        case qv_util::AudioFileKind::unknown: break;
+    }
     return ! file.hasFileExtension ("wav;aiff;aif;flac");
 }
 

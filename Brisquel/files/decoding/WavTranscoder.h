@@ -13,7 +13,9 @@
 class WavTranscoder
 {
 public:
-    /** False for wav, aiff, aif and flac (any case). */
+    /** False for a file whose bytes are WAV (RIFF or RF64), AIFF or native FLAC, whatever its
+        name; true for bytes of another container; for bytes of none, false for the names
+        wav, aiff, aif and flac (any case). */
     [[nodiscard]] static bool needsTranscoding (const juce::File& file);
 
     /** The whole file as float samples at its own rate. */
