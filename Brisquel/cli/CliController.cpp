@@ -68,6 +68,9 @@ CliController::CliController (const juce::StringArray& parameters, Setup setup)
     if (options.waitForDebugger)
         waitForDebugger (console);
 
+    // The WAVs of compressed inputs that killed runs and windows were decoding.
+    WavTranscoder::removeLeftovers();
+
     run = std::make_unique<CliRun> (options.plan, options.sampleRate, console, *this,
                                     [this] (int code) { onExit (code); }, setup.stallLimitMs);
 
@@ -170,24 +173,24 @@ qv_dsp::PlayHeadState* CliController::getPlayHeadState()
 }
 
 //==============================================================================
-void CliController::startFile (const CliPlanEntry& entry, double sampleRate, Callbacks callbacks)
+void CliController::startFile (const CliPlanEntry& entry, const qv_util::OpenedFile& input, double sampleRate, Callbacks callbacks)
 {
     currentEntry = entry;
     currentCallbacks = std::move (callbacks);
     outputSampleRate = sampleRate;
 
     // A compressed input is decoded once, without its encoder delay and padding, into a
-    // private WAV that the analysis and the exports read.
-    transcodedInput = WavTranscoder::transcodeToWavIfNeeded (entry.input);
+    // private WAV that the analysis and the exports read; what they read is held open from
+    // the check on, so a rename or a deletion of the input changes nothing.
+    const auto dry = WavTranscoder::transcodeAndHold (input);
 
-    if (WavTranscoder::needsTranscoding (entry.input) && transcodedInput == juce::File())
+    if (! dry.isOpen())
     {
         endFile ({ CliFileResult::Kind::couldNotCreateAnalysable, {} });
         return;
     }
 
-    const auto dryFile = transcodedInput != juce::File() ? transcodedInput : entry.input;
-    currentAnalysable = Analysable::create (entry.input.getFileNameWithoutExtension(), this, dryFile, nullptr, juce::File());
+    currentAnalysable = Analysable::create (entry.input.getFileNameWithoutExtension(), this, DryAudioFile (dry), juce::File());
 
     // An analysable without chunks would never be reported complete by the scheduler.
     if (currentAnalysable == nullptr || currentAnalysable->getChunks().isEmpty())
@@ -220,10 +223,6 @@ void CliController::releaseAnalysable()
             cacheFoldersOfDroppedFiles.push_back (released->getCacheFolder());
         released->removeFromAnalysisQueue();
     }
-
-    if (transcodedInput != juce::File())
-        transcodedInput.deleteFile();
-    transcodedInput = juce::File();
 }
 
 void CliController::applyParameterOverrides()
@@ -263,7 +262,10 @@ void CliController::analysisManagerStateChanged (AnalysisManager* manager, bool 
     // text is this failure's: the manager sets it as it marks the analysable.
     if (currentAnalysable->inferenceFailed.load())
     {
-        endFile ({ CliFileResult::Kind::analysisFailed, {}, manager != nullptr ? manager->getStatus().errorText : juce::String() });
+        // A read of an input changed in place fails the analysis: the change is what to say.
+        if (! endFileIfInputChanged())
+            endFile ({ CliFileResult::Kind::analysisFailed, {},
+                       manager != nullptr ? manager->getStatus().errorText : juce::String() });
         return;
     }
 
@@ -290,12 +292,17 @@ void CliController::reportFileResult()
     const juce::ScopedValueSetter<bool> guard (reporting, true);
     const auto& entry = currentEntry;
 
+    if (endFileIfInputChanged())
+        return;
+
     entry.output.getParentDirectory().createDirectory();
 
+    // An export that read an input changed under it writes nothing (FileExporter).
     if (! options.regionsOnly)
         if (const auto failed = writeAudioFiles (entry); failed != juce::File())
         {
-            endFile ({ CliFileResult::Kind::couldNotWrite, failed, whyNotWritten (failed) });
+            if (! endFileIfInputChanged())
+                endFile ({ CliFileResult::Kind::couldNotWrite, failed, whyNotWritten (failed) });
             return;
         }
 
@@ -311,6 +318,16 @@ void CliController::reportFileResult()
     }
 
     endFile ({ CliFileResult::Kind::done, {} });
+}
+
+bool CliController::endFileIfInputChanged()
+{
+    if (currentAnalysable == nullptr || ! currentAnalysable->getDryAudio().hasChanged())
+        return false;
+
+    // Named by the input, not by the WAV a compressed one was decoded into.
+    endFile ({ CliFileResult::Kind::inputChanged, {}, DryAudioFile::describeChange (currentEntry.input) });
+    return true;
 }
 
 juce::File CliController::writeAudioFiles (const CliPlanEntry& entry)

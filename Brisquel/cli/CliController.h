@@ -74,7 +74,8 @@ public:
 
     //==============================================================================
     // CliFileProcessor
-    void startFile (const CliPlanEntry& entry, double outputSampleRate, Callbacks callbacks) override;
+    void startFile (const CliPlanEntry& entry, const qv_util::OpenedFile& input, double outputSampleRate,
+                    Callbacks callbacks) override;
     void abandonFile() override;
 
 private:
@@ -89,6 +90,8 @@ private:
         otherwise (the log holds the reason). */
     [[nodiscard]] juce::String whyNotWritten (const juce::File& file);
     void endFile (CliFileResult result);
+    /** The file's end when its input changed in place while it was processed; false otherwise. */
+    bool endFileIfInputChanged();
     void releaseAnalysable();
     [[nodiscard]] bool writeRegionsJson (const juce::File& target) const;
 
@@ -103,8 +106,6 @@ private:
     Callbacks currentCallbacks;
     std::shared_ptr<Analysable> currentAnalysable;
     std::vector<juce::File> cacheFoldersOfDroppedFiles;
-    /** The WAV that a compressed input was decoded into, while its file is in progress. */
-    juce::File transcodedInput;
     double outputSampleRate = 44100.0;
     bool reporting = false;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);

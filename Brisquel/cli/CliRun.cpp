@@ -52,8 +52,9 @@ void CliRun::processFiles()
         const auto prefix = total >= 2 ? "[" + juce::String (currentIndex + 1) + "/" + juce::String (total) + "] "
                                        : juce::String();
         double outputSampleRate = 0.0;
+        qv_util::OpenedFile input;
 
-        if (! checkInput (entry, outputSampleRate))
+        if (! checkInput (entry, input, outputSampleRate))
             continue;
 
         console.printPart (prefix + "Processing " + entry.input.getFileName() + "...");
@@ -76,7 +77,7 @@ void CliRun::processFiles()
 
         inStart = true;
         resultDuringStart.reset();
-        processor.startFile (entry, outputSampleRate, std::move (callbacks));
+        processor.startFile (entry, input, outputSampleRate, std::move (callbacks));
         inStart = false;
 
         if (! resultDuringStart.has_value())
@@ -92,7 +93,7 @@ void CliRun::processFiles()
     }
 }
 
-bool CliRun::checkInput (const CliPlanEntry& entry, double& outputSampleRate)
+bool CliRun::checkInput (const CliPlanEntry& entry, qv_util::OpenedFile& input, double& outputSampleRate)
 {
     const int total = (int) plan.size();
     const auto prefix = total >= 2 ? "[" + juce::String (currentIndex + 1) + "/" + juce::String (total) + "] "
@@ -116,8 +117,10 @@ bool CliRun::checkInput (const CliPlanEntry& entry, double& outputSampleRate)
     }
 
     // One open that never waits: a named pipe or a device in its place, now or swapped in
-    // since the plan was made, is refused on the descriptor; links to files are fine.
-    const auto facts = input_audio_file::readFacts (entry.input);
+    // since the plan was made, is refused on the descriptor; links to files are fine. The
+    // run reads this one open file from here to its exports.
+    input = qv_util::OpenedFile::open (entry.input);
+    const auto facts = input_audio_file::readFacts (input);
 
     if (! facts.readable)
     {
@@ -229,6 +232,10 @@ void CliRun::report (const CliFileResult& result)
             break;
         case CliFileResult::Kind::regionsExportError:
             console.printMessage (" FAILED (regions export error)");
+            break;
+        case CliFileResult::Kind::inputChanged:
+            console.printError (" FAILED (input changed)");
+            console.printError ("Error: " + result.reason + "; nothing was written.");
             break;
     }
 

@@ -41,8 +41,8 @@ public:
 private:
     /** Moves to the next file and starts it, passing over files that fail before the analysis. */
     void processFiles();
-    /** Reads the format; false when the file failed (printed and counted). */
-    bool checkInput (const CliPlanEntry& entry, double& outputSampleRate);
+    /** Opens the input and reads its format; false when the file failed (printed and counted). */
+    bool checkInput (const CliPlanEntry& entry, qv_util::OpenedFile& input, double& outputSampleRate);
     void fileFinished (int generation, CliFileResult result);
     void report (const CliFileResult& result);
     void endRun();

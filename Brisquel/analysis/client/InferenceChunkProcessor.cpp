@@ -621,7 +621,7 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::runPendingInference (Ru
     auto& data = run.data;
     const auto& steps = run.steps;
     const double rate = data->sampleRate;
-    const int bitsPerSample = qv_util::readAudioFileInfo (data->dryFile).bitsPerSample.value_or (-1);
+    const int bitsPerSample = data->getDryAudioFile().readInfo().bitsPerSample.value_or (-1);
 
     // A request sent ahead is already made (and its answer perhaps in).
     if (juce::String error; run.input == nullptr && ! prepareRequest (run, error))
@@ -1005,7 +1005,7 @@ void InferenceChunkProcessor::computeLoudnessIfMissing (Run& run)
     run.loudnessTried = true;
     const auto& data = run.data;
 
-    const auto dryReader = qv_dsp::createFiniteReaderFor (data->dryFile);
+    const auto dryReader = data->getDryAudioFile().createReader();
     if (dryReader == nullptr)
     {
         qv_util::logError ("Failed to load dry audio file for LUFS computation: " + data->dryFile.getFullPathName());

@@ -83,11 +83,24 @@ void Analysable::endOnTreeThread (Analysable* analysable)
 std::shared_ptr<Analysable> Analysable::create (const juce::String& newId, PluginModelObject* parent, const juce::File& file,
                                                 juce::InputStream* legacyStream, const juce::File& folder)
 {
+    return createReading (newId, parent, DryAudioFile (file), legacyStream, folder);
+}
+
+std::shared_ptr<Analysable> Analysable::create (const juce::String& newId, PluginModelObject* parent, const DryAudioFile& dry,
+                                                const juce::File& folder)
+{
+    return createReading (newId, parent, dry, nullptr, folder);
+}
+
+std::shared_ptr<Analysable> Analysable::createReading (const juce::String& newId, PluginModelObject* parent, const DryAudioFile& dry,
+                                                       juce::InputStream* legacyStream, const juce::File& folder)
+{
+    const auto& file = dry.getFile();
     auto analysable = adopt (new Analysable (newId, parent, folder, legacyStream == nullptr));
     analysable->presetFileManager = std::make_shared<AnalysablePresetFileManager> (analysable);
     analysable->plosiveDetectionCache = std::make_shared<plosive::DetectionCache>();
-    analysable->dryFile = file;
-    analysable->dryFileInfo = qv_util::readAudioFileInfo (file);
+    analysable->dryAudio = dry;
+    analysable->dryFileInfo = dry.readInfo();
 
     if (legacyStream != nullptr)
     {
@@ -97,11 +110,11 @@ std::shared_ptr<Analysable> Analysable::create (const juce::String& newId, Plugi
         return analysable;
     }
 
-    if (! file.existsAsFile())
+    if (! dry.isAvailable())
         qv_util::logError ("Analysable::create - Dry audio file does not exist! This is required when not loading the analysable "
                            "from a previous state. File: " + file.getFullPathName());
 
-    const auto info = qv_util::readAudioFileInfo (file);
+    const auto& info = analysable->dryFileInfo;
     if (! info.isValid())
         qv_util::logError ("Analysable::create - Dry audio file does not contain valid audio content! This is required when not "
                            "loading the analysable from a previous state. File info: " + info.toString());
@@ -241,13 +254,13 @@ void Analysable::setDryAudioFile (const juce::File& file)
 {
     if (! file.existsAsFile())
         return;
-    dryFile = file;
+    dryAudio = DryAudioFile (file);
     dryAudioFileWasExternallyModified();
 }
 
 void Analysable::dryAudioFileWasExternallyModified()
 {
-    const auto info = qv_util::readAudioFileInfo (dryFile);
+    const auto info = dryAudio.readInfo();
     if (info.sampleRate == dryFileInfo.sampleRate && info.numChannels == dryFileInfo.numChannels
         && info.lengthInSamples == dryFileInfo.lengthInSamples && info.bitsPerSample == dryFileInfo.bitsPerSample)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnalysableChunk.h"
+#include "DryAudioFile.h"
 #include "KeptTreeXml.h"
 #include "LevellingTarget.h"
 #include "ProcessedFileCopier.h"
@@ -76,12 +77,21 @@ public:
     [[nodiscard]] static std::shared_ptr<Analysable> create (const juce::String& id, PluginModelObject* parent,
                                                              const juce::File& dryFile, juce::InputStream* legacyStream,
                                                              const juce::File& cacheFolder);
+    /** A new analysis that reads the dry recording only as `dry` reads it (a run's input, held
+        open from its check on). */
+    [[nodiscard]] static std::shared_ptr<Analysable> create (const juce::String& id, PluginModelObject* parent,
+                                                             const DryAudioFile& dry, const juce::File& cacheFolder);
     /** An analysis restored from a persisted state (see fromProto). An empty cache folder
         lets the analysis choose its own until the state names one. */
     [[nodiscard]] static std::shared_ptr<Analysable> createFromState (const juce::String& id, PluginModelObject* parent,
                                                                       const juce::File& dryFile,
                                                                       const brisquel::AnalysableState& state,
                                                                       const juce::File& cacheFolder, bool fromOtherAnalysable);
+    /** The same, reading the dry recording only as `dry` reads it; never from another analysis. */
+    [[nodiscard]] static std::shared_ptr<Analysable> createFromState (const juce::String& id, PluginModelObject* parent,
+                                                                      const DryAudioFile& dry,
+                                                                      const brisquel::AnalysableState& state,
+                                                                      const juce::File& cacheFolder);
     /** A copy of this analysis with its own cache folder, holding copies of this one's
         cached results (so nothing still valid is analysed again). Marks this one as saved. */
     [[nodiscard]] std::shared_ptr<Analysable> clone();
@@ -94,7 +104,10 @@ public:
     [[nodiscard]] double getLengthInSeconds() const noexcept;
     [[nodiscard]] double getFileSampleRate() const noexcept { return sampleRate; }
     [[nodiscard]] juce::uint32 getNumChannels() const noexcept { return numChannels; }
-    [[nodiscard]] const juce::File& getDryFile() const noexcept { return dryFile; }
+    [[nodiscard]] const juce::File& getDryFile() const noexcept { return dryAudio.getFile(); }
+    /** What every reader of the dry recording reads through; findChange() says whether a held
+        one changed in place. [any thread] */
+    [[nodiscard]] const DryAudioFile& getDryAudio() const noexcept { return dryAudio; }
     [[nodiscard]] const qv_util::AudioFileReport& getDryFileInfo() const noexcept { return dryFileInfo; }
     /** A copy of the chunk array. [any thread] */
     [[nodiscard]] juce::Array<std::shared_ptr<AnalysableChunk>> getChunks() const;
@@ -301,6 +314,13 @@ private:
         own, and a fresh folder made and deleted at once costs two disk round trips each. */
     Analysable (const juce::String& id, PluginModelObject* parent, const juce::File& cacheFolder, bool makeFolderNow = true);
     /** Owns a new analysis so that its last owner, on whatever thread, ends it on the tree's thread. */
+    [[nodiscard]] static std::shared_ptr<Analysable> createReading (const juce::String& id, PluginModelObject* parent,
+                                                                    const DryAudioFile& dry, juce::InputStream* legacyStream,
+                                                                    const juce::File& cacheFolder);
+    [[nodiscard]] static std::shared_ptr<Analysable> createFromStateReading (const juce::String& id, PluginModelObject* parent,
+                                                                             const DryAudioFile& dry,
+                                                                             const brisquel::AnalysableState& state,
+                                                                             const juce::File& cacheFolder, bool fromOtherAnalysable);
     [[nodiscard]] static std::shared_ptr<Analysable> adopt (Analysable* made);
     static void endOnTreeThread (Analysable* analysable);
     void makePendingAnalysisFolder();
@@ -330,7 +350,7 @@ private:
     KeptTreeXml storedParameterXml { parameterState };
     juce::File cacheFolder;
     qv_util::AudioFileReport dryFileInfo;
-    juce::File dryFile;
+    DryAudioFile dryAudio;
     juce::int64 lengthInSamples = 0;
     juce::uint32 numChannels = 0;
     double sampleRate = 0.0;

@@ -272,11 +272,9 @@ bool loadWholeFile (const juce::File& file, qv_util::PagedAudioBuffer& out, int 
 }
 
 /** The reader of the chunk's file, or null when it cannot be read. */
-std::unique_ptr<juce::AudioFormatReader> chunkReaderFor (const juce::File& file)
+std::unique_ptr<juce::AudioFormatReader> chunkReaderFor (const DryAudioFile& file)
 {
-    if (! file.existsAsFile())
-        return nullptr;
-    auto reader = qv_dsp::createFiniteReaderFor (file);
+    auto reader = file.createReader();
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels < 1)
         return nullptr;
     return reader;
@@ -315,15 +313,21 @@ void AnalysableChunk::AnalysisData::allocateBuffer (int numChannels, int numSamp
     buffer.setDataToReferTo (bufferSamples->getArrayOfWritePointers(), numChannels, numSamples);
 }
 
+DryAudioFile AnalysableChunk::AnalysisData::getDryAudioFile() const
+{
+    return dryAudio.getFile() == dryFile ? dryAudio : DryAudioFile (dryFile);
+}
+
 qv_util::PagedAudioBuffer AnalysableChunk::AnalysisData::getDryAudio() const
 {
+    const auto dry = getDryAudioFile();
     if (dryFile == juce::File() || sampleRate <= 0.0)
     {
         qv_util::logError ("AnalysisData::getDryAudio - No dry audio file or invalid sample rate.");
         return {};
     }
 
-    std::shared_ptr<juce::AudioFormatReader> reader = qv_dsp::createFiniteReaderFor (dryFile);
+    std::shared_ptr<juce::AudioFormatReader> reader = dry.createReader();
     if (reader == nullptr || reader->numChannels == 0)
         return {};
 
@@ -334,9 +338,15 @@ qv_util::PagedAudioBuffer AnalysableChunk::AnalysisData::getDryAudio() const
         return {};
 
     qv_util::PagedAudioBuffer audio (static_cast<int> (reader->numChannels), static_cast<int> (n));
-    reader->read (&*audio, 0, static_cast<int> (n), first, true, reader->numChannels > 1);
+    const bool read = reader->read (&*audio, 0, static_cast<int> (n), first, true, reader->numChannels > 1);
     // The recording may have gone meanwhile (its source ended): this thread is waited for.
-    qv_util::releaseAfterRemoval (dryFile, std::move (reader));
+    qv_util::releaseAfterRemoval (dry.getFile(), std::move (reader));
+    if (! read)
+    {
+        qv_util::logError ("AnalysisData::getDryAudio - Could not read " + dry.getFile().getFullPathName() + " "
+                           + dry.findChange());
+        return {};
+    }
     return audio;
 }
 
@@ -504,6 +514,11 @@ ChunkAnalysisCache AnalysableChunk::getAnalysisCache() const
 
 juce::AudioBuffer<float> AnalysableChunk::loadAudioContent (const juce::File& file) const
 {
+    return loadAudioContent (DryAudioFile (file));
+}
+
+juce::AudioBuffer<float> AnalysableChunk::loadAudioContent (const DryAudioFile& file) const
+{
     const auto reader = chunkReaderFor (file);
     const auto range = getSampleRange (true);
     if (reader == nullptr || ! fitsABuffer (range.getLength()))
@@ -516,6 +531,11 @@ juce::AudioBuffer<float> AnalysableChunk::loadAudioContent (const juce::File& fi
 }
 
 qv_util::PagedAudioBuffer AnalysableChunk::loadPagedAudioContent (const juce::File& file) const
+{
+    return loadPagedAudioContent (DryAudioFile (file));
+}
+
+qv_util::PagedAudioBuffer AnalysableChunk::loadPagedAudioContent (const DryAudioFile& file) const
 {
     const auto reader = chunkReaderFor (file);
     const auto range = getSampleRange (true);
@@ -537,7 +557,7 @@ qv_util::PagedAudioBuffer AnalysableChunk::loadAudio (ChunkAudioKind kind) const
     switch (kind)
     {
         case ChunkAudioKind::dry:
-            return loadPagedAudioContent (owner->getDryFile());
+            return loadPagedAudioContent (owner->getDryAudio());
         case ChunkAudioKind::processed:
             return loadPagedAudioContent (owner->getPlaybackFile());
         case ChunkAudioKind::cleanedVoice:
@@ -574,9 +594,10 @@ std::shared_ptr<AnalysableChunk::AnalysisData> AnalysableChunk::createAnalysisDa
     data->plosiveDetectionCache = owner->getPlosiveDetectionCache();
     data->lufsInfo = owner->getLufsInfo();
     data->dryFile = owner->getDryFile();
+    data->dryAudio = owner->getDryAudio();
     data->regionsOnly = owner->regionsOnly.load();
 
-    if (! data->dryFile.existsAsFile())
+    if (! data->dryAudio.isAvailable())
         return nullptr;
 
     data->cache = getAnalysisCache();

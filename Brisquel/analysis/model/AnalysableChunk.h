@@ -2,6 +2,7 @@
 
 #include "ChunkAnalysisCache.h"
 #include "ChunkDisplayData.h"
+#include "DryAudioFile.h"
 #include "LevellingTarget.h"
 
 #include <Brisquel/analysis/regions/SectionRegionList.h>
@@ -60,7 +61,10 @@ public:
     {
         explicit AnalysisData (const juce::File& analysisFolder);
 
-        /** The dry audio of `range`, read from `dryFile`; empty on failure. On a page block:
+        /** What reads `dryFile`: the analysable's file held since its check, or for a dryFile
+            set alone (a step run by itself) the file by its name. */
+        [[nodiscard]] DryAudioFile getDryAudioFile() const;
+        /** The dry audio of `range`, read through getDryAudioFile(); empty on failure. On a page block:
             each chunk's step reads it again, into the block the last one gave back. */
         [[nodiscard]] qv_util::PagedAudioBuffer getDryAudio() const;
         /** The whole cleaned voice file of the cache, in the file's shape or its first
@@ -80,6 +84,7 @@ public:
         juce::AudioBuffer<float> buffer;
         juce::ValueTree parameters;
         juce::File dryFile;
+        DryAudioFile dryAudio;
         double sampleRate = 0.0;
         juce::Range<double> range;
         juce::Range<double> rangeWithoutOverlap;
@@ -146,9 +151,11 @@ public:
 
     /** The chunk's samples with overlap, read from the file; empty on failure. */
     [[nodiscard]] juce::AudioBuffer<float> loadAudioContent (const juce::File& file) const;
+    [[nodiscard]] juce::AudioBuffer<float> loadAudioContent (const DryAudioFile& file) const;
     /** The same on a page block, for the display data that the chunks rebuild one after
         another: the block is reused by the next. */
     [[nodiscard]] qv_util::PagedAudioBuffer loadPagedAudioContent (const juce::File& file) const;
+    [[nodiscard]] qv_util::PagedAudioBuffer loadPagedAudioContent (const DryAudioFile& file) const;
     [[nodiscard]] qv_util::PagedAudioBuffer loadAudio (ChunkAudioKind kind) const;
 
     /** The spectrogram (4096-sample window, 20 ms hop) of the audio of the kind (a

@@ -91,14 +91,15 @@ bool AnalysableChunk::rebuildDisplayData()
     // The analysable is held only while its files are looked up, so that a refresh running
     // in the background does not keep a closed analysable alive while it computes.
     double sampleRate = 0.0;
-    juce::File playbackFile, dryFile;
+    juce::File playbackFile;
+    DryAudioFile dryFile;
     {
         auto owner = analysable.lock();
         if (owner == nullptr)
             return false;
         sampleRate = owner->getFileSampleRate();
         playbackFile = owner->getPlaybackFile();
-        dryFile = owner->getDryFile();
+        dryFile = owner->getDryAudio();
     }
 
     const auto loadedProcessed = loadPagedAudioContent (playbackFile);
@@ -131,7 +132,7 @@ bool AnalysableChunk::rebuildDisplayData()
     const auto signature = fileSignature (cleanedFile);
     const auto cleanedStale = cleanedVersion == 0 || storedSignature != signature;
 
-    if ((dryVersion == 0 || ! hasDryPeaks) && dryFile.existsAsFile())
+    if ((dryVersion == 0 || ! hasDryPeaks) && dryFile.isAvailable())
     {
         const auto loadedDry = loadPagedAudioContent (dryFile);
         const auto& dry = *loadedDry;

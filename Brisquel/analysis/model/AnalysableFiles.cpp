@@ -318,7 +318,7 @@ juce::File Analysable::getProcessedFile() const
 juce::File Analysable::getPlaybackFile() const
 {
     const auto processed = getProcessedFile();
-    return processed.existsAsFile() ? processed : dryFile;
+    return processed.existsAsFile() ? processed : getDryFile();
 }
 
 bool Analysable::processedFileMatchesFormat (const juce::File& file) const
@@ -340,7 +340,7 @@ void Analysable::initProcessedFile()
 
     const juce::ScopedLock sl (processedFileLock);
     ensureAnalysisFolder();
-    if (copyDryToProcessedFile (dryFile, getProcessedFile(), {}))
+    if (copyDryToProcessedFile (dryAudio, getProcessedFile(), {}))
     {
         processedFileCopyPending = false;
         AnalysableChunk::updateGuiDataFromCache (getChunks());
@@ -365,7 +365,7 @@ void Analysable::initProcessedFileAsync()
         qv_util::logError ("Analysable::initProcessedFileAsync - Could not delete the old processed file: " + processed.getFullPathName());
 
     processedFileCopier->stopThread (5000);
-    processedFileCopier->prepare (dryFile, processed, weak_from_this());
+    processedFileCopier->prepare (dryAudio, processed, weak_from_this());
     processedFileCopier->startThread();
 }
 
@@ -378,18 +378,19 @@ void Analysable::stopProcessedFileCopier()
 
 std::shared_ptr<juce::AudioFormatReader> Analysable::createDryAudioFormatReader() const
 {
+    const auto& dryFile = getDryFile();
     if (dryFile == juce::File())
     {
         qv_util::logDebug ("Analysable::createDryAudioFormatReader - No dry audio file set.");
         return nullptr;
     }
-    if (! dryFile.existsAsFile())
+    if (! dryAudio.isAvailable())
     {
         qv_util::logDebug ("Analysable::createDryAudioFormatReader - Dry audio file does not exist: " + dryFile.getFullPathName());
         return nullptr;
     }
 
-    auto wrapper = std::make_shared<AnalysableReaderWrapper> (qv_dsp::createFiniteReaderFor (dryFile).release());
+    auto wrapper = std::make_shared<AnalysableReaderWrapper> (dryAudio.createReader().release());
     if (! wrapper->isValid())
     {
         qv_util::logError ("Analysable::createDryAudioFormatReader - Failed to create reader for file: " + dryFile.getFullPathName());
@@ -397,7 +398,7 @@ std::shared_ptr<juce::AudioFormatReader> Analysable::createDryAudioFormatReader(
     }
 
     if (auto* inner = wrapper->getWrappedReader())
-        wrapper->lengthInSamples = getPlausibleLength (*inner, dryFile);
+        wrapper->lengthInSamples = getPlausibleLength (*inner, dryAudio);
     if (wrapper->lengthInSamples <= 0)
     {
         qv_util::logError ("Analysable::createDryAudioFormatReader - The file holds no audio frames: " + dryFile.getFullPathName());

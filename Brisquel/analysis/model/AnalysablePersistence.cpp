@@ -130,8 +130,21 @@ std::shared_ptr<Analysable> Analysable::createFromState (const juce::String& new
     // The state names the cache folder to keep; a fresh one is made only when it does not.
     auto analysable = adopt (new Analysable (newId, parent, folder, false));
     analysable->presetFileManager = std::make_shared<AnalysablePresetFileManager> (analysable);
-    analysable->dryFile = file;
-    analysable->dryFileInfo = qv_util::readAudioFileInfo (file);
+{
+    return createFromStateReading (newId, parent, DryAudioFile (file), state, folder, fromOtherAnalysable);
+}
+
+std::shared_ptr<Analysable> Analysable::createFromState (const juce::String& newId, PluginModelObject* parent, const DryAudioFile& dry,
+                                                         const brisquel::AnalysableState& state, const juce::File& folder)
+{
+    return createFromStateReading (newId, parent, dry, state, folder, false);
+}
+
+std::shared_ptr<Analysable> Analysable::createFromStateReading (const juce::String& newId, PluginModelObject* parent,
+                                                                const DryAudioFile& dry, const brisquel::AnalysableState& state,
+                                                                const juce::File& folder, bool fromOtherAnalysable)
+    analysable->dryAudio = dry;
+    analysable->dryFileInfo = dry.readInfo();
     analysable->fromProto (state, fromOtherAnalysable);
     return analysable;
 }
@@ -140,7 +153,7 @@ std::shared_ptr<Analysable> Analysable::clone()
 {
     const auto newId = id + "_cloned_" + juce::Uuid().toString();
     auto copy = adopt (new Analysable (newId, getParent(), {}));
-    copy->dryFile = dryFile;
+    copy->dryAudio = dryAudio;
     copy->presetFileManager = std::make_shared<AnalysablePresetFileManager> (copy);
     copy->dryFileInfo = dryFileInfo;
 

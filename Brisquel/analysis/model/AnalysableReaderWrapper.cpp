@@ -40,16 +40,17 @@ bool AnalysableReaderWrapper::isValid() const
     return reader != nullptr && reader->sampleRate > 1.0 && reader->lengthInSamples > 0 && reader->numChannels > 0;
 }
 
-juce::int64 getPlausibleLength (const juce::AudioFormatReader& reader, const juce::File& file)
+juce::int64 getPlausibleLength (const juce::AudioFormatReader& reader, const DryAudioFile& file)
 {
-    if (! file.existsAsFile())
+    const auto bytes = file.getSize();
+    if (bytes < 0)
         return reader.lengthInSamples;
 
-    const auto maxFrames = qv_util::maxFramesInFile (reader, file.getSize());
+    const auto maxFrames = qv_util::maxFramesInFile (reader, bytes);
     if (reader.lengthInSamples <= maxFrames)
         return reader.lengthInSamples;
 
-    qv_util::logWarning ("getPlausibleLength - The header of " + file.getFullPathName() + " claims "
+    qv_util::logWarning ("getPlausibleLength - The header of " + file.getFile().getFullPathName() + " claims "
                          + juce::String (reader.lengthInSamples) + " samples, but the file holds at most "
                          + juce::String (maxFrames) + "; using " + juce::String (maxFrames) + ".");
     return maxFrames;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DryAudioFile.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
@@ -31,4 +33,4 @@ private:
 /** The frames the file's bytes can hold at most (qv_util::maxFramesInFile), when the reader's
     header claims more; logs a warning naming the file. Otherwise the reader's own length.
     Never reads the file. */
-[[nodiscard]] juce::int64 getPlausibleLength (const juce::AudioFormatReader& reader, const juce::File& file);
+[[nodiscard]] juce::int64 getPlausibleLength (const juce::AudioFormatReader& reader, const DryAudioFile& file);

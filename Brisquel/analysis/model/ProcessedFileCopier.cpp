@@ -54,14 +54,14 @@ int processedFileBitsPerSample (int dryBitsPerSample) noexcept
     return 32;
 }
 
-bool copyDryToProcessedFile (const juce::File& dryFile, const juce::File& processedFile,
+bool copyDryToProcessedFile (const DryAudioFile& dryFile, const juce::File& processedFile,
                              const std::function<bool()>& shouldStop)
 {
     const juce::String prefix ("Analysable::initProcessedFile - ");
 
     juce::AudioFormatManager formats;
     qv_util::registerProductAudioFormats (formats);
-    const auto reader = qv_dsp::createFiniteReaderFor (dryFile);
+    const auto reader = dryFile.createReader();
     if (reader == nullptr)
     {
         qv_util::logError (prefix + "Could not create dry audio format reader.");
@@ -86,7 +86,7 @@ bool copyDryToProcessedFile (const juce::File& dryFile, const juce::File& proces
     {
         qv_util::logError (prefix + "The audio file is too long to process: " + juce::String (length)
                            + " samples per channel, at most " + juce::String (std::numeric_limits<int>::max())
-                           + " can be processed. Path: " + dryFile.getFullPathName());
+                           + " can be processed. Path: " + dryFile.getFile().getFullPathName());
         return false;
     }
 
@@ -202,7 +202,7 @@ void ProcessedFileCopier::stopInBackground (std::unique_ptr<ProcessedFileCopier>
     stoppingCopiers().add ([stopping = std::shared_ptr<ProcessedFileCopier> (std::move (copier))] { stopping->stopThread (-1); });
 }
 
-void ProcessedFileCopier::prepare (const juce::File& dry, const juce::File& processed, std::weak_ptr<Analysable> owner)
+void ProcessedFileCopier::prepare (const DryAudioFile& dry, const juce::File& processed, std::weak_ptr<Analysable> owner)
 {
     jassert (! isThreadRunning()); // stop the copier before giving it new files
     dryFile = dry;

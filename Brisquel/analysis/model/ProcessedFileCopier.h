@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DryAudioFile.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -14,7 +16,7 @@ class Analysable;
     never ended) and that then replaces the processed file; a failed or stopped copy leaves
     no partial file and keeps the old processed file. Logs every failure; an empty shouldStop
     never stops. */
-bool copyDryToProcessedFile (const juce::File& dryFile, const juce::File& processedFile,
+bool copyDryToProcessedFile (const DryAudioFile& dryFile, const juce::File& processedFile,
                              const std::function<bool()>& shouldStop);
 
 /** The bits per sample of the processed file of a dry file with `dryBitsPerSample`: the
@@ -45,13 +47,13 @@ public:
     static void stopInBackground (std::unique_ptr<ProcessedFileCopier> copier);
 
     /** Sets what the next start copies. Only while the thread is stopped. */
-    void prepare (const juce::File& dryFile, const juce::File& processedFile, std::weak_ptr<Analysable> analysable);
+    void prepare (const DryAudioFile& dryFile, const juce::File& processedFile, std::weak_ptr<Analysable> analysable);
 
     void run() override;
 
 private:
     std::shared_ptr<ProcessedFileGuard> guard;
-    juce::File dryFile;
+    DryAudioFile dryFile;
     juce::File processedFile;
     std::weak_ptr<Analysable> analysable;
 };

@@ -40,5 +40,5 @@ bool canBeAnalysedFurther (Analysable& analysable)
     // The manager passes over a chunk whose analysable failed, and keeps a chunk whose dry
     // file is missing queued until the file comes back.
     return analysable.getAnalysisManager() != nullptr && ! analysable.inferenceFailed.load()
-           && analysable.getDryFile().existsAsFile();
+           && analysable.getDryAudio().isAvailable();
 }

@@ -29,7 +29,7 @@ public:
         bool atOnce = true;
     };
 
-    void startFile (const CliPlanEntry& entry, double outputSampleRate, Callbacks callbacks) override
+    void startFile (const CliPlanEntry& entry, const qv_util::OpenedFile&, double outputSampleRate, Callbacks callbacks) override
     {
         started.push_back (entry.input.getFileName());
         rates.push_back (outputSampleRate);
@@ -195,6 +195,8 @@ TEST_F (CliRunTest, eachResultOfTheProcessorHasItsText)
           "Processing x.wav... FAILED (could not write " + target.getFullPathName() + ")\n", cliAllFailed },
         { "regions", { CliFileResult::Kind::regionsExportError, {} }, false,
           "Processing x.wav... FAILED (regions export error)\n", cliAllFailed },
+        { "input changed", { CliFileResult::Kind::inputChanged, {}, "x.wav changed while it was processed" }, true,
+          " FAILED (input changed)\nError: x.wav changed while it was processed; nothing was written.\n", cliAllFailed },
     };
 
     const auto input = wav ("x.wav");

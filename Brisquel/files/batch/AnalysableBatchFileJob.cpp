@@ -61,9 +61,6 @@ AnalysableBatchFileJob::~AnalysableBatchFileJob()
     }
 
     exporter.reset();
-
-    if (temporaryFile != juce::File() && temporaryFile.exists() && ! temporaryFile.deleteFile())
-        qv_util::logWarning ("AnalysableBatchFileJob - could not delete " + temporaryFile.getFullPathName());
 }
 
 batch::BatchRunner::JobFactory AnalysableBatchFileJob::makeFactory (AnalysisManager* manager)
@@ -101,9 +98,11 @@ void AnalysableBatchFileJob::start (const juce::File& input, const juce::File& o
     callbacks = std::move (callbacksToUse);
     state = analysing;
 
-    const auto facts = input_audio_file::readFacts (input);
+    // Opened once: a rename or a deletion of the input changes nothing from here on.
+    openedInput = qv_util::OpenedFile::open (input);
+    const auto facts = input_audio_file::readFacts (openedInput);
 
-    if (! facts.readable || input.getSize() > maxInputBytes)
+    if (! facts.readable || openedInput.getSize() > maxInputBytes)
     {
         qv_util::logWarning ("AnalysableBatchFileJob - cannot read " + input.getFullPathName());
         finish (batch::jobInputUnusable);
@@ -141,10 +140,11 @@ void AnalysableBatchFileJob::start (const juce::File& input, const juce::File& o
 void AnalysableBatchFileJob::beginAnalysis()
 {
     state = analysing;
-    temporaryFile = WavTranscoder::transcodeToWavIfNeeded (inputFile);
-    const auto dryFile = temporaryFile != juce::File() ? temporaryFile : inputFile;
+    // A compressed input is read through its decoded WAV, which leaves nothing on the disk.
+    const auto dry = WavTranscoder::transcodeAndHold (openedInput);
 
-    analysable = Analysable::create (inputFile.getFileNameWithoutExtension(), this, dryFile, nullptr, juce::File());
+    analysable = dry.isOpen() ? Analysable::create (inputFile.getFileNameWithoutExtension(), this, DryAudioFile (dry), juce::File())
+                              : nullptr;
 
     if (analysable == nullptr || analysable->getChunks().isEmpty())
     {
@@ -188,7 +188,8 @@ void AnalysableBatchFileJob::timerCallback()
 
     if (analysable->inferenceFailed.load())
     {
-        finish (batch::jobAnalysisFailed);
+        if (! finishIfInputChanged())
+            finish (batch::jobAnalysisFailed);
         return;
     }
 
@@ -251,7 +252,8 @@ void AnalysableBatchFileJob::checkForCompletion()
 
     if (analysable->inferenceFailed.load())
     {
-        finish (batch::jobAnalysisFailed);
+        if (! finishIfInputChanged())
+            finish (batch::jobAnalysisFailed);
         return;
     }
 
@@ -328,12 +330,18 @@ void AnalysableBatchFileJob::writeOutput()
         return;
     }
 
+    if (finishIfInputChanged())
+        return;
+
     juce::StringPairArray metadata;
 
-    if (const auto reader = qv_util::createAudioFileReader (inputFile))
+    if (const auto reader = analysable->getDryAudio().createReader())
         metadata = reader->metadataValues;
 
+    // An export that read an input changed under it writes nothing (FileExporter).
     const bool written = writeWithoutReplacing (metadata) && outputFile.existsAsFile();
+    if (! written && finishIfInputChanged())
+        return;
 
     if (written)
     {
@@ -349,6 +357,18 @@ void AnalysableBatchFileJob::writeOutput()
     }
 
     finish (written ? batch::jobWritten : batch::jobOutputNotWritten);
+}
+
+bool AnalysableBatchFileJob::finishIfInputChanged()
+{
+    if (analysable == nullptr || ! analysable->getDryAudio().hasChanged())
+        return false;
+
+    // Named by the input, not by the WAV a compressed one was decoded into.
+    problem = DryAudioFile::describeChange (inputFile);
+    qv_util::logWarning ("AnalysableBatchFileJob - " + problem);
+    finish (batch::jobInputUnusable);
+    return true;
 }
 
 void AnalysableBatchFileJob::finish (batch::JobResult result)

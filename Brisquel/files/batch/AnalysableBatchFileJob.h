@@ -3,6 +3,8 @@
 #include <Brisquel/files/batch/BatchRunner.h>
 #include <Brisquel/processor/PluginModelObject.h>
 
+#include <qv_util/files/OpenedFile.h>
+
 #include <juce_events/juce_events.h>
 
 #include <memory>
@@ -57,7 +59,8 @@ public:
     [[nodiscard]] int getState() const noexcept { return state; }
     [[nodiscard]] double getProgress() const noexcept { return progress; }
     [[nodiscard]] std::shared_ptr<Analysable> getAnalysable() const { return analysable; }
-    [[nodiscard]] const juce::File& getTemporaryFile() const noexcept { return temporaryFile; }
+    /** "take.wav changed while it was processed" for an input changed in place. */
+    [[nodiscard]] juce::String getProblem() const override { return problem; }
 
     //==============================================================================
     juce::Array<std::shared_ptr<Analysable>> getActiveAnalysables() override;
@@ -79,6 +82,8 @@ private:
     /** Renders into a private file beside the output and moves it into place only when the
         output does not exist; false when nothing was written. */
     bool writeWithoutReplacing (const juce::StringPairArray& metadata);
+    /** Ends the job when its input changed in place while it was processed. */
+    bool finishIfInputChanged();
     void finish (batch::JobResult result);
 
     AnalysisManager* analysisManager;
@@ -86,7 +91,9 @@ private:
     std::unique_ptr<FileExporter> exporter;
     juce::File inputFile, outputFile, presetFile;
     double waitStart = 0.0;
-    juce::File temporaryFile;
+    /** The input as it was checked: the analysis and the output read it alone. */
+    qv_util::OpenedFile openedInput;
+    juce::String problem;
     Callbacks callbacks;
     std::shared_ptr<Analysable> analysable;
     double sampleRate = 44100.0;

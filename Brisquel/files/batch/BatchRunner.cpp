@@ -277,12 +277,14 @@ void BatchRunner::startNextFile()
     inCallback = wasInCallback;
 }
 
-void BatchRunner::applyResult (JobResult result)
+void BatchRunner::applyResult (JobResult result, const juce::String& problem)
 {
     if (currentIndex < 0 || currentIndex >= (int) rows.size())
         return;
 
     auto& row = rows[(size_t) currentIndex];
+    if (result == jobInputUnusable && problem.isNotEmpty())
+        row.problem = problem;
 
     switch (result)
     {
@@ -305,11 +307,12 @@ void BatchRunner::handleAsyncUpdate()
 
     const auto result = pendingResult;
     hasPendingResult = false;
+    const auto problem = currentJob != nullptr ? currentJob->getProblem() : juce::String();
     currentJob.reset();
 
     if (currentIndex >= 0 && currentIndex < (int) rows.size())
     {
-        applyResult (result);
+        applyResult (result, problem);
         const auto& row = rows[(size_t) currentIndex];
         qv_util::logInfo ("BatchRunner - " + row.input.getFileName() + " finished with state " + juce::String (row.state));
     }
@@ -329,7 +332,7 @@ void BatchRunner::stop()
     {
         if (hasPendingResult)
         {
-            applyResult (pendingResult);
+            applyResult (pendingResult, currentJob != nullptr ? currentJob->getProblem() : juce::String());
         }
         else
         {

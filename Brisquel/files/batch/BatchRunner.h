@@ -66,6 +66,10 @@ public:
     virtual ~BatchFileJob() = default;
     virtual void start (const juce::File& input, const juce::File& output, const juce::File& presetFile,
                         Callbacks callbacks) = 0;
+
+    /** Why a job that ended as jobInputUnusable refused its input, when it can say; its row
+        shows it. */
+    [[nodiscard]] virtual juce::String getProblem() const { return {}; }
 };
 
 /** Processes the rows one after another, each by a job from the factory; names each
@@ -130,7 +134,8 @@ private:
     void handleAsyncUpdate() override;
     void startNextFile();
     void finish();
-    void applyResult (JobResult result);
+    /** `problem`: the job's own words for an unusable input (BatchFileJob::getProblem). */
+    void applyResult (JobResult result, const juce::String& problem);
     void changed();
 
     JobFactory jobFactory;

@@ -7,7 +7,13 @@
 #include <qv_util/audio/AudioFileOpening.h>
 #include <qv_util/qv_util.h>
 
+#include <qv_util/files/LinkFreeWalk.h>
+
+#include <cerrno>
 #include <limits>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace
 {
@@ -63,6 +69,20 @@ bool beginsAsItsNameSays (const qv_util::OpenedFile& opened)
     if (file.hasFileExtension ("flac"))
         return riff == "fLaC";
     return false;
+}
+} // namespace
+
+namespace
+{
+/** The name of the process's transcodes begins with it ("temp_1234_"). */
+juce::String transcodePrefix (int processId)
+{
+    return "temp_" + juce::String (processId) + "_";
+}
+
+bool isRunning (int processId)
+{
+    return processId > 0 && (::kill ((pid_t) processId, 0) == 0 || errno == EPERM);
 }
 } // namespace
 
@@ -145,7 +165,7 @@ juce::String WavTranscoder::findProblemReadingAsIs (const juce::File& file)
 
 juce::File WavTranscoder::transcodeToWavIfNeeded (const juce::File& file)
 {
-    return transcodeToWavIfNeeded (file, juce::File::getSpecialLocation (juce::File::tempDirectory));
+    return transcodeToWavIfNeeded (file, getTranscodeFolder());
 }
 
 juce::File WavTranscoder::transcodeToWavIfNeeded (const juce::File& file, const juce::File& temporaryFolder)
@@ -172,7 +192,7 @@ juce::File WavTranscoder::transcodeToWavIfNeeded (const qv_util::OpenedFile& ope
         return {};
     }
 
-    const auto destination = private_file::createTemporary (temporaryFolder, "temp_", ".wav");
+    const auto destination = private_file::createTemporary (temporaryFolder, transcodePrefix ((int) ::getpid()), ".wav");
 
     if (destination == juce::File() || ! writeWav24 (destination, decoded.audio, decoded.sampleRate))
     {
@@ -187,4 +207,58 @@ juce::File WavTranscoder::transcodeToWavIfNeeded (const qv_util::OpenedFile& ope
 
     qv_util::logInfo ("StandaloneController::transcodeToWavIfNeeded - Transcoded to: " + destination.getFullPathName());
     return destination;
+}
+
+qv_util::OpenedFile WavTranscoder::transcodeAndHold (const qv_util::OpenedFile& opened, const juce::File& temporaryFolder)
+{
+    if (! needsTranscoding (opened.getFile()) || ! opened.isOpen())
+        return opened;
+
+    const auto wav = transcodeToWavIfNeeded (opened, temporaryFolder);
+    if (wav == juce::File())
+        return {};
+
+    auto held = qv_util::OpenedFile::open (wav);
+    // Read through the descriptor from here on: the name goes now, so no end of the program
+    // (a signal, a crash) leaves the recording's copy behind.
+    if (! wav.deleteFile())
+        qv_util::logWarning ("WavTranscoder::transcodeAndHold - Could not remove the name of " + wav.getFullPathName());
+    return held;
+}
+
+qv_util::OpenedFile WavTranscoder::transcodeAndHold (const qv_util::OpenedFile& opened)
+{
+    return transcodeAndHold (opened, getTranscodeFolder());
+}
+
+juce::File WavTranscoder::getTranscodeFolder()
+{
+    return qv_util::folders::getTemporaryFolder().getChildFile ("transcoded");
+}
+
+void WavTranscoder::removeLeftovers (const juce::File& folder)
+{
+    namespace folders = qv_util::folders;
+    if (! folder.isDirectory())
+        return;
+
+    // A link in place of the folder would have another folder's files deleted.
+    if (! folders::isReachedWithoutLinks (folder, folders::getApplicationDataFolder()))
+    {
+        qv_util::logWarning ("WavTranscoder::removeLeftovers - Not tidying a folder reached through a symbolic link or outside "
+                             "the application-data folder: " + folder.getFullPathName());
+        return;
+    }
+
+    for (const auto& file : folders::findEntriesWithoutLinks (folder, folders::EntryKind::files, "temp_*_*.wav"))
+    {
+        const auto processId = file.getFileName().fromFirstOccurrenceOf ("temp_", false, false).upToFirstOccurrenceOf ("_", false, false);
+        if (processId.containsOnly ("0123456789") && ! isRunning (processId.getIntValue()) && file.deleteFile())
+            qv_util::logInfo ("WavTranscoder::removeLeftovers - Removed " + file.getFullPathName());
+    }
+}
+
+void WavTranscoder::removeLeftovers()
+{
+    removeLeftovers (getTranscodeFolder());
 }

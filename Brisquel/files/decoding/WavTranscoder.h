@@ -26,7 +26,7 @@ public:
     [[nodiscard]] static juce::String findProblemReadingAsIs (const juce::File& file);
 
     /** An empty file when no transcoding is needed, the file does not exist or it fails;
-        otherwise the new WAV file, in the system's temporary folder. */
+        otherwise the new WAV file, in the transcode folder (getTranscodeFolder()). */
     [[nodiscard]] static juce::File transcodeToWavIfNeeded (const juce::File& file);
 
     /** The same, with the WAV file made in `temporaryFolder`. */
@@ -36,4 +36,22 @@ public:
         what was checked of it is what is transcoded. */
     [[nodiscard]] static juce::File transcodeToWavIfNeeded (const qv_util::OpenedFile& opened,
                                                             const juce::File& temporaryFolder);
+
+    /** What the analysis reads for `opened`: `opened` itself when it needs no transcoding,
+        otherwise its WAV, made in `temporaryFolder`, opened, and its name removed at once:
+        whoever holds what this returns reads it, and nothing of it is left on the disk once
+        that is gone, whatever ends the program. Not open when the transcoding failed (logged). */
+    [[nodiscard]] static qv_util::OpenedFile transcodeAndHold (const qv_util::OpenedFile& opened,
+                                                               const juce::File& temporaryFolder);
+    [[nodiscard]] static qv_util::OpenedFile transcodeAndHold (const qv_util::OpenedFile& opened);
+
+    /** "transcoded" in the product's temporary folder: each WAV made there names the process
+        that made it, so that removeLeftovers() can tell whose it is. */
+    [[nodiscard]] static juce::File getTranscodeFolder();
+
+    /** Deletes the WAVs that programs which have ended left in `folder` (a program killed during
+        its transcoding leaves one); those of running programs are kept. Only a folder inside
+        the application-data folder reached without a symbolic link is tidied. */
+    static void removeLeftovers (const juce::File& folder);
+    static void removeLeftovers();
 };

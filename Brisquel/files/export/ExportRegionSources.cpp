@@ -29,9 +29,9 @@ juce::int64 regionStartAtTarget (double treeRate, double targetRate, juce::int64
 
 namespace
 {
-int readBitsPerSample (const juce::File& file)
+int readBitsPerSample (const DryAudioFile& file)
 {
-    return qv_util::readAudioFileInfo (file).bitsPerSample.value_or (0);
+    return file.readInfo().bitsPerSample.value_or (0);
 }
 
 void warnWhenLongerThanRoom (juce::int64 length, juce::int64 room, double fileRate, double targetRate)
@@ -53,15 +53,18 @@ public:
         : outputRate (targetRate)
     {
         const auto& analysable = *region.analysable;
+        dry = analysable.getDryAudio();
         const auto file = analysable.getPlaybackFile();
+        // Without a processed file the recording itself is played, read as the analysis reads it.
+        const auto source = file == dry.getFile() ? dry : DryAudioFile (file);
 
-        if (! file.existsAsFile())
+        if (! source.isAvailable())
             return;
 
-        bitsPerSample = readBitsPerSample (file);
+        bitsPerSample = readBitsPerSample (source);
         // The analysis rewrites the file chunk by chunk: it waits until the export has read it.
         lock = std::make_unique<juce::ScopedLock> (region.analysable->processedFileLock);
-        reader = qv_dsp::openAudioFile (file, false);
+        reader = file == dry.getFile() ? dry.createReader() : qv_dsp::openAudioFile (file, false);
         fileRate = reader != nullptr ? reader->sampleRate : 0.0;
 
         if (reader == nullptr || fileRate <= 0.0)
@@ -147,12 +150,12 @@ public:
     IsolatedNoiseSource (const ActivePlaybackRegion& region, double treeRate, double targetRate) : outputRate (targetRate)
     {
         const auto& analysable = *region.analysable;
-        dryFile = analysable.getDryFile();
+        dry = analysable.getDryAudio();
 
-        if (! dryFile.existsAsFile())
+        if (! dry.isAvailable())
             return;
 
-        bitsPerSample = readBitsPerSample (dryFile);
+        bitsPerSample = readBitsPerSample (dry);
         chunks = analysable.getChunks();
 
         const double analysableRate = analysable.getFileSampleRate();
@@ -210,7 +213,7 @@ private:
     juce::AudioBuffer<float> makeChunkNoise (int index) const
     {
         const auto& chunk = chunks.getReference (index);
-        auto noise = chunk->loadAudioContent (dryFile);
+        auto noise = chunk->loadAudioContent (dry);
 
         if (noise.getNumSamples() == 0 || noise.getNumChannels() == 0)
         {
@@ -315,7 +318,6 @@ private:
     }
 
     double outputRate;
-    juce::File dryFile;
     juce::Array<std::shared_ptr<AnalysableChunk>> chunks;
     std::vector<juce::int64> positions;
     std::map<int, juce::AudioBuffer<float>> pending; // by chunk index: the order of the mix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Brisquel/analysis/model/DryAudioFile.h>
 #include <Brisquel/processor/ModelTypes.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -30,8 +31,13 @@ public:
     /** Adds the region's samples for the output samples from `blockStart` on into `block`. */
     virtual void addTo (juce::AudioBuffer<float>& block, juce::int64 blockStart) = 0;
 
+    /** Why the export must not be kept: the region's recording changed in place while it was
+        processed (DryAudioFile::findChange); empty otherwise. */
+    [[nodiscard]] juce::String findChange() const { return dry.findChange(); }
+
 protected:
     int bitsPerSample = 0;
+    DryAudioFile dry;
 };
 
 /** The region's processed audio, placed and resampled for an output of `outputLength`

@@ -23,9 +23,9 @@ namespace
 {
 constexpr const char* lastExportFolderKey = "lastSelectedExportFolder";
 
-juce::StringPairArray readMetadata (const juce::File& file)
+juce::StringPairArray readMetadata (const DryAudioFile& file)
 {
-    const auto reader = qv_util::createAudioFileReader (file);
+    const auto reader = file.createReader();
     return reader != nullptr ? reader->metadataValues : juce::StringPairArray();
 }
 
@@ -73,6 +73,14 @@ bool saveOutput (const juce::File& file, const juce::File& target, OutputShape s
                                           {
                                               for (const auto& source : sources)
                                                   source->addTo (block, start);
+                                              // A recording changed in place under the export
+                                              // leaves no file, rather than one of two recordings.
+                                              for (const auto& source : sources)
+                                                  if (const auto change = source->findChange(); change.isNotEmpty())
+                                                  {
+                                                      qv_util::logError ("FileExporter::saveOutput - " + change);
+                                                      return false;
+                                                  }
                                               return true;
                                           }))
         return true;
@@ -430,7 +438,7 @@ void FileExporter::exportAudio (bool noise)
         return;
     }
 
-    const auto metadata = readMetadata (analysable->getDryFile());
+    const auto metadata = readMetadata (analysable->getDryAudio());
     const auto defaultName = analysable->getId() + " " + qv_util::names::exportedNameSuffix + ".wav";
     std::weak_ptr<bool> exporterAlive = alive;
 

@@ -1,6 +1,7 @@
 #include <Brisquel/analysis/model/Analysable.h>
 #include <Brisquel/files/batch/AnalysableBatchFileJob.h>
 #include <Brisquel/files/batch/BatchRunner.h>
+#include <Brisquel/files/decoding/WavTranscoder.h>
 #include <Brisquel/parameters/ProductParameters.h>
 #include <Brisquel/processor/controllers/LyrControllerBase.h>
 #include <qv_util/files/ProductFolders.h>
@@ -14,6 +15,8 @@
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -246,29 +249,35 @@ TEST_F (AnalysableBatchFileJobTest, aJobWaitsForTheAnalysableOfTheFileBefore)
     EXPECT_NE (next->getAnalysable(), nullptr);
 }
 
-TEST_F (AnalysableBatchFileJobTest, aDecodedInputIsPrivateAndGoesWithTheJob)
+// The decoded WAV is read through its descriptor alone: no name of it is left on the disk
+// while the job runs or after it, whatever ends the program.
+TEST_F (AnalysableBatchFileJobTest, aDecodedInputLeavesNoFileBehindWhileTheJobReadsIt)
 {
     const auto input = ogg ("take.ogg", 2.0, 32000.0);
+    const auto output = home().getChildFile ("take out.wav");
     auto job = std::make_unique<AnalysableBatchFileJob> (controller->getAnalysisManager());
-    bool finished = false;
-    job->start (input, home().getChildFile ("take out.wav"), {}, { [] (double, bool) {}, [&] (batch::JobResult) { finished = true; } });
+    std::optional<batch::JobResult> result;
+    job->start (input, output, {}, { [] (double, bool) {}, [&] (batch::JobResult r) { result = r; } });
 
     // A job first waits while the analysis of the file before it is still held, which the
     // previous test's may be for a moment; the input is decoded once the job begins (the
     // job's own wait for that is 10 s).
     ASSERT_TRUE (qv_test::waitFor ([&] { return job->getState() != AnalysableBatchFileJob::waiting; }, 20000));
-    const auto decoded = job->getTemporaryFile();
-    ASSERT_TRUE (decoded.existsAsFile());
-    EXPECT_NE (decoded, input);
-    struct stat info {};
-    ASSERT_EQ (::stat (decoded.getFullPathName().toRawUTF8(), &info), 0);
-    EXPECT_EQ (info.st_mode & 0777, 0600u);
+    const auto analysable = job->getAnalysable();
+    ASSERT_NE (analysable, nullptr);
+    EXPECT_TRUE (analysable->getDryAudio().isHeld());
+    EXPECT_NE (analysable->getDryFile(), input);
+    EXPECT_FALSE (analysable->getDryFile().exists()) << "the decoded WAV keeps no name";
+    const auto transcodes = WavTranscoder::getTranscodeFolder();
+    EXPECT_TRUE (transcodes.findChildFiles (juce::File::findFiles, false).isEmpty());
 
-    for (int i = 0; i < 3000 && ! finished; ++i)
+    for (int i = 0; i < 3000 && ! result.has_value(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_TRUE (finished);
+    EXPECT_EQ (result, std::optional (batch::jobWritten));
+    EXPECT_EQ (qv_test::audio::readFile (output).getNumSamples(), WavTranscoder::loadWholeFile (input, {}).audio.getNumSamples())
+        << "the decoded audio was read";
     job.reset();
-    EXPECT_FALSE (decoded.exists());
+    EXPECT_TRUE (transcodes.findChildFiles (juce::File::findFiles, false).isEmpty());
     EXPECT_TRUE (input.existsAsFile());
 }
 

@@ -259,7 +259,8 @@ void AlgorithmicChunkProcessor::detectPlosives()
 {
     auto& data = *analysisData;
     auto detection = data.plosiveDetectionCache->getOrDetect (data.dryFile.getFullPathName(), data.range, data.rangeWithoutOverlap,
-                                                               [this] { return threadShouldExit(); });
+                                                               [this] { return threadShouldExit(); },
+                                                               [dry = data.getDryAudioFile()] { return dry.createReader(); });
     checkForCancellation();
 
     // Detections are shared with the cache and never changed; the snapshot's field is not const.

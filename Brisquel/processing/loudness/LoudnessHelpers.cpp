@@ -182,7 +182,7 @@ void updateLufsInfo (ChunkContext& context)
     if (data.lufsInfo.has_value())
         return;
 
-    auto reader = data.dryFile.existsAsFile() ? qv_dsp::createFiniteReaderFor (data.dryFile) : nullptr;
+    auto reader = data.getDryAudioFile().createReader();
     if (reader == nullptr)
     {
         context.reportError ("Failed to load dry audio file for LUFS computation: " + data.dryFile.getFullPathName());

@@ -27,10 +27,12 @@ bool DetectionCache::sameKey (Range a, Range b)
 }
 
 std::shared_ptr<const BlockDetection> DetectionCache::detectRange (const juce::String& dryFilePath, Range range,
-                                                                   const std::function<bool()>& shouldCancel)
+                                                                   const std::function<bool()>& shouldCancel,
+                                                                   const ReaderMaker& openDry)
 {
     const juce::File file (dryFilePath);
-    std::shared_ptr<juce::AudioFormatReader> reader = file.existsAsFile() ? qv_dsp::createFiniteReaderFor (file) : nullptr;
+    std::shared_ptr<juce::AudioFormatReader> reader = openDry ? openDry()
+                                                      : file.existsAsFile() ? qv_dsp::createFiniteReaderFor (file) : nullptr;
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels == 0)
         return {};
 
@@ -92,7 +94,8 @@ std::shared_ptr<const BlockDetection> DetectionCache::detectRange (const juce::S
 }
 
 std::shared_ptr<const BlockDetection> DetectionCache::getOrDetect (const juce::String& dryFilePath, Range detectRangeSeconds,
-                                                                   Range key, const std::function<bool()>& shouldCancel)
+                                                                   Range key, const std::function<bool()>& shouldCancel,
+                                                                   const ReaderMaker& openDry)
 {
     juce::uint64 startGeneration;
     {
@@ -104,7 +107,7 @@ std::shared_ptr<const BlockDetection> DetectionCache::getOrDetect (const juce::S
     }
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    auto result = detectRange (dryFilePath, detectRangeSeconds, shouldCancel);
+    auto result = detectRange (dryFilePath, detectRangeSeconds, shouldCancel, openDry);
 
     if (result == nullptr)
     {

@@ -7,6 +7,11 @@
 #include <mutex>
 #include <optional>
 
+namespace juce
+{
+class AudioFormatReader;
+}
+
 namespace plosive
 {
 /** The plosive detections of an analysable's dry file by chunk range, each range detected
@@ -17,12 +22,14 @@ class DetectionCache
 {
 public:
     using Range = juce::Range<double>;
+    /** Opens the dry file for a detection; empty: it is opened by its path. */
+    using ReaderMaker = std::function<std::unique_ptr<juce::AudioFormatReader>()>;
 
     /** The cached detection for key, or a fresh one of detectRange (read with 2 s margins)
         stored under key. Empty when the file cannot be read, on cancellation, or when the
         cache was cleared during the detection. [processing thread] */
     std::shared_ptr<const BlockDetection> getOrDetect (const juce::String& dryFilePath, Range detectRange, Range key,
-                                                       const std::function<bool()>& shouldCancel);
+                                                       const std::function<bool()>& shouldCancel, const ReaderMaker& openDry = {});
 
     /** Drops every entry; a detection already running is then not stored. */
     void clear();
@@ -36,7 +43,8 @@ public:
 
     /** Runs the detection of a range of a file without the cache. */
     [[nodiscard]] static std::shared_ptr<const BlockDetection> detectRange (const juce::String& dryFilePath, Range range,
-                                                                            const std::function<bool()>& shouldCancel);
+                                                                            const std::function<bool()>& shouldCancel,
+                                                                            const ReaderMaker& openDry = {});
 
 private:
     struct Entry

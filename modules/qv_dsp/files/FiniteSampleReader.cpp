@@ -51,7 +51,13 @@ bool FiniteSampleReader::readSamples (int* const* destChannels, int numDestChann
 
 std::unique_ptr<juce::AudioFormatReader> createFiniteReaderFor (const juce::File& file)
 {
-    auto reader = qv_util::createAudioFileReader (file);
+    return createFiniteReaderFor (qv_util::OpenedFile::open (file));
+}
+
+std::unique_ptr<juce::AudioFormatReader> createFiniteReaderFor (const qv_util::OpenedFile& file)
+{
+    juce::String fault;
+    auto reader = qv_util::createAudioFileReader (file, fault);
 
     if (reader == nullptr || ! reader->usesFloatingPointData)
         return reader;

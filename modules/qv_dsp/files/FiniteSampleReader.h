@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qv_util/files/OpenedFile.h>
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
@@ -35,4 +37,7 @@ private:
     is made: a reader of float samples comes wrapped in a FiniteSampleReader (integer samples
     are finite anyway). Null when it cannot be read. */
 std::unique_ptr<juce::AudioFormatReader> createFiniteReaderFor (const juce::File& file);
+
+/** The same, reading through a file opened already. */
+std::unique_ptr<juce::AudioFormatReader> createFiniteReaderFor (const qv_util::OpenedFile& file);
 } // namespace qv_dsp

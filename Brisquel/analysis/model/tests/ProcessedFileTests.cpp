@@ -73,12 +73,12 @@ TEST_F (ProcessedFileTest, aStoppedCopyLeavesNoPartialFileAndKeepsTheOldOne)
     processed.replaceWithText ("old");
 
     int calls = 0;
-    EXPECT_FALSE (copyDryToProcessedFile (dry, processed, [&] { return ++calls > 3; }));
+    EXPECT_FALSE (copyDryToProcessedFile (DryAudioFile (dry), processed, [&] { return ++calls > 3; }));
     EXPECT_FALSE (hasPartialFileBeside (processed));
     EXPECT_EQ (processed.loadFileAsString(), "old");
 
-    EXPECT_FALSE (copyDryToProcessedFile (home().getChildFile ("missing.wav"), processed, {}));
-    EXPECT_TRUE (copyDryToProcessedFile (dry, processed, {}));
+    EXPECT_FALSE (copyDryToProcessedFile (DryAudioFile (home().getChildFile ("missing.wav")), processed, {}));
+    EXPECT_TRUE (copyDryToProcessedFile (DryAudioFile (dry), processed, {}));
 }
 
 TEST_F (ProcessedFileTest, playbackReadsTheProcessedFileUnlessBypassed)
