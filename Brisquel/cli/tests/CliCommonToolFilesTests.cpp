@@ -71,6 +71,80 @@ protected:
     }
 
     static juce::String secondsOf (juce::int64 frames, int decimals) { return juce::String ((double) frames / 48000.0, decimals); }
+
+    /** The 16-bit samples of the 44-byte WAV sox writes. */
+    static juce::MemoryBlock samplesOf (const juce::File& wav)
+    {
+        const auto bytes = qv_test::bytesOf (wav);
+        return { static_cast<const char*> (bytes.getData()) + 44, bytes.getSize() - 44 };
+    }
+
+    /** An RF64 of the mono 16-bit samples at 48 kHz, with the sizes its ds64 chunk names (a
+        RIFF size of 0: its own) and what comes between its format and data chunks. */
+    static juce::File rf64 (const juce::File& file, const juce::MemoryBlock& samples, juce::uint64 riffSize, juce::uint64 dataSize,
+                            const juce::MemoryBlock& beforeData = {})
+    {
+        juce::MemoryOutputStream out;
+        out.write ("RF64", 4);
+        out.writeInt (-1);
+        out.write ("WAVEds64", 8);
+        out.writeInt (28);
+        out.writeInt64 ((juce::int64) riffSize);
+        out.writeInt64 ((juce::int64) dataSize);
+        out.writeInt64 ((juce::int64) samples.getSize() / 2);
+        out.writeInt (0);
+        writeFormat (out, 1, 16);
+        out << beforeData;
+        out.write ("data", 4);
+        out.writeInt (-1);
+        out << samples;
+        auto bytes = out.getMemoryBlock();
+        if (riffSize == 0) // 0: the file's own
+        {
+            const auto own = (juce::uint64) bytes.getSize() - 8;
+            bytes.copyFrom (&own, 20, 8);
+        }
+        return qv_test::writeBytes (file, bytes);
+    }
+
+    static void writeFormat (juce::OutputStream& out, int tag, int bits)
+    {
+        out.write ("fmt ", 4);
+        out.writeInt (16);
+        out.writeShort ((short) tag);
+        out.writeShort (1);
+        out.writeInt (rate);
+        out.writeInt (rate * bits / 8);
+        out.writeShort ((short) (bits / 8));
+        out.writeShort ((short) bits);
+    }
+
+    /** An AIFF of the samples (byte-swapped to big-endian), with the FORM size and sound data
+        offset given (-1: its real size). */
+    static juce::File aiff (const juce::File& file, const juce::MemoryBlock& samples, int formSize, int soundOffset)
+    {
+        juce::MemoryOutputStream out;
+        const auto frames = (int) samples.getSize() / 2;
+        out.write ("FORM", 4);
+        out.writeIntBigEndian (formSize >= 0 ? formSize : 4 + 26 + 16 + (int) samples.getSize());
+        out.write ("AIFFCOMM", 8);
+        out.writeIntBigEndian (18);
+        out.writeShortBigEndian (1);
+        out.writeIntBigEndian (frames);
+        out.writeShortBigEndian (16);
+        const unsigned char rate48k[10] = { 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 };
+        out.write (rate48k, sizeof (rate48k));
+        out.write ("SSND", 4);
+        out.writeIntBigEndian (8 + (int) samples.getSize());
+        out.writeIntBigEndian (soundOffset);
+        out.writeIntBigEndian (0);
+        const auto* pcm = static_cast<const juce::int16*> (samples.getData());
+        for (int i = 0; i < frames; ++i)
+            out.writeShortBigEndian (pcm[i]);
+        return qv_test::writeBytes (file, out.getMemoryBlock());
+    }
+
+    static constexpr int rate = 48000;
 };
 } // namespace
 
@@ -104,8 +178,53 @@ TEST_F (CliCommonToolFilesTest, filesAsCommonToolsWriteThemAreReadAsFfprobeReads
         juce::File input;
         const char* refusal; // nullptr: read whole
         int cutDecimals;     // above 0: refused as cut off, with ffprobe's frames in seconds to so many decimals
+        // Read whole with as many frames as ffprobe counts in this file (none: the input); ffprobe
+        // reads no frames of ffmpeg's own AIFF and RF64 written to a pipe.
+        juce::File framesAsIn = {};
     };
     const auto silenceWav = home().getChildFile ("silence8.wav");
+    const auto samples = samplesOf (take);
+    const auto noiseFlac = home().getChildFile ("noise.flac");
+    ASSERT_TRUE (shell ("sox -n -r 48000 -c 1 -b 16 " + quoted (home().getChildFile ("noise.wav")) + " synth 10 pinknoise vol 0.3 && flac --silent --force -o "
+                        + quoted (noiseFlac) + " " + quoted (home().getChildFile ("noise.wav"))));
+    const auto flacBytes = qv_test::bytesOf (noiseFlac);
+    const auto write = [this] (const char* name, const juce::MemoryBlock& bytes) { return qv_test::writeBytes (home().getChildFile (name), bytes); };
+    const auto withBytesAt = [] (juce::MemoryBlock bytes, size_t at, juce::uint32 value)
+    {
+        bytes.copyFrom (&value, (int) at, 4);
+        return bytes;
+    };
+    auto trailingZeros = qv_test::bytesOf (take);
+    trailingZeros.append (juce::HeapBlock<char> (65536, true), 65536);
+    trailingZeros = withBytesAt (trailingZeros, 4, (juce::uint32) trailingZeros.getSize() - 8);
+    auto copiedStart = flacBytes;
+    copiedStart.append (flacBytes.getData(), 200 * 1024);
+    // 8 KB of samples, then a cue chunk whose header starts 4 bytes before the RIFF's end and
+    // claims 16 MB; the file runs on for 4 KB.
+    juce::MemoryOutputStream straddling;
+    straddling.write (qv_test::bytesOf (take).getData(), 40);
+    straddling.writeInt (8192);
+    straddling.write (samples.getData(), 8192);
+    straddling.write ("cue ", 4);
+    straddling.writeInt (16 << 20);
+    straddling.writeRepeatedByte (0, 4096);
+    auto straddlingBytes = withBytesAt (straddling.getMemoryBlock(), 4, (juce::uint32) (44 + 8192 + 4 - 8));
+    juce::MemoryOutputStream secondData;
+    secondData.write ("data", 4);
+    secondData.writeInt (8000);
+    secondData.writeRepeatedByte (0, 8000);
+    // Two hours and ten minutes of 192 kHz float samples behind a WAV header written to a pipe
+    // (a data size of 0xffffffff): a sparse file, only its header is read.
+    juce::MemoryOutputStream longHeader;
+    longHeader.write ("RIFF", 4);
+    longHeader.writeInt (-1);
+    longHeader.write ("WAVE", 4);
+    writeFormat (longHeader, 3, 32);
+    longHeader.write ("data", 4);
+    longHeader.writeInt (-1);
+    const auto longWav = write ("long_pipe.wav", longHeader.getMemoryBlock());
+    ASSERT_EQ (::truncate (longWav.getFullPathName().toRawUTF8(), (off_t) (44 + (juce::int64) 130 * 60 * 192000 * 4)), 0);
+
     const Case cases[] = {
         { "WAV from ffmpeg to a pipe", make ("ffmpeg_pipe.wav", [&] (auto& f) { return "ffmpeg -v error -i " + quoted (take) + " -f wav pipe:1 | cat > " + quoted (f); }),
           nullptr, 0 },
@@ -120,6 +239,35 @@ TEST_F (CliCommonToolFilesTest, filesAsCommonToolsWriteThemAreReadAsFfprobeReads
         { "64-bit float WAV", make ("doubles.wav", [&] (auto& f) { return "ffmpeg -v error -i " + quoted (take) + " -c:a pcm_f64le " + quoted (f); }),
           "FAILED - Cannot read: doubles.wav (it is a 64-bit float WAV; Brisquel reads integer and 32-bit float WAVs)", 0 },
         { "socket", socketFile, "FAILED - Cannot read: socket.wav (it is a socket, not a regular file)", 0 },
+        // Headers whose sizes a writer to a pipe left at 0, or at a placeholder
+        { "AIFF from ffmpeg to a pipe", make ("ffmpeg_pipe_aiff.aiff", [&] (auto& f) { return "ffmpeg -v error -i " + quoted (take) + " -f aiff pipe:1 | cat > " + quoted (f); }), nullptr, 0, take },
+        { "RF64 from ffmpeg to a pipe", make ("ffmpeg_pipe_rf64.wav", [&] (auto& f) { return "ffmpeg -v error -i " + quoted (take) + " -rf64 always -f wav pipe:1 | cat > " + quoted (f); }),
+          nullptr, 0, take },
+        { "WAV whose data size is 0", write ("data_size_0.wav", withBytesAt (qv_test::bytesOf (take), 40, 0)), nullptr, 0 },
+        { "AIFF-C from sox to a pipe", make ("sox_pipe_aifc.aifc", [&] (auto& f) { return "sox " + quoted (take) + " -t aifc - | cat > " + quoted (f); }), nullptr, 0 },
+        { "130 minutes of WAV to a pipe, past 4 GiB", longWav, "FAILED - Exceeds 2 hour limit: long_pipe.wav", 0 },
+        { "FLAC from ffmpeg to a pipe", make ("ffmpeg_pipe_flac.flac", [&] (auto& f) { return "ffmpeg -v error -i " + quoted (take) + " -f flac pipe:1 | cat > " + quoted (f); }), nullptr, 0 },
+        { "FLAC from flac, standard input to standard output", make ("flac_pipe.flac", [&] (auto& f) { return "flac --silent -c - < " + quoted (take) + " | cat > " + quoted (f); }),
+          nullptr, 0 },
+        // The kind the bytes hold, whatever the name says
+        { "W64", make ("take.w64", [&] (auto& f) { return "ffmpeg -v error -i " + quoted (take) + " -f w64 " + quoted (f); }), nullptr, 0 },
+        { "Ogg FLAC named .flac", make ("ogg.flac", [&] (auto& f) { return "ffmpeg -v error -i " + quoted (take) + " -c:a flac -f ogg " + quoted (f); }), nullptr, 0 },
+        { "BWF cut by 44 bytes", withJunkAndCut (take, home().getChildFile ("cut_bwf.bwf"), 0, 44), nullptr, 6 },
+        // Whole files
+        { "WAV with 64 KB of zeros after its data chunk", write ("trailing_zeros.wav", trailingZeros), nullptr, 0 },
+        { "FLAC whose header names half its frames", write ("half.flac", qv_test::audio::withFlacLength (flacBytes, 5 * 48000)), nullptr, 0, noiseFlac },
+        { "FLAC followed by a copy of its first 200 kB", write ("copied_start.flac", copiedStart), nullptr, 0, noiseFlac },
+        // Chunks that do not say where the samples are, or claim more than the file holds
+        { "RF64 whose ds64 RIFF size is 2^63 - 1, naming 60 s", rf64 (home().getChildFile ("huge_riff.wav"), samples, 0x7fffffffffffffffull, 60 * 96000),
+          "FAILED - Cannot read: huge_riff.wav (it ends after 4.0 s of its declared 60.0 s)", 0 },
+        { "RF64 with a second data chunk", rf64 (home().getChildFile ("second_data.wav"), samples, 0, samples.getSize(), secondData.getMemoryBlock()),
+          "FAILED - Cannot read: second_data.wav (it is damaged: its chunks do not say where its samples are)", 0 },
+        { "AIFF whose FORM ends where its sound data begins", aiff (home().getChildFile ("form_short.aiff"), samples, 4 + 26, 0),
+          "FAILED - Cannot read: form_short.aiff (it is damaged: its chunks do not say where its samples are)", 0 },
+        { "AIFF whose sound data offset is negative", aiff (home().getChildFile ("negative_offset.aiff"), samples, -1, -16),
+          "FAILED - Cannot read: negative_offset.aiff (it is damaged: its chunks do not say where its samples are)", 0 },
+        { "WAV whose cue chunk straddles the RIFF's end, claiming 16 MB", write ("straddling_cue.wav", straddlingBytes),
+          "FAILED - Cannot read: straddling_cue.wav (it is not a readable audio file)", 0 },
     };
 
     for (const auto& c : cases)
@@ -133,7 +281,7 @@ TEST_F (CliCommonToolFilesTest, filesAsCommonToolsWriteThemAreReadAsFfprobeReads
         if (c.refusal == nullptr && c.cutDecimals == 0)
         {
             EXPECT_EQ (result.exitCode, 0) << result.output;
-            const auto frames = ffprobeFrames (c.input);
+            const auto frames = ffprobeFrames (c.framesAsIn != juce::File() ? c.framesAsIn : c.input);
             EXPECT_GT (frames, 0);
             EXPECT_EQ (ffprobeFrames (output), frames);
             continue;

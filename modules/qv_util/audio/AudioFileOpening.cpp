@@ -120,7 +120,9 @@ std::unique_ptr<juce::AudioFormatReader> createAudioFileReader (const OpenedFile
     if (reader == nullptr)
     {
         const bool doubles = kind == AudioFileKind::wav && holdsSixtyFourBitFloats (*file.createInputStream());
-        fault = doubles ? sixtyFourBitFloatWavFault : noFormatReadsItFault;
+        // Two data chunks: the reader's walk may run into the second one's samples as chunks.
+        const bool twoDataChunks = kind == AudioFileKind::wav && findWavDataChunk (*streamOf (file, patches)).count > 1;
+        fault = doubles ? sixtyFourBitFloatWavFault : twoDataChunks ? unplacedSamplesFault : noFormatReadsItFault;
         return nullptr;
     }
 

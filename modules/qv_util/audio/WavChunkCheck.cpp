@@ -46,8 +46,14 @@ enum class Walked
     position is before the end the RIFF header names (for RF64 the ds64 chunk's, in unsigned
     64-bit arithmetic as the reader computes it) and the stream is not exhausted, stopping at
     an empty chunk it does not read. Puts the stream's position back. */
+enum class DataSkip
+{
+    asTheReaderSkipsIt,
+    byItsOwnSize // for RF64 too: where a writer that knew no ds64 chunk put the next chunk
+};
+
 template <typename Visit>
-Walked visitWavChunks (juce::InputStream& stream, Visit&& visit)
+Walked visitWavChunks (juce::InputStream& stream, Visit&& visit, DataSkip dataSkip = DataSkip::asTheReaderSkipsIt)
 {
     const auto origin = stream.getPosition();
     auto walked = Walked::toItsEnd;
@@ -90,7 +96,11 @@ Walked visitWavChunks (juce::InputStream& stream, Visit&& visit)
             chunk.skipped = chunk.length + (chunk.length & 1);
 
             if (chunk.id == chunkId ("data") && rf64 && rf64DataBytes > 0)
-                chunk.length = chunk.skipped = (juce::uint64) rf64DataBytes + ((juce::uint64) rf64DataBytes & 1);
+            {
+                chunk.length = (juce::uint64) rf64DataBytes;
+                if (dataSkip == DataSkip::asTheReaderSkipsIt)
+                    chunk.skipped = chunk.length + (chunk.length & 1);
+            }
 
             if (! visit (chunk) || (chunk.skipped == 0 && ! readerReadsChunk (chunk.id)))
                 break;
@@ -115,6 +125,19 @@ AudioDataChunk findWavDataChunk (juce::InputStream& stream)
                             data = { chunk.start, chunk.length, data.count + 1 };
                         return true;
                     });
+
+    // An RF64 data chunk that the reader skips by its ds64 size may hide a second one behind
+    // its own size: then which holds the samples is not the reader's to guess.
+    int bySize = 0;
+    visitWavChunks (
+        stream,
+        [&] (const WavChunk& chunk)
+        {
+            bySize += chunk.id == chunkId ("data") ? 1 : 0;
+            return true;
+        },
+        DataSkip::byItsOwnSize);
+    data.count = juce::jmax (data.count, bySize);
     return data;
 }
 

@@ -13,8 +13,9 @@ namespace qv_util
 [[nodiscard]] bool wavChunksAreBounded (juce::InputStream& stream);
 
 /** Where the sample data of a RIFF/RF64 WAVE stream starts and the size its chunk names, found
-    as JUCE's WAV reader finds them. Reads from the stream's position and puts it back there.
-    [any thread] */
+    as JUCE's WAV reader finds them, and how many data chunks it holds (walked as the reader
+    walks, and walked by each chunk's own size). Reads from the stream's position and puts it
+    back there. [any thread] */
 [[nodiscard]] AudioDataChunk findWavDataChunk (juce::InputStream& stream);
 
 /** Whether the format chunk of a WAVE stream names 64-bit floats, which JUCE's reader does not
