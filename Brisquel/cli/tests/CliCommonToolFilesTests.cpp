@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -299,11 +300,80 @@ TEST_F (CliCommonToolFilesTest, filesAsCommonToolsWriteThemAreReadAsFfprobeReads
     ::close (socketFd);
 }
 
+// JUCE's reader dropped a frame that libFLAC refused and ran on: exit 0, "done", everything
+// after it 4,096 frames early and the end silent; frames missing from the middle came out as
+// silence with no word. The lost span is silence in its place: the output has the undamaged
+// file's length, lines up with the undamaged file's output after the damage, and a Warning
+// line names the span.
+TEST_F (CliCommonToolFilesTest, aDamagedFlacKeepsItsTimeAndTheRunNamesTheLostSpan)
+{
+    const auto wav = home().getChildFile ("noise.wav"), flac = home().getChildFile ("noise.flac");
+    ASSERT_TRUE (shell ("sox -n -r 48000 -c 1 -b 16 " + quoted (wav) + " synth 10 pinknoise vol 0.3 && flac --silent --force -o " + quoted (flac)
+                        + " " + quoted (wav)));
+    const auto bytes = qv_test::bytesOf (flac);
+    const auto size = bytes.getSize();
+    auto oneByte = bytes;
+    static_cast<char*> (oneByte.getData())[size / 2] ^= 0x10;
+    juce::MemoryBlock middleMissing (bytes.getData(), 100 * 1024);
+    middleMissing.append (static_cast<const char*> (bytes.getData()) + size - 70 * 1024, 70 * 1024);
+
+    const auto process = [this] (const juce::File& input)
+    {
+        const auto output = home().getChildFile ("out").getChildFile (input.getFileNameWithoutExtension() + ".wav");
+        const auto result = cli_program_run::run ({ "--input", input.getFullPathName(), "--output", output.getFullPathName() },
+                                                  qv_test::scaledTimeoutMs (300000));
+        EXPECT_TRUE (result.finished && result.exitCode == 0) << result.output;
+        return std::pair { result.output, qv_test::audio::readFile (output) };
+    };
+    const auto [wholeLog, whole] = process (flac);
+    EXPECT_FALSE (wholeLog.contains ("Warning"));
+    ASSERT_EQ (whole.getNumSamples(), 10 * 48000);
+
+    /** How alike two outputs are over a span, one moved by `lag` frames: 1 when equal up to gain. */
+    const auto likeness = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from, int to, int lag)
+    {
+        double ab = 0.0, aa = 0.0, bb = 0.0;
+        for (int i = from; i < to; ++i)
+        {
+            const double x = a.getSample (0, i), y = b.getSample (0, i + lag);
+            ab += x * y, aa += x * x, bb += y * y;
+        }
+        return aa > 0.0 && bb > 0.0 ? ab / std::sqrt (aa * bb) : 0.0;
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        double compareFromSeconds; // the outputs are compared from here to 0.1 s before the end
+    };
+    const Case cases[] = {
+        { "one byte changed in its middle frame", oneByte, 6.0 },
+        { "one byte changed, no length in its header", qv_test::audio::withFlacLength (oneByte, 0), 6.0 },
+        { "only its first 100 kB and its last 70 kB", middleMissing, 9.6 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = qv_test::writeBytes (home().getChildFile (juce::String (c.name).replaceCharacter (' ', '_').removeCharacters (",") + ".flac"),
+                                                c.bytes);
+        const auto [log, damaged] = process (input);
+        EXPECT_TRUE (log.matchesWildcard ("*Warning: " + input.getFileName() + " is damaged between *.?? s and *.?? s (read as silence)*", false)) << log;
+        ASSERT_EQ (damaged.getNumSamples(), whole.getNumSamples());
+        const int from = (int) (c.compareFromSeconds * 48000), to = whole.getNumSamples() - 4800;
+        EXPECT_GT (likeness (whole, damaged, from, to, 0), 0.9);
+        // Where JUCE's reader put it: a frame early.
+        EXPECT_LT (likeness (whole, damaged, from, to, -4096), 0.5);
+    }
+}
+
 // The check of a FLAC file's length sought its last sample through libFLAC, which without a
 // seek table crept to it one frame at a time: seconds at each of the run's opens, and one
-// SIGTERM ended the run 33 s after it came. Now a signal ends the run within a second at any
-// moment, while the file is opened or analysed.
-TEST_F (CliCommonToolFilesTest, aSigtermEndsARunOnALongFlacWithoutASeekTableWithinASecond)
+// SIGTERM ended the run 33 s after it came. A FLAC whose header gives no length (from ffmpeg
+// or flac to a pipe) was decoded whole by JUCE's reader at every opening: SIGTERM took 12 to
+// 65 s. Now a signal ends the run promptly at any moment, while the file is opened or
+// analysed (within a second; the bound here is generous, the opening's cost is benchmarked).
+TEST_F (CliCommonToolFilesTest, aSigtermEndsARunOnALongFlacWithoutASeekTableOrALengthPromptly)
 {
     // Written a second at a time: sox takes half a minute to make two hours of a tone.
     const auto wav = home().getChildFile ("long.wav");
@@ -322,12 +392,17 @@ TEST_F (CliCommonToolFilesTest, aSigtermEndsARunOnALongFlacWithoutASeekTableWith
     const auto flac = home().getChildFile ("long.flac");
     ASSERT_TRUE (shell ("flac -0 --silent --force --no-seektable -o " + quoted (flac) + " " + quoted (wav)));
     ASSERT_TRUE (wav.deleteFile());
+    const auto unknownLength = qv_test::writeBytes (home().getChildFile ("long_no_length.flac"),
+                                                    qv_test::audio::withFlacLength (qv_test::bytesOf (flac), 0));
     const auto log = home().getChildFile ("run.log");
-    const juce::StringArray arguments { "--input", flac.getFullPathName(), "--output", home().getChildFile ("out/long.wav").getFullPathName() };
 
-    for (const int afterProcessingMs : { -1, 0, 1000 }) // -1: as soon as it has started
+    for (const auto& [input, afterProcessingMs] : { std::pair { flac, -1 }, std::pair { flac, 0 }, std::pair { flac, 1000 },
+                                                    std::pair { unknownLength, -1 }, std::pair { unknownLength, 0 },
+                                                    std::pair { unknownLength, 1000 } }) // -1: as soon as it has started
     {
-        SCOPED_TRACE (afterProcessingMs);
+        SCOPED_TRACE (input.getFileName() + " " + juce::String (afterProcessingMs));
+        const juce::StringArray arguments { "--input", input.getFullPathName(), "--output",
+                                            home().getChildFile ("out").getChildFile (input.getFileNameWithoutExtension() + ".wav").getFullPathName() };
         const auto child = cli_program_run::start (arguments, log);
         ASSERT_GT (child, 0);
         if (afterProcessingMs >= 0)
@@ -344,8 +419,8 @@ TEST_F (CliCommonToolFilesTest, aSigtermEndsARunOnALongFlacWithoutASeekTableWith
         }
 
         ::kill (child, SIGTERM);
-        const auto code = cli_program_run::waitForEnd (child, qv_test::scaledTimeoutMs (1000));
-        EXPECT_NE (code, -1) << "still running a second after the signal:\n" << log.loadFileAsString();
+        const auto code = cli_program_run::waitForEnd (child, qv_test::scaledTimeoutMs (3000));
+        EXPECT_NE (code, -1) << "still running 3 s (times the build's timing factor) after the signal:\n" << log.loadFileAsString();
         if (afterProcessingMs >= 0)
             EXPECT_EQ (code, 128 + SIGTERM) << log.loadFileAsString();
     }
