@@ -56,8 +56,11 @@ public:
         const std::lock_guard guard (mutex);
         if (threads == nullptr)
         {
+            // JUCE is ending: the job goes as the waiting ones do, and no thread starts that
+            // no hook would stop.
+            if (! ShutdownHook::ensureRegistered())
+                return;
             threads = std::make_unique<Threads> (juce::jlimit (1, maxLoadingThreads, juce::SystemStats::getNumCpus()));
-            ShutdownHook::ensureRegistered();
         }
         threads->addJob (std::move (job));
     }
@@ -125,26 +128,44 @@ private:
         return c;
     }
 
-    /** Stops the threads of every pool when JUCE shuts down. */
+    /** Stops the threads of every pool when JUCE shuts down.
+
+        A hook made while JUCE's DeletedAtShutdown::deleteAll runs is not among those it
+        deletes, and its list is cleared at the end: such a hook would never be deleted, and
+        the next JUCE start in the same host (a plug-in loaded again) would have none. So from
+        the start of a hook's end no other is made while the message manager it ended under
+        is still there: a job from a processing thread meanwhile is dropped, as the waiting
+        ones are, and starts no thread. A job on the message thread (deleteAll's own, which
+        posts none from within it) or under another message manager is one of a JUCE that
+        started again. */
     class ShutdownHook : private juce::DeletedAtShutdown
     {
     public:
-        static void ensureRegistered()
+        /** False while JUCE is ending: no thread may be started then. */
+        static bool ensureRegistered()
         {
             const std::lock_guard guard (registration());
+            if (ending() && endedUnder() == juce::MessageManager::getInstanceWithoutCreating()
+                && ! juce::MessageManager::existsAndIsCurrentThread())
+                return false;
+
+            ending() = false;
             if (! registered())
             {
                 registered() = true;
                 endingWithJuce() = false;
                 new ShutdownHook();
             }
+            return true;
         }
 
         ~ShutdownHook() override
         {
             {
+                // Still registered while it stops the threads: a job meanwhile makes no hook.
                 const std::lock_guard guard (registration());
-                registered() = false;
+                ending() = true;
+                endedUnder() = juce::MessageManager::getInstanceWithoutCreating();
             }
             // A running batch stops after the chunk it reads, so that JUCE's end (inside a
             // host's call when a plug-in's last document goes) waits for one chunk at most.
@@ -163,9 +184,26 @@ private:
                 if (pool != nullptr)
                     pool->stopThreads();
             } while (! Threads::waitUntilNoneLeft (std::chrono::milliseconds (20)));
+
+            const std::lock_guard guard (registration());
+            registered() = false;
         }
 
     private:
+        /** From the start of a hook's end until a JUCE started again asks for one. */
+        static bool& ending()
+        {
+            static bool e = false;
+            return e;
+        }
+
+        /** The message manager of the last end; only compared, never used. */
+        static const void*& endedUnder()
+        {
+            static const void* m = nullptr;
+            return m;
+        }
+
         static std::mutex& registration()
         {
             static std::mutex m;
