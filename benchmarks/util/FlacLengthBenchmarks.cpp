@@ -1,8 +1,11 @@
 #include <qv_util/audio/FlacLength.h>
 #include <qv_util/audio/FlacLengthMemo.h>
+#include <qv_util/audio/FlacTimelineReader.h>
 #include <qv_util/files/OpenedFile.h>
 
 #include <support/CountingInputStream.h>
+#include <support/TestAudio.h>
+#include <support/TestFiles.h>
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -11,7 +14,8 @@
 
 // The whole-file check of a two-hour FLAC as `flac` writes it, with its seek table and without
 // one (as from a pipe): its cost must not depend on the table. Counters: reads and bytes read
-// per check.
+// per check. The first opening of the file, with and without a length in its header, by the
+// product's reader and by JUCE's.
 namespace
 {
 constexpr double rate = 16000.0;
@@ -72,6 +76,7 @@ void checkWholeFile (benchmark::State& state, bool withSeekTable)
     state.counters["bytes"] = (double) bytes;
     state.counters["file_MB"] = (double) opened.getSize() / 1048576.0;
 }
+
 } // namespace
 
 static void BM_wholeFlacCheckWithSeekTable (benchmark::State& state) { checkWholeFile (state, true); }
@@ -79,6 +84,59 @@ BENCHMARK (BM_wholeFlacCheckWithSeekTable)->Unit (benchmark::kMillisecond);
 
 static void BM_wholeFlacCheckWithoutSeekTable (benchmark::State& state) { checkWholeFile (state, false); }
 BENCHMARK (BM_wholeFlacCheckWithoutSeekTable)->Unit (benchmark::kMillisecond);
+
+namespace
+{
+/** The first opening of the file in a run, by the product's reader (its FLAC reader and the
+    length from the last frames, which later openings take from memory), or by JUCE's reader,
+    which decodes the whole file for its length when the header names none. */
+void openFlac (benchmark::State& state, bool withLength, bool productReader)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("bench-flac-length");
+    const auto source = twoHourFlac (false);
+    const auto file = folder.getChildFile (withLength ? "plain.flac" : "no length.flac");
+    if (! withLength && ! file.existsAsFile() && source.existsAsFile())
+        qv_test::writeBytes (file, qv_test::audio::withFlacLength (qv_test::bytesOf (source), 0));
+    const auto opened = qv_util::OpenedFile::open (file);
+    if (! opened.isOpen())
+    {
+        state.SkipWithError ("flac could not make the file");
+        return;
+    }
+
+    const auto frames = (juce::int64) rate * seconds;
+    for (auto _ : state)
+    {
+        juce::int64 length = 0;
+        if (productReader)
+        {
+            const auto reader = qv_util::FlacTimelineReader::open (opened.createInputStream(), opened.getIdentity());
+            length = reader != nullptr ? qv_util::countDecodableFlacFrames (*opened.createInputStream(), reader->getDeclaredLength()) : 0;
+        }
+        else
+        {
+            const std::unique_ptr<juce::AudioFormatReader> reader (juce::FlacAudioFormat().createReaderFor (opened.createInputStream().release(), true));
+            length = reader != nullptr ? reader->lengthInSamples : 0;
+        }
+        if (length != frames)
+            state.SkipWithError ("the length was not found");
+    }
+    state.counters["file_MB"] = (double) opened.getSize() / 1048576.0;
+}
+} // namespace
+
+static void BM_openFlacWithItsLength (benchmark::State& state) { openFlac (state, true, true); }
+BENCHMARK (BM_openFlacWithItsLength)->Unit (benchmark::kMillisecond);
+
+static void BM_openFlacWithoutALength (benchmark::State& state) { openFlac (state, false, true); }
+BENCHMARK (BM_openFlacWithoutALength)->Unit (benchmark::kMillisecond);
+
+// Beside them, JUCE's reader, which the product read FLAC with before.
+static void BM_openFlacWithItsLengthByJuceReader (benchmark::State& state) { openFlac (state, true, false); }
+BENCHMARK (BM_openFlacWithItsLengthByJuceReader)->Unit (benchmark::kMillisecond);
+
+static void BM_openFlacWithoutALengthByJuceReader (benchmark::State& state) { openFlac (state, false, false); }
+BENCHMARK (BM_openFlacWithoutALengthByJuceReader)->Unit (benchmark::kMillisecond)->Iterations (2);
 
 // A later open of the same file in the run: the count is remembered.
 static void BM_wholeFlacCheckOfAFileCheckedBefore (benchmark::State& state)
