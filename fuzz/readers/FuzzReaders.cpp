@@ -19,6 +19,7 @@ const std::vector<Reader>& getReaders()
         { "plugin_state", readPluginState },
         { "stored_record", readStoredRecord },
         { "audio", readAudioFile },
+        { "audio_layout", compareAudioLayouts },
         { "pipe", readPipeMessage },
         { "pipe_frames", readPipeFrames },
         { "model_container", readModelContainer },

@@ -48,6 +48,7 @@ void readCommandLine (const std::uint8_t* data, std::size_t size);
 void readPluginState (const std::uint8_t* data, std::size_t size);
 void readStoredRecord (const std::uint8_t* data, std::size_t size);
 void readAudioFile (const std::uint8_t* data, std::size_t size);
+void compareAudioLayouts (const std::uint8_t* data, std::size_t size);
 void readPipeMessage (const std::uint8_t* data, std::size_t size);
 void readPipeFrames (const std::uint8_t* data, std::size_t size);
 void readModelContainer (const std::uint8_t* data, std::size_t size);

@@ -95,10 +95,11 @@ Walked visitWavChunks (juce::InputStream& stream, Visit&& visit, DataSkip dataSk
             chunk.start = stream.getPosition();
             chunk.skipped = chunk.length + (chunk.length & 1);
 
-            if (chunk.id == chunkId ("data") && rf64 && rf64DataBytes > 0)
+            // The reader sizes RF64 data by its ds64 chunk alone, and skips it so when that is set.
+            if (chunk.id == chunkId ("data") && rf64)
             {
-                chunk.length = (juce::uint64) rf64DataBytes;
-                if (dataSkip == DataSkip::asTheReaderSkipsIt)
+                chunk.length = (juce::uint64) juce::jmax ((juce::int64) 0, rf64DataBytes);
+                if (rf64DataBytes > 0 && dataSkip == DataSkip::asTheReaderSkipsIt)
                     chunk.skipped = chunk.length + (chunk.length & 1);
             }
 
