@@ -15,9 +15,8 @@ Facts readFacts (const juce::File& file)
 Facts readFacts (const qv_util::OpenedFile& opened)
 {
     Facts facts;
-    const auto& file = opened.getFile();
 
-    if (! WavTranscoder::needsTranscoding (file))
+    if (! WavTranscoder::needsTranscoding (opened))
     {
         // The analysis reads these formats as they stand, by their name, through JUCE.
         if (const auto reader = qv_util::createAudioFileReader (opened, facts.fault))
@@ -70,7 +69,7 @@ Facts readExactFacts (const juce::File& file)
 Facts readExactFacts (const qv_util::OpenedFile& opened)
 {
     auto facts = readFacts (opened);
-    if (! facts.readable || ! WavTranscoder::needsTranscoding (opened.getFile()))
+    if (! facts.readable || ! WavTranscoder::needsTranscoding (opened))
         return facts;
 
     // The same decode, with the same limits, as the transcoding that makes its analysis's WAV.

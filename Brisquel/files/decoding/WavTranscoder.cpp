@@ -88,9 +88,15 @@ bool isRunning (int processId)
 
 bool WavTranscoder::needsTranscoding (const juce::File& file)
 {
+    return needsTranscoding (qv_util::OpenedFile::open (file));
+}
+
+bool WavTranscoder::needsTranscoding (const qv_util::OpenedFile& opened)
+{
+    const auto& file = opened.getFile();
     // The bytes decide, as the reader picks by them: an AIFF-C, BWF or RF64 under any name is
     // read as it stands, an Ogg FLAC or W64 is decoded. Bytes of no known kind go by the name.
-    switch (qv_util::sniffAudioFileKind (qv_util::OpenedFile::open (file)))
+    switch (qv_util::sniffAudioFileKind (opened))
     {
         case qv_util::AudioFileKind::wav:
         case qv_util::AudioFileKind::aiff:
@@ -179,7 +185,7 @@ juce::File WavTranscoder::transcodeToWavIfNeeded (const juce::File& file, const 
 juce::File WavTranscoder::transcodeToWavIfNeeded (const qv_util::OpenedFile& opened, const juce::File& temporaryFolder)
 {
     const auto& file = opened.getFile();
-    if (! needsTranscoding (file) || ! opened.isOpen())
+    if (! needsTranscoding (opened) || ! opened.isOpen())
         return {};
 
     // Compressed files always go through FFmpeg, as loadWholeFile decodes them.
@@ -211,7 +217,7 @@ juce::File WavTranscoder::transcodeToWavIfNeeded (const qv_util::OpenedFile& ope
 
 qv_util::OpenedFile WavTranscoder::transcodeAndHold (const qv_util::OpenedFile& opened, const juce::File& temporaryFolder)
 {
-    if (! needsTranscoding (opened.getFile()) || ! opened.isOpen())
+    if (! needsTranscoding (opened) || ! opened.isOpen())
         return opened;
 
     const auto wav = transcodeToWavIfNeeded (opened, temporaryFolder);

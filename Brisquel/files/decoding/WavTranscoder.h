@@ -17,6 +17,8 @@ public:
         name; true for bytes of another container; for bytes of none, false for the names
         wav, aiff, aif and flac (any case). */
     [[nodiscard]] static bool needsTranscoding (const juce::File& file);
+    /** The same for a file opened already: its own bytes, and the name it was opened by. */
+    [[nodiscard]] static bool needsTranscoding (const qv_util::OpenedFile& opened);
 
     /** The whole file as float samples at its own rate. */
     [[nodiscard]] static FfmpegAudioDecoder::Decoded loadWholeFile (const juce::File& file, const FfmpegAudioDecoder::Limits& limits);

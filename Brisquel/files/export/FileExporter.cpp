@@ -500,7 +500,14 @@ bool FileExporter::chooseOutputFile (const juce::File& rendered, const juce::Str
 
     if (! rendered.existsAsFile())
     {
-        reportExportFailed ("The export could not be rendered. Check that the disk has enough free space, then export again.");
+        // A recording changed in place under its analysis is no space problem.
+        juce::String change;
+        for (const auto& region : getLiveRegions())
+            if (change.isEmpty())
+                change = region.analysable->getDryAudio().findChange();
+        reportExportFailed (change.isNotEmpty()
+                                ? "Error: " + change + ". Open it again to process it as it is now."
+                                : "The export could not be rendered. Check that the disk has enough free space, then export again.");
         return false;
     }
 
