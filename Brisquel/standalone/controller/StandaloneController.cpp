@@ -73,6 +73,8 @@ StandaloneController::StandaloneController()
 
     createRequiredDirectories();
 }
+    // The WAVs of compressed recordings that killed windows and runs were decoding.
+    WavTranscoder::removeLeftovers();
 
 StandaloneController::~StandaloneController()
 {
