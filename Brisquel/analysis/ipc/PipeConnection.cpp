@@ -507,16 +507,27 @@ std::vector<juce::MemoryBlock> PipeConnection::HeldReadEnd::takeWaitingFrames()
     if (outOfStep)
         return frames;
 
+    // A peer that keeps writing would hold the caller (the wait for a quitting worker, which
+    // ends it when it takes too long) for as long as it writes, all of it in memory: a call
+    // reads at most the bytes of one longest frame, and what is left waits for the next.
+    const auto budget = headerBytes + maxFrameBytes;
     char block[65536];
-    for (;;)
+    for (size_t taken = 0; taken < budget;)
     {
-        const auto n = ::read (fd, block, sizeof (block));
+        const auto n = ::read (fd, block, juce::jmin (sizeof (block), budget - taken));
         if (n > 0)
+        {
             unread.append (block, (size_t) n);
+            taken += (size_t) n;
+        }
         else if (n < 0 && errno == EINTR)
+        {
             continue;
+        }
         else
+        {
             break;
+        }
     }
 
     while (unread.getSize() >= headerBytes)

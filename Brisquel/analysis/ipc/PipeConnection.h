@@ -74,7 +74,9 @@ public:
     public:
         ~HeldReadEnd();
         /** Reads what waits in the pipe, without waiting, and returns the payloads of the whole
-            frames; a frame's part waits for its rest. Nothing is read past a framing error. */
+            frames; a frame's part waits for its rest. One call reads at most the bytes of one
+            longest frame and its header; the rest waits for the next call. Nothing is read
+            past a framing error. */
         std::vector<juce::MemoryBlock> takeWaitingFrames();
 
     private:
