@@ -1,5 +1,6 @@
 #include "InferenceIPCConnection.h"
 
+#include <Brisquel/analysis/ipc/AnswerFiles.h>
 #include <Brisquel/analysis/ipc/DroppedMessage.h>
 #include <Brisquel/analysis/ipc/ExitProcessMessage.h>
 #include <Brisquel/analysis/ipc/HeartbeatMessage.h>
@@ -192,6 +193,8 @@ void InferenceIPCConnection::handleRequest (InferenceInputMessage& request)
     auto reply = std::make_shared<InferenceOutputMessage> (request.id, request.sampleRate, juce::String(), juce::String(), nullptr,
                                                            juce::Array<float>());
     reply->takeBufferOf (request);
+    // Named after the pipe: should the worker die as it writes them, its client knows them.
+    reply->handOffNamePrefix = answer_files::namePrefix (pipeName);
 
     // Finished, written and sent beside the next request's work; answers go out in their order.
     // The one before is waited for: the worker holds at most one answer's audio beside the next

@@ -1,5 +1,6 @@
 #include "CustomStandaloneFilterApp.h"
 
+#include <Brisquel/analysis/client/InferenceChunkProcessor.h>
 #include <Brisquel/cli/CliArguments.h>
 #include <Brisquel/cli/CliController.h>
 #include <Brisquel/cli/CliExitCode.h>
@@ -146,6 +147,9 @@ void CustomStandaloneFilterApp::shutdown()
         const auto dropped = cliController->takeCacheFoldersOfDroppedFiles();
         cliController.reset();
         CliController::removeCacheFolders (dropped);
+        // The signals stay taken until the worker is reaped: one that came meanwhile would end
+        // a run whose output is written by the signal, and leave its worker running.
+        InferenceChunkProcessor::waitForQuittingWorkers();
     }
     cliInterruption.reset();
     audioDevices.reset();

@@ -3,6 +3,7 @@
 #include <qv_util/files/LinkFreeWalk.h>
 #include <qv_util/qv_util.h>
 
+#include <Brisquel/analysis/ipc/AnswerFiles.h>
 #include <Brisquel/analysis/model/Analysable.h>
 
 void createRequiredDirectories()
@@ -32,7 +33,14 @@ void tidyTemporaryFolders()
 
 void tidyHandOffFolder()
 {
-    deleteFilesOlderThan (qv_util::folders::getHandOffFolder(), juce::RelativeTime::days (1));
+    namespace folders = qv_util::folders;
+    const auto folder = folders::getHandOffFolder();
+    deleteFilesOlderThan (folder, juce::RelativeTime::days (1));
+
+    // The files of an answer whose worker died as it wrote them belong to nobody once no worker
+    // reads that pipe and no client claims it: they go whatever their age.
+    if (folder.isDirectory() && folders::isReachedWithoutLinks (folder, folders::getApplicationDataFolder()))
+        answer_files::removeFilesOfEndedWorkers();
 }
 
 void deleteFilesOlderThan (const juce::File& folder, juce::RelativeTime age)

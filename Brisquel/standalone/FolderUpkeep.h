@@ -15,7 +15,8 @@ void tidyTemporaryFolders();
 
 /** Removes files older than a day from the inference hand-off folder. A file there lives from
     its message's send to its receipt, so one that old belongs to no running program or worker:
-    safe to run from anywhere, unlike the temporary folder's rule. */
+    safe to run from anywhere, unlike the temporary folder's rule. The files of answers that
+    ended workers never sent go whatever their age (see answer_files). */
 void tidyHandOffFolder();
 
 /** Deletes the files directly inside `folder` (not its subfolders, hidden files included)

@@ -1,5 +1,6 @@
 #include "InferenceChunkProcessor.h"
 
+#include <Brisquel/analysis/ipc/AnswerFiles.h>
 #include <Brisquel/analysis/ipc/DroppedMessage.h>
 #include <Brisquel/analysis/ipc/ExitProcessMessage.h>
 #include <Brisquel/analysis/ipc/HeartbeatMessage.h>
@@ -86,6 +87,14 @@ void removeStoreOfCancelledRun (const juce::Array<juce::File>& written, const ju
         ::rmdir (cacheFolder.getFullPathName().toRawUTF8());
 }
 
+/** " folder <folder>: not enough room on its volume: ..." when the save failed for want of
+    room (the save's own check), else nothing: said after "... to cache". */
+juce::String describeCacheShortfall (const juce::File& file, const juce::AudioBuffer<float>& buffer)
+{
+    const auto room = qv_dsp::roomForAudioFile (file, buffer.getNumSamples(), buffer.getNumChannels());
+    return room.fits() ? juce::String() : " folder " + file.getParentDirectory().getFullPathName() + ": " + room.describeShortfall();
+}
+
 bool hasSamples (const juce::AudioBuffer<float>& buffer) noexcept
 {
     return buffer.getNumChannels() > 0 && buffer.getNumSamples() > 0;
@@ -147,6 +156,11 @@ juce::File InferenceChunkProcessor::getWorkerErrorFile()
 {
     // Not a ".log" file: the log readers take the newest of those for the program's own log.
     return qv_util::getLogFolder().getChildFile ("qv_inference_util.stderr");
+}
+
+void InferenceChunkProcessor::waitForQuittingWorkers()
+{
+    quittingWorkers().waitUntilDone();
 }
 
 bool InferenceChunkProcessor::claimPipe()
@@ -339,6 +353,11 @@ bool InferenceChunkProcessor::startChildProcess()
         qv_util::logDebug ("Child process already running");
         return true;
     }
+
+    // A worker of ours that ended may have been writing an answer's files: no message names
+    // them, and the next worker of the pipe must not find them.
+    if (startedChild)
+        answer_files::removeFilesOf (pipeName);
 
     qv_util::logDebug ("Starting child process with pipe name: " + pipeName);
 
@@ -548,12 +567,17 @@ std::optional<juce::File> InferenceChunkProcessor::sendRequest (Run& run)
     // Each send writes its own hand-off file: the receiver deletes the one it read.
     const auto payload = run.input->toMemoryBlock();
     const juce::File requestFile (IPCMessage::readMainBufferPath (payload));
+    run.writeFailure = run.input->getWriteFailure();
     // The hand-off file holds the audio now; a run waiting for its answer would otherwise keep
     // a copy of its chunk.
     {
         const juce::ScopedLock sl (messageLock);
         run.input->setBuffer ({});
     }
+
+    // A request without its audio would only come back as a failure that names something else.
+    if (run.writeFailure.isNotEmpty())
+        return std::nullopt;
 
     if (sendMessage (payload))
         return requestFile;
@@ -734,7 +758,7 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::runPendingInference (Ru
         return Result::Cancelled;
     }
     if (! isolationSaved)
-        return failAndTidy ("Failed to save isolation buffer to cache");
+        return failAndTidy ("Failed to save isolation buffer to cache" + describeCacheShortfall (cache.cleanedVoiceFile, answer->isolationBuffer));
     if (! differenceSaved)
         return failAndTidy (getLastError());
 
@@ -775,7 +799,7 @@ bool InferenceChunkProcessor::saveBandwidthDifference (Run& run, const juce::Aud
     file = run.data->analysisFolder.getChildFile ("bwe302_diff_" + qv_util::randomLetters (16) + ".wav");
     if (! saveIntoAnalysisFolder (file, difference, run.data->sampleRate, bitsPerSample, [this, &run] { return shouldStopRun (run); }))
     {
-        fail ("Failed to save bandwidth difference to cache");
+        fail ("Failed to save bandwidth difference to cache" + describeCacheShortfall (file, difference));
         return false;
     }
     return true;
@@ -827,6 +851,11 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::startInferenceAndWait (
 
         if (! sent)
         {
+            if (run.writeFailure.isNotEmpty())
+            {
+                fail ("Inference failed - " + run.writeFailure);
+                return Result::Failed;
+            }
             if (canRetry && ! isWorkerListening())
             {
                 qv_util::logWarning ("InferenceChunkProcessor - the inference worker ended before the request reached it, sending it again");
@@ -1177,7 +1206,7 @@ void InferenceChunkProcessor::quitChildProcess()
     const auto endedPipePath = startedChild ? pipe_location::getPipePath (pipeName) : juce::String();
     if (quitting != nullptr)
     {
-        quittingWorkers().add ([quitting, timeoutMs = options.workerQuitTimeoutMs, endedPipePath, heldReadEnd,
+        quittingWorkers().add ([quitting, timeoutMs = options.workerQuitTimeoutMs, endedPipePath, heldReadEnd, pipe = pipeName,
                                 requestFiles = std::exchange (unansweredRequestFiles, {})]
         {
             const auto dropAnswersSent = [&heldReadEnd]
@@ -1205,12 +1234,16 @@ void InferenceChunkProcessor::quitChildProcess()
             dropAnswersSent();
             for (const auto& file : requestFiles)
                 file.deleteFile();
+            // What is left of an answer it was writing as it went, no message names.
+            answer_files::removeFilesOf (pipe);
             removePipeFilesOfEndedWorker (endedPipePath);
         });
     }
     else
     {
         removeRequestFilesNobodyReads();
+        if (startedChild && ! isWorkerRunning())
+            answer_files::removeFilesOf (pipeName);
         removePipeFilesOfEndedWorker (endedPipePath);
     }
 

@@ -135,6 +135,11 @@ public:
     /** Beside the worker's log: what the worker prints on its standard error. */
     static juce::File getWorkerErrorFile();
 
+    /** Waits until every worker that a client asked to quit has gone and been reaped, with the
+        clean-ups that follow (at most workerQuitTimeoutMs each): for a program that must not
+        end, or be ended by a signal, while its worker still runs. [any thread] */
+    static void waitForQuittingWorkers();
+
 private:
     /** One inference request, from inferAsync() to its end. */
     struct Run
@@ -150,6 +155,8 @@ private:
         // [inference thread]
         juce::File requestFileSentAhead;
         juce::int64 sentAheadOnConnection = -1;
+        /** Why the last send wrote no hand-off file for the request's audio. */
+        juce::String writeFailure;
         bool triedAhead = false, loudnessTried = false;
     };
 

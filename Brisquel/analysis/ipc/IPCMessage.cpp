@@ -3,6 +3,7 @@
 #include "PayloadReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <qv_dsp/files/AudioFileFunctions.h>
 #include <qv_util/qv_util.h>
 
 IPCMessage::IPCMessage (const juce::String& typeName, const juce::String& messageId, double rate)
@@ -30,9 +31,11 @@ juce::MemoryBlock IPCMessage::toMemoryBlock() const
     return out.getMemoryBlock();
 }
 
-void IPCMessage::writeBuffer (juce::MemoryOutputStream& out, const juce::AudioBuffer<float>& audio, double rate)
+void IPCMessage::writeBuffer (juce::MemoryOutputStream& out, const juce::AudioBuffer<float>& audio, double rate) const
 {
-    writeBufferFields (out, serialise (audio, rate));
+    const auto written = serialise (audio, rate, handOffNamePrefix);
+    writeFailure = written.failure;
+    writeBufferFields (out, written);
 }
 
 void IPCMessage::writeBufferFields (juce::MemoryOutputStream& out, const SerialisedBuffer& written)
@@ -43,28 +46,38 @@ void IPCMessage::writeBufferFields (juce::MemoryOutputStream& out, const Seriali
         out.writeString (written.path);
 }
 
-IPCMessage::SerialisedBuffer IPCMessage::serialise (const juce::AudioBuffer<float>& audio, double rate)
+IPCMessage::SerialisedBuffer IPCMessage::serialise (const juce::AudioBuffer<float>& audio, double rate, const juce::String& namePrefix)
 {
     if (audio.getNumChannels() == 0 || audio.getNumSamples() == 0)
         return {};
 
     const auto folder = qv_util::folders::getHandOffFolder();
     folder.createDirectory();
-    const auto file = folder.getNonexistentChildFile (qv_util::randomLetters (16), ".wav", false);
+    const auto file = folder.getNonexistentChildFile (namePrefix + qv_util::randomLetters (16), ".wav", false);
+
+    // The file lives only until its receiver reads it, so no reserve is kept; float samples
+    // (a recording with overs) are the most it takes.
+    qv_dsp::VolumeRoom room;
+    room.needed = (juce::int64) audio.getNumSamples() * audio.getNumChannels() * (juce::int64) sizeof (float) + 1024;
+    room.free = folder.getBytesFreeOnVolume();
 
     bool saved = false;
 
-    if (isValidSampleRate (rate))
+    if (isValidSampleRate (rate) && room.fits())
         saved = hand_off_wav::write (file, audio, rate);
 
     if (! saved)
     {
-        qv_util::logError ("IPCMessage::serialise - failed to save audio buffer to temp file: " + file.getFullPathName());
         file.deleteFile();
-        return {};
+        room.free = folder.getBytesFreeOnVolume();
+        auto failure = "could not write audio into the temporary folder " + folder.getFullPathName();
+        if (! room.fits())
+            failure << ": " << room.describeShortfall();
+        qv_util::logError ("IPCMessage::serialise - " + failure);
+        return { false, {}, failure };
     }
 
-    return { true, file.getFullPathName() };
+    return { true, file.getFullPathName(), {} };
 }
 
 void IPCMessage::setBuffer (qv_util::PagedAudioBuffer&& audio)

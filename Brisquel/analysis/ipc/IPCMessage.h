@@ -50,11 +50,20 @@ public:
     {
         bool hasBuffer = false;
         juce::String path;
+        /** Why a buffer with samples was not written ("could not write audio into the temporary
+            folder ...", with the room its volume lacks); empty otherwise. */
+        juce::String failure;
     };
 
     /** Writes a buffer with at least one channel and one sample to a new WAV file in the
-        hand-off folder. */
-    static SerialisedBuffer serialise (const juce::AudioBuffer<float>& buffer, double sampleRate);
+        hand-off folder, whose name starts with `namePrefix`. Nothing is written when the
+        folder's volume has no room for the whole file. */
+    static SerialisedBuffer serialise (const juce::AudioBuffer<float>& buffer, double sampleRate,
+                                       const juce::String& namePrefix = {});
+
+    /** Why the last toMemoryBlock() wrote no file for a buffer that has samples (the payload
+        then names none); empty when every one was written. */
+    [[nodiscard]] const juce::String& getWriteFailure() const noexcept { return writeFailure; }
 
     /** Reads the buffer fields, loads the named file into `out` and deletes it. Returns false
         when the fields cannot be read (a frame cut short, a path that is not UTF-8 text). */
@@ -81,6 +90,9 @@ public:
     juce::String id;
     double sampleRate = 0.0;
     juce::AudioBuffer<float> buffer;
+    /** Not sent: what the names of the hand-off files this message writes start with (a
+        worker's answers carry its pipe's name, see answer_files). */
+    juce::String handOffNamePrefix;
 
 protected:
     /** What stopped a reader: the payload ended inside a field, or a text field held bytes
@@ -115,7 +127,7 @@ protected:
                             double expectedSampleRate);
     /** Deletes the file that readBufferPath named, unread. */
     static void discardBuffer (const juce::String& path);
-    static void writeBuffer (juce::MemoryOutputStream& out, const juce::AudioBuffer<float>& buffer, double sampleRate);
+    void writeBuffer (juce::MemoryOutputStream& out, const juce::AudioBuffer<float>& buffer, double sampleRate) const;
     /** The buffer fields of a buffer already written by serialise. */
     static void writeBufferFields (juce::MemoryOutputStream& out, const SerialisedBuffer& written);
     /** The id and buffer path of a message that is the base block alone (heartbeat, exit):
@@ -143,6 +155,8 @@ protected:
 
     /** What `buffer` refers to once it has been read or set. */
     qv_util::PagedAudioBuffer bufferSamples;
+    /** Set by toMemoryBlock(): one message is written by one thread at a time. */
+    mutable juce::String writeFailure;
 
     /** The one log line of a message that could not be read. */
     static void logRefused (const juce::String& type, ReadProblem problem);

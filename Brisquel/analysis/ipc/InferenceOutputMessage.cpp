@@ -37,14 +37,20 @@ juce::MemoryBlock InferenceOutputMessage::toMemoryBlock() const
                               if (which == 0)
                                   base = IPCMessage::toMemoryBlock();
                               else if (which == 1)
-                                  isolation = serialise (isolationBuffer, sampleRate);
+                                  isolation = serialise (isolationBuffer, sampleRate, handOffNamePrefix);
                               else
-                                  bandwidth = serialise (bandwidthBuffer, sampleRate);
+                                  bandwidth = serialise (bandwidthBuffer, sampleRate, handOffNamePrefix);
                           });
+
+    // An answer whose audio could not all be written is a failed one, and says why: without
+    // its isolated voice it would read as a result that holds none.
+    for (const auto* written : { &isolation, &bandwidth })
+        if (writeFailure.isEmpty())
+            writeFailure = written->failure;
 
     juce::MemoryOutputStream out;
     out << base;
-    out.writeString (error);
+    out.writeString (error.isNotEmpty() || writeFailure.isEmpty() ? error : juce::String (writeFailure));
     out.writeString (warning);
     out.writeBool (labels != nullptr);
 

@@ -73,4 +73,23 @@ int waitForEnd (int processId, int timeoutMs)
     ::waitpid (processId, &status, 0);
     return -1;
 }
+
+std::vector<int> findWorkersOf (const juce::File& home)
+{
+    std::vector<int> found;
+    for (const auto& process : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (! process.getFileName().containsOnly ("0123456789")
+            || ! process.getChildFile ("cmdline").loadFileAsString().contains ("qv_inference_util"))
+            continue;
+        // The variables are separated by zero bytes, which end a juce::String.
+        juce::MemoryBlock environment;
+        process.getChildFile ("environ").loadFileAsData (environment);
+        const std::string variables (static_cast<const char*> (environment.getData()), environment.getSize());
+        const std::string zero (1, '\0');
+        if ((zero + variables + zero).find (zero + "HOME=" + home.getFullPathName().toStdString() + zero) != std::string::npos)
+            found.push_back (process.getFileName().getIntValue());
+    }
+    return found;
+}
 } // namespace cli_program_run

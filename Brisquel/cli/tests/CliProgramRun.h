@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 /** A command run as a child process the way scripts and users run it: what it wrote, and how
     it ended. */
 namespace cli_program_run
@@ -34,4 +36,7 @@ int start (const juce::StringArray& arguments, const juce::File& log);
 /** How a started program ended: its exit code, or 128 + the signal that ended it; -1 when it
     did not end within the time, and then it is killed with its group. */
 int waitForEnd (int processId, int timeoutMs);
+
+/** The process ids of the inference workers running with `home` as their HOME. */
+std::vector<int> findWorkersOf (const juce::File& home);
 } // namespace cli_program_run

@@ -731,19 +731,7 @@ bool holdsOpen (pid_t process, const juce::File& folder)
 /** Inference workers still running with `home` as their HOME. */
 int countWorkersOf (const juce::File& home)
 {
-    int count = 0;
-    for (const auto& process : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
-    {
-        if (! process.getFileName().containsOnly ("0123456789")
-            || ! process.getChildFile ("cmdline").loadFileAsString().contains ("qv_inference_util"))
-            continue;
-        juce::MemoryBlock environment;
-        process.getChildFile ("environ").loadFileAsData (environment);
-        if (juce::StringArray::fromTokens (environment.toString().replaceCharacter ('\0', '\n'), "\n", {})
-                .contains ("HOME=" + home.getFullPathName()))
-            ++count;
-    }
-    return count;
+    return (int) cli_program_run::findWorkersOf (home).size();
 }
 
 juce::AudioBuffer<float> repeated (const juce::AudioBuffer<float>& audio, int length)

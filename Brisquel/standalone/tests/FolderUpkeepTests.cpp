@@ -1,3 +1,6 @@
+#include <Brisquel/analysis/ipc/PipeConnection.h>
+#include <Brisquel/analysis/ipc/PipeLocation.h>
+#include <Brisquel/analysis/ipc/PipeOwnership.h>
 #include <Brisquel/standalone/FolderUpkeep.h>
 #include <qv_util/qv_util.h>
 #include <support/TempHome.h>
@@ -125,4 +128,51 @@ TEST_F (FolderUpkeep, deletingInAMissingFolderDoesNothing)
 {
     deleteFilesOlderThan (home().getChildFile ("absent"), juce::RelativeTime::seconds (0));
     EXPECT_FALSE (home().getChildFile ("absent").exists());
+}
+
+namespace
+{
+class PipeEnd : public PipeConnection
+{
+public:
+    PipeEnd() : PipeConnection (false, 1024) {}
+    ~PipeEnd() override { disconnect (false); }
+    void connectionMade() override {}
+    void connectionLost() override {}
+    void messageReceived (const juce::MemoryBlock&) override {}
+};
+} // namespace
+
+// A worker that died as it wrote an answer left files that no message named, which only the
+// rule of a day took away. They carry their pipe's name: once no worker reads that pipe and no
+// client claims it, they go whatever their age.
+TEST_F (FolderUpkeep, answerFilesOfAPipeWithNoWorkerAndNoClientGoAtOnce)
+{
+    const auto handOff = folders::getHandOffFolder();
+    ASSERT_TRUE (handOff.createDirectory().wasOk());
+
+    PipeEnd worker;
+    ASSERT_TRUE (worker.createPipe (pipe_location::getPipePath ("Brisquel_working")));
+    pipe_ownership::Claim claim;
+    ASSERT_TRUE (claim.acquire (pipe_location::getPipePath ("Brisquel_claimed")));
+
+    struct Case
+    {
+        const char* name;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "Brisquel_ended@abcdefghijklmnop.wav", false },
+        { "Brisquel_working@abcdefghijklmnop.wav", true },  // its worker may still name it
+        { "Brisquel_claimed@abcdefghijklmnop.wav", true },  // its client restarts the worker
+        { "abcdefghijklmnop.wav", true },                    // a request, or another's file
+        { "not a pipe@abcdefghijklmnop.wav", true },
+    };
+    for (const auto& c : cases)
+        fileAged (handOff, c.name, juce::RelativeTime::seconds (1));
+
+    tidyHandOffFolder();
+
+    for (const auto& c : cases)
+        EXPECT_EQ (handOff.getChildFile (c.name).existsAsFile(), c.kept) << c.name;
 }

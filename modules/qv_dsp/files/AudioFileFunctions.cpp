@@ -154,9 +154,9 @@ VolumeRoom roomForAudioFile (const juce::File& file, juce::int64 numSamples, int
 
 juce::String VolumeRoom::describeShortfall() const
 {
-    return "not enough room on its volume: " + juce::File::descriptionOfSizeInBytes (needed) + " needed (of which "
-           + juce::File::descriptionOfSizeInBytes (reserve) + " is kept free), " + juce::File::descriptionOfSizeInBytes (free)
-           + " free";
+    const auto kept = reserve > 0 ? " (of which " + juce::File::descriptionOfSizeInBytes (reserve) + " is kept free)" : juce::String();
+    return "not enough room on its volume: " + juce::File::descriptionOfSizeInBytes (needed) + " needed" + kept + ", "
+           + juce::File::descriptionOfSizeInBytes (free) + " free";
 }
 
 namespace

@@ -60,7 +60,7 @@ struct VolumeRoom
     juce::int64 needed = 0, free = 0, reserve = 0;
 
     [[nodiscard]] bool fits() const noexcept { return free >= needed; }
-    /** "not enough room on its volume: ... needed, ... free" (the reserve named). */
+    /** "not enough room on its volume: ... needed, ... free" (the reserve named, when there is one). */
     [[nodiscard]] juce::String describeShortfall() const;
 };
 

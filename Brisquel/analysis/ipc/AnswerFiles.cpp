@@ -1,0 +1,66 @@
+#include "AnswerFiles.h"
+
+#include "PipeLocation.h"
+#include "PipeOwnership.h"
+
+#include <qv_util/qv_util.h>
+
+namespace answer_files
+{
+namespace
+{
+constexpr juce::juce_wchar separator = '@';
+
+/** The regular files directly in the hand-off folder whose name says which pipe's worker wrote
+    them, with that pipe's name. */
+template <typename Visit>
+void forEachAnswerFile (Visit&& visit)
+{
+    const auto folder = qv_util::folders::getHandOffFolder();
+    if (! folder.isDirectory() || folder.isSymbolicLink())
+        return;
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*@*.wav"))
+    {
+        const auto name = file.getFileName();
+        const auto pipeName = name.substring (0, name.indexOfChar (separator));
+        if (! file.isSymbolicLink() && pipe_location::isValidPipeName (pipeName))
+            visit (file, pipeName);
+    }
+}
+} // namespace
+
+juce::String namePrefix (const juce::String& pipeName)
+{
+    return pipeName + juce::String::charToString (separator);
+}
+
+int removeFilesOf (const juce::String& pipeName)
+{
+    int removed = 0;
+    forEachAnswerFile ([&] (const juce::File& file, const juce::String& owner)
+    {
+        if (owner == pipeName && file.deleteFile())
+            ++removed;
+    });
+    if (removed > 0)
+        qv_util::logInfo ("answer_files::removeFilesOf - removed " + juce::String (removed)
+                          + " hand-off files of an ended worker's unsent answer, pipe " + pipeName);
+    return removed;
+}
+
+int removeFilesOfEndedWorkers()
+{
+    int removed = 0;
+    forEachAnswerFile ([&] (const juce::File& file, const juce::String& owner)
+    {
+        const auto path = pipe_location::getPipePath (owner);
+        if (path.isNotEmpty() && ! pipe_ownership::hasWorker (path) && ! pipe_ownership::isClaimed (path) && file.deleteFile())
+            ++removed;
+    });
+    if (removed > 0)
+        qv_util::logInfo ("answer_files::removeFilesOfEndedWorkers - removed " + juce::String (removed)
+                          + " hand-off files of answers that ended workers never sent");
+    return removed;
+}
+} // namespace answer_files

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The hand-off files a worker writes for its answers carry its pipe's name. A worker that dies
+    as it writes an answer leaves files that no message names: by their name they are known as
+    that worker's, and go once no worker of the pipe can send them. */
+namespace answer_files
+{
+/** What the name of each answer file of the pipe's worker starts with: "<pipe name>@" (a pipe
+    name holds no '@'). */
+[[nodiscard]] juce::String namePrefix (const juce::String& pipeName);
+
+/** Removes the answer files of the pipe's worker from the hand-off folder; for its client,
+    once that worker has ended. Returns how many went. */
+int removeFilesOf (const juce::String& pipeName);
+
+/** Removes the answer files of every pipe that no worker reads and no client claims (a worker
+    killed with its program, or one whose client ended before it could tidy). Links are
+    neither followed nor deleted. Returns how many went. */
+int removeFilesOfEndedWorkers();
+} // namespace answer_files
