@@ -92,6 +92,13 @@ std::shared_ptr<Analysable> Analysable::create (const juce::String& newId, Plugi
     return createReading (newId, parent, dry, nullptr, folder);
 }
 
+std::shared_ptr<Analysable> Analysable::createFromLegacyStream (const juce::String& newId, PluginModelObject* parent,
+                                                                const DryAudioFile& dry, juce::InputStream& legacyStream,
+                                                                const juce::File& folder)
+{
+    return createReading (newId, parent, dry, &legacyStream, folder);
+}
+
 std::shared_ptr<Analysable> Analysable::createReading (const juce::String& newId, PluginModelObject* parent, const DryAudioFile& dry,
                                                        juce::InputStream* legacyStream, const juce::File& folder)
 {

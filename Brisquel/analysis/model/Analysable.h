@@ -81,6 +81,10 @@ public:
         open from its check on). */
     [[nodiscard]] static std::shared_ptr<Analysable> create (const juce::String& id, PluginModelObject* parent,
                                                              const DryAudioFile& dry, const juce::File& cacheFolder);
+    /** The same, restored from the older stream form. */
+    [[nodiscard]] static std::shared_ptr<Analysable> createFromLegacyStream (const juce::String& id, PluginModelObject* parent,
+                                                                             const DryAudioFile& dry, juce::InputStream& legacyStream,
+                                                                             const juce::File& cacheFolder);
     /** An analysis restored from a persisted state (see fromProto). An empty cache folder
         lets the analysis choose its own until the state names one. */
     [[nodiscard]] static std::shared_ptr<Analysable> createFromState (const juce::String& id, PluginModelObject* parent,

@@ -221,14 +221,16 @@ qv_util::OpenedFile WavTranscoder::transcodeAndHold (const qv_util::OpenedFile& 
         return opened;
 
     const auto wav = transcodeToWavIfNeeded (opened, temporaryFolder);
-    if (wav == juce::File())
-        return {};
+    return wav != juce::File() ? holdAndRemoveName (wav) : qv_util::OpenedFile();
+}
 
+qv_util::OpenedFile WavTranscoder::holdAndRemoveName (const juce::File& wav)
+{
     auto held = qv_util::OpenedFile::open (wav);
     // Read through the descriptor from here on: the name goes now, so no end of the program
     // (a signal, a crash) leaves the recording's copy behind.
     if (! wav.deleteFile())
-        qv_util::logWarning ("WavTranscoder::transcodeAndHold - Could not remove the name of " + wav.getFullPathName());
+        qv_util::logWarning ("WavTranscoder::holdAndRemoveName - Could not remove the name of " + wav.getFullPathName());
     return held;
 }
 

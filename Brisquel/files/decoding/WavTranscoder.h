@@ -47,6 +47,10 @@ public:
                                                                const juce::File& temporaryFolder);
     [[nodiscard]] static qv_util::OpenedFile transcodeAndHold (const qv_util::OpenedFile& opened);
 
+    /** A WAV made here (transcodeToWavIfNeeded), opened and its name removed, as
+        transcodeAndHold() holds one. */
+    [[nodiscard]] static qv_util::OpenedFile holdAndRemoveName (const juce::File& wav);
+
     /** "transcoded" in the product's temporary folder: each WAV made there names the process
         that made it, so that removeLeftovers() can tell whose it is. */
     [[nodiscard]] static juce::File getTranscodeFolder();
