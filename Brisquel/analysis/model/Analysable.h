@@ -317,7 +317,7 @@ private:
         which cache folder it keeps (makePendingAnalysisFolder()): a state usually names its
         own, and a fresh folder made and deleted at once costs two disk round trips each. */
     Analysable (const juce::String& id, PluginModelObject* parent, const juce::File& cacheFolder, bool makeFolderNow = true);
-    /** Owns a new analysis so that its last owner, on whatever thread, ends it on the tree's thread. */
+    /** What the factories of a fresh and a restored analysis make, from the dry recording as it is read. */
     [[nodiscard]] static std::shared_ptr<Analysable> createReading (const juce::String& id, PluginModelObject* parent,
                                                                     const DryAudioFile& dry, juce::InputStream* legacyStream,
                                                                     const juce::File& cacheFolder);
@@ -325,6 +325,7 @@ private:
                                                                              const DryAudioFile& dry,
                                                                              const brisquel::AnalysableState& state,
                                                                              const juce::File& cacheFolder, bool fromOtherAnalysable);
+    /** Owns a new analysis so that its last owner, on whatever thread, ends it on the tree's thread. */
     [[nodiscard]] static std::shared_ptr<Analysable> adopt (Analysable* made);
     static void endOnTreeThread (Analysable* analysable);
     void makePendingAnalysisFolder();
