@@ -33,14 +33,11 @@ void tidyTemporaryFolders()
 
 void tidyHandOffFolder()
 {
-    namespace folders = qv_util::folders;
-    const auto folder = folders::getHandOffFolder();
-    deleteFilesOlderThan (folder, juce::RelativeTime::days (1));
+    deleteFilesOlderThan (qv_util::folders::getHandOffFolder(), juce::RelativeTime::days (1));
 
     // The files of an answer whose worker died as it wrote them belong to nobody once no worker
     // reads that pipe and no client claims it: they go whatever their age.
-    if (folder.isDirectory() && folders::isReachedWithoutLinks (folder, folders::getApplicationDataFolder()))
-        answer_files::removeFilesOfEndedWorkers();
+    answer_files::removeFilesOfEndedWorkers();
 }
 
 void deleteFilesOlderThan (const juce::File& folder, juce::RelativeTime age)

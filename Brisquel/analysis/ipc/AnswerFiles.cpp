@@ -3,6 +3,7 @@
 #include "PipeLocation.h"
 #include "PipeOwnership.h"
 
+#include <qv_util/files/LinkFreeWalk.h>
 #include <qv_util/qv_util.h>
 
 namespace answer_files
@@ -12,19 +13,19 @@ namespace
 constexpr juce::juce_wchar separator = '@';
 
 /** The regular files directly in the hand-off folder whose name says which pipe's worker wrote
-    them, with that pipe's name. */
+    them, with that pipe's name; none when a link leads to the folder. */
 template <typename Visit>
 void forEachAnswerFile (Visit&& visit)
 {
-    const auto folder = qv_util::folders::getHandOffFolder();
-    if (! folder.isDirectory() || folder.isSymbolicLink())
+    namespace folders = qv_util::folders;
+    const auto folder = folders::getHandOffFolder();
+    if (! folder.isDirectory() || ! folders::isReachedWithoutLinks (folder, folders::getApplicationDataFolder()))
         return;
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*@*.wav"))
+    for (const auto& file : folders::findEntriesWithoutLinks (folder, folders::EntryKind::files, "*@*.wav"))
     {
         const auto name = file.getFileName();
-        const auto pipeName = name.substring (0, name.indexOfChar (separator));
-        if (! file.isSymbolicLink() && pipe_location::isValidPipeName (pipeName))
+        if (const auto pipeName = name.substring (0, name.indexOfChar (separator)); pipe_location::isValidPipeName (pipeName))
             visit (file, pipeName);
     }
 }

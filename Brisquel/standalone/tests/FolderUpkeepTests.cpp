@@ -170,9 +170,15 @@ TEST_F (FolderUpkeep, answerFilesOfAPipeWithNoWorkerAndNoClientGoAtOnce)
     };
     for (const auto& c : cases)
         fileAged (handOff, c.name, juce::RelativeTime::seconds (1));
+    // A link named like an answer file is neither followed nor deleted.
+    const auto outside = fileAged (home(), "outside.wav", juce::RelativeTime::seconds (1));
+    const auto link = handOff.getChildFile ("Brisquel_ended@alinkalinkalinka.wav");
+    ASSERT_TRUE (outside.createSymbolicLink (link, false));
 
     tidyHandOffFolder();
 
     for (const auto& c : cases)
         EXPECT_EQ (handOff.getChildFile (c.name).existsAsFile(), c.kept) << c.name;
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_TRUE (outside.existsAsFile());
 }
