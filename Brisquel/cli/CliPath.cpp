@@ -1,5 +1,6 @@
 #include "CliPath.h"
 
+#include <qv_util/files/SystemPath.h>
 #include <qv_util/text/Utf8Text.h>
 
 #include <cerrno>
@@ -17,24 +18,6 @@ struct FreeDeleter
 };
 
 using SystemText = std::unique_ptr<char, FreeDeleter>;
-
-/** Where the last ".." component of `path` ends; npos when it has none. */
-std::string::size_type endOfLastParentStep (const std::string& path)
-{
-    auto found = std::string::npos;
-
-    for (std::string::size_type start = 0; start <= path.size();)
-    {
-        auto end = path.find ('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (path.compare (start, end - start, "..") == 0)
-            found = end;
-        start = end + 1;
-    }
-
-    return found;
-}
 
 CliPath::Resolved failure (const juce::String& why, bool missing = false)
 {
@@ -65,20 +48,14 @@ Resolved resolve (const std::string& text)
         path = std::string (workingFolder.get()) + "/" + path;
     }
 
-    if (const auto end = endOfLastParentStep (path); end != std::string::npos)
+    if (const auto reached = qv_util::resolveAsTheSystemDoes (path); reached.failed())
     {
-        const auto throughParent = path.substr (0, end);
-        const SystemText reached (::realpath (throughParent.c_str(), nullptr));
-
-        if (reached == nullptr)
-        {
-            const auto error = errno;
-            const auto shown = qv_util::stringFromUtf8Replacing (throughParent);
-            return failure ("'" + shown + "' leads to no folder (" + juce::String (std::strerror (error)) + ")",
-                            error == ENOENT || error == ENOTDIR);
-        }
-
-        path = std::string (reached.get()) + path.substr (end);
+        const auto shown = qv_util::stringFromUtf8Replacing (reached.failedPart);
+        return failure ("'" + shown + "' leads to no folder (" + juce::String (std::strerror (reached.error)) + ")", reached.missing());
+    }
+    else
+    {
+        path = reached.path;
     }
 
     // A folder's path that is not UTF-8 would become the path of another file.
