@@ -19,9 +19,14 @@ using Wire = google::protobuf::internal::WireFormatLite;
 constexpr int sessionAudioFilePath = 1, sessionAnalysis = 2;
 constexpr int pluginMode = 1, pluginTransfer = 2, transferCacheFolder = 2, transferAnalysis = 3;
 constexpr int archiveEntries = 1, archiveEntryCount = 2, entryPersistentId = 1, entryAnalysis = 2;
-constexpr int analysisLength = 2, analysisRate = 3, analysisChannels = 4, analysisChunks = 8, analysisDetectedRanges = 10;
+constexpr int analysisParameterTree = 1, analysisLength = 2, analysisRate = 3, analysisChannels = 4, analysisChunks = 8,
+              analysisDetectedRanges = 10;
 constexpr int analysisLanes[] = { 6, 9, 11, 12 };
 constexpr int laneEntries = 1;
+constexpr int chunkCache = 1;
+// The float lists of a chunk's cache: ride gain and edits, pitch, mouth noise gain and edits,
+// tone gain, noise room edits, tone strength edits.
+constexpr int cacheCurves[] = { 1, 2, 7, 14, 15, 17, 18, 19 };
 
 bool isLengthDelimited (std::uint32_t tag)
 {
@@ -75,7 +80,109 @@ bool skipLengthDelimited (CodedInputStream& in)
     return in.ReadVarint32 (&length) && length <= (std::uint32_t) INT_MAX && in.Skip ((int) length);
 }
 
-bool countAnalysis (CodedInputStream& in, Counts& counts, juce::int64 (&lanes)[std::size (analysisLanes)])
+/** The values of one curve field: a packed list of floats adds its bytes over four, a float
+    stored alone adds one, as the parser appends both. */
+std::optional<bool> countCurveValues (CodedInputStream& in, std::uint32_t tag, juce::int64& values)
+{
+    if (Wire::GetTagWireType (tag) == Wire::WIRETYPE_FIXED32)
+    {
+        ++values;
+        return in.Skip (sizeof (float));
+    }
+    if (! isLengthDelimited (tag))
+        return std::nullopt;
+    std::uint32_t length = 0;
+    // A packed list of floats that ends inside a float is refused by the parser.
+    if (! in.ReadVarint32 (&length) || length % sizeof (float) != 0 || length > (std::uint32_t) INT_MAX)
+        return false;
+    values += length / sizeof (float);
+    return in.Skip ((int) length);
+}
+
+/** One chunk's message: the longest of its curves, its cache stored once or several times. */
+bool countChunk (CodedInputStream& in, juce::int64& longestCurve)
+{
+    juce::int64 curves[std::size (cacheCurves)] {};
+    const bool ok = inMessage (in, [&]
+    {
+        return forEachField (in, [&] (std::uint32_t tag) -> std::optional<bool>
+        {
+            if (Wire::GetTagFieldNumber (tag) != chunkCache || ! isLengthDelimited (tag))
+                return std::nullopt;
+            return inMessage (in, [&]
+            {
+                return forEachField (in, [&] (std::uint32_t cacheTag) -> std::optional<bool>
+                {
+                    for (size_t curve = 0; curve < std::size (cacheCurves); ++curve)
+                        if (Wire::GetTagFieldNumber (cacheTag) == cacheCurves[curve])
+                            return countCurveValues (in, cacheTag, curves[curve]);
+                    return std::nullopt;
+                });
+            });
+        });
+    });
+    for (const auto values : curves)
+        longestCurve = juce::jmax (longestCurve, values);
+    return ok;
+}
+
+/** The start tags of XML text and the attributes inside them, read as plain markup: a tag
+    opens at a '<' before a name, and each '=' outside its quoted values is an attribute.
+    Comments, CDATA sections and processing instructions are passed over. Text that is not
+    plain XML is refused by its reader later; this only needs to count no fewer than it builds. */
+void countMarkup (std::string_view xml, juce::int64& elements, juce::int64& attributes)
+{
+    const auto skipPast = [&xml] (size_t from, std::string_view end)
+    {
+        const auto found = xml.find (end, from);
+        return found == std::string_view::npos ? xml.size() : found + end.size();
+    };
+
+    for (size_t at = xml.find ('<'); at < xml.size(); at = xml.find ('<', at))
+    {
+        const auto rest = xml.substr (at);
+        if (rest.rfind ("<!--", 0) == 0)
+        {
+            at = skipPast (at + 4, "-->");
+            continue;
+        }
+        if (rest.rfind ("<![CDATA[", 0) == 0)
+        {
+            at = skipPast (at + 9, "]]>");
+            continue;
+        }
+        if (rest.rfind ("<?", 0) == 0)
+        {
+            at = skipPast (at + 2, "?>");
+            continue;
+        }
+        ++at;
+        if (rest.size() < 2 || rest[1] == '/' || rest[1] == '!')
+            continue;
+
+        ++elements;
+        for (; at < xml.size() && xml[at] != '>' && xml[at] != '<'; ++at)
+        {
+            if (xml[at] == '=')
+                ++attributes;
+            else if (xml[at] == '"' || xml[at] == '\'')
+                at = juce::jmin (skipPast (at + 1, std::string_view (&xml[at], 1)), xml.size()) - 1;
+        }
+    }
+}
+
+/** A string field's bytes, where they lie in the caller's data. */
+bool readString (CodedInputStream& in, const void* data, std::string_view& text)
+{
+    std::uint32_t length = 0;
+    if (! in.ReadVarint32 (&length) || length > (std::uint32_t) in.BytesUntilLimit())
+        return false;
+    text = { static_cast<const char*> (data) + in.CurrentPosition(), length };
+    return in.Skip ((int) length);
+}
+
+bool countAnalysis (CodedInputStream& in, const void* data, Counts& counts, std::string_view& parameterTree,
+                    juce::int64 (&lanes)[std::size (analysisLanes)])
 {
     return forEachField (in, [&] (std::uint32_t tag) -> std::optional<bool>
     {
@@ -101,9 +208,16 @@ bool countAnalysis (CodedInputStream& in, Counts& counts, juce::int64 (&lanes)[s
             std::memcpy (&counts.sampleRate, &value, sizeof (double));
             return true;
         }
-        if ((number == analysisChunks || number == analysisDetectedRanges) && isLengthDelimited (tag))
+        if (number == analysisParameterTree && isLengthDelimited (tag))
+            return readString (in, data, parameterTree);
+        if (number == analysisChunks && isLengthDelimited (tag))
         {
-            ++(number == analysisChunks ? counts.chunks : counts.detectedRanges);
+            ++counts.chunks;
+            return countChunk (in, counts.valuesInLongestCurve);
+        }
+        if (number == analysisDetectedRanges && isLengthDelimited (tag))
+        {
+            ++counts.detectedRanges;
             return skipLengthDelimited (in);
         }
         for (size_t lane = 0; lane < std::size (analysisLanes); ++lane)
@@ -134,27 +248,19 @@ bool forEachFieldOf (const void* data, size_t size, Field&& field)
     return forEachField (in, [&] (std::uint32_t tag) { return field (in, tag); });
 }
 
-/** A string field's bytes, where they lie in the caller's data. */
-bool readString (CodedInputStream& in, const void* data, std::string_view& text)
-{
-    std::uint32_t length = 0;
-    if (! in.ReadVarint32 (&length) || length > (std::uint32_t) in.BytesUntilLimit())
-        return false;
-    text = { static_cast<const char*> (data) + in.CurrentPosition(), length };
-    return in.Skip ((int) length);
-}
-
 /** One analysis message, however many times it is stored: its parts add up as the parser merges them. */
 struct Tally
 {
     Counts counts;
     juce::int64 lanes[std::size (analysisLanes)] {};
+    /** The tree's text stored last, which the parser keeps. */
+    std::string_view parameterTree;
     bool present = false;
 
-    bool add (CodedInputStream& in)
+    bool add (CodedInputStream& in, const void* data)
     {
         present = true;
-        return inMessage (in, [&] { return countAnalysis (in, counts, lanes); });
+        return inMessage (in, [&] { return countAnalysis (in, data, counts, parameterTree, lanes); });
     }
 
     std::optional<Counts> result() const
@@ -164,6 +270,7 @@ struct Tally
         auto all = counts;
         for (const auto lane : lanes)
             all.regionsInFullestLane = juce::jmax (all.regionsInFullestLane, lane);
+        countMarkup (parameterTree, all.parameterTreeElements, all.parameterTreeAttributes);
         return all;
     }
 };
@@ -179,7 +286,7 @@ std::optional<Session> countSession (const void* data, size_t size)
         if (number == sessionAudioFilePath && isLengthDelimited (tag))
             return readString (in, data, session.audioFilePath);
         if (number == sessionAnalysis && isLengthDelimited (tag))
-            return analysis.add (in);
+            return analysis.add (in, data);
         return std::nullopt;
     });
 
@@ -214,7 +321,7 @@ std::optional<PluginState> countPluginState (const void* data, size_t size)
                 if (field == transferCacheFolder && isLengthDelimited (transferTag))
                     return readString (in, data, state.transferCacheFolder);
                 if (field == transferAnalysis && isLengthDelimited (transferTag))
-                    return analysis.add (in);
+                    return analysis.add (in, data);
                 return std::nullopt;
             });
         });
@@ -255,7 +362,7 @@ bool forEachArchiveEntry (const void* data, size_t size, const std::function<boo
                 if (field == entryPersistentId && isLengthDelimited (entryTag))
                     return readString (in, data, found.persistentId);
                 if (field == entryAnalysis && isLengthDelimited (entryTag))
-                    return analysis.add (in);
+                    return analysis.add (in, data);
                 return std::nullopt;
             });
         });

@@ -20,6 +20,13 @@ struct Counts
     /** The entries of the fullest of the four region lanes. */
     juce::int64 regionsInFullestLane = 0;
     juce::int64 detectedRanges = 0;
+    /** The values of the longest curve of any one chunk (a chunk's cache stored twice is one,
+        its curves' values added up). */
+    juce::int64 valuesInLongestCurve = 0;
+    /** The markup of the parameter tree's XML text as it is stored, before any parser sees
+        it: its start tags and the attributes inside them. */
+    juce::int64 parameterTreeElements = 0;
+    juce::int64 parameterTreeAttributes = 0;
 };
 
 /** A session file's message (brisquel::StandaloneState). */

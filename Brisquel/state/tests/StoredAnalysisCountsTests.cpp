@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -18,12 +19,19 @@ brisquel::StandaloneState session()
     brisquel::StandaloneState state;
     state.set_audio_file_path ("/home/user/take.wav");
     auto& analysis = *state.mutable_analysable_state();
-    analysis.set_parameter_tree_xml ("<PARAMETERS/>");
+    analysis.set_parameter_tree_xml ("<?xml version=\"1.0\"?>\n<!-- <a b=\"c\"> -->\n<PARAMETERS gain=\"3.5\" name='a > b = c' "
+                                     "empty=\"\"><![CDATA[<x y=\"1\">]]><CHILD v=\"1\"/></PARAMETERS>");
     analysis.set_length_in_samples (48000 * 65);
     analysis.set_sample_rate (48000.0);
     analysis.set_num_channels (2);
     for (int i = 0; i < 3; ++i)
-        analysis.add_chunks()->mutable_analysis_cache()->add_ride_gain_db (-1.0f);
+    {
+        auto& cache = *analysis.add_chunks()->mutable_analysis_cache();
+        for (int value = 0; value <= i; ++value)
+            cache.add_ride_gain_db (-1.0f);
+        for (int value = 0; value < 4 - i; ++value)
+            cache.add_pitch_values (100.0f);
+    }
     for (int i = 0; i < 5; ++i)
         analysis.mutable_section_regions()->add_entries()->set_end_seconds (i + 1.0);
     analysis.mutable_spot_regions()->add_entries();
@@ -62,6 +70,34 @@ void expectCountsOf (const stored_analysis::Counts& counts, const brisquel::Anal
     const auto fullest = std::max ({ analysis.section_regions().entries_size(), analysis.spot_regions().entries_size(),
                                      analysis.edited_section_regions().entries_size(), analysis.edited_spot_regions().entries_size() });
     EXPECT_EQ (counts.regionsInFullestLane, fullest);
+
+    juce::int64 longest = 0;
+    for (const auto& chunk : analysis.chunks())
+    {
+        const auto& cache = chunk.analysis_cache();
+        for (const auto size : { cache.ride_gain_db_size(), cache.ride_user_edits_db_size(), cache.pitch_values_size(),
+                                 cache.mouth_noise_gain_db_size(), cache.mouth_noise_strength_edits_size(), cache.tone_gain_db_size(),
+                                 cache.noise_room_edits_size(), cache.tone_strength_edits_size() })
+            longest = std::max<juce::int64> (longest, size);
+    }
+    EXPECT_EQ (counts.valuesInLongestCurve, longest);
+
+    // The tree as a parser builds it: its elements and their attributes (its text is no element).
+    juce::int64 elements = 0, attributes = 0;
+    const std::function<void (const juce::XmlElement&)> count = [&] (const juce::XmlElement& element)
+    {
+        if (element.isTextElement())
+            return;
+        ++elements;
+        attributes += element.getNumAttributes();
+        for (const auto* child : element.getChildIterator())
+            count (*child);
+    };
+    if (const auto tree = juce::XmlDocument::parse (juce::String::fromUTF8 (analysis.parameter_tree_xml().data(),
+                                                                              (int) analysis.parameter_tree_xml().size())))
+        count (*tree);
+    EXPECT_EQ (counts.parameterTreeElements, elements);
+    EXPECT_EQ (counts.parameterTreeAttributes, attributes);
 }
 
 std::string repeated (std::string_view entry, int times)
@@ -100,6 +136,12 @@ TEST (StoredAnalysisCounts, agreeWithTheParser)
           real + appendedAnalysis (repeated ("\x42\x00"sv, 1000) + "\x32\x80\x01" + repeated ("\x0a\x00"sv, 64)
                                    + repeated ("\x52\x00"sv, 7)) },
         { "a lane split over two fields", real + appendedAnalysis ("\x5a\x04\x0a\x00\x0a\x00"sv) },
+        // A chunk whose cache is stored twice, its tone gain packed in one and value by value in
+        // the other: the parser appends them into one curve.
+        { "a curve split over two caches",
+          real + appendedAnalysis ("\x42\x22\x0a\x13\x8a\x01\x10" + repeated ("\x00"sv, 16) + "\x0a\x0b\x8d\x01\x00\x00\x80\x3f\x3d\x00\x00\x00\x00"s) },
+        { "a packed curve that ends inside a float", real + appendedAnalysis ("\x42\x07\x0a\x05\x0a\x03\x00\x00\x00"sv) },
+        { "a tree stored again", real + appendedAnalysis ("\x0a\x0f<A b='1' c=''/>"sv) },
         { "unknown fields", real + "\x78\x05\x85\x07\x01\x02\x03\x04" + appendedAnalysis ("\xa8\x1f\x01"sv) },
         { "a field of a known number with another wire type", real + appendedAnalysis ("\x1a\x00\x40\x01"sv) },
         { "cut in a chunk", real.substr (0, real.size() - 3) },
