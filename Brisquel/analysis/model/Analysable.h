@@ -288,7 +288,8 @@ public:
     /** Why a stored analysis that holds `counts` cannot be one of the recording it names (a
         session's audio file, as its header or decoder measures it), in words for the user
         that follow "it": a stored format that no recording has (no format at all is one),
-        more chunks than the recording's length makes, or more regions than it can hold.
+        more chunks than the recording's length makes, more regions than it can hold, a chunk's
+        curve longer than the recording, or a parameter tree larger than the parameters make.
         Empty when it can be one. [any thread] */
     [[nodiscard]] static juce::String findImpossibleStoredState (const stored_analysis::Counts& counts, juce::int64 recordingLength,
                                                                  double recordingRate);

@@ -41,6 +41,10 @@ constexpr juce::int64 regionsOfAnyRecording = 64;
 // The smallest chunk record of the older stream (version 1 of every record inside it).
 constexpr int minChunkRecordBytes = 64;
 constexpr int maxChunkRecords = 1 << 20;
+// A parameter tree is one element with a property per parameter, and no children; the margins
+// take the markers and older names that stored trees carry beside them.
+constexpr juce::int64 maxParameterTreeElements = 8;
+constexpr juce::int64 extraStoredProperties = 64;
 
 /** No rate stored goes with no audio; a rate that is stored is one a recording can have, or
     every conversion of its samples to seconds and back overflows. */
@@ -127,10 +131,6 @@ std::shared_ptr<Analysable> Analysable::createFromState (const juce::String& new
                                                          const brisquel::AnalysableState& state, const juce::File& folder,
                                                          bool fromOtherAnalysable)
 {
-    // The state names the cache folder to keep; a fresh one is made only when it does not.
-    auto analysable = adopt (new Analysable (newId, parent, folder, false));
-    analysable->presetFileManager = std::make_shared<AnalysablePresetFileManager> (analysable);
-{
     return createFromStateReading (newId, parent, DryAudioFile (file), state, folder, fromOtherAnalysable);
 }
 
@@ -143,6 +143,10 @@ std::shared_ptr<Analysable> Analysable::createFromState (const juce::String& new
 std::shared_ptr<Analysable> Analysable::createFromStateReading (const juce::String& newId, PluginModelObject* parent,
                                                                 const DryAudioFile& dry, const brisquel::AnalysableState& state,
                                                                 const juce::File& folder, bool fromOtherAnalysable)
+{
+    // The state names the cache folder to keep; a fresh one is made only when it does not.
+    auto analysable = adopt (new Analysable (newId, parent, folder, false));
+    analysable->presetFileManager = std::make_shared<AnalysablePresetFileManager> (analysable);
     analysable->dryAudio = dry;
     analysable->dryFileInfo = dry.readInfo();
     analysable->fromProto (state, fromOtherAnalysable);
@@ -446,6 +450,23 @@ juce::String Analysable::findMoreThanItsRecordingHolds (const stored_analysis::C
         return "holds " + juce::String (counts.regionsInFullestLane) + " regions in one lane," + most;
     if (counts.detectedRanges > regions)
         return "holds " + juce::String (counts.detectedRanges) + " detected ranges," + most;
+
+    // A chunk's curve has one value per 10 ms slice (the rate times the float 0.01, truncated)
+    // of the chunk with its overlaps, which never reach past the recording.
+    const auto slice = hasAudio ? juce::jmax (juce::int64 (1), static_cast<juce::int64> (recordingRate * 0.01f)) : juce::int64 (1);
+    const auto values = hasAudio ? (recordingLength + slice - 1) / slice + 1 : 0;
+    if (counts.valuesInLongestCurve > values)
+        return "holds a curve of " + juce::String (counts.valuesInLongestCurve) + " values in one chunk, where " + recording
+               + " holds at most " + juce::String (values);
+
+    // The parameters are the properties of one element; older versions stored a few more.
+    const auto properties = 2 * (juce::int64) AnalysableParameter::getAll().size() + extraStoredProperties;
+    if (counts.parameterTreeElements > maxParameterTreeElements)
+        return "holds a parameter tree of " + juce::String (counts.parameterTreeElements) + " elements, where the parameters make "
+               + juce::String (maxParameterTreeElements) + " at most";
+    if (counts.parameterTreeAttributes > properties)
+        return "holds " + juce::String (counts.parameterTreeAttributes) + " parameter values, where the parameters have "
+               + juce::String (properties) + " at most";
     return {};
 }
 

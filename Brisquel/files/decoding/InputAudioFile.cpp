@@ -93,8 +93,14 @@ juce::String storedFormatMismatch (const Facts& exact, const juce::File& file, j
     if (! exact.readable || (exact.sampleRate == storedRate && exact.lengthInSamples == storedLength))
         return {};
 
-    auto describe = [] (juce::int64 length, double rate)
-    { return juce::String ((double) length / rate, 1) + " s at " + juce::String (rate, 0) + " Hz"; };
+    // Lengths a few frames apart round to the same seconds: then the frames say what changed.
+    const auto seconds = [] (juce::int64 length, double rate) { return juce::String ((double) length / rate, 1) + " s"; };
+    const bool framesNamed = seconds (exact.lengthInSamples, exact.sampleRate) == seconds (storedLength, storedRate);
+    auto describe = [&] (juce::int64 length, double rate)
+    {
+        return seconds (length, rate) + (framesNamed ? " (" + juce::String (length) + " frames)" : juce::String()) + " at "
+               + juce::String (rate, 0) + " Hz";
+    };
     return "its audio file has changed since it was saved: " + file.getFileName() + " holds "
            + describe (exact.lengthInSamples, exact.sampleRate) + ", the session was made for "
            + describe (storedLength, storedRate);
