@@ -166,9 +166,6 @@ TEST_F (CliControllerTest, unusableInputsFailWithTheirMessageAndLeaveTheInputAlo
         { "empty", "empty.wav", [] (const juce::File& f) { f.create(); }, "FAILED - Cannot read: empty.wav (it is not a readable audio file)" },
         { "not audio", "text.flac", [] (const juce::File& f) { f.replaceWithText ("hello"); },
           "FAILED - Cannot read: text.flac (it is not a readable audio file)" },
-        { "wrongly named", "take.flac",
-          [] (const juce::File& f) { qv_test::audio::writeWav (f, qv_test::audio::sine (8000, 0.5, 200), 8000); },
-          "FAILED - Cannot read: take.flac (it is not a readable audio file)" },
         { "truncated", "cut.wav",
           [&] (const juce::File& f)
           {

@@ -28,7 +28,8 @@ constexpr double transportBpm = 100.0;
 
 bool needsTranscoding (const juce::File& file)
 {
-    return ! file.hasFileExtension ("wav;aiff;aif;flac");
+    // By what the file holds, as the transcoder and the analysis decide.
+    return WavTranscoder::needsTranscoding (file);
 }
 
 bool isBelow (PluginModelObject* node, const PluginModelObject* ancestor)

@@ -132,7 +132,7 @@ TEST_F (StandaloneControllerTest, aFileWithoutReadableAudioIsRefusedAndTheOpenFi
         { write ("cut header.wav", { wavBytes.getData(), 30 }), false },
         { write ("empty.flac", {}), false },
         { write ("text.mp3", { text.toRawUTF8(), text.getNumBytesAsUTF8() }), false },
-        { write ("flac inside.wav", flacBytes), false }, // read by its name, as the analysis reads it
+        { write ("flac inside.wav", flacBytes), true },  // read by what its bytes hold, as the analysis reads it
         { write ("wav inside.mp3", wavBytes), true },    // decoded whatever its name says
         { sixChannels, false },                          // refused as the command line refuses it
     };
