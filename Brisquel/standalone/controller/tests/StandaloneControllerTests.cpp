@@ -2,6 +2,7 @@
 
 #include <Brisquel/analysis/model/AnalysableChunk.h>
 #include <Brisquel/analysis/scheduler/AnalysisManager.h>
+#include <Brisquel/files/decoding/WavTranscoder.h>
 #include <Brisquel/parameters/ProductParameters.h>
 #include <Brisquel/processor/AudioProcessor.h>
 
@@ -40,7 +41,7 @@ protected:
 
 juce::Array<juce::File> tempWavs()
 {
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).findChildFiles (juce::File::findFiles, false, "temp_*.wav");
+    return WavTranscoder::getTranscodeFolder().findChildFiles (juce::File::findFiles, false, "temp_*.wav");
 }
 } // namespace
 
@@ -64,7 +65,8 @@ TEST_F (StandaloneControllerTest, openingOtherFormatsMakesATemporaryWavThatIsDel
         firstTemporary = rig.controller->getTranscodedFile();
         EXPECT_TRUE (firstTemporary.existsAsFile());
         EXPECT_TRUE (firstTemporary.getFileName().startsWith ("temp_"));
-        EXPECT_EQ (firstTemporary.getParentDirectory(), juce::File::getSpecialLocation (juce::File::tempDirectory));
+        // The program's own folder, which it tidies; not the system's.
+        EXPECT_EQ (firstTemporary.getParentDirectory(), WavTranscoder::getTranscodeFolder());
         ASSERT_NE (rig.controller->getAnalysable(), nullptr);
         EXPECT_EQ (rig.controller->getAnalysable()->getId(), "take");
         EXPECT_EQ (rig.controller->getAudioFile(), take); // the user's file, not the temporary one
@@ -198,27 +200,28 @@ TEST_F (StandaloneControllerTest, eachTranscodingOutcomeIsLoggedOnce)
     const auto text = home().getChildFile ("text.mp3");
     ASSERT_TRUE (text.replaceWithText ("just some text, not audio"));
     const juce::String prefix ("StandaloneController::transcodeToWavIfNeeded - ");
-    // A file where the temporary folder should be: no WAV can be made there.
-    const auto noTemporaryFolder = home().getChildFile ("a file, not a folder");
-    ASSERT_TRUE (noTemporaryFolder.replaceWithText ("x"));
+    // A file where the transcode folder should be: no WAV can be made there.
+    const auto transcodeFolder = WavTranscoder::getTranscodeFolder();
 
     struct Case
     {
         const char* name;
         juce::File file;
-        juce::File temporaryFolder;
+        bool folderBlocked;
         juce::String expected;
     };
     const Case cases[] = {
-        { "decoded and written", take, home(), prefix + "Transcoded to: " },
-        { "not decodable", text, home(), prefix + "Failed to load: " + text.getFullPathName() },
-        { "not writable", take, noTemporaryFolder, prefix + "Failed to save WAV: " + noTemporaryFolder.getFullPathName() },
+        { "decoded and written", take, false, prefix + "Transcoded to: " },
+        { "not decodable", text, false, prefix + "Failed to load: " + text.getFullPathName() },
+        { "not writable", take, true, prefix + "Failed to save WAV: " + transcodeFolder.getFullPathName() },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const qv_test::ScopedEnvironment temporary ("TMPDIR", c.temporaryFolder.getFullPathName());
+        transcodeFolder.deleteRecursively();
+        if (c.folderBlocked)
+            ASSERT_TRUE (transcodeFolder.getParentDirectory().createDirectory() && transcodeFolder.replaceWithText ("x"));
         const auto before = readLogs().length();
         const auto wav = StandaloneController::transcodeToWavIfNeeded (c.file);
         wav.deleteFile();
@@ -230,6 +233,7 @@ TEST_F (StandaloneControllerTest, eachTranscodingOutcomeIsLoggedOnce)
         ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
         EXPECT_TRUE (lines[0].startsWith (c.expected)) << lines[0];
     }
+    transcodeFolder.deleteFile();
 }
 
 TEST_F (StandaloneControllerTest, withNoFileTheTransportStaysStoppedAndOutputsSilence)
