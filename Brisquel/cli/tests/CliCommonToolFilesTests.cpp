@@ -253,6 +253,7 @@ TEST_F (CliCommonToolFilesTest, filesAsCommonToolsWriteThemAreReadAsFfprobeReads
         // The kind the bytes hold, whatever the name says
         { "W64", make ("take.w64", [&] (auto& f) { return "ffmpeg -v error -i " + quoted (take) + " -f w64 " + quoted (f); }), nullptr, 0 },
         { "Ogg FLAC named .flac", make ("ogg.flac", [&] (auto& f) { return "ffmpeg -v error -i " + quoted (take) + " -c:a flac -f ogg " + quoted (f); }), nullptr, 0 },
+        { "WAV named .flac", write ("wav_inside.flac", qv_test::bytesOf (take)), nullptr, 0 },
         { "BWF cut by 44 bytes", withJunkAndCut (take, home().getChildFile ("cut_bwf.bwf"), 0, 44), nullptr, 6 },
         // Whole files
         { "WAV with 64 KB of zeros after its data chunk", write ("trailing_zeros.wav", trailingZeros), nullptr, 0 },
@@ -302,9 +303,9 @@ TEST_F (CliCommonToolFilesTest, filesAsCommonToolsWriteThemAreReadAsFfprobeReads
 
 // JUCE's reader dropped a frame that libFLAC refused and ran on: exit 0, "done", everything
 // after it 4,096 frames early and the end silent; frames missing from the middle came out as
-// silence with no word. The lost span is silence in its place: the output has the undamaged
-// file's length, lines up with the undamaged file's output after the damage, and a Warning
-// line names the span.
+// silence with no word, and a damaged last frame was refused as a cut. The lost span is
+// silence in its place: the output has the undamaged file's length, lines up with the
+// undamaged file's output after the damage, and a Warning line names the span.
 TEST_F (CliCommonToolFilesTest, aDamagedFlacKeepsItsTimeAndTheRunNamesTheLostSpan)
 {
     const auto wav = home().getChildFile ("noise.wav"), flac = home().getChildFile ("noise.flac");
@@ -314,6 +315,8 @@ TEST_F (CliCommonToolFilesTest, aDamagedFlacKeepsItsTimeAndTheRunNamesTheLostSpa
     const auto size = bytes.getSize();
     auto oneByte = bytes;
     static_cast<char*> (oneByte.getData())[size / 2] ^= 0x10;
+    auto lastCheckSum = bytes;
+    static_cast<char*> (lastCheckSum.getData())[size - 1] ^= 0x10;
     juce::MemoryBlock middleMissing (bytes.getData(), 100 * 1024);
     middleMissing.append (static_cast<const char*> (bytes.getData()) + size - 70 * 1024, 70 * 1024);
 
@@ -351,6 +354,8 @@ TEST_F (CliCommonToolFilesTest, aDamagedFlacKeepsItsTimeAndTheRunNamesTheLostSpa
         { "one byte changed in its middle frame", oneByte, 6.0 },
         { "one byte changed, no length in its header", qv_test::audio::withFlacLength (oneByte, 0), 6.0 },
         { "only its first 100 kB and its last 70 kB", middleMissing, 9.6 },
+        // Refused as "it ends after 9.915 s of its declared 10.000 s", though nothing is missing.
+        { "the check sum of its last frame changed", lastCheckSum, 6.0 },
     };
     for (const auto& c : cases)
     {

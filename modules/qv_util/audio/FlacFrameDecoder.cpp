@@ -82,7 +82,9 @@ struct FlacFrameDecoder::Impl
     {
         auto& impl = of (client);
         impl.crcFailed = status == FLAC__STREAM_DECODER_ERROR_STATUS_FRAME_CRC_MISMATCH;
-        if (! impl.crcFailed)
+        if (impl.crcFailed)
+            impl.handler.checkSumFailed();
+        else
             impl.handler.lostSync();
     }
 

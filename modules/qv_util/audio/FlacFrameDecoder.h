@@ -30,6 +30,9 @@ public:
         virtual bool take (const Frame& frame) = 0;
         /** The decoder lost its way in the bytes (a damaged header or frame, or not FLAC). */
         virtual void lostSync() {}
+        /** A frame was read whole, but its check sum failed: it is damaged, not cut off (a frame
+            cut off ends before its check sum). libFLAC 1.4 drops it. */
+        virtual void checkSumFailed() {}
     };
 
     struct StreamFacts

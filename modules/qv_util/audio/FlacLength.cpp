@@ -21,7 +21,7 @@ namespace
         void reset (juce::int64 stopWhereTheLastBegan)
         {
             end.reset();
-            restarted = joined = false;
+            restarted = joined = damagedAfterItsEnd = false;
             stopAt = stopWhereTheLastBegan;
         }
 
@@ -40,6 +40,7 @@ namespace
                 return false;
             }
             end = frameEnd;
+            damagedAfterItsEnd = false;
             if (decoder.getPosition() > stopAt)
             {
                 joined = true; // the try before went on from here
@@ -48,8 +49,12 @@ namespace
             return true;
         }
 
+        void checkSumFailed() override { damagedAfterItsEnd = end.has_value(); }
+
         std::optional<juce::int64> end;
         bool restarted = false, joined = false;
+        /** A frame after the run's last one was read whole with a failed check sum. */
+        bool damagedAfterItsEnd = false;
 
     private:
         FlacFrameDecoder& decoder;
@@ -63,6 +68,7 @@ juce::int64 countDecodableFlacFrames (juce::InputStream& stream, juce::int64 dec
     {
         TailRun* run = nullptr;
         bool take (const FlacFrameDecoder::Frame& frame) override { return run->take (frame); }
+        void checkSumFailed() override { run->checkSumFailed(); }
     } forward;
     FlacFrameDecoder decoder (stream, forward);
     TailRun run (decoder);
@@ -92,6 +98,10 @@ juce::int64 countDecodableFlacFrames (juce::InputStream& stream, juce::int64 dec
             found = juce::jmax (found, *run.end);
             if (declaredFrames <= 0 || found >= declaredFrames)
                 return found;
+            // Its last frames were there but damaged, not cut off: the header's length stands,
+            // the reader reads silence for them.
+            if (run.damagedAfterItsEnd && ! run.restarted)
+                return declaredFrames;
         }
         if (from == audioStart)
             return found;

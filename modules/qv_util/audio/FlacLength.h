@@ -9,7 +9,8 @@ namespace qv_util
     or without a length in its header (`declaredFrames`, 0 when it names none), and also when
     it holds more than its header says. Fewer than `declaredFrames` when it ends early: JUCE's
     reader makes up what is missing as silence and says the read went well, so a file cut off
-    would be processed as whole.
+    would be processed as whole. A last frame that was read whole but whose check sum failed is
+    damaged, not missing: then the header's length stands.
 
     Only the tail is read: the decoder finds the frames in its last 64 KB and decodes them to
     the end. Wider tails are tried when a tag or damage leaves none there, or when the frames

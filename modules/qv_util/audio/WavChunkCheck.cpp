@@ -114,6 +114,16 @@ Walked visitWavChunks (juce::InputStream& stream, Visit&& visit, DataSkip dataSk
     stream.setPosition (origin);
     return walked;
 }
+/** Whether an extensible format names few enough channels for JUCE's reader: the channels its
+    mask leaves unnamed it numbers as discrete channel types from 128 up, past the enum's range
+    (undefined) once they are more than 128. Far more than any recording has. */
+bool extensibleChannelsFit (juce::InputStream& stream, const WavChunk& format)
+{
+    stream.setPosition (format.start);
+    const auto tag = (juce::uint16) stream.readShort();
+    const auto channels = (juce::uint16) stream.readShort();
+    return tag != 0xfffe || channels <= 64;
+}
 } // namespace
 
 AudioDataChunk findWavDataChunk (juce::InputStream& stream)
@@ -177,6 +187,8 @@ bool wavChunksAreBounded (juce::InputStream& stream)
                                             // there. Every other chunk is read whole, so it must fit.
                                             if (chunk.id != chunkId ("data") && (chunk.start > total || (juce::uint64) (total - chunk.start) < chunk.length))
                                                 bounded = false;
+                                            else if (chunk.id == chunkId ("fmt ") && chunk.length >= 16)
+                                                bounded = extensibleChannelsFit (stream, chunk);
                                             return bounded;
                                         });
     return bounded && walked == Walked::toItsEnd;

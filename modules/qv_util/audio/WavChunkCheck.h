@@ -8,8 +8,9 @@ namespace qv_util
 {
 /** Whether the chunks of a RIFF/RF64 WAVE stream lie inside the stream, so that JUCE's WAV
     reader, which takes memory for a metadata chunk as large as its header says, is bounded by
-    the file: every chunk but the sample data must end inside the stream. Reads from the
-    stream's position and puts it back there. [any thread] */
+    the file: every chunk but the sample data must end inside the stream, and an extensible
+    format names at most 64 channels. Reads from the stream's position and puts it back there.
+    [any thread] */
 [[nodiscard]] bool wavChunksAreBounded (juce::InputStream& stream);
 
 /** Where the sample data of a RIFF/RF64 WAVE stream starts and the size its chunk names, found

@@ -185,7 +185,8 @@ TEST_F (OpenedFileTest, aFlacFileThatEndsBeforeItsHeaderSaysHasNoReaderAndSaysWh
 // The check reads the file's tail, whatever else the file holds or lacks: libFLAC's seek to
 // the last sample, without a seek table, crept through the last frames one read at a time
 // (168,750 reads of a two-hour file). The frames of a tail that a tag follows, or whose last
-// frame is damaged, are counted as far as they decode. The count is the file's length also
+// frame is damaged, are counted as far as they decode, or to the header's length where that
+// frame was read whole and only failed its check sum (it is damaged, not cut off). The count is the file's length also
 // where its header names none (written to a pipe) or half of it, and a copy of its start
 // appended to it (whose frames are numbered from 0 again) is no end.
 TEST_F (OpenedFileTest, aFlacFileIsCountedFromItsTailWithOrWithoutASeekTable)
@@ -199,8 +200,9 @@ TEST_F (OpenedFileTest, aFlacFileIsCountedFromItsTailWithOrWithoutASeekTable)
     auto tagged = seekable;
     tagged.append ("TAG", 3);
     tagged.append (juce::HeapBlock<char> (125, true), 125); // an ID3v1 tag, as some players append
-    auto damaged = seekable;
+    auto damaged = seekable, checkSumDamaged = seekable;
     static_cast<char*> (damaged.getData())[damaged.getSize() - 20] ^= 0x55;
+    static_cast<char*> (checkSumDamaged.getData())[checkSumDamaged.getSize() - 1] ^= 0x55;
     auto copiedStart = seekable;
     copiedStart.append (seekable.getData(), 200 * 1024);
 
@@ -216,7 +218,8 @@ TEST_F (OpenedFileTest, aFlacFileIsCountedFromItsTailWithOrWithoutASeekTable)
         { "silence in the largest blocks", encode ("silence", qv_test::audio::silence (8000.0, 600.0), 8, { "--lax", "-b", "65535", "--no-seektable" }),
           frames, frames, frames },
         { "a tag after the frames", tagged, frames, frames, frames },
-        { "its last frame damaged", damaged, frames, frames - 65535, frames - 1 },
+        { "its last frame damaged", damaged, frames, frames - 65535, frames },
+        { "its last frame's check sum damaged", checkSumDamaged, frames, frames, frames },
         { "a header that claims an hour more", qv_test::audio::withFlacLength (seekable, frames + 8000 * 3600), frames + 8000 * 3600,
           frames, frames },
         { "a header that names no length", qv_test::audio::withFlacLength (seekable, 0), 0, frames, frames },
