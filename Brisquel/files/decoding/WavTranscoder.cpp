@@ -112,7 +112,7 @@ FfmpegAudioDecoder::Decoded WavTranscoder::loadWholeFile (const juce::File& file
 {
     const auto opened = qv_util::OpenedFile::open (file);
     // Compressed files always go through FFmpeg, which drops the encoder's delay and padding.
-    if (needsTranscoding (file))
+    if (needsTranscoding (opened))
         return FfmpegAudioDecoder::decodeFile (opened, limits);
 
     FfmpegAudioDecoder::Decoded result;
