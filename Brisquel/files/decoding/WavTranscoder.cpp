@@ -156,8 +156,12 @@ FfmpegAudioDecoder::Decoded WavTranscoder::loadWholeFile (const juce::File& file
 
 juce::String WavTranscoder::findProblemReadingAsIs (const juce::File& file)
 {
+    return findProblemReadingAsIs (qv_util::OpenedFile::open (file));
+}
+
+juce::String WavTranscoder::findProblemReadingAsIs (const qv_util::OpenedFile& opened)
+{
     // The reader is picked by the file's extension, as the analysis picks it.
-    const auto opened = qv_util::OpenedFile::open (file);
     juce::String fault;
     const auto reader = qv_util::createAudioFileReader (opened, fault);
 

@@ -26,6 +26,8 @@ public:
     /** Why the file cannot be read as it stands (a WAV, AIFF or FLAC file, or a WAV made
         here): the reason in a few words, or empty when it holds audio that can be read. */
     [[nodiscard]] static juce::String findProblemReadingAsIs (const juce::File& file);
+    /** The same for a file opened already, so that what was checked of it is what is read. */
+    [[nodiscard]] static juce::String findProblemReadingAsIs (const qv_util::OpenedFile& opened);
 
     /** An empty file when no transcoding is needed, the file does not exist or it fails;
         otherwise the new WAV file, in the transcode folder (getTranscodeFolder()). */

@@ -1,6 +1,7 @@
 #include "StandaloneController.h"
 
 #include "StandalonePlaybackSource.h"
+#include "SessionAudio.h"
 #include "StandaloneSerialisationManager.h"
 
 #include <Brisquel/analysis/model/Analysable.h>
@@ -73,9 +74,9 @@ StandaloneController::StandaloneController()
     serialisationManager = std::make_shared<StandaloneSerialisationManager> (this);
 
     createRequiredDirectories();
-}
     // The WAVs of compressed recordings that killed windows and runs were decoding.
     WavTranscoder::removeLeftovers();
+}
 
 StandaloneController::~StandaloneController()
 {
@@ -98,6 +99,13 @@ juce::File StandaloneController::transcodeToWavIfNeeded (const juce::File& file)
     return WavTranscoder::transcodeToWavIfNeeded (file);
 }
 
+juce::Result StandaloneController::refuseOpening (const juce::File& file, const juce::String& message)
+{
+    lastOpenError = message;
+    qv_util::logWarning ("StandaloneController::openAudioFile - " + message + " " + file.getFullPathName());
+    return juce::Result::fail (message);
+}
+
 juce::Result StandaloneController::openAudioFile (const juce::File& file, const brisquel::AnalysableState* state,
                                                   juce::InputStream* legacyStream)
 {
@@ -108,20 +116,14 @@ juce::Result StandaloneController::openAudioFile (const juce::File& file, const 
     // Everything is checked before anything is replaced: a file without readable audio
     // leaves the open file, its analysis and its temporary WAV as they were. Every reader
     // opens it without waiting; a named pipe or a device in its place is named as such.
-    const auto refuse = [this, &file] (const juce::String& message)
-    {
-        lastOpenError = message;
-        qv_util::logWarning ("StandaloneController::openAudioFile - " + message + " " + file.getFullPathName());
-        return juce::Result::fail (message);
-    };
     const auto couldNotOpen = [&file] (const juce::String& problem)
     { return "Error: Brisquel could not open \"" + file.getFileName() + "\": " + problem + "."; };
 
     if (const auto opened = qv_util::OpenedFile::open (file); ! opened.isOpen())
-        return refuse (couldNotOpen ("it " + opened.getFault()));
+        return refuseOpening (file, couldNotOpen ("it " + opened.getFault()));
 
     if (const auto refusal = input_audio_file::channelRefusal (file); refusal.isNotEmpty())
-        return refuse ("Error: " + refusal);
+        return refuseOpening (file, "Error: " + refusal);
 
     juce::File fresh;
     juce::String problem;
@@ -140,25 +142,67 @@ juce::Result StandaloneController::openAudioFile (const juce::File& file, const 
     {
         if (fresh != juce::File())
             fresh.deleteFile();
-        return refuse (couldNotOpen (problem));
+        return refuseOpening (file, couldNotOpen (problem));
     }
 
+    adoptAudioFile (file, file.getFullPathName().toStdString(), fresh, DryAudioFile (fresh != juce::File() ? fresh : file), state,
+                    legacyStream);
+    return juce::Result::ok();
+}
+
+juce::Result StandaloneController::openSessionAudio (SessionAudio& audio, const brisquel::AnalysableState* state,
+                                                     juce::InputStream* legacyStream)
+{
+    lastOpenError = {};
+    const auto& file = audio.getFile();
+    if (const auto refusal = input_audio_file::channelRefusal (audio.getFacts(), file); refusal.isNotEmpty())
+        return refuseOpening (file, "Error: " + refusal);
+
+    // The analysis reads what was measured: the WAV decoded from the opened file, or the opened
+    // file itself. An older stream's analysis reads its file by name, which must still be the
+    // one opened.
+    if (legacyStream != nullptr)
+        if (const auto replaced = audio.findReplacement(); replaced.isNotEmpty())
+            return refuseOpening (file, replaced);
+
+    const auto decoded = audio.takeDecoded();
+    const auto problem = decoded != juce::File() ? WavTranscoder::findProblemReadingAsIs (decoded)
+                                                 : WavTranscoder::findProblemReadingAsIs (audio.getOpened());
+    if (problem.isNotEmpty())
+    {
+        if (decoded != juce::File())
+            decoded.deleteFile();
+        return refuseOpening (file, "Error: Brisquel could not open \"" + file.getFileName() + "\": " + problem + ".");
+    }
+
+    const auto dry = decoded != juce::File() ? DryAudioFile (decoded) : DryAudioFile (audio.getOpened());
+    adoptAudioFile (file, audio.getPath(), decoded, dry, state, legacyStream);
+    return juce::Result::ok();
+}
+
+void StandaloneController::adoptAudioFile (const juce::File& file, std::string path, const juce::File& decoded, const DryAudioFile& dry,
+                                           const brisquel::AnalysableState* state, juce::InputStream* legacyStream)
+{
     audioFile = file;
+    audioFilePath = std::move (path);
     if (transcodedFile != juce::File())
         transcodedFile.deleteFile();
-    transcodedFile = fresh;
+    transcodedFile = decoded;
 
-    const auto prepared = fresh != juce::File() ? fresh : file;
+    // A decoded WAV is read through one open of it, and its name goes at once: no end of the
+    // window (a signal, a crash) leaves the recording's copy behind.
+    const auto read = decoded != juce::File() && dry.getFile() == decoded ? DryAudioFile (WavTranscoder::holdAndRemoveName (decoded))
+                                                                          : dry;
     const auto name = file.getFileNameWithoutExtension();
-
     if (state != nullptr)
-        analysable = Analysable::createFromState (name, this, prepared, *state, juce::File(), false);
+        analysable = Analysable::createFromState (name, this, read, *state, juce::File());
+    else if (legacyStream != nullptr)
+        analysable = Analysable::createFromLegacyStream (name, this, read, *legacyStream, juce::File());
     else
-        analysable = Analysable::create (name, this, prepared, legacyStream, juce::File());
+        analysable = Analysable::create (name, this, read, juce::File());
 
     updatePlaybackSource();
     broadcast ([] (PluginModelObject* node) { node->analysablePlaybackRegionChanged(); });
-    return juce::Result::ok();
 }
 
 juce::Result StandaloneController::initFromAudioFile (const juce::File& file)
@@ -166,18 +210,9 @@ juce::Result StandaloneController::initFromAudioFile (const juce::File& file)
     return openAudioFile (file, nullptr, nullptr);
 }
 
-bool StandaloneController::initFromProto (const brisquel::StandaloneState& state)
+bool StandaloneController::initFromProto (const brisquel::StandaloneState& state, SessionAudio& audio)
 {
-    lastOpenError = {};
-    const auto path = qv_util::stringFromUtf8 (state.audio_file_path()).value_or (juce::String());
-    if (path.isEmpty() || ! qv_util::folders::isFullPathFromOutside (path))
-        return false;
-
-    const juce::File file (path);
-    if (! file.existsAsFile())
-        return false;
-
-    return openAudioFile (file, state.has_analysable_state() ? &state.analysable_state() : nullptr, nullptr).wasOk();
+    return openSessionAudio (audio, state.has_analysable_state() ? &state.analysable_state() : nullptr, nullptr).wasOk();
 }
 
 juce::String StandaloneController::readLegacyAudioPath (juce::InputStream& stream)
@@ -185,18 +220,11 @@ juce::String StandaloneController::readLegacyAudioPath (juce::InputStream& strea
     return qv_util::readUtf8StringOrEmpty (stream, "StandaloneController::readLegacyAudioPath");
 }
 
-bool StandaloneController::initFromLegacyStream (juce::InputStream& stream)
+bool StandaloneController::initFromLegacyStream (juce::InputStream& stream, SessionAudio& audio)
 {
-    lastOpenError = {};
-    const auto path = readLegacyAudioPath (stream);
-    if (path.isEmpty() || ! qv_util::folders::isFullPathFromOutside (path))
-        return false;
-
-    const juce::File file (path);
-    if (! file.existsAsFile())
-        return false;
-
-    return openAudioFile (file, nullptr, &stream).wasOk();
+    // The analysable record follows the path, which was read already.
+    readLegacyAudioPath (stream);
+    return openSessionAudio (audio, nullptr, &stream).wasOk();
 }
 
 //==============================================================================

@@ -13,7 +13,10 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <string>
 
+class DryAudioFile;
+class SessionAudio;
 class StandalonePlaybackSource;
 
 namespace brisquel
@@ -80,11 +83,14 @@ public:
         is needed or it failed. */
     [[nodiscard]] static juce::File transcodeToWavIfNeeded (const juce::File& file);
 
-    /** Restores a session: false (and nothing changes) when its audio file does not exist or
-        holds no audio that can be read; `getLastOpenError` then says which. */
-    bool initFromProto (const brisquel::StandaloneState& state);
-    /** Restores a session of the older stream format; false as for `initFromProto`. */
-    bool initFromLegacyStream (juce::InputStream& stream);
+    /** Restores a session from its audio file as it was measured (opened once, a compressed
+        one decoded once): its decoded WAV is taken over, and a file read as it stands must
+        still be the one opened. False (and nothing changes) when it holds no audio that can be
+        read; `getLastOpenError` then says why. */
+    bool initFromProto (const brisquel::StandaloneState& state, SessionAudio& audio);
+    /** Restores a session of the older stream format, the stream at its start; false as for
+        `initFromProto`. */
+    bool initFromLegacyStream (juce::InputStream& stream, SessionAudio& audio);
 
     /** The "Error: ..." text of the last opening that failed for its audio file's content;
         empty when the file was missing or the last opening succeeded. */
@@ -109,6 +115,9 @@ public:
 
     //==============================================================================
     [[nodiscard]] const juce::File& getAudioFile() const noexcept { return audioFile; }
+    /** The open audio file's path as the system names it (its bytes need not be UTF-8): what a
+        session stores. */
+    [[nodiscard]] const std::string& getAudioFilePath() const noexcept { return audioFilePath; }
     [[nodiscard]] const juce::File& getTranscodedFile() const noexcept { return transcodedFile; }
     [[nodiscard]] std::shared_ptr<Analysable> getAnalysable() const { return analysable; }
     [[nodiscard]] bool isWaitingForProcessedFile() const noexcept { return waitingForProcessedFile; }
@@ -150,6 +159,12 @@ public:
 
 private:
     juce::Result openAudioFile (const juce::File& file, const brisquel::AnalysableState* state, juce::InputStream* legacyStream);
+    juce::Result openSessionAudio (SessionAudio& audio, const brisquel::AnalysableState* state, juce::InputStream* legacyStream);
+    /** Takes the checked file as the open one and builds its analysis from `dry` (the file
+        itself, or `decoded`, the WAV decoded from it, which becomes this controller's to delete). */
+    void adoptAudioFile (const juce::File& file, std::string path, const juce::File& decoded, const DryAudioFile& dry,
+                         const brisquel::AnalysableState* state, juce::InputStream* legacyStream);
+    juce::Result refuseOpening (const juce::File& file, const juce::String& message);
     void updatePlaybackSource();
     void rebuildPlaybackSource (std::shared_ptr<juce::AudioFormatReader> reader);
     void renderFromTransport (juce::AudioBuffer<float>& buffer, StandalonePlaybackSource* source, int startSample,
@@ -162,6 +177,7 @@ private:
     std::atomic<double> sampleRate { 44100.0 };
     int maximumBlockSize = 512;
     juce::File audioFile;
+    std::string audioFilePath;
     juce::File transcodedFile;
     juce::String lastOpenError;
     std::shared_ptr<Analysable> analysable;

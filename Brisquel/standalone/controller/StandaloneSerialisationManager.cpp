@@ -1,5 +1,7 @@
 #include "StandaloneSerialisationManager.h"
 
+#include "SessionAudio.h"
+
 #include <Brisquel/analysis/model/Analysable.h>
 #include <Brisquel/files/decoding/InputAudioFile.h>
 #include <Brisquel/settings/ApplicationSettings.h>
@@ -58,23 +60,6 @@ juce::String notASessionMessage (const juce::File& file, std::string_view conten
            + (isAudioFile (file, content) ? juce::String (" It is an audio file: open it with Import... in the File menu.") : juce::String());
 }
 
-/** Why the audio file a session names cannot be opened before anything is read of it: it is
-    missing, a folder, something other than a regular file, or empty. */
-juce::String audioFileRefusal (const juce::File& audio)
-{
-    const auto opened = qv_util::OpenedFile::open (audio);
-    using Kind = qv_util::OpenedFile::Kind;
-    if (opened.getKind() == Kind::missing)
-        return "Error: The audio file of this session was not found: " + audio.getFullPathName();
-    if (opened.getKind() == Kind::folder)
-        return "Error: The audio file of this session is a folder, not an audio file: " + audio.getFullPathName();
-    if (! opened.isOpen())
-        return "Error: Brisquel could not open \"" + audio.getFileName() + "\": it " + opened.getFault() + ".";
-    if (opened.getSize() == 0)
-        return "Error: The audio file of this session is empty (0 bytes): " + audio.getFullPathName();
-    return {};
-}
-
 juce::String notOpenedMessage (const juce::File& session, const juce::String& why)
 {
     return "Error: The session " + session.getFileName() + " was not opened: " + why + ".";
@@ -82,52 +67,57 @@ juce::String notOpenedMessage (const juce::File& session, const juce::String& wh
 
 /** Why a session, counted but not built, cannot be opened with the audio file it names, or
     empty when it can: its analysis is measured against that recording as it is (its header,
-    or its decoder for the compressed formats), never against what the session claims of it.
-    A message that counts is never an older stream (that begins with a full path, which no
+    or its one decode for the compressed formats), never against what the session claims of
+    it. A message that counts is never an older stream (that begins with a full path, which no
     field's tag does), so its path decides here. */
-juce::String refusalBeforeBuilding (const juce::File& session, std::string_view content, const stored_analysis::Session& counted)
+juce::String refusalBeforeBuilding (const juce::File& session, std::string_view content, const stored_analysis::Session& counted,
+                                    std::optional<SessionAudio>& audio)
 {
-    const auto audioPath = qv_util::stringFromUtf8Replacing (counted.audioFilePath);
-    if (! qv_util::folders::isFullPathFromOutside (audioPath))
-        return notASessionMessage (session, content);
-
-    const juce::File audio (audioPath);
-    if (const auto refusal = audioFileRefusal (audio); refusal.isNotEmpty() || ! counted.analysis.has_value())
+    juce::String refusal;
+    audio = SessionAudio::open (counted.audioFilePath, refusal);
+    if (! audio.has_value())
+        return refusal.isNotEmpty() ? refusal : notASessionMessage (session, content);
+    if (! audio->measure (refusal) || ! counted.analysis.has_value())
         return refusal;
 
-    const auto facts = input_audio_file::readExactFacts (audio);
-    if (! facts.readable)
-        return "Error: Brisquel could not open \"" + audio.getFileName() + "\": it " + facts.fault + ".";
-
+    const auto& facts = audio->getFacts();
     const auto& stored = *counted.analysis;
-    if (const auto impossible = Analysable::findImpossibleStoredState (stored, facts.lengthInSamples, facts.sampleRate);
-        impossible.isNotEmpty())
-        return notOpenedMessage (session, "it " + impossible);
+    const auto impossible = [&] (const stored_analysis::Counts& counts)
+    { return Analysable::findImpossibleStoredState (counts, facts.lengthInSamples, facts.sampleRate); };
+
+    // Its curves come last: a recording replaced by a shorter one is named as such, not by the
+    // curves the new one could not hold.
+    auto withoutCurves = stored;
+    withoutCurves.valuesInLongestCurve = 0;
+    if (const auto found = impossible (withoutCurves); found.isNotEmpty())
+        return notOpenedMessage (session, "it " + found);
 
     // A recording replaced after the session was saved: its stored analysis covers other
     // audio, and its results could not be written. The session is left as it is, so that
     // nothing of it is lost; the open file stays open.
-    if (const auto mismatch = input_audio_file::storedFormatMismatch (facts, audio, stored.lengthInSamples, stored.sampleRate);
+    if (const auto mismatch = input_audio_file::storedFormatMismatch (facts, audio->getFile(), stored.lengthInSamples, stored.sampleRate);
         mismatch.isNotEmpty())
         return notOpenedMessage (session, mismatch);
+
+    if (const auto found = impossible (stored); found.isNotEmpty())
+        return notOpenedMessage (session, "it " + found);
     return {};
 }
 
 /** The same for a session of the older stream, whose regions are the one count it builds
-    from: only they are measured, and only once its audio file opens (until then nothing of
-    the stream is read). */
-juce::String legacyRefusalBeforeBuilding (const juce::File& session, juce::InputStream& stream)
+    from: only they are measured. */
+juce::String legacyRefusalBeforeBuilding (const juce::File& session, std::string_view content, juce::InputStream& stream,
+                                          std::optional<SessionAudio>& audio)
 {
     const auto head = legacy_stream::readStandaloneSessionHead (stream);
-    const juce::File audio (head.audioFilePath);
-    if (! head.regions.has_value() || ! qv_util::folders::isFullPathFromOutside (head.audioFilePath)
-        || audioFileRefusal (audio).isNotEmpty())
-        return {};
+    juce::String refusal;
+    audio = SessionAudio::open (head.audioFilePath.toStdString(), refusal);
+    if (! audio.has_value())
+        return refusal.isNotEmpty() ? refusal : notASessionMessage (session, content);
+    if (! audio->measure (refusal) || ! head.regions.has_value())
+        return refusal;
 
-    const auto facts = input_audio_file::readExactFacts (audio);
-    if (! facts.readable)
-        return {};
-
+    const auto& facts = audio->getFacts();
     stored_analysis::Counts counts;
     counts.regionsInFullestLane = *head.regions;
     if (const auto more = Analysable::findMoreThanItsRecordingHolds (counts, facts.lengthInSamples, facts.sampleRate); more.isNotEmpty())
@@ -179,7 +169,7 @@ bool StandaloneController::StandaloneSerialisationManager::saveState (std::optio
     }
 
     brisquel::StandaloneState state;
-    state.set_audio_file_path (controller->getAudioFile().getFullPathName().toStdString());
+    state.set_audio_file_path (controller->getAudioFilePath());
     analysable->toProto (*state.mutable_analysable_state());
     const auto bytes = state.SerializeAsString();
 
@@ -267,51 +257,43 @@ void StandaloneController::StandaloneSerialisationManager::loadState (std::optio
     }
 
     // Counted before it is parsed: a few bytes can claim millions of chunks or regions, or a
-    // format that would leave an empty analysis in place of the open one.
+    // format that would leave an empty analysis in place of the open one. Its audio file is
+    // opened once, measured, and built from as it was measured.
+    std::optional<SessionAudio> audio;
     const auto counted = stored_analysis::countSession (content->data(), content->size());
     if (counted.has_value())
     {
-        if (const auto refusal = refusalBeforeBuilding (*source, *content, *counted); refusal.isNotEmpty())
+        if (const auto refusal = refusalBeforeBuilding (*source, *content, *counted, audio); refusal.isNotEmpty())
         {
             reportNotOpened (refusal);
             return;
         }
     }
 
-    bool restored = false;
-    juce::String audioPath;
     brisquel::StandaloneState state;
+    bool restored = false;
     if (counted.has_value() && state.ParseFromArray (content->data(), (int) content->size()))
     {
-        audioPath = qv_util::stringFromUtf8Replacing (state.audio_file_path());
-        restored = controller->initFromProto (state);
+        restored = controller->initFromProto (state, *audio);
     }
     else
     {
         qv_util::logInfo ("StandaloneSerialisationManager::loadState - Proto parse failed, trying legacy stream format.");
         juce::MemoryInputStream legacy (content->data(), content->size(), false);
-        if (const auto refusal = legacyRefusalBeforeBuilding (*source, legacy); refusal.isNotEmpty())
+        if (const auto refusal = legacyRefusalBeforeBuilding (*source, *content, legacy, audio); refusal.isNotEmpty())
         {
             reportNotOpened (refusal);
             return;
         }
         legacy.setPosition (0);
-        audioPath = StandaloneController::readLegacyAudioPath (legacy);
-        legacy.setPosition (0);
-        restored = controller->initFromLegacyStream (legacy);
+        restored = controller->initFromLegacyStream (legacy, *audio);
     }
 
     if (! restored)
     {
         // Not made the current file: a later Save must not overwrite this session with
-        // whatever analysis happens to be open. A file that names no audio file by its full
-        // path is no session, and its bytes are not shown as if they were one.
-        if (controller->getLastOpenError().isNotEmpty())
-            reportNotOpened (controller->getLastOpenError());
-        else if (! qv_util::folders::isFullPathFromOutside (audioPath) || isAudioFile (*source, *content))
-            reportNotOpened (notASessionMessage (*source, *content));
-        else
-            reportNotOpened ("Error: The audio file of this session was not found: " + audioPath);
+        // whatever analysis happens to be open.
+        reportNotOpened (controller->getLastOpenError());
         return;
     }
 

@@ -7,6 +7,8 @@
 #include <proto/brisquel_state.pb.h>
 #include <qv_util/files/ProductFolders.h>
 
+#include <cstdio>
+
 using namespace standalone_test;
 using Manager = StandaloneController::StandaloneSerialisationManager;
 
@@ -266,5 +268,85 @@ TEST_F (StandaloneSessionTest, unreadableOrForeignFilesRestoreNothing)
         EXPECT_EQ (manager.getCurrentFile(), std::nullopt);
         manager.loadState (projects.getChildFile ("absent.bqp"));
         EXPECT_EQ (manager.getCurrentFile(), std::nullopt);
+    }
+}
+
+// A session's audio path is taken as the system takes it, as the command line takes its paths:
+// a ".." is the folder reached through it (after a link, the parent of the link's target), and a
+// name whose bytes are not UTF-8 is found, opened and stored again under those very bytes.
+TEST_F (StandaloneSessionTest, theAudioPathIsTakenAsTheSystemTakesIt)
+{
+    const auto voice = writeVoice ("voice.wav", 2.0);
+    const auto session = projects.getChildFile ("voice.bqp");
+    brisquel::StandaloneState saved;
+    {
+        ControllerRig rig;
+        ASSERT_TRUE (rig.controller->initFromAudioFile (voice).wasOk());
+        ASSERT_TRUE (managerOf (*rig.controller).saveState (session));
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (session.loadFileAsData (bytes));
+        ASSERT_TRUE (saved.ParseFromArray (bytes.getData(), (int) bytes.getSize()));
+    }
+
+    // The link's target holds no voice; the folder above it holds another, shorter one.
+    const auto elsewhere = home().getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.getChildFile ("inner").createDirectory());
+    ASSERT_TRUE (qv_test::audio::writeWav (elsewhere.getChildFile ("voice.wav"), constant (48000.0, 1.0, 0.25f), 48000.0));
+    ASSERT_TRUE (elsewhere.getChildFile ("inner").createSymbolicLink (home().getChildFile ("linkdir"), true));
+    const auto home8 = home().getFullPathName().toStdString();
+    const auto rawName = home8 + "/voice\xff.wav";
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (voice.loadFileAsData (bytes));
+        std::FILE* out = std::fopen (rawName.c_str(), "wb");
+        ASSERT_NE (out, nullptr);
+        EXPECT_EQ (std::fwrite (bytes.getData(), 1, bytes.getSize(), out), bytes.getSize());
+        std::fclose (out);
+    }
+
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        /** Empty when the session opens. */
+        juce::String told;
+    };
+    const Case cases[] = {
+        { "through a missing folder", home8 + "/nosuchdir/../voice.wav",
+          "Error: The audio file of this session was not found: " + home().getFullPathName() + "/nosuchdir/../voice.wav" },
+        { "through a link", home8 + "/linkdir/../voice.wav",
+          "Error: The session moved.bqp was not opened: its audio file has changed since it was saved: voice.wav holds 1.0 s at "
+          "48000 Hz, the session was made for 2.0 s at 48000 Hz." },
+        { "through a folder that is there", home8 + "/elsewhere/../voice.wav", {} },
+        { "a name that is not UTF-8", rawName, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto state = saved;
+        state.set_audio_file_path (c.path);
+        const auto moved = projects.getChildFile ("moved.bqp");
+        const auto bytes = state.SerializeAsString();
+        ASSERT_TRUE (moved.replaceWithData (bytes.data(), bytes.size()));
+
+        ControllerRig rig;
+        auto& manager = managerOf (*rig.controller);
+        manager.loadState (moved);
+        EXPECT_EQ (manager.getLastLoadError(), c.told);
+        if (c.told.isNotEmpty())
+        {
+            EXPECT_EQ (rig.controller->getAnalysable(), nullptr);
+            continue;
+        }
+        ASSERT_NE (rig.controller->getAnalysable(), nullptr);
+
+        // Saved again, the session names the file the system reached, by its bytes.
+        const auto again = projects.getChildFile ("again.bqp");
+        ASSERT_TRUE (manager.saveState (again));
+        juce::MemoryBlock savedAgain;
+        ASSERT_TRUE (again.loadFileAsData (savedAgain));
+        brisquel::StandaloneState reread;
+        ASSERT_TRUE (reread.ParseFromArray (savedAgain.getData(), (int) savedAgain.getSize()));
+        EXPECT_EQ (reread.audio_file_path(), c.path == rawName ? rawName : voice.getFullPathName().toStdString());
     }
 }

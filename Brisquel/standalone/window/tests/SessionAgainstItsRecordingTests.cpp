@@ -15,6 +15,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -60,6 +62,17 @@ bool encodeMp3 (const juce::File& wav, const juce::File& mp3)
     return ffmpeg.start (juce::StringArray { "ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", wav.getFullPathName(), "-c:a",
                                              "libmp3lame", "-b:a", "128k", mp3.getFullPathName() })
         && ffmpeg.waitForProcessToFinish (60000) && ffmpeg.getExitCode() == 0 && mp3.getSize() > 0;
+}
+
+/** A copy of the file under a name of raw bytes, which no juce::File can name. */
+bool copyToRawName (const juce::File& from, const std::string& to)
+{
+    juce::MemoryBlock bytes;
+    if (! from.loadFileAsData (bytes))
+        return false;
+    std::ofstream out (to, std::ios::binary);
+    out.write (static_cast<const char*> (bytes.getData()), (std::streamsize) bytes.getSize());
+    return out.good();
 }
 
 /** The built program this test started: its child whose executable is the program. */
@@ -136,6 +149,18 @@ TEST_F (SessionAgainstItsRecording, isMeasuredBeforeItIsBuiltAndRefusedInThePopu
     ASSERT_TRUE (folder.createDirectory());
     const auto empty = home().getChildFile ("empty.wav");
     ASSERT_TRUE (empty.create());
+    auto oneFrameMore = audio::sine (48000.0, 4.0, 220.0, 0.3f, 1);
+    oneFrameMore.setSize (1, oneFrameMore.getNumSamples() + 1, true, true);
+    const auto longer = home().getChildFile ("longer.wav");
+    ASSERT_TRUE (audio::writeWav (longer, oneFrameMore, 48000.0));
+    // A link to a folder: through its "..", the system reaches the folder above its target,
+    // which holds a take of its own.
+    const auto elsewhere = home().getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.getChildFile ("inner").createDirectory());
+    ASSERT_TRUE (audio::writeWav (elsewhere.getChildFile ("take.wav"), audio::sine (48000.0, 2.0, 330.0, 0.3f, 1), 48000.0));
+    ASSERT_TRUE (elsewhere.getChildFile ("inner").createSymbolicLink (home().getChildFile ("linkdir"), true));
+    const auto throughLink = home().getFullPathName() + "/linkdir/../take.wav";
+    const auto throughMissing = home().getFullPathName() + "/nosuchdir/../take.wav";
 
     constexpr juce::int64 week = 48000LL * 7 * 24 * 3600, twoHours = 48000LL * 2 * 3600;
     const auto notOpened = [] (const char* name, const juce::String& why)
@@ -173,6 +198,31 @@ TEST_F (SessionAgainstItsRecording, isMeasuredBeforeItIsBuiltAndRefusedInThePopu
           "Error: The audio file of this session is a folder, not an audio file: " + folder.getFullPathName() },
         { "audio_empty", [&] (const Sessions& s) { return withAudioPath (s.ofTake, empty.getFullPathName()); },
           "Error: The audio file of this session is empty (0 bytes): " + empty.getFullPathName() },
+        { "long_curve",
+          [] (const Sessions& s)
+          {
+              return changed (s.ofTake, [] (auto& state)
+                              { state.mutable_analysable_state()->mutable_chunks (0)->mutable_analysis_cache()->mutable_ride_gain_db()->Resize (25000000, 0.0f); });
+          },
+          notOpened ("long_curve", "it holds a curve of 25000000 values in one chunk, where a recording of 4.0 s holds at most 402") },
+        { "huge_parameter_tree",
+          [] (const Sessions& s)
+          {
+              std::string tree ("<PARAMETERS>");
+              for (int i = 0; i < 5000000; ++i)
+                  tree += "<P/>";
+              tree += "</PARAMETERS>";
+              return changed (s.ofTake, [&] (auto& state) { state.mutable_analysable_state()->set_parameter_tree_xml (tree); });
+          },
+          notOpened ("huge_parameter_tree", "it holds a parameter tree of 5000001 elements, where the parameters make 8 at most") },
+        { "one_frame_more", [&] (const Sessions& s) { return withAudioPath (s.ofTake, longer.getFullPathName()); },
+          notOpened ("one_frame_more", "its audio file has changed since it was saved: longer.wav holds 4.0 s (192001 frames) at 48000 Hz, "
+                                       "the session was made for 4.0 s (192000 frames) at 48000 Hz") },
+        { "through_a_missing_folder", [&] (const Sessions& s) { return withAudioPath (s.ofTake, throughMissing); },
+          "Error: The audio file of this session was not found: " + throughMissing },
+        { "through_a_link", [&] (const Sessions& s) { return withAudioPath (s.ofTake, throughLink); },
+          notOpened ("through_a_link", "its audio file has changed since it was saved: take.wav holds 2.0 s at 48000 Hz, the session "
+                                       "was made for 4.0 s at 48000 Hz") },
     };
 
     // A user who answered the consent question on an earlier start.
@@ -253,6 +303,21 @@ TEST_F (SessionAgainstItsRecording, isMeasuredBeforeItIsBuiltAndRefusedInThePopu
                  const auto reopened = session ("after_low");
                  ASSERT_TRUE (saveAsThroughTheFileMenu (x, window, reopened, "measured_after_low"));
                  EXPECT_TRUE (juce::String (read (reopened)).contains (low.getFullPathName())) << "the session of the 800 Hz recording";
+
+                 // A recording whose name is not UTF-8 is found, and saved again under its own bytes.
+                 const auto rawName = home().getFullPathName().toStdString() + "/take\xff.wav";
+                 ASSERT_TRUE (copyToRawName (take, rawName));
+                 const auto ofRaw = session ("of_raw_name");
+                 const auto rawBytes = changed (saved.ofTake, [&] (auto& state) { state.set_audio_file_path (rawName); });
+                 ASSERT_TRUE (ofRaw.replaceWithData (rawBytes.data(), rawBytes.size()));
+                 openThroughTheFileMenu (x, window, ofRaw, "of_raw_name");
+                 pause (3000);
+                 EXPECT_TRUE (x.windowsNamed ("Session not opened").empty()) << "no popup for a recording whose name is not UTF-8";
+                 const auto afterRaw = session ("after_raw_name");
+                 ASSERT_TRUE (saveAsThroughTheFileMenu (x, window, afterRaw, "measured_after_raw_name"));
+                 brisquel::StandaloneState savedAgain;
+                 ASSERT_TRUE (savedAgain.ParseFromString (read (afterRaw)));
+                 EXPECT_EQ (savedAgain.audio_file_path(), rawName) << "the recording's own name";
                  closeWithoutSaving (x, window);
              });
 
@@ -264,4 +329,117 @@ TEST_F (SessionAgainstItsRecording, isMeasuredBeforeItIsBuiltAndRefusedInThePopu
         EXPECT_TRUE (log.contains (logged)) << "the popup says why: " << logged;
     }
     EXPECT_FALSE (log.contains ("of_low.bqp was not opened"));
+}
+
+namespace
+{
+/** A long MP3 made with ffmpeg, as a user's tools make one. */
+bool encodeLongMp3 (const juce::File& mp3, int seconds)
+{
+    juce::ChildProcess ffmpeg;
+    return ffmpeg.start (juce::StringArray { "ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-f", "lavfi", "-i",
+                                             "sine=frequency=220:sample_rate=44100:duration=" + juce::String (seconds), "-ac", "1",
+                                             "-c:a", "libmp3lame", "-b:a", "32k", mp3.getFullPathName() })
+        && ffmpeg.waitForProcessToFinish (180000) && ffmpeg.getExitCode() == 0 && mp3.getSize() > 0;
+}
+
+/** The processor time the process's first thread, its message thread, has used so far. */
+double messageThreadCpuSeconds (int pid)
+{
+    std::ifstream stat ("/proc/" + std::to_string (pid) + "/task/" + std::to_string (pid) + "/stat");
+    std::string text ((std::istreambuf_iterator<char> (stat)), std::istreambuf_iterator<char>());
+    // After the name in parentheses: the state is field 3, user and system time fields 14 and 15.
+    std::istringstream fields (text.substr (text.rfind (')') + 2));
+    std::string field;
+    double ticks = 0.0;
+    for (int number = 3; number <= 15 && fields >> field; ++number)
+        if (number >= 14)
+            ticks += std::stod (field);
+    return ticks / (double) ::sysconf (_SC_CLK_TCK);
+}
+
+/** The session's audio path and stored length, as a save wrote them. */
+std::pair<std::string, juce::int64> storedRecording (const juce::File& session)
+{
+    juce::MemoryBlock bytes;
+    brisquel::StandaloneState state;
+    if (! session.loadFileAsData (bytes) || ! state.ParseFromArray (bytes.getData(), (int) bytes.getSize()))
+        return {};
+    return { state.audio_file_path(), state.analysable_state().length_in_samples() };
+}
+} // namespace
+
+// A session of a long MP3, opened with File ▸ Open…: its recording is decoded once, on a thread of
+// its own, while the window shows its progress and keeps painting; what it is measured from is
+// what it is built from, even when the link it names is swapped to a short MP3 during the decode.
+TEST_F (SessionAgainstItsRecording, ofALongMp3OpensFromOneDecodeWhileTheWindowAnswers)
+{
+    const auto longMp3 = home().getChildFile ("long.mp3");
+    ASSERT_TRUE (encodeLongMp3 (longMp3, 1800)) << "ffmpeg made no MP3";
+    const auto shortMp3 = home().getChildFile ("short.mp3");
+    ASSERT_TRUE (encodeLongMp3 (shortMp3, 4)) << "ffmpeg made no MP3";
+    const auto current = home().getChildFile ("current.mp3");
+    ASSERT_TRUE (longMp3.createSymbolicLink (current, true));
+
+    ApplicationSettings().setValue (SettingsKeys::cookieChoiceSelected, true);
+    EnvironmentOverrides environment;
+    environment.set ("QV_LOG_LEVEL", "WARN");
+    const auto session = home().getChildFile ("long.bqp");
+
+    runOnce ("long_mp3_session",
+             [&] (XConnection& x, Window window)
+             {
+                 const auto pid = programProcess();
+                 ASSERT_TRUE (pid.has_value()) << "the program's process is found";
+                 importThroughTheFileMenu (x, window, current);
+                 pause (5000);
+                 ASSERT_TRUE (saveAsThroughTheFileMenu (x, window, session, "long_mp3_save"));
+                 const auto saved = storedRecording (session);
+                 ASSERT_EQ (saved.first, current.getFullPathName().toStdString());
+                 ASSERT_GT (saved.second, 44100LL * 1799);
+
+                 struct Case
+                 {
+                     const char* name;
+                     bool swapsTheLink;
+                 };
+                 for (const auto& c : { Case { "as_saved", false }, Case { "link_swapped", true } })
+                 {
+                     SCOPED_TRACE (c.name);
+                     const auto dialog = chooseUntilWindowOpens (x, window, { XK_Down, XK_Down }, juce::String ("long_open_") + c.name,
+                                                                 "Please select the input file");
+                     ASSERT_TRUE (dialog.has_value()) << "the open dialog opened";
+                     typeIntoFileDialog (x, *dialog, session, juce::String ("long_open_dialog_") + c.name);
+
+                     const auto progress = waitForWindow (x, "Opening Session", 20000);
+                     ASSERT_TRUE (progress.has_value()) << "the window shows that the session is being opened";
+                     x.saveScreenshot (*progress, programScreenshot (juce::String ("long_progress_") + c.name + ".png"));
+                     if (c.swapsTheLink)
+                         ASSERT_TRUE (shortMp3.createSymbolicLink (current, true));
+
+                     // The decode runs beside the message thread, which waits in the window's loop
+                     // for it: it takes a small part of the time the window is shown.
+                     const auto startedAt = juce::Time::getMillisecondCounterHiRes();
+                     const auto startedCpu = messageThreadCpuSeconds (*pid);
+                     const auto ended = comesAbout ([&] { return x.windowsNamed ("Opening Session").empty(); }, 120000);
+                     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - startedAt) / 1000.0;
+                     const auto busy = messageThreadCpuSeconds (*pid) - startedCpu;
+                     std::cout << "[ measured ] " << c.name << ": the message thread worked " << juce::String (busy, 2) << " s of the "
+                               << juce::String (seconds, 2) << " s the decode was shown" << std::endl;
+                     EXPECT_TRUE (ended) << "the decode ends";
+                     EXPECT_LT (busy, 0.5 * seconds) << "the message thread is free while the recording is decoded";
+                     pause (1000);
+                     EXPECT_TRUE (x.windowsNamed ("Session not opened").empty()) << "the session opened";
+
+                     // What was opened is the recording the session was measured from: the long one.
+                     const auto reopened = home().getChildFile (juce::String ("after_") + c.name + ".bqp");
+                     ASSERT_TRUE (saveAsThroughTheFileMenu (x, window, reopened, juce::String ("long_after_") + c.name));
+                     EXPECT_EQ (storedRecording (reopened), saved);
+                 }
+                 closeWithoutSaving (x, window);
+             });
+
+    const auto log = programLog();
+    EXPECT_FALSE (log.contains ("Analysis failed"));
+    EXPECT_FALSE (log.contains ("was not opened"));
 }

@@ -6,11 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace qv_test
 {
-namespace
-{
-/** How many pixels of the area differ between two pictures of the same window. */
 int changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {
     int changed = 0;
@@ -19,7 +18,6 @@ int changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<i
             changed += distance (a.getPixelAt (x, y), b.getPixelAt (x, y)) > 24 ? 1 : 0;
     return changed;
 }
-} // namespace
 
 juce::File programScreenshot (const juce::String& name)
 {
@@ -323,5 +321,22 @@ void closeWithoutSaving (XConnection& x, Window window)
     }
     if (buttons.size() == 3)
         x.click (window, { (buttons[0].columns.getStart() + buttons[0].columns.getEnd()) / 2, buttons[0].row });
+}
+
+std::optional<int> findStartedProgram()
+{
+    const auto program = juce::File (QV_TEST_BRISQUEL_PROGRAM).getLinkedTarget().getFullPathName();
+    for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+    {
+        const auto pid = entry.getFileName().getIntValue();
+        if (pid <= 0 || juce::String (pid) != entry.getFileName())
+            continue;
+        // The fields after the name, which may hold spaces and brackets: state, then the parent.
+        const auto afterName = entry.getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false).trim();
+        const auto parent = juce::StringArray::fromTokens (afterName, " ", "")[1].getIntValue();
+        if (parent == (int) ::getpid() && entry.getChildFile ("exe").getLinkedTarget().getFullPathName() == program)
+            return pid;
+    }
+    return std::nullopt;
 }
 } // namespace qv_test

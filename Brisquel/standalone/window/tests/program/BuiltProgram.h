@@ -276,6 +276,9 @@ void importThroughTheFileMenu (XConnection& x, Window window, const juce::File& 
 /** The largest difference of one colour channel. */
 int distance (juce::Colour a, juce::Colour b);
 
+/** How many pixels of the area differ between two pictures of the same window. */
+int changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
+
 /** A button of a popup as a screenshot shows it, along one row through it. */
 struct ButtonSeen
 {
@@ -319,4 +322,8 @@ juce::String programLog();
 
 /** Asked to close with unsaved work, the program is told not to save it. */
 void closeWithoutSaving (XConnection& x, Window window);
+
+/** The process id of the built program this test started (its child whose executable is the
+    program), for a signal sent to it. */
+std::optional<int> findStartedProgram();
 } // namespace qv_test
