@@ -81,11 +81,13 @@ TEST_F (CliWorkerEndTest, aWorkerKilledAsItWritesAnAnswerLeavesNoneOfItsFilesOnc
 TEST_F (CliWorkerEndTest, aSignalJustAfterTheOutputIsWrittenEndsTheRunAsASuccessWithItsWorkerReaped)
 {
     const auto input = recording (3.0);
-    for (const auto signalNumber : { SIGTERM, SIGHUP, SIGINT })
+    // The signal lands anywhere from the last lines of the run to its end: a few rounds each.
+    int run = 0;
+    for (const auto signalNumber : { SIGTERM, SIGHUP, SIGINT, SIGTERM, SIGHUP, SIGINT, SIGTERM, SIGHUP, SIGINT })
     {
-        SCOPED_TRACE ("signal " + juce::String (signalNumber));
+        SCOPED_TRACE ("signal " + juce::String (signalNumber) + ", run " + juce::String (++run));
         // A log of its own: the last run's "done" would be read before this run empties the file.
-        const auto log = home().getChildFile ("run" + juce::String (signalNumber) + ".log");
+        const auto log = home().getChildFile ("run" + juce::String (run) + ".log");
         const auto child = cli_program_run::start ({ "--input", input.getFullPathName(), "--output", out ("take.wav").getFullPathName() },
                                                    log);
         ASSERT_GT (child, 0);
