@@ -758,7 +758,8 @@ InferenceChunkProcessor::Result InferenceChunkProcessor::runPendingInference (Ru
         return Result::Cancelled;
     }
     if (! isolationSaved)
-        return failAndTidy ("Failed to save isolation buffer to cache" + describeCacheShortfall (cache.cleanedVoiceFile, answer->isolationBuffer));
+        return failAndTidy ("Failed to save isolation buffer to cache"
+                            + describeCacheShortfall (cache.cleanedVoiceFile, answer->isolationBuffer));
     if (! differenceSaved)
         return failAndTidy (getLastError());
 
