@@ -1,7 +1,8 @@
 // Opening a session in the window (File ▸ Open): a session the program saved for a 4-second
 // take, and the same with millions of empty chunks, regions or detected ranges added (two
 // bytes each on the disk), also with a relative audio path or a stored length of a week; and
-// an older stream session with millions of region records. A session that claims more than
+// an older stream session with millions of region records; one chunk's curve of millions of
+// values, or a parameter tree of millions of elements. A session that claims more than
 // its recording can hold is refused before it is built: the time goes with the file's size
 // and the memory with its bytes, read once.
 #include <Brisquel/files/decoding/InputAudioFile.h>
@@ -123,8 +124,30 @@ enum Shape
     emptyRegions,
     relativePathEmptyChunks,   // counted whatever the path says
     claimsAWeekEmptyRanges,    // bounded by the real recording, not by the stored length
-    olderStreamRegions         // the older stream's region records, counted from its head
+    olderStreamRegions,        // the older stream's region records, counted from its head
+    longCurve,                 // values of one chunk's ride curve, bounded by the recording
+    largeParameterTree         // empty elements of the parameter tree, bounded by the parameters
 };
+
+/** The saved session with one chunk's ride curve `values` long, or its parameter tree holding
+    `elements` empty elements. */
+std::string withCurveOrTree (const std::string& saved, juce::int64 values, juce::int64 elements)
+{
+    brisquel::StandaloneState state;
+    state.ParseFromString (saved);
+    auto& analysis = *state.mutable_analysable_state();
+    if (values > 0 && analysis.chunks_size() > 0)
+        analysis.mutable_chunks (0)->mutable_analysis_cache()->mutable_ride_gain_db()->Resize ((int) values, 0.0f);
+    if (elements > 0)
+    {
+        std::string tree ("<PARAMETERS>");
+        tree.reserve ((size_t) elements * 4 + 32);
+        for (juce::int64 i = 0; i < elements; ++i)
+            tree += "<P/>";
+        analysis.set_parameter_tree_xml (tree + "</PARAMETERS>");
+    }
+    return state.SerializeAsString();
+}
 
 /** range(0): the shape, range(1) how many entries it adds. Every opening but the first is
     refused. */
@@ -148,6 +171,8 @@ void openASession (benchmark::State& state)
                     + emptyEntries (Entries::detectedRanges, count);
             break;
         case olderStreamRegions: bytes = olderSession (open.take, count); break;
+        case longCurve: bytes = withCurveOrTree (open.saved, count, 0); break;
+        case largeParameterTree: bytes = withCurveOrTree (open.saved, 0, count); break;
     }
     file.replaceWithData (bytes.data(), bytes.size());
 
@@ -203,13 +228,62 @@ void measureACompressedRecording (benchmark::State& state)
     }
     state.counters["peak_added_MB"] = peakAdded;
 }
+
+/** A session of a compressed recording opened whole: its recording decoded once, into the WAV
+    the analysis reads, and its length compared from that WAV. range(0): minutes of mono Ogg
+    Vorbis at 48 kHz. */
+void openASessionOfACompressedRecording (benchmark::State& state)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto ogg = home.getChildFile ("session.ogg");
+    const auto samples = (int) (rate * 60.0 * (double) state.range (0));
+    ogg.deleteFile();
+    {
+        juce::AudioBuffer<float> audio (1, samples);
+        for (int i = 0; i < samples; ++i)
+            audio.setSample (0, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
+        juce::OggVorbisAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (ogg), rate, 1, 16, {}, 5));
+        writer->writeFromAudioSampleBuffer (audio, 0, samples);
+    }
+
+    OpenTake open;
+    open.controller->initFromAudioFile (ogg);
+    const auto file = home.getChildFile ("of_ogg.bqp");
+    open.sessions().saveState (file);
+
+    double peakAdded = 0.0;
+    for (auto _ : state)
+    {
+        qv_bench::resetPeakResident();
+        const auto before = qv_bench::peakResidentMb();
+        open.sessions().loadState (file);
+        peakAdded = juce::jmax (peakAdded, qv_bench::peakResidentMb() - before);
+    }
+    if (open.sessions().getLastLoadError().isNotEmpty())
+        state.SkipWithError (("unexpected outcome: " + open.sessions().getLastLoadError()).toRawUTF8());
+    state.counters["peak_added_MB"] = peakAdded;
+    state.counters["audio_s_per_s"] = benchmark::Counter ((double) samples / rate * (double) state.iterations(), benchmark::Counter::kIsRate);
+    file.deleteFile();
+}
 } // namespace
 
+BENCHMARK (openASessionOfACompressedRecording)->Arg (10)->Arg (60)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (measureACompressedRecording)->ArgsProduct ({ { 10, 60 }, { 0, 1 } })->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (openASession)->Args ({ 0, 0 })->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (openASession)
     ->ArgsProduct ({ { emptyChunks, emptyRegions, relativePathEmptyChunks, claimsAWeekEmptyRanges },
                      { 100000, 1000000, 10000000, 50000000 } })
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (3);
+// Four bytes a curve value, four an empty element: 25 million values make 100 MB, five million
+// elements 20 MB.
+BENCHMARK (openASession)
+    ->ArgsProduct ({ { longCurve }, { 1000000, 25000000 } })
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (3);
+BENCHMARK (openASession)
+    ->ArgsProduct ({ { largeParameterTree }, { 1000000, 5000000 } })
     ->Unit (benchmark::kMillisecond)
     ->Iterations (3);
 // Each region record takes 47 bytes: 4 million (the most the older reader takes) make 190 MB.
