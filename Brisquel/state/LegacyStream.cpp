@@ -1,5 +1,7 @@
 #include "LegacyStream.h"
 
+#include "StoredAnalysisCounts.h"
+
 #include <proto/brisquel_state.pb.h>
 
 #include <qv_util/qv_util.h>
@@ -150,6 +152,13 @@ juce::ValueTree parseParameterTree (std::string_view xml)
 {
     if (xml.empty())
         return {};
+
+    // Counted before the parser builds it: a few bytes an element on the disk, a hundred times that built.
+    if (const auto larger = stored_analysis::findLargerTreeThanTheParametersMake (stored_analysis::countMarkup (xml)); larger.isNotEmpty())
+    {
+        qv_util::logError ("parseParameterTree - The stored parameter tree " + larger + "; it is ignored.");
+        return {};
+    }
 
     juce::String error;
     const auto element = qv_util::parseOutsideXml (xml, error);

@@ -1,5 +1,7 @@
 #include "StoredAnalysisCounts.h"
 
+#include <Brisquel/parameters/AnalysableParameter.h>
+
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/wire_format_lite.h>
 
@@ -126,51 +128,6 @@ bool countChunk (CodedInputStream& in, juce::int64& longestCurve)
     return ok;
 }
 
-/** The start tags of XML text and the attributes inside them, read as plain markup: a tag
-    opens at a '<' before a name, and each '=' outside its quoted values is an attribute.
-    Comments, CDATA sections and processing instructions are passed over. Text that is not
-    plain XML is refused by its reader later; this only needs to count no fewer than it builds. */
-void countMarkup (std::string_view xml, juce::int64& elements, juce::int64& attributes)
-{
-    const auto skipPast = [&xml] (size_t from, std::string_view end)
-    {
-        const auto found = xml.find (end, from);
-        return found == std::string_view::npos ? xml.size() : found + end.size();
-    };
-
-    for (size_t at = xml.find ('<'); at < xml.size(); at = xml.find ('<', at))
-    {
-        const auto rest = xml.substr (at);
-        if (rest.rfind ("<!--", 0) == 0)
-        {
-            at = skipPast (at + 4, "-->");
-            continue;
-        }
-        if (rest.rfind ("<![CDATA[", 0) == 0)
-        {
-            at = skipPast (at + 9, "]]>");
-            continue;
-        }
-        if (rest.rfind ("<?", 0) == 0)
-        {
-            at = skipPast (at + 2, "?>");
-            continue;
-        }
-        ++at;
-        if (rest.size() < 2 || rest[1] == '/' || rest[1] == '!')
-            continue;
-
-        ++elements;
-        for (; at < xml.size() && xml[at] != '>' && xml[at] != '<'; ++at)
-        {
-            if (xml[at] == '=')
-                ++attributes;
-            else if (xml[at] == '"' || xml[at] == '\'')
-                at = juce::jmin (skipPast (at + 1, std::string_view (&xml[at], 1)), xml.size()) - 1;
-        }
-    }
-}
-
 /** A string field's bytes, where they lie in the caller's data. */
 bool readString (CodedInputStream& in, const void* data, std::string_view& text)
 {
@@ -270,11 +227,72 @@ struct Tally
         auto all = counts;
         for (const auto lane : lanes)
             all.regionsInFullestLane = juce::jmax (all.regionsInFullestLane, lane);
-        countMarkup (parameterTree, all.parameterTreeElements, all.parameterTreeAttributes);
+        all.parameterTree = countMarkup (parameterTree);
         return all;
     }
 };
 } // namespace
+
+// Read as plain markup: a tag opens at a '<' before a name, and each '=' outside its quoted
+// values is an attribute. Comments, CDATA sections and processing instructions are passed
+// over. Text that is not plain XML is refused by its reader later; this only needs to count no
+// fewer than it builds.
+Markup countMarkup (std::string_view xml)
+{
+    Markup markup;
+    const auto skipPast = [&xml] (size_t from, std::string_view end)
+    {
+        const auto found = xml.find (end, from);
+        return found == std::string_view::npos ? xml.size() : found + end.size();
+    };
+
+    for (size_t at = xml.find ('<'); at < xml.size(); at = xml.find ('<', at))
+    {
+        const auto rest = xml.substr (at);
+        if (rest.rfind ("<!--", 0) == 0)
+        {
+            at = skipPast (at + 4, "-->");
+            continue;
+        }
+        if (rest.rfind ("<![CDATA[", 0) == 0)
+        {
+            at = skipPast (at + 9, "]]>");
+            continue;
+        }
+        if (rest.rfind ("<?", 0) == 0)
+        {
+            at = skipPast (at + 2, "?>");
+            continue;
+        }
+        ++at;
+        if (rest.size() < 2 || rest[1] == '/' || rest[1] == '!')
+            continue;
+
+        ++markup.elements;
+        for (; at < xml.size() && xml[at] != '>' && xml[at] != '<'; ++at)
+        {
+            if (xml[at] == '=')
+                ++markup.attributes;
+            else if (xml[at] == '"' || xml[at] == '\'')
+                at = juce::jmin (skipPast (at + 1, std::string_view (&xml[at], 1)), xml.size()) - 1;
+        }
+    }
+    return markup;
+}
+
+juce::String findLargerTreeThanTheParametersMake (const Markup& markup)
+{
+    // One element; the properties of every parameter with a margin for what older versions stored.
+    constexpr juce::int64 elements = 8, extraProperties = 64;
+    const auto properties = 2 * (juce::int64) AnalysableParameter::getAll().size() + extraProperties;
+    if (markup.elements > elements)
+        return "holds a parameter tree of " + juce::String (markup.elements) + " elements, where the parameters make " + juce::String (elements)
+               + " at most";
+    if (markup.attributes > properties)
+        return "holds " + juce::String (markup.attributes) + " parameter values, where the parameters have " + juce::String (properties)
+               + " at most";
+    return {};
+}
 
 std::optional<Session> countSession (const void* data, size_t size)
 {

@@ -11,6 +11,12 @@
     parsed: a small file can claim millions of them, and the counts say so before any is made. */
 namespace stored_analysis
 {
+/** The start tags of XML text and the attributes inside them. */
+struct Markup
+{
+    juce::int64 elements = 0, attributes = 0;
+};
+
 struct Counts
 {
     juce::int64 lengthInSamples = 0;
@@ -25,8 +31,7 @@ struct Counts
     juce::int64 valuesInLongestCurve = 0;
     /** The markup of the parameter tree's XML text as it is stored, before any parser sees
         it: its start tags and the attributes inside them. */
-    juce::int64 parameterTreeElements = 0;
-    juce::int64 parameterTreeAttributes = 0;
+    Markup parameterTree;
 };
 
 /** A session file's message (brisquel::StandaloneState). */
@@ -37,6 +42,14 @@ struct Session
     /** Absent when the session stores no analysis. */
     std::optional<Counts> analysis;
 };
+
+/** Counts a parameter tree's markup as countSession does, before any parser sees it. */
+[[nodiscard]] Markup countMarkup (std::string_view xml);
+
+/** Why a parameter tree of that markup is larger than the parameters make, in words that
+    follow "it"; empty when it is not. A tree is one element with a property per parameter
+    (stored trees carry markers and older names beside them). */
+[[nodiscard]] juce::String findLargerTreeThanTheParametersMake (const Markup& markup);
 
 /** Each counter reads every byte once, allocates nothing, and takes repeated fields and
     messages as the parser does (the last value of a number wins, the entries of a list add up,

@@ -41,10 +41,6 @@ constexpr juce::int64 regionsOfAnyRecording = 64;
 // The smallest chunk record of the older stream (version 1 of every record inside it).
 constexpr int minChunkRecordBytes = 64;
 constexpr int maxChunkRecords = 1 << 20;
-// A parameter tree is one element with a property per parameter, and no children; the margins
-// take the markers and older names that stored trees carry beside them.
-constexpr juce::int64 maxParameterTreeElements = 8;
-constexpr juce::int64 extraStoredProperties = 64;
 
 /** No rate stored goes with no audio; a rate that is stored is one a recording can have, or
     every conversion of its samples to seconds and back overflows. */
@@ -459,15 +455,7 @@ juce::String Analysable::findMoreThanItsRecordingHolds (const stored_analysis::C
         return "holds a curve of " + juce::String (counts.valuesInLongestCurve) + " values in one chunk, where " + recording
                + " holds at most " + juce::String (values);
 
-    // The parameters are the properties of one element; older versions stored a few more.
-    const auto properties = 2 * (juce::int64) AnalysableParameter::getAll().size() + extraStoredProperties;
-    if (counts.parameterTreeElements > maxParameterTreeElements)
-        return "holds a parameter tree of " + juce::String (counts.parameterTreeElements) + " elements, where the parameters make "
-               + juce::String (maxParameterTreeElements) + " at most";
-    if (counts.parameterTreeAttributes > properties)
-        return "holds " + juce::String (counts.parameterTreeAttributes) + " parameter values, where the parameters have "
-               + juce::String (properties) + " at most";
-    return {};
+    return stored_analysis::findLargerTreeThanTheParametersMake (counts.parameterTree);
 }
 
 bool Analysable::isLiveCacheFolderOfAnother (const juce::String& storedPath) const

@@ -237,10 +237,25 @@ TEST (LegacyStream, regionListsKeepStoredOrderAndRoundTrip)
     EXPECT_TRUE (read.isEmpty());
 }
 
-TEST (LegacyStream, parameterTreesParseUnlessBrokenOrAbsurdlyDeep)
+TEST (LegacyStream, parameterTreesParseUnlessBrokenAbsurdlyDeepOrLargerThanTheParametersMake)
 {
     juce::ValueTree tree ("Analysable");
     tree.setProperty ("PlosiveAmount", 0.5, nullptr);
+
+    // Every parameter, with the markers a stored tree carries beside them.
+    juce::ValueTree full ("Analysable");
+    full.setProperty (bq_params::gain.getId(), 0.0, nullptr);
+    for (const auto* parameter : AnalysableParameter::getAll())
+        full.setProperty (parameter->getId(), parameter->getDefaultValue(), nullptr);
+    for (int i = 0; i < 8; ++i)
+        full.setProperty ("Marker" + juce::String (i), i, nullptr);
+    std::string manyElements = "<Analysable>", manyProperties = "<Analysable";
+    for (int i = 0; i < 100000; ++i)
+        manyElements += "<P/>";
+    manyElements += "</Analysable>";
+    for (int i = 0; i < 100000; ++i)
+        manyProperties += " p" + std::to_string (i) + "=\"\"";
+    manyProperties += "/>";
 
     std::string deep, hiddenDepth = "<r>";
     for (int i = 0; i < 5000; ++i)
@@ -255,26 +270,30 @@ TEST (LegacyStream, parameterTreesParseUnlessBrokenOrAbsurdlyDeep)
     {
         const char* name;
         std::string xml;
-        bool valid;
+        /** What it parses to; none when it is refused. */
+        const juce::ValueTree* parsesTo;
     };
     const Case cases[] = {
-        { "a stored tree", tree.toXmlString().toStdString(), true },
-        { "empty", {}, false },
-        { "not XML", "PlosiveAmount=0.5", false },
-        { "truncated", tree.toXmlString().dropLastCharacters (5).toStdString(), false },
-        { "nested far too deeply", deep, false },
-        { "'/>' in text hiding the depth", hiddenDepth, false },
-        { "not UTF-8", "\xff\xff", false },
-        { "broken UTF-8 in a value", "<Analysable PlosiveAmount=\"\xe0\xe0\"/>", false },
+        { "a stored tree", tree.toXmlString().toStdString(), &tree },
+        { "a tree of every parameter", full.toXmlString().toStdString(), &full },
+        { "many empty elements", manyElements, nullptr },
+        { "more properties than the parameters have", manyProperties, nullptr },
+        { "empty", {}, nullptr },
+        { "not XML", "PlosiveAmount=0.5", nullptr },
+        { "truncated", tree.toXmlString().dropLastCharacters (5).toStdString(), nullptr },
+        { "nested far too deeply", deep, nullptr },
+        { "'/>' in text hiding the depth", hiddenDepth, nullptr },
+        { "not UTF-8", "\xff\xff", nullptr },
+        { "broken UTF-8 in a value", "<Analysable PlosiveAmount=\"\xe0\xe0\"/>", nullptr },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto parsed = legacy_stream::parseParameterTree (c.xml);
-        EXPECT_EQ (parsed.isValid(), c.valid);
-        if (c.valid)
-            EXPECT_TRUE (parsed.isEquivalentTo (tree));
+        EXPECT_EQ (parsed.isValid(), c.parsesTo != nullptr);
+        if (c.parsesTo != nullptr)
+            EXPECT_TRUE (parsed.isEquivalentTo (*c.parsesTo));
     }
 }
 

@@ -96,8 +96,8 @@ void expectCountsOf (const stored_analysis::Counts& counts, const brisquel::Anal
     if (const auto tree = juce::XmlDocument::parse (juce::String::fromUTF8 (analysis.parameter_tree_xml().data(),
                                                                               (int) analysis.parameter_tree_xml().size())))
         count (*tree);
-    EXPECT_EQ (counts.parameterTreeElements, elements);
-    EXPECT_EQ (counts.parameterTreeAttributes, attributes);
+    EXPECT_EQ (counts.parameterTree.elements, elements);
+    EXPECT_EQ (counts.parameterTree.attributes, attributes);
 }
 
 std::string repeated (std::string_view entry, int times)
