@@ -1,9 +1,12 @@
 #include "FuzzReaders.h"
 
 #include <qv_util/audio/AiffChunkCheck.h>
+#include <qv_util/audio/AudioFileKind.h>
 #include <qv_util/audio/AudioFileOpening.h>
 #include <qv_util/audio/FlacFrameDecoder.h>
 #include <qv_util/audio/FlacLength.h>
+#include <qv_util/audio/PatchedInputStream.h>
+#include <qv_util/audio/PipeWrittenHeaders.h>
 #include <qv_util/audio/WavChunkCheck.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -66,18 +69,21 @@ namespace
         file; and what the product's reader reads lies inside the file. */
     void compareChunkWalk (juce::MemoryInputStream& stream, bool wav)
     {
-        if (! (wav ? qv_util::wavChunksAreBounded (stream) : qv_util::aiffChunksAreBounded (stream)))
-            return;
-        const auto data = wav ? qv_util::findWavDataChunk (stream) : qv_util::findAiffSoundData (stream);
-
         prepareWorkingFolder();
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (wav ? "layout.wav" : "layout.aiff");
         file.replaceWithData (stream.getData(), stream.getDataSize());
-        const auto product = qv_util::createAudioFileReader (file);
-        std::unique_ptr<juce::AudioFormatReader> reader (
-            wav ? juce::WavAudioFormat().createReaderFor (new juce::MemoryInputStream (stream.getData(), stream.getDataSize(), false), true)
-                : juce::AiffAudioFormat().createReaderFor (new juce::MemoryInputStream (stream.getData(), stream.getDataSize(), false), true));
+        const auto opened = qv_util::OpenedFile::open (file);
+        juce::String fault;
+        const auto product = qv_util::createAudioFileReader (opened, fault);
+
+        // The bytes as the product's reader sees them: sizes a writer to a pipe left at 0 set.
+        const auto kind = wav ? qv_util::AudioFileKind::wav : qv_util::AudioFileKind::aiff;
+        qv_util::PatchedInputStream seen (std::make_unique<juce::MemoryInputStream> (stream.getData(), stream.getDataSize(), false),
+                                          qv_util::findPipeWrittenHeaderPatches (opened, kind));
         file.deleteFile();
+        if (! (wav ? qv_util::wavChunksAreBounded (seen) : qv_util::aiffChunksAreBounded (seen)))
+            return;
+        const auto data = wav ? qv_util::findWavDataChunk (seen) : qv_util::findAiffSoundData (seen);
 
         if (product != nullptr)
         {
@@ -88,10 +94,18 @@ namespace
                 disagree ("the product reads more frames than the file holds from its samples' start");
         }
 
-        if (reader == nullptr || reader->bitsPerSample > 32 || reader->bitsPerSample == 0 || ! wav || data.count != 1)
+        if (! wav || data.count != 1)
+            return;
+        stream.setPosition (0);
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            juce::WavAudioFormat().createReaderFor (new juce::MemoryInputStream (stream.getData(), stream.getDataSize(), false), true));
+        // A data chunk before the format chunk gives the reader no length, whatever its size.
+        if (reader == nullptr || reader->bitsPerSample > 32 || reader->bitsPerSample == 0 || reader->lengthInSamples <= 0)
             return;
         const auto frameBytes = (juce::uint64) (reader->numChannels * reader->bitsPerSample / 8);
-        if (frameBytes > 0 && reader->lengthInSamples != (juce::int64) (data.declaredBytes / frameBytes))
+        stream.setPosition (0);
+        const auto raw = qv_util::findWavDataChunk (stream);
+        if (frameBytes > 0 && raw.count == 1 && reader->lengthInSamples != (juce::int64) (raw.declaredBytes / frameBytes))
             disagree ("the reader's WAV length is not the walk's data chunk's");
     }
 } // namespace
