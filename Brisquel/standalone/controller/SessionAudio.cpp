@@ -41,7 +41,16 @@ void runShowingProgress (const juce::String& status, std::function<void()> step)
         step();
         return;
     }
-    StepWithProgress (status, std::move (step)).runThread();
+
+    // As runThread() waits, except that a quit asked meanwhile ends the loop (runThread would
+    // spin in it, its timer no longer called): the step is then waited for without the window,
+    // which goes with it.
+    StepWithProgress progress (status, std::move (step));
+    progress.launchThread();
+    while (progress.isThreadRunning())
+        if (! juce::MessageManager::getInstance()->runDispatchLoopUntil (5))
+            break;
+    progress.stopThread (-1);
 }
 } // namespace
 
