@@ -45,50 +45,43 @@ juce::Array<juce::File> tempWavs()
 }
 } // namespace
 
-TEST_F (StandaloneControllerTest, openingOtherFormatsMakesATemporaryWavThatIsDeletedWhenNoLongerNeeded)
+// The decoded WAV of a compressed recording is read through one open of it, and its name goes
+// at once: a window ended by a signal left it, as large as the recording, in the system's
+// temporary folder.
+TEST_F (StandaloneControllerTest, openingOtherFormatsReadsADecodedWavThatKeepsNoName)
 {
     const auto before = tempWavs();
     const auto audio = constant (44100.0, 1.0, 0.25f);
     juce::OggVorbisAudioFormat ogg;
     juce::FlacAudioFormat flac;
     const auto take = home().getChildFile ("take.ogg");
-    const auto second = home().getChildFile ("second.ogg");
     const auto lossless = home().getChildFile ("lossless.flac");
     ASSERT_TRUE (writeFormat (ogg, take, audio, 44100.0, 16));
-    ASSERT_TRUE (writeFormat (ogg, second, audio, 44100.0, 16));
     ASSERT_TRUE (writeFormat (flac, lossless, audio, 44100.0, 24));
 
-    juce::File firstTemporary, secondTemporary;
+    ControllerRig rig;
+    for (const auto& file : { take, lossless, take })
     {
-        ControllerRig rig;
-        rig.controller->initFromAudioFile (take);
-        firstTemporary = rig.controller->getTranscodedFile();
-        EXPECT_TRUE (firstTemporary.existsAsFile());
-        EXPECT_TRUE (firstTemporary.getFileName().startsWith ("temp_"));
-        // The program's own folder, which it tidies; not the system's.
-        EXPECT_EQ (firstTemporary.getParentDirectory(), WavTranscoder::getTranscodeFolder());
-        ASSERT_NE (rig.controller->getAnalysable(), nullptr);
-        EXPECT_EQ (rig.controller->getAnalysable()->getId(), "take");
-        EXPECT_EQ (rig.controller->getAudioFile(), take); // the user's file, not the temporary one
-        EXPECT_EQ (rig.controller->getAnalysable()->getDryFile(), firstTemporary);
+        SCOPED_TRACE (file.getFileName());
+        ASSERT_TRUE (rig.controller->initFromAudioFile (file).wasOk());
+        const auto analysable = rig.controller->getAnalysable();
+        ASSERT_NE (analysable, nullptr);
+        EXPECT_EQ (analysable->getId(), file.getFileNameWithoutExtension());
+        EXPECT_EQ (rig.controller->getAudioFile(), file); // the user's file, not the decoded one
+        const auto reader = analysable->createDryAudioFormatReader();
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, WavTranscoder::loadWholeFile (file, {}).audio.getNumSamples());
 
-        rig.controller->initFromAudioFile (second);
-        secondTemporary = rig.controller->getTranscodedFile();
-        EXPECT_FALSE (firstTemporary.existsAsFile());
-        EXPECT_TRUE (secondTemporary.existsAsFile());
-
-        // A FLAC file is used as it is; the earlier temporary WAV is no longer needed.
-        rig.controller->initFromAudioFile (lossless);
-        EXPECT_EQ (rig.controller->getTranscodedFile(), juce::File());
-        EXPECT_EQ (rig.controller->getAnalysable()->getDryFile(), lossless);
-        EXPECT_FALSE (secondTemporary.existsAsFile());
-
-        rig.controller->initFromAudioFile (take);
-        secondTemporary = rig.controller->getTranscodedFile();
-        EXPECT_TRUE (secondTemporary.existsAsFile());
+        const bool decoded = file == take;
+        EXPECT_EQ (analysable->getDryFile() != file, decoded);
+        // Decoded into the program's own folder, which it tidies, not the system's.
+        if (decoded)
+        {
+            EXPECT_TRUE (analysable->getDryAudio().isHeld());
+            EXPECT_EQ (analysable->getDryFile().getParentDirectory(), WavTranscoder::getTranscodeFolder());
+        }
+        EXPECT_EQ (tempWavs().size(), before.size()) << "no name of a decoded WAV is left";
     }
-    EXPECT_FALSE (secondTemporary.existsAsFile()); // the controller's end removes the last one
-    EXPECT_EQ (tempWavs().size(), before.size());
 }
 
 TEST_F (StandaloneControllerTest, aFileWithoutReadableAudioIsRefusedAndTheOpenFileStaysAsItWas)
@@ -164,7 +157,6 @@ TEST_F (StandaloneControllerTest, aFileWithoutReadableAudioIsRefusedAndTheOpenFi
         {
             EXPECT_TRUE (result.wasOk()) << name << ": " << result.getErrorMessage();
             EXPECT_EQ (rig.controller->getAudioFile(), c.file) << name;
-            EXPECT_FALSE (temporary.existsAsFile()) << name << ": the earlier temporary WAV is replaced";
             continue;
         }
         EXPECT_TRUE (result.failed()) << name;
@@ -176,7 +168,7 @@ TEST_F (StandaloneControllerTest, aFileWithoutReadableAudioIsRefusedAndTheOpenFi
         EXPECT_EQ (rig.controller->getAnalysable(), open) << name;
         EXPECT_EQ (rig.controller->getAudioFile(), take) << name;
         EXPECT_EQ (rig.controller->getTranscodedFile(), temporary) << name;
-        EXPECT_TRUE (temporary.existsAsFile()) << name << ": the open file's temporary WAV is kept";
+        EXPECT_NE (open->createDryAudioFormatReader(), nullptr) << name << ": the open file's decoded WAV is still read";
         EXPECT_EQ (tempWavs().size(), before) << name << ": no temporary WAV left behind";
         EXPECT_EQ ((double) open->getParameterValue (bq_params::gain), 2.5) << name;
         EXPECT_EQ (broadcasts, 0) << name << ": the tree hears of no new file";
