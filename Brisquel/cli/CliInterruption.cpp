@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <array>
+#include <atomic>
 #include <csignal>
 
 #include <fcntl.h>
@@ -15,13 +16,16 @@ constexpr std::array<int, 3> handledSignals { SIGINT, SIGTERM, SIGHUP };
 // The handler may only do what is safe inside a signal: write the number into a pipe that
 // the message loop watches.
 int signalPipe[2] = { -1, -1 };
-volatile std::sig_atomic_t signalArrived = 0;
+// A signal lands on whichever thread the system picks, not only the one that asks: a lock-free
+// atomic is safe in the handler and seen by every thread, as a volatile sig_atomic_t is not.
+std::atomic<int> signalArrived { 0 };
+static_assert (std::atomic<int>::is_always_lock_free);
 struct sigaction previousActions[handledSignals.size()];
 
 extern "C" void onInterruptSignal (int signalNumber)
 {
     const auto savedErrno = errno;
-    signalArrived = 1;
+    signalArrived.store (1);
     const auto byte = (unsigned char) signalNumber;
     [[maybe_unused]] const auto written = ::write (signalPipe[1], &byte, 1);
     errno = savedErrno;
@@ -72,7 +76,7 @@ CliInterruption::~CliInterruption()
 
 bool CliInterruption::hasSignalArrived()
 {
-    return signalArrived != 0;
+    return signalArrived.load() != 0;
 }
 
 juce::String CliInterruption::nameOf (int signalNumber)

@@ -1208,7 +1208,7 @@ void InferenceChunkProcessor::quitChildProcess()
     if (quitting != nullptr)
     {
         quittingWorkers().add ([quitting, timeoutMs = options.workerQuitTimeoutMs, endedPipePath, heldReadEnd, pipe = pipeName,
-                                requestFiles = std::exchange (unansweredRequestFiles, {})]
+                                answerFolders = answer_files::Folders::current(), requestFiles = std::exchange (unansweredRequestFiles, {})]
         {
             const auto dropAnswersSent = [&heldReadEnd]
             {
@@ -1236,7 +1236,7 @@ void InferenceChunkProcessor::quitChildProcess()
             for (const auto& file : requestFiles)
                 file.deleteFile();
             // What is left of an answer it was writing as it went, no message names.
-            answer_files::removeFilesOf (pipe);
+            answer_files::removeFilesOf (pipe, answerFolders);
             removePipeFilesOfEndedWorker (endedPipePath);
         });
     }

@@ -15,11 +15,11 @@ constexpr juce::juce_wchar separator = '@';
 /** The regular files directly in the hand-off folder whose name says which pipe's worker wrote
     them, with that pipe's name; none when a link leads to the folder. */
 template <typename Visit>
-void forEachAnswerFile (Visit&& visit)
+void forEachAnswerFile (const Folders& where, Visit&& visit)
 {
     namespace folders = qv_util::folders;
-    const auto folder = folders::getHandOffFolder();
-    if (! folder.isDirectory() || ! folders::isReachedWithoutLinks (folder, folders::getApplicationDataFolder()))
+    const auto& folder = where.handOff;
+    if (! folder.isDirectory() || ! folders::isReachedWithoutLinks (folder, where.applicationData))
         return;
 
     for (const auto& file : folders::findEntriesWithoutLinks (folder, folders::EntryKind::files, "*@*.wav"))
@@ -31,15 +31,20 @@ void forEachAnswerFile (Visit&& visit)
 }
 } // namespace
 
+Folders Folders::current()
+{
+    return { qv_util::folders::getHandOffFolder(), qv_util::folders::getApplicationDataFolder() };
+}
+
 juce::String namePrefix (const juce::String& pipeName)
 {
     return pipeName + juce::String::charToString (separator);
 }
 
-int removeFilesOf (const juce::String& pipeName)
+int removeFilesOf (const juce::String& pipeName, const Folders& folders)
 {
     int removed = 0;
-    forEachAnswerFile ([&] (const juce::File& file, const juce::String& owner)
+    forEachAnswerFile (folders, [&] (const juce::File& file, const juce::String& owner)
     {
         if (owner == pipeName && file.deleteFile())
             ++removed;
@@ -53,7 +58,7 @@ int removeFilesOf (const juce::String& pipeName)
 int removeFilesOfEndedWorkers()
 {
     int removed = 0;
-    forEachAnswerFile ([&] (const juce::File& file, const juce::String& owner)
+    forEachAnswerFile (Folders::current(), [&] (const juce::File& file, const juce::String& owner)
     {
         const auto path = pipe_location::getPipePath (owner);
         if (path.isNotEmpty() && ! pipe_ownership::hasWorker (path) && ! pipe_ownership::isClaimed (path) && file.deleteFile())

@@ -3,6 +3,7 @@
 #include "Vst3BundleTest.h"
 
 #include <benchmarks/support/PeakResident.h>
+#include <tests/support/TimingFactor.h>
 #include <tests/support/WireBytes.h>
 
 #include <gtest/gtest.h>
@@ -186,8 +187,10 @@ TEST_F (Vst3Host, aStoredStateOfAnyModeHoldingMillionsOfEmptyChunksIsRefusedBefo
         hostState.reset();
 
         // What the host side and the wrapper copy of the 27 MB of text stays far below what the
-        // parse builds.
-        EXPECT_LT (added, 250.0) << "MB added to the peak";
+        // parse builds. A sanitizer's build (a timing factor above 1) shadows each allocation and
+        // holds freed memory for a while: its peak runs about twice as high, as the parse's would.
+        const double mostAddedMb = qv_test::timingFactor() > 1 ? 600.0 : 250.0;
+        EXPECT_LT (added, mostAddedMb) << "MB added to the peak";
         std::cout << "[ measured ] " << c.name << ": peak " << juce::roundToInt (added) << " MB above the instance" << std::endl;
 
         juce::MemoryBlock after;
