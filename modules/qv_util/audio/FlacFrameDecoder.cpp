@@ -76,6 +76,7 @@ struct FlacFrameDecoder::Impl
         facts.numChannels = (int) info.channels;
         facts.bitsPerSample = (int) info.bits_per_sample;
         facts.totalSamples = (juce::int64) info.total_samples;
+        facts.maxBlockSize = (int) info.max_blocksize;
     }
 
     static void error (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* client)

@@ -40,6 +40,7 @@ public:
         double sampleRate = 0.0;
         int numChannels = 0, bitsPerSample = 0;
         juce::int64 totalSamples = 0; ///< 0: the stream names none
+        int maxBlockSize = 0;         ///< the longest frame the stream says it holds
     };
 
     FlacFrameDecoder (juce::InputStream& stream, Handler& handler);

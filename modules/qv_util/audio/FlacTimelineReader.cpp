@@ -27,7 +27,9 @@ struct FlacTimelineReader::Impl final : FlacFrameDecoder::Handler
     bool take (const FlacFrameDecoder::Frame& frame) override
     {
         const auto frameEnd = frame.start + frame.length;
-        if (frame.length <= 0 || frame.length > maxBlockSize || frame.start >= length)
+        // Longer than the stream's header allows: a false sync (or a header that lies, whose
+        // frames are read as lost rather than taking memory while reading).
+        if (frame.length <= 0 || frame.length > bufferSize || frame.start >= length)
             return true; // not a frame of this stream's timeline; the search goes on
         // A damaged frame counts where it continues the timeline, else it is a false sync in
         // the middle of a frame (the first one found after a seek is never taken on trust);
@@ -105,7 +107,7 @@ struct FlacTimelineReader::Impl final : FlacFrameDecoder::Handler
     std::optional<OpenedFile::Identity> file;
     juce::int64 length = 0, totalBytes = 0, bufferStart = 0, expected = 0;
     juce::int64 gapStart = 0; ///< where the span lost before the frame in the buffer starts
-    int bufferLength = 0, channels = 0, bits = 16;
+    int bufferLength = 0, bufferSize = 0, channels = 0, bits = 16;
     bool placed = false, fresh = false;
 };
 
@@ -125,9 +127,12 @@ std::unique_ptr<FlacTimelineReader> FlacTimelineReader::open (std::unique_ptr<ju
     impl->bits = facts.bitsPerSample;
     impl->totalBytes = stream->getTotalLength();
     impl->length = facts.totalSamples;
-    impl->samples.calloc ((size_t) facts.numChannels * maxBlockSize);
+    // As long as the longest frame the header names (what libFLAC holds too), else the most a
+    // frame can be.
+    impl->bufferSize = facts.maxBlockSize >= 16 && facts.maxBlockSize <= maxBlockSize ? facts.maxBlockSize : maxBlockSize;
+    impl->samples.calloc ((size_t) facts.numChannels * (size_t) impl->bufferSize);
     for (int ch = 0; ch < facts.numChannels; ++ch)
-        impl->planes[(size_t) ch] = impl->samples.get() + (size_t) ch * maxBlockSize;
+        impl->planes[(size_t) ch] = impl->samples.get() + (size_t) ch * (size_t) impl->bufferSize;
     impl->spans.reserve (rememberedSpans);
     impl->file = file;
     return std::unique_ptr<FlacTimelineReader> (new FlacTimelineReader (stream.release(), std::move (impl)));
