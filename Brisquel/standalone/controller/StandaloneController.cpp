@@ -27,7 +27,7 @@ constexpr int prefillTimeoutMs = 500;
 // Tempo of the play-head state: seconds -> quarter notes -> seconds is exact at 100 bpm.
 constexpr double transportBpm = 100.0;
 
-bool needsTranscoding (const juce::File& file)
+bool needsTranscoding (const qv_util::OpenedFile& file)
 {
     // By what the file holds, as the transcoder and the analysis decide.
     return WavTranscoder::needsTranscoding (file);
@@ -119,24 +119,27 @@ juce::Result StandaloneController::openAudioFile (const juce::File& file, const 
     const auto couldNotOpen = [&file] (const juce::String& problem)
     { return "Error: Brisquel could not open \"" + file.getFileName() + "\": " + problem + "."; };
 
-    if (const auto opened = qv_util::OpenedFile::open (file); ! opened.isOpen())
+    // Opened once: what is checked here is what the analysis reads, whatever is renamed over
+    // the name or deleted later.
+    const auto opened = qv_util::OpenedFile::open (file);
+    if (! opened.isOpen())
         return refuseOpening (file, couldNotOpen ("it " + opened.getFault()));
 
-    if (const auto refusal = input_audio_file::channelRefusal (file); refusal.isNotEmpty())
+    if (const auto refusal = input_audio_file::channelRefusal (input_audio_file::readFacts (opened), file); refusal.isNotEmpty())
         return refuseOpening (file, "Error: " + refusal);
 
     juce::File fresh;
     juce::String problem;
 
-    if (needsTranscoding (file))
+    if (needsTranscoding (opened))
     {
-        fresh = transcodeToWavIfNeeded (file);
+        fresh = WavTranscoder::transcodeToWavIfNeeded (opened, WavTranscoder::getTranscodeFolder());
         if (fresh == juce::File())
             problem = "no audio could be decoded from it";
     }
 
     if (problem.isEmpty())
-        problem = WavTranscoder::findProblemReadingAsIs (fresh != juce::File() ? fresh : file);
+        problem = fresh != juce::File() ? WavTranscoder::findProblemReadingAsIs (fresh) : WavTranscoder::findProblemReadingAsIs (opened);
 
     if (problem.isNotEmpty())
     {
@@ -145,8 +148,8 @@ juce::Result StandaloneController::openAudioFile (const juce::File& file, const 
         return refuseOpening (file, couldNotOpen (problem));
     }
 
-    adoptAudioFile (file, file.getFullPathName().toStdString(), fresh, DryAudioFile (fresh != juce::File() ? fresh : file), state,
-                    legacyStream);
+    adoptAudioFile (file, file.getFullPathName().toStdString(), fresh, fresh != juce::File() ? DryAudioFile (fresh) : DryAudioFile (opened),
+                    state, legacyStream);
     return juce::Result::ok();
 }
 

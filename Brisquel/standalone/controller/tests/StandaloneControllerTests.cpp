@@ -12,6 +12,7 @@
 #include <support/TestEnvironment.h>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 using namespace standalone_test;
@@ -72,16 +73,38 @@ TEST_F (StandaloneControllerTest, openingOtherFormatsReadsADecodedWavThatKeepsNo
         ASSERT_NE (reader, nullptr);
         EXPECT_EQ (reader->lengthInSamples, WavTranscoder::loadWholeFile (file, {}).audio.getNumSamples());
 
+        EXPECT_TRUE (analysable->getDryAudio().isHeld());
         const bool decoded = file == take;
         EXPECT_EQ (analysable->getDryFile() != file, decoded);
         // Decoded into the program's own folder, which it tidies, not the system's.
         if (decoded)
-        {
-            EXPECT_TRUE (analysable->getDryAudio().isHeld());
             EXPECT_EQ (analysable->getDryFile().getParentDirectory(), WavTranscoder::getTranscodeFolder());
-        }
         EXPECT_EQ (tempWavs().size(), before.size()) << "no name of a decoded WAV is left";
     }
+}
+
+// The window's recording is read through the file it opened, as a run's input is: a file
+// renamed over its name is not read (the analysis once read by the name, chunk by chunk).
+TEST_F (StandaloneControllerTest, anImportedRecordingIsReadAsItWasOpened)
+{
+    const auto take = home().getChildFile ("take.wav");
+    ASSERT_TRUE (qv_test::audio::writeWav (take, constant (44100.0, 2.0, 0.25f), 44100.0));
+    const auto other = home().getChildFile ("other.wav");
+    ASSERT_TRUE (qv_test::audio::writeWav (other, constant (44100.0, 0.5, 0.5f), 44100.0));
+
+    ControllerRig rig;
+    ASSERT_TRUE (rig.controller->initFromAudioFile (take).wasOk());
+    const auto analysable = rig.controller->getAnalysable();
+    ASSERT_NE (analysable, nullptr);
+    ASSERT_EQ (std::rename (other.getFullPathName().toRawUTF8(), take.getFullPathName().toRawUTF8()), 0);
+
+    const auto reader = analysable->createDryAudioFormatReader();
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 88200) << "the recording opened, not the one renamed over it";
+    juce::AudioBuffer<float> audio (1, 100);
+    ASSERT_TRUE (reader->read (&audio, 0, 100, 1000, true, false));
+    EXPECT_NEAR (audio.getSample (0, 50), 0.25f, 1.0e-3f);
+    EXPECT_TRUE (analysable->getDryAudio().findChange().isEmpty());
 }
 
 TEST_F (StandaloneControllerTest, aFileWithoutReadableAudioIsRefusedAndTheOpenFileStaysAsItWas)
