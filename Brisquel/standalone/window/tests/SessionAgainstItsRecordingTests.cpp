@@ -76,24 +76,6 @@ bool copyToRawName (const juce::File& from, const std::string& to)
     return out.good();
 }
 
-/** The built program this test started: its child whose executable is the program. */
-std::optional<int> programProcess()
-{
-    const auto program = juce::File (QV_TEST_BRISQUEL_PROGRAM).getLinkedTarget().getFullPathName();
-    for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
-    {
-        const auto pid = entry.getFileName().getIntValue();
-        if (pid <= 0 || juce::String (pid) != entry.getFileName())
-            continue;
-        const auto stat = entry.getChildFile ("stat").loadFileAsString();
-        const auto afterName = stat.fromLastOccurrenceOf (")", false, false).trim();
-        const auto parent = juce::StringArray::fromTokens (afterName, " ", "")[1].getIntValue();
-        if (parent == (int) ::getpid() && entry.getChildFile ("exe").getLinkedTarget().getFullPathName() == program)
-            return pid;
-    }
-    return std::nullopt;
-}
-
 /** A figure of the process's status in MiB (VmRSS, VmHWM). */
 double statusMib (int pid, const char* key)
 {
@@ -248,7 +230,7 @@ TEST_F (SessionAgainstItsRecording, isMeasuredBeforeItIsBuiltAndRefusedInThePopu
     runOnce ("measured_sessions",
              [&] (XConnection& x, Window window)
              {
-                 const auto pid = programProcess();
+                 const auto pid = findStartedProgram();
                  ASSERT_TRUE (pid.has_value()) << "the program's process is found";
 
                  // Saved by the program, the take last: it is the recording open during the table.
@@ -404,7 +386,7 @@ TEST_F (SessionAgainstItsRecording, ofALongMp3OpensFromOneDecodeWhileTheWindowAn
     runOnce ("long_mp3_session",
              [&] (XConnection& x, Window window)
              {
-                 const auto pid = programProcess();
+                 const auto pid = findStartedProgram();
                  ASSERT_TRUE (pid.has_value()) << "the program's process is found";
                  importThroughTheFileMenu (x, window, current);
                  pause (5000);
