@@ -688,9 +688,10 @@ TEST_F (StandaloneEditor, anExportRightAfterMouseEditsHearsEachEditAndUndoingThe
 }
 
 // The user removes a pause after the recording was deleted from disk (an external drive
-// unplugged, a clean-up elsewhere): the edited chunk can never be processed again. The export
-// still comes, from the processed file as it stands, and says that the edit is not in it.
-TEST_F (StandaloneEditor, anEditThatCanNeverBeProcessedLetsTheExportGoOnAndSaysSo)
+// unplugged, a clean-up elsewhere). The window reads the recording through the file it
+// opened, so the edited chunk is processed again all the same, and the export holds the edit
+// (it read the recording by its name, and the edit could never be processed).
+TEST_F (StandaloneEditor, anEditAfterTheRecordingWasDeletedIsProcessedFromTheFileTheWindowOpened)
 {
     const auto spoken = home().getChildFile ("spoken.wav");
     ASSERT_TRUE (qv_test::audio::speak ("Well, here we are. Seven silly swans sang softly. Then nobody minded at all.", spoken))
@@ -718,19 +719,13 @@ TEST_F (StandaloneEditor, anEditThatCanNeverBeProcessedLetsTheExportGoOnAndSaysS
     ASSERT_TRUE (canUndo()) << "the pause was removed";
 
     const auto second = home().getChildFile ("second.wav");
-    ASSERT_TRUE (exportTo (second, 20000)) << "the export does not wait for ever";
+    ASSERT_TRUE (exportTo (second, 60000));
     const auto after = qv_test::audio::readFile (second);
     ASSERT_EQ (after.getNumSamples(), before.getNumSamples());
-    for (int i = 0; i < after.getNumSamples(); i += 97)
-        ASSERT_NEAR (after.getSample (0, i), before.getSample (0, i), 1e-4f) << "the processed file as it stands, at " << i;
-
-    ASSERT_TRUE (qv_test::waitFor ([] { return qv_test::findAlertWindow ("Some edits are not in the export") != nullptr; }, 3000))
-        << "the export says so";
-    auto* alert = qv_test::findAlertWindow ("Some edits are not in the export");
-    EXPECT_TRUE (qv_test::alertText (*alert).contains ("take")) << qv_test::alertText (*alert);
-    const auto shot = screenshot ("13_edit_not_processed_again");
-    shot.deleteFile();
-    juce::FileOutputStream out (shot);
-    ASSERT_TRUE (out.openedOk());
-    juce::PNGImageFormat().writeImageToStream (alert->createComponentSnapshot (alert->getLocalBounds()), out);
+    float largest = 0.0f;
+    for (int i = 0; i < after.getNumSamples(); ++i)
+        largest = juce::jmax (largest, std::abs (after.getSample (0, i) - before.getSample (0, i)));
+    EXPECT_GT (largest, 1.0e-3f) << "the export holds the edit";
+    runFor (500);
+    EXPECT_EQ (qv_test::findAlertWindow ("Some edits are not in the export"), nullptr);
 }
