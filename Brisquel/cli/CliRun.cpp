@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 CliRun::CliRun (std::vector<CliPlanEntry> planToRun, double sampleRateOptionToUse, CliConsole& consoleToUse,
                 CliFileProcessor& processorToUse, std::function<void (int)> onFinishedToUse, int stallLimit)
@@ -77,6 +78,7 @@ void CliRun::processFiles()
 
         inStart = true;
         resultDuringStart.reset();
+        currentInput = input;
         processor.startFile (entry, input, outputSampleRate, std::move (callbacks));
         inStart = false;
 
@@ -205,6 +207,7 @@ void CliRun::interrupt (int signalNumber)
 void CliRun::report (const CliFileResult& result)
 {
     const auto& entry = plan[(size_t) currentIndex];
+    const auto input = std::exchange (currentInput, {});
 
     switch (result.kind)
     {
@@ -213,7 +216,7 @@ void CliRun::report (const CliFileResult& result)
             const double seconds = (juce::Time::getMillisecondCounterHiRes() - startTime) / 1000.0;
             console.printMessage (" done (" + juce::String (seconds, 1) + "s)");
             // Frames lost to damage were read as silence in their place, keeping the time.
-            if (const auto damage = qv_util::describeDamage (entry.input); damage.isNotEmpty())
+            if (const auto damage = qv_util::describeDamage (input); damage.isNotEmpty())
                 console.printError ("Warning: " + entry.input.getFileName() + " " + damage);
             ++successes;
             return;

@@ -56,6 +56,9 @@ private:
     const int stallLimitMs;
 
     int currentIndex = -1;
+    /** The file being processed, as its check opened it: what is said of it afterwards is of
+        that file, whatever its name names by then. */
+    qv_util::OpenedFile currentInput;
     int successes = 0, failures = 0;
     int generation = 0;
     double startTime = 0.0, lastProgressTime = 0.0;

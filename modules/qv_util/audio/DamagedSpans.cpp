@@ -59,7 +59,12 @@ void noteDamagedSpans (const OpenedFile::Identity& file, const DamagedSpans& spa
 
 juce::String describeDamage (const juce::File& file)
 {
-    const auto identity = OpenedFile::open (file).getIdentity();
+    return describeDamage (OpenedFile::open (file));
+}
+
+juce::String describeDamage (const OpenedFile& file)
+{
+    const auto identity = file.getIdentity();
     if (! identity.has_value())
         return {};
 

@@ -18,6 +18,7 @@ void noteDamagedSpans (const OpenedFile::Identity& file, const DamagedSpans& spa
 
 /** "is damaged between 5.03 s and 5.12 s (read as silence)", the spans the readers of the
     file as it is on disk found so far (the first three, and how many more); empty when none. */
+[[nodiscard]] juce::String describeDamage (const OpenedFile& file);
 [[nodiscard]] juce::String describeDamage (const juce::File& file);
 
 /** Adds `span` to `spans` (kept in order, touching spans joined), as long as there is room
