@@ -192,6 +192,18 @@ void openASession (benchmark::State& state)
     state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) bytes.size());
     file.deleteFile();
 }
+/** A mono Ogg Vorbis file of a 220 Hz tone, `samples` long at the benchmarks' rate. */
+void writeOggTone (const juce::File& ogg, int samples)
+{
+    ogg.deleteFile();
+    juce::AudioBuffer<float> audio (1, samples);
+    for (int i = 0; i < samples; ++i)
+        audio.setSample (0, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
+    juce::OggVorbisAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (ogg), rate, 1, 16, {}, 5));
+    writer->writeFromAudioSampleBuffer (audio, 0, samples);
+}
+
 /** The cost a session of a compressed recording pays for its exact length: the whole decode of
     readExactFacts, beside the transcoding that opening it does anyway. range(0): minutes of
     mono Ogg Vorbis at 48 kHz; range(1): 0 the exact facts, 1 the transcoding. */
@@ -200,15 +212,7 @@ void measureACompressedRecording (benchmark::State& state)
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     const auto ogg = home.getChildFile ("long.ogg");
     const auto samples = (int) (rate * 60.0 * (double) state.range (0));
-    ogg.deleteFile();
-    {
-        juce::AudioBuffer<float> audio (1, samples);
-        for (int i = 0; i < samples; ++i)
-            audio.setSample (0, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
-        juce::OggVorbisAudioFormat format;
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (ogg), rate, 1, 16, {}, 5));
-        writer->writeFromAudioSampleBuffer (audio, 0, samples);
-    }
+    writeOggTone (ogg, samples);
 
     double peakAdded = 0.0;
     for (auto _ : state)
@@ -237,15 +241,7 @@ void openASessionOfACompressedRecording (benchmark::State& state)
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     const auto ogg = home.getChildFile ("session.ogg");
     const auto samples = (int) (rate * 60.0 * (double) state.range (0));
-    ogg.deleteFile();
-    {
-        juce::AudioBuffer<float> audio (1, samples);
-        for (int i = 0; i < samples; ++i)
-            audio.setSample (0, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
-        juce::OggVorbisAudioFormat format;
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (ogg), rate, 1, 16, {}, 5));
-        writer->writeFromAudioSampleBuffer (audio, 0, samples);
-    }
+    writeOggTone (ogg, samples);
 
     OpenTake open;
     open.controller->initFromAudioFile (ogg);
