@@ -410,6 +410,7 @@ TEST_F (SessionAgainstItsRecording, ofALongMp3OpensFromOneDecodeWhileTheWindowAn
 
                      const auto progress = waitForWindow (x, "Opening Session", 20000);
                      ASSERT_TRUE (progress.has_value()) << "the window shows that the session is being opened";
+                     pause (300); // its first paint follows its mapping
                      x.saveScreenshot (*progress, programScreenshot (juce::String ("long_progress_") + c.name + ".png"));
                      if (c.swapsTheLink)
                          ASSERT_TRUE (shortMp3.createSymbolicLink (current, true));
