@@ -261,8 +261,24 @@ void Analysable::setDryAudioFile (const juce::File& file)
 {
     if (! file.existsAsFile())
         return;
-    dryAudio = DryAudioFile (file);
+    {
+        DryAudioFile replacement (file);
+        const std::scoped_lock lock (dryAudioLock);
+        std::swap (dryAudio, replacement);
+    }
     dryAudioFileWasExternallyModified();
+}
+
+juce::File Analysable::getDryFile() const
+{
+    const std::scoped_lock lock (dryAudioLock);
+    return dryAudio.getFile();
+}
+
+DryAudioFile Analysable::getDryAudio() const
+{
+    const std::scoped_lock lock (dryAudioLock);
+    return dryAudio;
 }
 
 void Analysable::dryAudioFileWasExternallyModified()

@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -108,10 +109,12 @@ public:
     [[nodiscard]] double getLengthInSeconds() const noexcept;
     [[nodiscard]] double getFileSampleRate() const noexcept { return sampleRate; }
     [[nodiscard]] juce::uint32 getNumChannels() const noexcept { return numChannels; }
-    [[nodiscard]] const juce::File& getDryFile() const noexcept { return dryAudio.getFile(); }
+    /** Copies, as the recording can be replaced on the message thread (a transfer folder found
+        again) while background work takes it. [any thread] */
+    [[nodiscard]] juce::File getDryFile() const;
     /** What every reader of the dry recording reads through; findChange() says whether a held
         one changed in place. [any thread] */
-    [[nodiscard]] const DryAudioFile& getDryAudio() const noexcept { return dryAudio; }
+    [[nodiscard]] DryAudioFile getDryAudio() const;
     [[nodiscard]] const qv_util::AudioFileReport& getDryFileInfo() const noexcept { return dryFileInfo; }
     /** A copy of the chunk array. [any thread] */
     [[nodiscard]] juce::Array<std::shared_ptr<AnalysableChunk>> getChunks() const;
@@ -357,6 +360,7 @@ private:
     juce::File cacheFolder;
     qv_util::AudioFileReport dryFileInfo;
     DryAudioFile dryAudio;
+    mutable std::mutex dryAudioLock; // guards replacing `dryAudio` against its copies on other threads
     juce::int64 lengthInSamples = 0;
     juce::uint32 numChannels = 0;
     double sampleRate = 0.0;
