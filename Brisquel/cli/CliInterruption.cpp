@@ -14,8 +14,11 @@ namespace
 constexpr std::array<int, 3> handledSignals { SIGINT, SIGTERM, SIGHUP };
 
 // The handler may only do what is safe inside a signal: write the number into a pipe that
-// the message loop watches.
+// the message loop watches. The pipe is made once and never closed: a handler may still be
+// running on another thread as the object goes, and a closed descriptor's number can be
+// handed to another file, which the handler would then write into.
 int signalPipe[2] = { -1, -1 };
+bool objectExists = false;
 // A signal lands on whichever thread the system picks, not only the one that asks: a lock-free
 // atomic is safe in the handler and seen by every thread, as a volatile sig_atomic_t is not.
 std::atomic<int> signalArrived { 0 };
@@ -34,12 +37,19 @@ extern "C" void onInterruptSignal (int signalNumber)
 
 CliInterruption::CliInterruption (std::function<void (int)> onSignalToCall) : onSignal (std::move (onSignalToCall))
 {
-    jassert (signalPipe[0] < 0); // one object at a time
+    jassert (! objectExists); // one object at a time
 
-    if (::pipe2 (signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (signalPipe[0] < 0 && ::pipe2 (signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
     {
         signalPipe[0] = signalPipe[1] = -1;
         return;
+    }
+    objectExists = true;
+
+    // What a late signal left for an earlier object is not this one's.
+    unsigned char stale[16];
+    while (::read (signalPipe[0], stale, sizeof (stale)) > 0)
+    {
     }
 
     juce::LinuxEventLoop::registerFdCallback (signalPipe[0], [this] (int fd) { readSignals (fd); });
@@ -60,8 +70,9 @@ CliInterruption::CliInterruption (std::function<void (int)> onSignalToCall) : on
 
 CliInterruption::~CliInterruption()
 {
-    if (signalPipe[0] < 0)
+    if (! objectExists)
         return;
+    objectExists = false;
 
     // After a signal they stay at their default: the program is ending for it.
     if (! signalled)
@@ -69,9 +80,6 @@ CliInterruption::~CliInterruption()
             ::sigaction (handledSignals[i], &previousActions[i], nullptr);
 
     juce::LinuxEventLoop::unregisterFdCallback (signalPipe[0]);
-    ::close (signalPipe[0]);
-    ::close (signalPipe[1]);
-    signalPipe[0] = signalPipe[1] = -1;
 }
 
 bool CliInterruption::hasSignalArrived()
