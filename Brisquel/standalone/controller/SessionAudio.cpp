@@ -1,58 +1,13 @@
 #include "SessionAudio.h"
+#include "DecodeWithProgress.h"
 
 #include <Brisquel/files/decoding/WavTranscoder.h>
 
 #include <qv_util/files/NativePath.h>
 #include <qv_util/files/SystemPath.h>
-#include <qv_util/gui/DisplayPresence.h>
 #include <qv_util/qv_util.h>
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <functional>
 #include <utility>
-
-namespace
-{
-/** A step the message thread waits for in a modal loop, so that the window keeps painting and
-    shows that something is under way; without a display it runs where it is called. */
-class StepWithProgress : public juce::ThreadWithProgressWindow
-{
-public:
-    StepWithProgress (const juce::String& status, std::function<void()> stepToRun)
-        // No cancel button: a decode runs to its end, and a thread is never killed midway.
-        : ThreadWithProgressWindow ("Opening Session", true, false, -1),
-          step (std::move (stepToRun))
-    {
-        setStatusMessage (status);
-        setProgress (-1.0);
-    }
-
-    void run() override { step(); }
-
-private:
-    std::function<void()> step;
-};
-
-void runShowingProgress (const juce::String& status, std::function<void()> step)
-{
-    if (! qv_util::hasDisplay())
-    {
-        step();
-        return;
-    }
-
-    // As runThread() waits, except that a quit asked meanwhile ends the loop (runThread would
-    // spin in it, its timer no longer called): the step is then waited for without the window,
-    // which goes with it.
-    StepWithProgress progress (status, std::move (step));
-    progress.launchThread();
-    while (progress.isThreadRunning())
-        if (! juce::MessageManager::getInstance()->runDispatchLoopUntil (5))
-            break;
-    progress.stopThread (-1);
-}
-} // namespace
 
 SessionAudio::SessionAudio (std::string resolved, juce::File named, qv_util::OpenedFile file)
     : path (std::move (resolved)),
@@ -154,7 +109,7 @@ bool SessionAudio::measure (juce::String& refusal)
     // One decode: the WAV it writes is what the analysis reads, and its length is the exact one.
     const auto temporaryFolder = WavTranscoder::getTranscodeFolder();
     juce::File made;
-    runShowingProgress ("Decoding " + file.getFileName() + "...",
+    runShowingProgress ("Opening Session", "Decoding " + file.getFileName() + "...",
                         [&] { made = WavTranscoder::transcodeToWavIfNeeded (opened, temporaryFolder); });
     decoded = made;
     if (decoded == juce::File())

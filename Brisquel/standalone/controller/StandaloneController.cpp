@@ -1,7 +1,8 @@
 #include "StandaloneController.h"
 
-#include "StandalonePlaybackSource.h"
+#include "DecodeWithProgress.h"
 #include "SessionAudio.h"
+#include "StandalonePlaybackSource.h"
 #include "StandaloneSerialisationManager.h"
 
 #include <Brisquel/analysis/model/Analysable.h>
@@ -133,7 +134,10 @@ juce::Result StandaloneController::openAudioFile (const juce::File& file, const 
 
     if (needsTranscoding (opened))
     {
-        fresh = WavTranscoder::transcodeToWavIfNeeded (opened, WavTranscoder::getTranscodeFolder());
+        // An hour of MP3 takes seconds to decode: beside the message thread, which shows it.
+        const auto temporaryFolder = WavTranscoder::getTranscodeFolder();
+        runShowingProgress ("Importing Audio", "Decoding " + file.getFileName() + "...",
+                            [&] { fresh = WavTranscoder::transcodeToWavIfNeeded (opened, temporaryFolder); });
         if (fresh == juce::File())
             problem = "no audio could be decoded from it";
     }

@@ -76,7 +76,8 @@ public:
     //==============================================================================
     /** Opens an audio file. A file that does not exist, or holds no audio the analysis can
         read, changes nothing: the open file, its analysis and edits stay, and the result
-        carries the "Error: ..." text for the user. */
+        carries the "Error: ..." text for the user. A compressed file is decoded on a thread of
+        its own while the window shows "Importing Audio" and keeps answering. */
     juce::Result initFromAudioFile (const juce::File& file);
 
     /** A temporary WAV made from a file other than WAV, AIFF or FLAC; an empty file when none

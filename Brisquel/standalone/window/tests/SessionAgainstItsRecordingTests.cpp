@@ -107,12 +107,18 @@ struct Case
 };
 
 // The session's own bytes, read once, and nothing of it built: about the file's size. A
-// sanitizer's build (a timing factor above 1) shadows what the program allocates and holds what
-// it frees for a while: its peak runs up to a few hundred MiB higher, still well below what
-// building the session's ten million entries takes (about 650 MiB in the ordinary build).
-double mostAddedMib()
+// sanitizer's build (a timing factor above 1) holds what the program frees for a while: its peak
+// runs up to a few hundred MiB higher. ThreadSanitizer's shadow also grows with every byte the
+// program touches, about ten times the file's bytes here. Either stays well below what building
+// the session's ten million entries takes (about 650 MiB in the ordinary build, and several
+// times that under the sanitizer).
+double mostAddedMib (double fileMib)
 {
-    return qv_test::timingFactor() > 1 ? 480.0 : 160.0;
+#if defined(__SANITIZE_THREAD__)
+    return 480.0 + 10.0 * fileMib;
+#else
+    return (qv_test::timingFactor() > 1 ? 480.0 : 160.0) + fileMib;
+#endif
 }
 } // namespace
 
@@ -267,7 +273,7 @@ TEST_F (SessionAgainstItsRecording, isMeasuredBeforeItIsBuiltAndRefusedInThePopu
                      const auto added = statusMib (*pid, "VmHWM:") - resident;
                      std::cout << "[ measured ] " << c.name << ": " << juce::String ((double) bytes.size() / (1 << 20), 1) << " MiB file, peak "
                                << juce::String (added, 0) << " MiB above " << juce::String (resident, 0) << " MiB" << std::endl;
-                     EXPECT_LT (added, mostAddedMib() + (double) bytes.size() / (1 << 20)) << "nothing of the session was built";
+                     EXPECT_LT (added, mostAddedMib ((double) bytes.size() / (1 << 20))) << "nothing of the session was built";
 
                      pause (500);
                      x.saveScreenshot (*popup, programScreenshot (juce::String ("measured_") + c.name + ".png"));
@@ -364,11 +370,40 @@ std::pair<std::string, juce::int64> storedRecording (const juce::File& session)
         return {};
     return { state.audio_file_path(), state.analysable_state().length_in_samples() };
 }
+
+/** Waits for the progress window `title` to show and go, while the decode it shows runs beside
+    the message thread, which waits in the window's loop for it between the events it handles:
+    it is seen asleep (a decode on it kept it running throughout). */
+void expectTheMessageThreadAsleepWhileShown (XConnection& x, int pid, const juce::String& title, const juce::String& name)
+{
+    const auto progress = waitForWindow (x, title, 20000);
+    ASSERT_TRUE (progress.has_value()) << "the window shows that the recording is being decoded";
+    pause (300); // its first paint follows its mapping
+    x.saveScreenshot (*progress, programScreenshot ("long_progress_" + name + ".png"));
+
+    const auto startedAt = juce::Time::getMillisecondCounterHiRes();
+    const auto startedCpu = messageThreadCpuSeconds (pid);
+    int seen = 0, asleep = 0;
+    const auto ended = comesAbout ([&]
+    {
+        ++seen;
+        asleep += messageThreadState (pid) == 'S' ? 1 : 0;
+        return x.windowsNamed (title).empty();
+    }, 120000);
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - startedAt) / 1000.0;
+    const auto busy = messageThreadCpuSeconds (pid) - startedCpu;
+    std::cout << "[ measured ] " << name << ": the message thread worked " << juce::String (busy, 2) << " s of the "
+              << juce::String (seconds, 2) << " s the decode was shown, asleep at " << asleep << " of " << seen << " looks" << std::endl;
+    EXPECT_TRUE (ended) << "the decode ends";
+    EXPECT_GT (asleep, 0) << "the message thread waits while the recording is decoded";
+}
 } // namespace
 
-// A session of a long MP3, opened with File ▸ Open…: its recording is decoded once, on a thread of
-// its own, while the window shows its progress and keeps painting; what it is measured from is
-// what it is built from, even when the link it names is swapped to a short MP3 during the decode.
+// A long MP3 imported with File ▸ Import…, and its session opened with File ▸ Open…: each time
+// the recording is decoded once, on a thread of its own, while the window shows its progress and
+// keeps painting (the import decoded it on the message thread); what the session is measured
+// from is what it is built from, even when the link it names is swapped to a short MP3 during
+// the decode.
 TEST_F (SessionAgainstItsRecording, ofALongMp3OpensFromOneDecodeWhileTheWindowAnswers)
 {
     const auto longMp3 = home().getChildFile ("long.mp3");
@@ -389,7 +424,8 @@ TEST_F (SessionAgainstItsRecording, ofALongMp3OpensFromOneDecodeWhileTheWindowAn
                  const auto pid = findStartedProgram();
                  ASSERT_TRUE (pid.has_value()) << "the program's process is found";
                  importThroughTheFileMenu (x, window, current);
-                 pause (5000);
+                 expectTheMessageThreadAsleepWhileShown (x, *pid, "Importing Audio", "import");
+                 pause (2000);
                  ASSERT_TRUE (saveAsThroughTheFileMenu (x, window, session, "long_mp3_save"));
                  const auto saved = storedRecording (session);
                  ASSERT_EQ (saved.first, current.getFullPathName().toStdString());
@@ -408,32 +444,12 @@ TEST_F (SessionAgainstItsRecording, ofALongMp3OpensFromOneDecodeWhileTheWindowAn
                      ASSERT_TRUE (dialog.has_value()) << "the open dialog opened";
                      typeIntoFileDialog (x, *dialog, session, juce::String ("long_open_dialog_") + c.name);
 
-                     const auto progress = waitForWindow (x, "Opening Session", 20000);
-                     ASSERT_TRUE (progress.has_value()) << "the window shows that the session is being opened";
-                     pause (300); // its first paint follows its mapping
-                     x.saveScreenshot (*progress, programScreenshot (juce::String ("long_progress_") + c.name + ".png"));
                      if (c.swapsTheLink)
-                         ASSERT_TRUE (shortMp3.createSymbolicLink (current, true));
-
-                     // The decode runs beside the message thread, which waits in the window's loop
-                     // for it between the events it handles: it is seen asleep (a decode on it kept
-                     // it running throughout).
-                     const auto startedAt = juce::Time::getMillisecondCounterHiRes();
-                     const auto startedCpu = messageThreadCpuSeconds (*pid);
-                     int seen = 0, asleep = 0;
-                     const auto ended = comesAbout ([&]
                      {
-                         ++seen;
-                         asleep += messageThreadState (*pid) == 'S' ? 1 : 0;
-                         return x.windowsNamed ("Opening Session").empty();
-                     }, 120000);
-                     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - startedAt) / 1000.0;
-                     const auto busy = messageThreadCpuSeconds (*pid) - startedCpu;
-                     std::cout << "[ measured ] " << c.name << ": the message thread worked " << juce::String (busy, 2) << " s of the "
-                               << juce::String (seconds, 2) << " s the decode was shown, asleep at " << asleep << " of " << seen
-                               << " looks" << std::endl;
-                     EXPECT_TRUE (ended) << "the decode ends";
-                     EXPECT_GT (asleep, 0) << "the message thread waits while the recording is decoded";
+                         ASSERT_TRUE (waitForWindow (x, "Opening Session", 20000).has_value());
+                         ASSERT_TRUE (shortMp3.createSymbolicLink (current, true));
+                     }
+                     expectTheMessageThreadAsleepWhileShown (x, *pid, "Opening Session", c.name);
                      pause (1000);
                      EXPECT_TRUE (x.windowsNamed ("Session not opened").empty()) << "the session opened";
 
