@@ -23,7 +23,6 @@ bool objectExists = false;
 // atomic is safe in the handler and seen by every thread, as a volatile sig_atomic_t is not.
 std::atomic<int> signalArrived { 0 };
 static_assert (std::atomic<int>::is_always_lock_free);
-struct sigaction previousActions[handledSignals.size()];
 
 extern "C" void onInterruptSignal (int signalNumber)
 {
@@ -59,12 +58,13 @@ CliInterruption::CliInterruption (std::function<void (int)> onSignalToCall) : on
     sigemptyset (&action.sa_mask);
     action.sa_flags = (int) (SA_RESETHAND | SA_RESTART); // a second one before the loop reads the first ends the program
 
-    for (size_t i = 0; i < handledSignals.size(); ++i)
+    for (const auto signalNumber : handledSignals)
     {
         // A signal ignored from the start stays ignored: nohup's SIGHUP, for one.
-        ::sigaction (handledSignals[i], nullptr, &previousActions[i]);
-        if (previousActions[i].sa_handler != SIG_IGN)
-            ::sigaction (handledSignals[i], &action, nullptr);
+        struct sigaction previous {};
+        ::sigaction (signalNumber, nullptr, &previous);
+        if (previous.sa_handler != SIG_IGN)
+            ::sigaction (signalNumber, &action, nullptr);
     }
 }
 
@@ -74,11 +74,10 @@ CliInterruption::~CliInterruption()
         return;
     objectExists = false;
 
-    // After a signal they stay at their default: the program is ending for it.
-    if (! signalled)
-        for (size_t i = 0; i < handledSignals.size(); ++i)
-            ::sigaction (handledSignals[i], &previousActions[i], nullptr);
-
+    // The handler stays to the program's end: this goes once the run is over and its worker
+    // reaped, and a signal in what is left of the ending (JUCE's own) would end by it a run
+    // whose output is written. It is then only noted in the pipe, which nobody reads; a second
+    // one ends the program at once. After a signal read here they are at their default already.
     juce::LinuxEventLoop::unregisterFdCallback (signalPipe[0]);
 }
 

@@ -12,7 +12,9 @@
     program at once, as a user who presses Ctrl+C again expects.
 
     A signal that the program was started with ignored (nohup's SIGHUP) stays ignored. One
-    object at a time; the signals' earlier handlers are put back when it goes.
+    object at a time. The handler outlives the object, to the program's end: a signal after the
+    run is over is noted and changes nothing, so a run whose output is written ends as it
+    finished.
     [message thread] */
 class CliInterruption
 {

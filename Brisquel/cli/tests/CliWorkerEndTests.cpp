@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -81,17 +83,28 @@ TEST_F (CliWorkerEndTest, aWorkerKilledAsItWritesAnAnswerLeavesNoneOfItsFilesOnc
 TEST_F (CliWorkerEndTest, aSignalJustAfterTheOutputIsWrittenEndsTheRunAsASuccessWithItsWorkerReaped)
 {
     const auto input = recording (3.0);
-    // The signal lands anywhere from the last lines of the run to its end: a few rounds each.
-    int run = 0;
-    for (const auto signalNumber : { SIGTERM, SIGHUP, SIGINT, SIGTERM, SIGHUP, SIGINT, SIGTERM, SIGHUP, SIGINT })
+    // The signal lands anywhere from the last lines of the run to its end, JUCE's own ending
+    // included: each signal at once and a few tens of milliseconds later.
+    struct Late
     {
-        SCOPED_TRACE ("signal " + juce::String (signalNumber) + ", run " + juce::String (++run));
+        int signalNumber;
+        int afterMs;
+    };
+    int run = 0;
+    for (const auto [signalNumber, afterMs] : { Late { SIGTERM, 0 }, Late { SIGHUP, 0 }, Late { SIGINT, 0 }, Late { SIGTERM, 20 },
+                                                Late { SIGHUP, 40 }, Late { SIGINT, 60 }, Late { SIGTERM, 90 }, Late { SIGHUP, 120 },
+                                                Late { SIGINT, 150 } })
+    {
+        SCOPED_TRACE ("signal " + juce::String (signalNumber) + " " + juce::String (afterMs) + " ms after \"done\", run "
+                      + juce::String (++run));
         // A log of its own: the last run's "done" would be read before this run empties the file.
         const auto log = home().getChildFile ("run" + juce::String (run) + ".log");
         const auto child = cli_program_run::start ({ "--input", input.getFullPathName(), "--output", out ("take.wav").getFullPathName() },
                                                    log);
         ASSERT_GT (child, 0);
         EXPECT_TRUE (waitUntil ([&] { return log.loadFileAsString().contains ("Processing take.wav... done"); }, 120000));
+        if (afterMs > 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (afterMs));
         ::kill (child, signalNumber);
 
         const auto exitCode = cli_program_run::waitForEnd (child, qv_test::scaledTimeoutMs (60000));
