@@ -94,13 +94,30 @@ std::optional<Window> waitForWindow (XConnection& x, const juce::String& title, 
 
 void typeIntoFileDialog (XConnection& x, Window dialog, const juce::File& file, const juce::String& screenshotName)
 {
+    // A dialog is mapped before it is painted and takes keys, and a busy message thread (a
+    // sanitizer's build, an analysis under way) takes a while to get there: what is typed
+    // before went to the window behind it, as its shortcuts. It is typed into once its picture
+    // has kept still for a moment, and it has the keyboard's focus.
     pause (500);
-    x.saveScreenshot (dialog, programScreenshot (screenshotName + ".png"));
     const auto area = x.areaOf (dialog);
+    const auto whole = area.withZeroOrigin();
+    const juce::Image unpainted (juce::Image::RGB, juce::jmax (1, whole.getWidth()), juce::jmax (1, whole.getHeight()), true);
+    auto before = x.grab (dialog);
+    const auto stillUntil = juce::Time::getMillisecondCounter() + (juce::uint32) scaledTimeoutMs (10000);
+    for (bool still = false; ! still && juce::Time::getMillisecondCounter() < stillUntil;)
+    {
+        pause (300);
+        const auto now = x.grab (dialog);
+        still = now.isValid() && before.isValid() && changedPixels (before, now, whole) < 20
+                && changedPixels (unpainted, now, whole) > whole.getWidth() * whole.getHeight() / 2;
+        before = now;
+    }
+    x.saveScreenshot (dialog, programScreenshot (screenshotName + ".png"));
+    x.focus (dialog);
     x.click (dialog, { 150, area.getHeight() - 61 });
     x.type (file.getFullPathName());
     x.press (XK_Return);
-    pause (500);
+    pause (scaledTimeoutMs (500));
     x.press (XK_Return);
 }
 
