@@ -13,6 +13,7 @@ extern "C"
 #include <qv_util/qv_util.h>
 #include <qv_util/files/OpenedFile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -196,12 +197,15 @@ juce::String openInput (const qv_util::OpenedFile& file, Input& input, int& stre
     return {};
 }
 
-/** Collects planar float output, growing in blocks and refusing to pass the limits. */
+/** Collects planar float output in fixed blocks, refusing to pass the limits. A growing vector
+    copied itself as it grew and was copied again into the buffer: an hour's decode took about
+    twice its own size. Blocks never move, are left unset (only what is written is taken), and
+    each goes back to the system as the buffer takes it, so the decode costs its size once. */
 class SampleCollector
 {
 public:
     SampleCollector (int channelsToUse, juce::int64 maxFramesToUse)
-        : channels ((size_t) channelsToUse), maxFrames (maxFramesToUse)
+        : numChannels ((size_t) channelsToUse), maxFrames (maxFramesToUse)
     {
     }
 
@@ -214,10 +218,20 @@ public:
         if (total + numFrames > maxFrames)
             return false;
 
-        for (size_t ch = 0; ch < channels.size(); ++ch)
-            channels[ch].insert (channels[ch].end(), planes[ch], planes[ch] + numFrames);
+        for (int done = 0; done < numFrames;)
+        {
+            const auto inBlock = (int) (total % blockFrames);
+            if (inBlock == 0 && (size_t) (total / blockFrames) == blocks.size())
+                blocks.push_back (std::make_unique_for_overwrite<float[]> (numChannels * (size_t) blockFrames));
 
-        total += numFrames;
+            const auto count = juce::jmin (numFrames - done, blockFrames - inBlock);
+            auto* block = blocks.back().get();
+            for (size_t ch = 0; ch < numChannels; ++ch)
+                std::copy (planes[ch] + done, planes[ch] + done + count, block + ch * (size_t) blockFrames + (size_t) inBlock);
+
+            done += count;
+            total += count;
+        }
         return true;
     }
 
@@ -229,27 +243,36 @@ public:
         if (frames <= 0 || frames >= total)
             return;
 
-        for (auto& channel : channels)
-            channel.resize ((size_t) frames);
-
         total = frames;
+        blocks.resize ((size_t) ((total + blockFrames - 1) / blockFrames));
     }
 
     juce::AudioBuffer<float> toBuffer()
     {
-        juce::AudioBuffer<float> buffer ((int) channels.size(), (int) total);
+        // The buffer's pages are taken as they are written, block by block, as the blocks go.
+        juce::AudioBuffer<float> buffer ((int) numChannels, (int) total);
 
-        for (size_t ch = 0; ch < channels.size(); ++ch)
+        for (size_t b = 0; b < blocks.size(); ++b)
         {
-            buffer.copyFrom ((int) ch, 0, channels[ch].data(), (int) total);
-            std::vector<float>().swap (channels[ch]);
+            const auto start = (juce::int64) b * blockFrames;
+            const auto count = (int) juce::jmin ((juce::int64) blockFrames, total - start);
+            for (size_t ch = 0; ch < numChannels; ++ch)
+                buffer.copyFrom ((int) ch, (int) start, blocks[b].get() + ch * (size_t) blockFrames, count);
+            blocks[b].reset();
         }
+        blocks.clear();
 
         return buffer;
     }
 
 private:
-    std::vector<std::vector<float>> channels;
+    // Above the largest size the allocator keeps in its heap, so that each block is mapped on
+    // its own and goes back to the system when it is freed, and its pages are taken only as
+    // they are written.
+    static constexpr int blockFrames = 1 << 23;
+
+    size_t numChannels;
+    std::vector<std::unique_ptr<float[]>> blocks;
     juce::int64 maxFrames;
     juce::int64 total = 0;
 };
