@@ -43,17 +43,10 @@ void tidyHandOffFolder()
 void deleteFilesOlderThan (const juce::File& folder, juce::RelativeTime age)
 {
     namespace folders = qv_util::folders;
-    if (! folder.exists())
-        return;
-
     // A link in place of the folder (or of one above it) would have the old files of any
     // folder deleted.
-    if (! folders::isReachedWithoutLinks (folder, folders::getApplicationDataFolder()))
-    {
-        qv_util::logWarning ("deleteFilesOlderThan - Not tidying a folder reached through a symbolic link or outside "
-                             "the application-data folder: " + folder.getFullPathName());
+    if (! folders::mayTidy (folder, "deleteFilesOlderThan"))
         return;
-    }
 
     const auto cutoff = juce::Time::getCurrentTime() - age;
     for (const auto& file : folders::findEntriesWithoutLinks (folder, folders::EntryKind::files))

@@ -149,6 +149,20 @@ std::string withCurveOrTree (const std::string& saved, juce::int64 values, juce:
     return state.SerializeAsString();
 }
 
+/** Opens the session `file` once an iteration: the most memory an opening added, in MB. */
+double openEveryIteration (benchmark::State& state, OpenTake& open, const juce::File& file)
+{
+    double peakAdded = 0.0;
+    for (auto _ : state)
+    {
+        qv_bench::resetPeakResident();
+        const auto before = qv_bench::peakResidentMb();
+        open.sessions().loadState (file);
+        peakAdded = juce::jmax (peakAdded, qv_bench::peakResidentMb() - before);
+    }
+    return peakAdded;
+}
+
 /** range(0): the shape, range(1) how many entries it adds. Every opening but the first is
     refused. */
 void openASession (benchmark::State& state)
@@ -176,14 +190,7 @@ void openASession (benchmark::State& state)
     }
     file.replaceWithData (bytes.data(), bytes.size());
 
-    double peakAdded = 0.0;
-    for (auto _ : state)
-    {
-        qv_bench::resetPeakResident();
-        const auto before = qv_bench::peakResidentMb();
-        open.sessions().loadState (file);
-        peakAdded = juce::jmax (peakAdded, qv_bench::peakResidentMb() - before);
-    }
+    const auto peakAdded = openEveryIteration (state, open, file);
 
     if ((kind == 0) != open.sessions().getLastLoadError().isEmpty())
         state.SkipWithError (("unexpected outcome: " + open.sessions().getLastLoadError()).toRawUTF8());
@@ -248,14 +255,7 @@ void openASessionOfACompressedRecording (benchmark::State& state)
     const auto file = home.getChildFile ("of_ogg.bqp");
     open.sessions().saveState (file);
 
-    double peakAdded = 0.0;
-    for (auto _ : state)
-    {
-        qv_bench::resetPeakResident();
-        const auto before = qv_bench::peakResidentMb();
-        open.sessions().loadState (file);
-        peakAdded = juce::jmax (peakAdded, qv_bench::peakResidentMb() - before);
-    }
+    const auto peakAdded = openEveryIteration (state, open, file);
     if (open.sessions().getLastLoadError().isNotEmpty())
         state.SkipWithError (("unexpected outcome: " + open.sessions().getLastLoadError()).toRawUTF8());
     state.counters["peak_added_MB"] = peakAdded;

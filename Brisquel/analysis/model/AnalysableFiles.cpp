@@ -229,16 +229,7 @@ void Analysable::tidyCache (const juce::File& analysableCacheRoot, const juce::F
 
     // A root reached through a link (one in place of the cache folder, say) is another
     // folder altogether: nothing there is the product's to delete.
-    const auto mayWalk = [] (const juce::File& root)
-    {
-        if (! root.isDirectory())
-            return false;
-        if (folders::isReachedWithoutLinks (root, folders::getApplicationDataFolder()))
-            return true;
-        qv_util::logWarning ("Analysable::tidyCache - Not tidying a cache folder reached through a symbolic link or outside "
-                             "the application-data folder: " + root.getFullPathName());
-        return false;
-    };
+    const auto mayWalk = [] (const juce::File& root) { return folders::mayTidy (root, "Analysable::tidyCache"); };
 
     // The walks list real folders only, never links; a folder in use belongs to a living analysis.
     const auto mayTouch = [] (const juce::File& folder, const juce::File& root)

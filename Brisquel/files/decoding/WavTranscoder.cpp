@@ -251,16 +251,9 @@ juce::File WavTranscoder::getTranscodeFolder()
 void WavTranscoder::removeLeftovers (const juce::File& folder)
 {
     namespace folders = qv_util::folders;
-    if (! folder.isDirectory())
-        return;
-
     // A link in place of the folder would have another folder's files deleted.
-    if (! folders::isReachedWithoutLinks (folder, folders::getApplicationDataFolder()))
-    {
-        qv_util::logWarning ("WavTranscoder::removeLeftovers - Not tidying a folder reached through a symbolic link or outside "
-                             "the application-data folder: " + folder.getFullPathName());
+    if (! folders::mayTidy (folder, "WavTranscoder::removeLeftovers"))
         return;
-    }
 
     for (const auto& file : folders::findEntriesWithoutLinks (folder, folders::EntryKind::files, "temp_*_*.wav"))
     {

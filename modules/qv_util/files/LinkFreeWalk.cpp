@@ -1,4 +1,7 @@
 #include "LinkFreeWalk.h"
+#include "ProductFolders.h"
+
+#include "../logging/Logger.h"
 
 #include <sys/stat.h>
 
@@ -14,6 +17,17 @@ bool isReachedWithoutLinks (const juce::File& path, const juce::File& root)
             return false;
 
     return true;
+}
+
+bool mayTidy (const juce::File& folder, const juce::String& tidier)
+{
+    if (! folder.isDirectory())
+        return false;
+    if (isReachedWithoutLinks (folder, getApplicationDataFolder()))
+        return true;
+    qv_util::logWarning (tidier + " - Not tidying a folder reached through a symbolic link or outside the application-data folder: "
+                         + folder.getFullPathName());
+    return false;
 }
 
 juce::Array<juce::File> findEntriesWithoutLinks (const juce::File& folder, EntryKind kind, const juce::String& pattern)

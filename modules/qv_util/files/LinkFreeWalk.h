@@ -12,6 +12,11 @@ namespace qv_util::folders
     product's folders on another disk links them there. */
 [[nodiscard]] bool isReachedWithoutLinks (const juce::File& path, const juce::File& root);
 
+/** True when the upkeep may delete inside `folder`: it is a folder in the application-data
+    folder, reached without a link. Otherwise a warning in the name of `tidier` (its class and
+    method) says that it is left alone. */
+[[nodiscard]] bool mayTidy (const juce::File& folder, const juce::String& tidier);
+
 enum class EntryKind
 {
     files,  ///< regular files
