@@ -631,8 +631,9 @@ std::shared_ptr<AnalysableChunk::AnalysisData> AnalysableChunk::createAnalysisDa
     data->lengthInSeconds = owner->getLengthInSeconds();
     data->plosiveDetectionCache = owner->getPlosiveDetectionCache();
     data->lufsInfo = owner->getLufsInfo();
-    data->dryFile = owner->getDryFile();
+    // One copy: the two read apart could straddle a replacement of the recording.
     data->dryAudio = owner->getDryAudio();
+    data->dryFile = data->dryAudio.getFile();
     data->regionsOnly = owner->regionsOnly.load();
 
     if (! data->dryAudio.isAvailable())
