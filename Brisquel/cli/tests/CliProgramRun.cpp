@@ -43,20 +43,22 @@ int start (const juce::StringArray& arguments, const juce::File& log)
     for (auto& text : texts)
         argv.push_back (text.data());
     argv.push_back (nullptr);
-    const auto logPath = log.getFullPathName().toStdString();
+    // Emptied before the start returns: a test that waits for a line in the log must not find
+    // it in the previous run's text, still there until a child would empty it.
+    const int fd = ::open (log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
 
     const auto child = ::fork();
     if (child == 0)
     {
-        ::setpgid (0, 0);
-        const int fd = ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0)
-            ::_exit (97);
+        ::setpgid (0, 0); // a group of its own with its worker, as a shell's job has
         ::dup2 (fd, 1);
         ::dup2 (fd, 2);
         ::execv (argv[0], argv.data());
         ::_exit (98);
     }
+    ::close (fd);
     return child;
 }
 

@@ -652,34 +652,6 @@ TEST_F (CliProgramTest, aCreatedPresetRendersAsTheSameSettingsGivenWithParam)
 
 namespace
 {
-/** The program started as a shell starts it, so that the test can signal it: standard output
-    and standard error go to `log`. */
-pid_t startProgram (const juce::StringArray& arguments, const juce::File& log)
-{
-    std::vector<std::string> texts { QV_TEST_BRISQUEL_PROGRAM };
-    for (const auto& argument : arguments)
-        texts.push_back (argument.toStdString());
-    const auto logPath = log.getFullPathName().toStdString();
-
-    const auto child = ::fork();
-    if (child == 0)
-    {
-        ::setpgid (0, 0); // a group of its own with its worker, as a shell's job has
-        const int fd = ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0)
-            ::_exit (97);
-        ::dup2 (fd, 1);
-        ::dup2 (fd, 2);
-        std::vector<char*> argv;
-        for (auto& text : texts)
-            argv.push_back (text.data());
-        argv.push_back (nullptr);
-        ::execv (argv[0], argv.data());
-        ::_exit (98);
-    }
-    return child;
-}
-
 /** How the process ended: its exit code, or -1 when a signal ended it or it did not end in time. */
 int waitForExitCode (pid_t child, int timeoutMs = 120000)
 {
@@ -781,7 +753,7 @@ TEST_F (CliProgramTest, anInterruptedRunSaysSoLeavesNothingBehindAndALaterRunGiv
         const juce::String name (c.name);
         SCOPED_TRACE (name + (c.toTheGroup ? " to the group" : ""));
         const auto log = home().getChildFile ("run.log");
-        const auto child = startProgram (arguments, log);
+        const auto child = cli_program_run::start (arguments, log);
         ASSERT_GT (child, 0);
         // Mid-analysis: the first chunks have their cleaned voice, most are still to come.
         EXPECT_TRUE (waitUntil ([&] { return cache.findChildFiles (juce::File::findFiles, true, "iso_*.wav").size() >= 2; }));
@@ -863,7 +835,7 @@ TEST_F (CliProgramTest, aFolderRunInterruptedBetweenFilesKeepsTheFilesItFinished
     ASSERT_EQ (alone.exitCode, 0) << alone.output;
 
     const auto log = home().getChildFile ("run.log");
-    const auto child = startProgram ({ "--input", folder.getFullPathName(), "--output", out ({}).getFullPathName(),
+    const auto child = cli_program_run::start ({ "--input", folder.getFullPathName(), "--output", out ({}).getFullPathName(),
                                        "--export-noise" }, log);
     ASSERT_GT (child, 0);
     EXPECT_TRUE (waitUntil ([&] { return log.loadFileAsString().contains ("Processing b.wav..."); }));
@@ -920,7 +892,7 @@ TEST_F (CliProgramTest, aProgramWaitingForADebuggerEndsOnTheFirstSignal)
 {
     const auto input = speech ("take.wav", "One short sentence.");
     const auto log = home().getChildFile ("run.log");
-    const auto child = startProgram ({ "--input", input.getFullPathName(), "--output", out ("take.wav").getFullPathName(),
+    const auto child = cli_program_run::start ({ "--input", input.getFullPathName(), "--output", out ("take.wav").getFullPathName(),
                                        "--wait-for-debugger" }, log);
     ASSERT_GT (child, 0);
     EXPECT_TRUE (waitUntil ([&] { return log.loadFileAsString().contains ("Waiting for debugger to attach..."); }));
@@ -959,7 +931,7 @@ TEST_F (CliProgramTest, aFolderWalkThroughALargeTreeEndsOnTheFirstSignalWithNoth
         const juce::String name (signalNumber == SIGTERM ? "SIGTERM" : "SIGINT");
         SCOPED_TRACE (name);
         const auto log = home().getChildFile ("run.log");
-        const auto child = startProgram ({ "--input", folder.getFullPathName(), "--output", out ({}).getFullPathName() }, log);
+        const auto child = cli_program_run::start ({ "--input", folder.getFullPathName(), "--output", out ({}).getFullPathName() }, log);
         ASSERT_GT (child, 0);
         // The walk holds the large folder open while it lists it; the signals are taken before.
         EXPECT_TRUE (waitUntil ([&] { return holdsOpen (child, many); }, qv_test::scaledTimeoutMs (60000), 1));
