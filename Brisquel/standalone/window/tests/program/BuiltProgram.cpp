@@ -19,6 +19,27 @@ int changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<i
     return changed;
 }
 
+namespace
+{
+/** The window's picture once `area` of it has kept still for a moment (and `ready` holds of
+    it), or the last one grabbed when that did not come about in time: what lies there may
+    still be drawing on a busy message thread (a slow build, an analysis under way). */
+juce::Image grabOnceStill (XConnection& x, Window window, juce::Rectangle<int> area,
+                           const std::function<bool (const juce::Image&)>& ready = {})
+{
+    auto before = x.grab (window);
+    const auto stillUntil = juce::Time::getMillisecondCounter() + (juce::uint32) scaledTimeoutMs (10000);
+    for (bool still = false; ! still && juce::Time::getMillisecondCounter() < stillUntil;)
+    {
+        pause (300);
+        const auto now = x.grab (window);
+        still = now.isValid() && before.isValid() && changedPixels (before, now, area) < 20 && (ready == nullptr || ready (now));
+        before = now;
+    }
+    return before;
+}
+} // namespace
+
 juce::File programScreenshot (const juce::String& name)
 {
     return getScreenshotFolder ("bq_standalone_window_tests").getChildFile (name);
@@ -102,16 +123,8 @@ void typeIntoFileDialog (XConnection& x, Window dialog, const juce::File& file, 
     const auto area = x.areaOf (dialog);
     const auto whole = area.withZeroOrigin();
     const juce::Image unpainted (juce::Image::RGB, juce::jmax (1, whole.getWidth()), juce::jmax (1, whole.getHeight()), true);
-    auto before = x.grab (dialog);
-    const auto stillUntil = juce::Time::getMillisecondCounter() + (juce::uint32) scaledTimeoutMs (10000);
-    for (bool still = false; ! still && juce::Time::getMillisecondCounter() < stillUntil;)
-    {
-        pause (300);
-        const auto now = x.grab (dialog);
-        still = now.isValid() && before.isValid() && changedPixels (before, now, whole) < 20
-                && changedPixels (unpainted, now, whole) > whole.getWidth() * whole.getHeight() / 2;
-        before = now;
-    }
+    grabOnceStill (x, dialog, whole,
+                   [&] (const juce::Image& now) { return changedPixels (unpainted, now, whole) > whole.getWidth() * whole.getHeight() / 2; });
     x.saveScreenshot (dialog, programScreenshot (screenshotName + ".png"));
     x.focus (dialog);
     x.click (dialog, { 150, area.getHeight() - 61 });
@@ -231,17 +244,8 @@ bool chooseFromFileMenu (XConnection& x, Window window, const std::vector<KeySym
     x.focus (window);
     // The menu opens inside the window, under the menu bar.
     const juce::Rectangle<int> menuArea (0, 30, 200, 100);
-    // What lies there may still be drawing (a slow build, an analysis under way): the menu is
-    // told from it only once it has kept still for a moment.
-    auto before = x.grab (window);
-    const auto stillUntil = juce::Time::getMillisecondCounter() + (juce::uint32) scaledTimeoutMs (10000);
-    for (bool still = false; ! still && juce::Time::getMillisecondCounter() < stillUntil;)
-    {
-        pause (300);
-        const auto now = x.grab (window);
-        still = changedPixels (before, now, menuArea) < 20;
-        before = now;
-    }
+    // The menu is told from what lies there once that has kept still.
+    const auto before = grabOnceStill (x, window, menuArea);
     bool opened = false;
     for (int attempt = 0; attempt < 3 && ! opened && before.isValid(); ++attempt)
     {
